@@ -1,0 +1,66 @@
+// Start-up and round-trip figures of the host, side by side in one run:
+//   process start -> first answered invocation, browser mode and window (under Xvfb when DISPLAY is set);
+//   median round trip of an empty invocation over HTTP keep-alive.
+// Run: bench/run.sh foundation
+import { spawn } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { performance } from "node:perf_hooks";
+import { invoke } from "../ui/shell/host/invoke";
+import { startHost, VELMORA_EXECUTABLE } from "../tests/support/host";
+
+function median(values: number[]): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+async function browserModeStart(): Promise<number> {
+  const started = performance.now();
+  const host = await startHost();
+  await invoke("plugin:app|version");
+  const elapsed = performance.now() - started;
+  await host.stop();
+  return elapsed;
+}
+
+async function windowStart(): Promise<number | undefined> {
+  if (!process.env.DISPLAY) return undefined;
+  const home = mkdtempSync(join(tmpdir(), "velmora-bench-"));
+  const started = performance.now();
+  await new Promise<void>((resolve, reject) => {
+    const child = spawn(VELMORA_EXECUTABLE, [], {
+      env: { ...process.env, HOME: home, XDG_DATA_HOME: join(home, "share"), VELMORA_EXIT_AFTER_FIRST_ANSWER: "1" },
+      stdio: "ignore",
+    });
+    child.on("exit", (code) => (code === 0 ? resolve() : reject(new Error(`window exited with ${code}`))));
+  });
+  const elapsed = performance.now() - started;
+  rmSync(home, { recursive: true, force: true });
+  return elapsed;
+}
+
+async function roundTrips(count: number): Promise<number> {
+  const host = await startHost();
+  await invoke("plugin:app|version");
+  const times: number[] = [];
+  for (let i = 0; i < count; i++) {
+    const t = performance.now();
+    await invoke("plugin:app|version");
+    times.push(performance.now() - t);
+  }
+  await host.stop();
+  return median(times);
+}
+
+const runs = 5;
+const serve: number[] = [];
+const windowed: number[] = [];
+for (let i = 0; i < runs; i++) {
+  serve.push(await browserModeStart());
+  const w = await windowStart();
+  if (w !== undefined) windowed.push(w);
+}
+console.log(`start to first answer, browser mode: median ${median(serve).toFixed(1)} ms (goal < 300 ms)`);
+if (windowed.length) console.log(`start to first answer, window:       median ${median(windowed).toFixed(1)} ms`);
+console.log(`empty invocation round trip over HTTP: median ${(await roundTrips(2000)).toFixed(3)} ms (goal < 0.3 ms)`);

@@ -1,0 +1,89 @@
+// The application: builder, the live application handle, and the run loop in its two modes
+// (the desktop window, or loopback HTTP for a browser).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "src/webshell/config.hpp"
+#include "src/webshell/router.hpp"
+#include "src/webshell/service.hpp"
+
+namespace webshell {
+
+class WebWindow;
+class HttpServer;
+
+struct RunOptions {
+  bool serve = false;  // loopback HTTP instead of the window
+  uint16_t port = 0;   // 0: any free port
+};
+
+class App {
+ public:
+  App(AppContext context, RunOptions options);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  const AppContext& context() const { return context_; }
+  const RunOptions& options() const { return options_; }
+  Router& router() { return router_; }
+  void register_service(std::unique_ptr<Service> service);
+
+  // Scripts that run at the start of every page, before the page's own script.
+  void add_page_script(std::string script) { page_scripts_.push_back(std::move(script)); }
+  const std::vector<std::string>& page_scripts() const { return page_scripts_; }
+
+  // The GTK window of the page, or nullptr in browser mode (dialogs then have no parent).
+  void* native_window() const;
+
+  // Ends the event loop; run() then returns `code`.
+  void exit(int code);
+  // Ends the event loop and starts the executable again with the same arguments.
+  void restart();
+
+  // Used by the transports: a new page load takes over.
+  uint64_t begin_page() { return router_.begin_page(); }
+  void invoke(Invocation invocation, Responder responder);
+
+  int run_loop();
+
+ private:
+  friend class AppBuilder;
+  AppContext context_;
+  RunOptions options_;
+  Router router_;
+  std::unique_ptr<WebWindow> window_;
+  std::unique_ptr<HttpServer> server_;
+  struct Loop;
+  std::unique_ptr<Loop> loop_;
+  std::vector<std::string> page_scripts_;
+  int exit_code_ = 0;
+  bool restart_ = false;
+};
+
+// Returns an error text to stop the start, or std::nullopt.
+using SetupHook = std::function<std::optional<std::string>(App&)>;
+
+class AppBuilder {
+ public:
+  AppBuilder& plugin(std::unique_ptr<Service> service);
+  AppBuilder& setup(SetupHook hook);
+  AppBuilder& invoke_handler(CommandHandler handler);
+  // Builds the application, creates its windows (or starts the loopback server), runs the setup hook
+  // and the event loop. Returns the process exit code; fatal start failures are reported on standard
+  // error and answered with 101.
+  int run(AppContext context, const RunOptions& options);
+
+ private:
+  std::vector<std::unique_ptr<Service>> services_;
+  SetupHook setup_;
+  CommandHandler handler_;
+};
+
+}  // namespace webshell

@@ -1,0 +1,185 @@
+#include "src/webshell/http_server.hpp"
+
+#include <libsoup/soup.h>
+#include <sodium.h>
+
+#include <stdexcept>
+
+#include "src/webshell/app.hpp"
+#include "src/webshell/gobject_ptr.hpp"
+
+namespace webshell {
+
+namespace {
+
+constexpr const char* kCookieName = "velmora_token";
+constexpr const char* kInvokePath = "/__velmora/invoke";
+constexpr const char* kSessionPath = "/__velmora/session";
+
+std::string random_token() {
+  if (sodium_init() < 0) throw std::runtime_error("libsodium could not start");
+  unsigned char bytes[32];
+  randombytes_buf(bytes, sizeof bytes);
+  char hex[sizeof bytes * 2 + 1];
+  sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
+  return hex;
+}
+
+bool same_secret(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+std::string header(SoupServerMessage* msg, const char* name) {
+  const char* value = soup_message_headers_get_one(soup_server_message_get_request_headers(msg), name);
+  return value ? value : "";
+}
+
+std::string cookie_token(SoupServerMessage* msg) {
+  const std::string cookies = header(msg, "Cookie");
+  const std::string prefix = std::string(kCookieName) + "=";
+  size_t pos = 0;
+  while (pos < cookies.size()) {
+    while (pos < cookies.size() && (cookies[pos] == ' ' || cookies[pos] == ';')) ++pos;
+    size_t end = cookies.find(';', pos);
+    if (end == std::string::npos) end = cookies.size();
+    if (cookies.compare(pos, prefix.size(), prefix) == 0)
+      return cookies.substr(pos + prefix.size(), end - pos - prefix.size());
+    pos = end;
+  }
+  return {};
+}
+
+void respond(SoupServerMessage* msg, unsigned status, const std::string& mime, const std::string& body) {
+  soup_server_message_set_status(msg, status, nullptr);
+  soup_server_message_set_response(msg, mime.c_str(), SOUP_MEMORY_COPY, body.data(), body.size());
+}
+
+}  // namespace
+
+struct HttpServer::Impl {
+  App& app;
+  GObjectPtr<SoupServer> server;
+  uint16_t port = 0;
+  std::string token;
+  std::string origin;  // "http://127.0.0.1:PORT"
+  std::string host;    // "127.0.0.1:PORT"
+
+  explicit Impl(App& a) : app(a), token(random_token()) {}
+
+  // Token, Host and Origin checks; true when the request may go on. A token in the query is taken
+  // only for a page request, which then receives the cookie.
+  bool admitted(SoupServerMessage* msg, GHashTable* query, bool& set_cookie) {
+    if (header(msg, "Host") != host) return false;
+    const std::string request_origin = header(msg, "Origin");
+    const std::string method = soup_server_message_get_method(msg);
+    if (method != "GET" && method != "HEAD" && request_origin.empty()) return false;
+    if (!request_origin.empty() && request_origin != origin) return false;
+    if (same_secret(header(msg, "X-Velmora-Token"), token) || same_secret(cookie_token(msg), token)) return true;
+    const char* query_token = query ? static_cast<const char*>(g_hash_table_lookup(query, "token")) : nullptr;
+    if (method == "GET" && query_token && same_secret(query_token, token)) {
+      set_cookie = true;
+      return true;
+    }
+    return false;
+  }
+
+  static void handle(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable* query, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    bool set_cookie = false;
+    if (!self->admitted(msg, query, set_cookie)) {
+      respond(msg, 403, "text/plain; charset=utf-8", "Forbidden");
+      return;
+    }
+    auto* headers = soup_server_message_get_response_headers(msg);
+    soup_message_headers_replace(headers, "Cache-Control", "no-store");
+    if (set_cookie) {
+      const std::string cookie = std::string(kCookieName) + "=" + self->token + "; Path=/; HttpOnly; SameSite=Strict";
+      soup_message_headers_append(headers, "Set-Cookie", cookie.c_str());
+    }
+    const std::string method = soup_server_message_get_method(msg);
+    const std::string route = path ? path : "/";
+    if (method == "POST" && route == kSessionPath) {
+      const uint64_t page = self->app.begin_page();
+      respond(msg, 200, "application/json", json{{"page", page}}.dump());
+      return;
+    }
+    if (method == "POST" && route == kInvokePath) {
+      self->invoke(msg);
+      return;
+    }
+    if (method != "GET" && method != "HEAD") {
+      respond(msg, 405, "text/plain; charset=utf-8", "Method not allowed");
+      return;
+    }
+    auto asset = serve_asset(*self->app.context().assets, route);
+    if (!asset) {
+      respond(msg, 404, "text/plain; charset=utf-8", "Not found");
+      return;
+    }
+    if (asset->mime.starts_with("text/html") && !self->app.page_scripts().empty()) {
+      std::string scripts;
+      for (const auto& script : self->app.page_scripts()) scripts += "<script>" + script + "</script>";
+      if (auto head = asset->body.find("<head>"); head != std::string::npos) {
+        asset->body.insert(head + 6, scripts);
+      }
+    }
+    respond(msg, 200, asset->mime, asset->body);
+  }
+
+  void invoke(SoupServerMessage* msg) {
+    GBytes* bytes = soup_message_body_flatten(soup_server_message_get_request_body(msg));
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    json request = json::parse(data, data + size, nullptr, false);
+    g_bytes_unref(bytes);
+    if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string() || !request.contains("page") ||
+        !request["page"].is_number_unsigned()) {
+      respond(msg, 400, "text/plain; charset=utf-8", "invalid invocation");
+      return;
+    }
+    Invocation invocation;
+    invocation.command = request["cmd"].get<std::string>();
+    if (request.contains("args")) invocation.args = request["args"];
+    invocation.window_label = "main";
+    invocation.webview_label = "main";
+    invocation.origin = {OriginKind::Local, origin + "/"};
+    invocation.page = request["page"].get<uint64_t>();
+
+    soup_server_message_pause(msg);
+    g_object_ref(msg);
+    Responder responder([msg](Answer answer) {
+      json envelope{{"ok", answer.ok}, {"value", std::move(answer.value)}};
+      respond(msg, 200, "application/json", envelope.dump(-1, ' ', false, json::error_handler_t::replace));
+      soup_server_message_unpause(msg);
+      g_object_unref(msg);
+    });
+    app.invoke(std::move(invocation), std::move(responder));
+  }
+};
+
+HttpServer::HttpServer(App& app, uint16_t port) : impl_(std::make_unique<Impl>(app)) {
+  auto& s = *impl_;
+  s.server.reset(SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, "server-header", "velmora", nullptr)));
+  soup_server_add_handler(s.server.get(), nullptr, Impl::handle, &s, nullptr);
+  GObjectPtr<GInetAddress> loopback(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
+  GObjectPtr<GSocketAddress> address(g_inet_socket_address_new(loopback.get(), port));
+  GError* error = nullptr;
+  if (!soup_server_listen(s.server.get(), address.get(), static_cast<SoupServerListenOptions>(0), &error)) {
+    throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + take_error_message(error));
+  }
+  GSList* uris = soup_server_get_uris(s.server.get());
+  if (uris) s.port = static_cast<uint16_t>(g_uri_get_port(static_cast<GUri*>(uris->data)));
+  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  s.host = "127.0.0.1:" + std::to_string(s.port);
+  s.origin = "http://" + s.host;
+}
+
+HttpServer::~HttpServer() {
+  if (impl_->server) soup_server_disconnect(impl_->server.get());
+}
+
+uint16_t HttpServer::port() const { return impl_->port; }
+
+std::string HttpServer::start_url() const { return impl_->origin + "/?token=" + impl_->token; }
+
+}  // namespace webshell

@@ -1,0 +1,76 @@
+#include "src/webshell/invocation.hpp"
+
+#include <sodium.h>
+
+#include "src/webshell/runtime.hpp"
+
+namespace webshell {
+
+Responder::Responder(Sink sink) : sink_(std::move(sink)) {}
+
+Responder::Responder(Responder&& other) noexcept : sink_(std::move(other.sink_)) { other.sink_ = nullptr; }
+
+Responder& Responder::operator=(Responder&& other) noexcept {
+  if (this != &other) {
+    if (sink_) answer(Answer::reject("Command did not answer"));
+    sink_ = std::move(other.sink_);
+    other.sink_ = nullptr;
+  }
+  return *this;
+}
+
+Responder::~Responder() {
+  if (sink_) answer(Answer::reject("Command did not answer"));
+}
+
+void Responder::answer(Answer result) {
+  if (!sink_) return;
+  Sink sink = std::move(sink_);
+  sink_ = nullptr;
+  if (on_main_thread()) {
+    sink(std::move(result));
+  } else {
+    post_to_main([sink = std::move(sink), result = std::move(result)]() mutable { sink(std::move(result)); });
+  }
+}
+
+std::string base64_encode(const std::string& bytes) {
+  if (sodium_init() < 0) return {};
+  std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
+  out.resize(out.size() - 1);  // terminating NUL
+  return out;
+}
+
+std::optional<std::string> base64_decode(const std::string& text) {
+  if (sodium_init() < 0) return std::nullopt;
+  std::string out(text.size() / 4 * 3 + 3, '\0');
+  size_t length = 0;
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
+                        &length, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0) {
+    return std::nullopt;
+  }
+  out.resize(length);
+  return out;
+}
+
+json bytes_to_json(const std::string& bytes) { return json{{"$bytes", base64_encode(bytes)}}; }
+
+std::optional<std::string> bytes_from_json(const json& value) {
+  if (value.is_object() && value.size() == 1 && value.contains("$bytes") && value["$bytes"].is_string()) {
+    return base64_decode(value["$bytes"].get<std::string>());
+  }
+  if (value.is_array()) {
+    std::string out;
+    out.reserve(value.size());
+    for (const auto& item : value) {
+      if (!item.is_number_unsigned() || item.get<uint64_t>() > 255) return std::nullopt;
+      out.push_back(static_cast<char>(item.get<uint64_t>()));
+    }
+    return out;
+  }
+  return std::nullopt;
+}
+
+}  // namespace webshell

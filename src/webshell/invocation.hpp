@@ -1,0 +1,81 @@
+// One invocation of the page and its answer. An invocation is answered exactly once,
+// from any thread: the answer is handed back to the main loop before it reaches the transport.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace webshell {
+
+using json = nlohmann::json;
+
+enum class OriginKind { Local, Remote };
+
+struct CallerOrigin {
+  OriginKind kind = OriginKind::Remote;
+  std::string url;  // the page's address
+};
+
+// Allow and deny lists of scope values (JSON maps such as {"path": "$APPDATA/**"}).
+struct ScopeLists {
+  std::vector<json> allow;
+  std::vector<json> deny;
+};
+
+struct Invocation {
+  std::string command;
+  json args = json::object();
+  std::string window_label;
+  std::string webview_label;
+  CallerOrigin origin;
+  uint64_t page = 0;  // the page load the invocation came from
+  // Filled in by the permission check for the service that handles the command.
+  ScopeLists command_scopes;
+  ScopeLists global_scopes;
+};
+
+struct Answer {
+  bool ok = true;
+  json value;  // the answered value, or the rejection text as a JSON string
+
+  static Answer resolve(json value = nullptr) { return {true, std::move(value)}; }
+  static Answer reject(std::string message) { return {false, json(std::move(message))}; }
+};
+
+// Delivers the answer of one invocation. Move-only; answering twice is ignored, and a responder
+// dropped without an answer rejects, so every invocation is answered exactly once.
+class Responder {
+ public:
+  using Sink = std::function<void(Answer)>;
+
+  Responder() = default;
+  explicit Responder(Sink sink);
+  Responder(Responder&&) noexcept;
+  Responder& operator=(Responder&&) noexcept;
+  Responder(const Responder&) = delete;
+  Responder& operator=(const Responder&) = delete;
+  ~Responder();
+
+  void answer(Answer answer);
+  void resolve(json value = nullptr) { answer(Answer::resolve(std::move(value))); }
+  void reject(std::string message) { answer(Answer::reject(std::move(message))); }
+  bool answered() const { return !sink_; }
+
+ private:
+  Sink sink_;
+};
+
+// Binary payloads cross the transports as {"$bytes": "<base64>"}; plain arrays of byte numbers are
+// accepted too.
+json bytes_to_json(const std::string& bytes);
+std::optional<std::string> bytes_from_json(const json& value);
+
+std::string base64_encode(const std::string& bytes);
+std::optional<std::string> base64_decode(const std::string& text);
+
+}  // namespace webshell

@@ -1,0 +1,93 @@
+#include "src/webshell/runtime.hpp"
+
+#include <glib.h>
+
+#include <condition_variable>
+#include <deque>
+#include <iostream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace webshell {
+
+namespace {
+
+std::thread::id main_thread_id = std::this_thread::get_id();
+
+// A fixed pool of worker threads, created on first use and joined at process exit.
+class BlockingPool {
+ public:
+  BlockingPool() {
+    const unsigned count = std::max(4u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this] { work(); });
+  }
+  ~BlockingPool() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    ready_.notify_all();
+    for (auto& worker : workers_) worker.join();
+  }
+  void push(std::function<void()> task) {
+    {
+      std::lock_guard lock(mutex_);
+      tasks_.push_back(std::move(task));
+    }
+    ready_.notify_one();
+  }
+
+ private:
+  void work() {
+    for (;;) {
+      std::function<void()> task;
+      {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+        if (tasks_.empty()) return;
+        task = std::move(tasks_.front());
+        tasks_.pop_front();
+      }
+      try {
+        task();
+      } catch (const std::exception& e) {
+        std::cerr << "blocking task failed: " << e.what() << "\n";
+      } catch (...) {
+        std::cerr << "blocking task failed\n";
+      }
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> tasks_;
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
+};
+
+BlockingPool& pool() {
+  static BlockingPool instance;
+  return instance;
+}
+
+}  // namespace
+
+void mark_main_thread() { main_thread_id = std::this_thread::get_id(); }
+
+bool on_main_thread() { return std::this_thread::get_id() == main_thread_id; }
+
+void post_to_main(std::function<void()> task) {
+  auto* owned = new std::function<void()>(std::move(task));
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      owned, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+void spawn_blocking(std::function<void()> task) { pool().push(std::move(task)); }
+
+}  // namespace webshell

@@ -1,0 +1,198 @@
+#include "src/webshell/window_gtk.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+
+#include "src/webshell/app.hpp"
+#include "src/webshell/gobject_ptr.hpp"
+
+namespace webshell {
+
+namespace {
+
+// The page posts {"cmd", "args"} as JSON text and receives {"ok", "value"} as JSON text.
+constexpr const char* kHandlerName = "velmora";
+
+void serve_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* app = static_cast<App*>(data);
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  auto asset = serve_asset(*app->context().assets, path ? path : "/");
+  if (!asset) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Not found");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  const auto size = static_cast<gint64>(asset->body.size());
+  GBytes* bytes = g_bytes_new(asset->body.data(), asset->body.size());
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+  g_bytes_unref(bytes);
+  GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
+  webkit_uri_scheme_response_set_content_type(response.get(), asset->mime.c_str());
+  webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
+  // The page loads its script and style sheet with `crossorigin`, so answers name our origin.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", kAppOrigin);
+  soup_message_headers_append(headers, "Content-Type", asset->mime.c_str());
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+}  // namespace
+
+struct WebWindow::Impl {
+  App& app;
+  WindowConfig config;
+  GtkWidget* window = nullptr;  // owned by GTK; destroyed in ~Impl
+  WebKitWebView* view = nullptr;
+  GObjectPtr<WebKitWebContext> context;
+  GObjectPtr<WebKitUserContentManager> content;
+  bool closing = false;
+
+  explicit Impl(App& a, const WindowConfig& c) : app(a), config(c) {}
+  ~Impl() {
+    if (window && !closing) {
+      g_signal_handlers_disconnect_by_data(window, this);
+      if (view) g_signal_handlers_disconnect_by_data(view, this);
+      if (content) g_signal_handlers_disconnect_by_data(content.get(), this);
+      gtk_widget_destroy(window);
+    }
+  }
+
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                             gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    Invocation invocation;
+    invocation.window_label = self->config.label;
+    invocation.webview_label = self->config.label;
+    const char* uri = webkit_web_view_get_uri(self->view);
+    invocation.origin.url = uri ? uri : "";
+    invocation.origin.kind =
+        invocation.origin.url.starts_with(std::string(kAppOrigin) + "/") ? OriginKind::Local : OriginKind::Remote;
+    invocation.page = self->app.router().current_page();
+
+    webkit_script_message_reply_ref(reply);
+    GObjectPtr<JSCContext> js(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))));
+    auto deliver = [reply, js = std::shared_ptr<JSCContext>(js.release(), GObjectUnref())](Answer answer) {
+      json envelope{{"ok", answer.ok}, {"value", std::move(answer.value)}};
+      const std::string text = envelope.dump(-1, ' ', false, json::error_handler_t::replace);
+      GObjectPtr<JSCValue> value(jsc_value_new_string(js.get(), text.c_str()));
+      webkit_script_message_reply_return_value(reply, value.get());
+      webkit_script_message_reply_unref(reply);
+    };
+    Responder responder(std::move(deliver));
+
+    GCharPtr text(jsc_value_to_string(message));
+    json request = json::parse(text ? text.get() : "", nullptr, false);
+    if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
+      responder.reject("invalid invocation");
+      return TRUE;
+    }
+    invocation.command = request["cmd"].get<std::string>();
+    if (request.contains("args")) invocation.args = request["args"];
+    self->app.invoke(std::move(invocation), std::move(responder));
+    return TRUE;
+  }
+
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    if (event == WEBKIT_LOAD_COMMITTED) static_cast<Impl*>(data)->app.begin_page();
+  }
+
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer) {
+    // The window shows only the embedded front end; outside addresses go through the opener service.
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string address = uri ? uri : "";
+    if (address.starts_with(std::string(kAppOrigin) + "/") || address == "about:blank") return FALSE;
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+
+  static void on_destroy(GtkWidget*, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    self->closing = true;
+    self->window = nullptr;
+    self->app.exit(0);
+  }
+};
+
+WebWindow::WebWindow(App& app, const WindowConfig& config) : impl_(std::make_unique<Impl>(app, config)) {
+  auto& s = *impl_;
+  s.context.reset(webkit_web_context_new());
+  webkit_web_context_register_uri_scheme(s.context.get(), kAppScheme, serve_scheme_request, &app, nullptr);
+  auto* security = webkit_web_context_get_security_manager(s.context.get());
+  webkit_security_manager_register_uri_scheme_as_secure(security, kAppScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAppScheme);
+  webkit_security_manager_register_uri_scheme_as_local(security, kAppScheme);
+
+  s.content.reset(webkit_user_content_manager_new());
+  g_signal_connect(s.content.get(), "script-message-with-reply-received::velmora", G_CALLBACK(Impl::on_message), &s);
+  webkit_user_content_manager_register_script_message_handler_with_reply(s.content.get(), kHandlerName, nullptr);
+  for (const auto& script : app.page_scripts()) {
+    GObjectPtr<WebKitUserScript> user_script(
+        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    webkit_user_content_manager_add_script(s.content.get(), user_script.get());
+  }
+
+  s.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", s.context.get(), "user-content-manager",
+                                        s.content.get(), nullptr));
+  auto* settings = webkit_web_view_get_settings(s.view);
+  webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);
+  // Developer tools only when asked for, and never in release builds.
+#ifdef NDEBUG
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+#else
+  webkit_settings_set_enable_developer_extras(settings, config.devtools.value_or(false));
+#endif
+  // Page console lines reach standard output when invocations are traced (diagnostics only).
+  if (const char* trace = std::getenv("VELMORA_TRACE_INVOKE"); trace && *trace && std::string(trace) != "0") {
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+  }
+  if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());
+  g_signal_connect(s.view, "load-changed", G_CALLBACK(Impl::on_load_changed), &s);
+  g_signal_connect(s.view, "decide-policy", G_CALLBACK(Impl::on_decide_policy), &s);
+
+  s.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  if (!s.window) throw std::runtime_error("the window could not be created");
+  gtk_window_set_title(GTK_WINDOW(s.window), config.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(s.window), static_cast<int>(config.width), static_cast<int>(config.height));
+  gtk_window_set_resizable(GTK_WINDOW(s.window), config.resizable);
+  gtk_window_set_decorated(GTK_WINDOW(s.window), config.decorations);
+  gtk_window_set_deletable(GTK_WINDOW(s.window), config.closable);
+  gtk_window_set_keep_above(GTK_WINDOW(s.window), config.always_on_top);
+  gtk_window_set_keep_below(GTK_WINDOW(s.window), config.always_on_bottom);
+  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(s.window), config.skip_taskbar);
+  gtk_window_set_accept_focus(GTK_WINDOW(s.window), config.focusable);
+  if (config.center) gtk_window_set_position(GTK_WINDOW(s.window), GTK_WIN_POS_CENTER);
+  if (config.x && config.y)
+    gtk_window_move(GTK_WINDOW(s.window), static_cast<int>(*config.x), static_cast<int>(*config.y));
+  if (config.min_width || config.min_height) {
+    gtk_widget_set_size_request(s.window, static_cast<int>(config.min_width.value_or(-1)),
+                                static_cast<int>(config.min_height.value_or(-1)));
+  }
+  gtk_container_add(GTK_CONTAINER(s.window), GTK_WIDGET(s.view));
+  g_signal_connect(s.window, "destroy", G_CALLBACK(Impl::on_destroy), &s);
+  if (config.maximized) gtk_window_maximize(GTK_WINDOW(s.window));
+  if (config.fullscreen) gtk_window_fullscreen(GTK_WINDOW(s.window));
+
+  std::string url = config.url;
+  if (!url.starts_with("/")) url.insert(url.begin(), '/');
+  webkit_web_view_load_uri(s.view, (std::string(kAppOrigin) + url).c_str());
+  if (config.visible) {
+    gtk_widget_show_all(s.window);
+    if (config.focus) gtk_window_present(GTK_WINDOW(s.window));
+  }
+}
+
+WebWindow::~WebWindow() = default;
+
+void* WebWindow::gtk_window() const { return impl_->window; }
+
+}  // namespace webshell

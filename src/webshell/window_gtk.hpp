@@ -1,0 +1,32 @@
+// The desktop window: a GTK 3 window holding a WebKitGTK web view that loads the embedded front end
+// from the shell's own scheme and carries invocations through a script message handler.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "src/webshell/config.hpp"
+
+namespace webshell {
+
+class App;
+
+inline constexpr const char* kAppScheme = "velmora";
+inline constexpr const char* kAppOrigin = "velmora://localhost";
+
+class WebWindow {
+ public:
+  // Throws std::runtime_error when the window cannot be created.
+  WebWindow(App& app, const WindowConfig& config);
+  ~WebWindow();
+  WebWindow(const WebWindow&) = delete;
+  WebWindow& operator=(const WebWindow&) = delete;
+
+  void* gtk_window() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace webshell

@@ -1,0 +1,75 @@
+// Helpers for host tests: temporary folders, child processes of the real executable, HTTP requests.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// A fresh folder under the system temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct ProcessResult {
+  int exit_code = -1;  // -1 when killed by a signal or timed out
+  std::string out;
+  std::string err;
+};
+
+using Env = std::map<std::string, std::string>;
+
+// Runs a program to its end (killed after `timeout`), with `env` added to the current environment.
+ProcessResult run_process(const std::vector<std::string>& argv, const Env& env = {},
+                          std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+// The host in browser mode, started in its own HOME and XDG_DATA_HOME; stopped on destruction.
+class ServedHost {
+ public:
+  explicit ServedHost(Env env = {});
+  ~ServedHost();
+  ServedHost(const ServedHost&) = delete;
+  ServedHost& operator=(const ServedHost&) = delete;
+
+  const std::string& start_url() const { return url_; }
+  const std::string& base_url() const { return base_; }  // "http://127.0.0.1:PORT"
+  const std::string& token() const { return token_; }
+  std::string host_header() const { return base_.substr(7); }
+  const std::filesystem::path& home() const { return home_.path(); }
+  std::filesystem::path data_dir() const { return home_.path() / ".local/share/data.velmora"; }
+  std::string stderr_text() const;
+
+ private:
+  TempDir home_;
+  pid_t pid_ = -1;
+  int err_fd_ = -1;
+  std::string url_, base_, token_;
+};
+
+struct HttpResponse {
+  long status = 0;
+  std::map<std::string, std::string> headers;  // lower-cased names
+  std::string body;
+};
+
+HttpResponse http_request(const std::string& method, const std::string& url,
+                          const std::vector<std::string>& headers = {}, const std::string& body = {});
+
+// Opens a page session and invokes one command through the loopback transport with the token;
+// returns the answer envelope {"ok", "value"} as JSON text.
+std::string invoke_over_http(const ServedHost& host, const std::string& command, const std::string& args_json = "{}");
+
+}  // namespace testing_support

@@ -1,0 +1,79 @@
+// Starts the real host in browser mode for a test, in its own temporary HOME and XDG_DATA_HOME,
+// and binds `invoke` to it.
+import { spawn, type ChildProcess } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { createInterface } from "node:readline";
+import { httpTransport, setTransport, type Transport } from "../../ui/shell/host/invoke";
+
+export const VELMORA_EXECUTABLE = process.env.VELMORA_EXECUTABLE ?? resolve(__dirname, "../../build/velmora");
+
+export interface TestHost {
+  url: string; // start URL with its token
+  baseUrl: string;
+  token: string;
+  home: string;
+  dataHome: string;
+  dataDir: string; // $XDG_DATA_HOME/data.velmora
+  transport: Transport;
+  process: ChildProcess;
+  stderr: () => string;
+  stop(): Promise<void>;
+}
+
+export interface StartOptions {
+  env?: Record<string, string>;
+  home?: string; // reuse a folder (a second start on the same data)
+  keepFolder?: boolean;
+}
+
+export async function startHost(options: StartOptions = {}): Promise<TestHost> {
+  const home = options.home ?? mkdtempSync(join(tmpdir(), "velmora-test-"));
+  const dataHome = join(home, ".local", "share");
+  const child = spawn(VELMORA_EXECUTABLE, ["--serve"], {
+    env: { ...process.env, HOME: home, XDG_DATA_HOME: dataHome, ...options.env },
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  let stderr = "";
+  child.stderr!.on("data", (chunk) => (stderr += chunk.toString()));
+  const url = await new Promise<string>((resolveUrl, reject) => {
+    const lines = createInterface({ input: child.stdout! });
+    const timer = setTimeout(() => reject(new Error(`host did not start: ${stderr}`)), 15000);
+    lines.on("line", (line) => {
+      if (line.startsWith("http://127.0.0.1:")) {
+        clearTimeout(timer);
+        resolveUrl(line.trim());
+      }
+    });
+    child.on("exit", (code) => {
+      clearTimeout(timer);
+      reject(new Error(`host exited with ${code}: ${stderr}`));
+    });
+  });
+  const parsed = new URL(url);
+  const baseUrl = parsed.origin;
+  const token = parsed.searchParams.get("token") ?? "";
+  const transport = httpTransport({ baseUrl, token });
+  setTransport(transport);
+  return {
+    url,
+    baseUrl,
+    token,
+    home,
+    dataHome,
+    dataDir: join(dataHome, "data.velmora"),
+    transport,
+    process: child,
+    stderr: () => stderr,
+    async stop() {
+      setTransport(undefined);
+      if (child.exitCode === null && child.signalCode === null) {
+        const exited = new Promise((r) => child.once("exit", r));
+        child.kill("SIGTERM");
+        await exited;
+      }
+      if (!options.keepFolder && !options.home) rmSync(home, { recursive: true, force: true });
+    },
+  };
+}

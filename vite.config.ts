@@ -1,0 +1,20 @@
+import { defineConfig } from "vite";
+import react from "@vitejs/plugin-react";
+
+// One script bundle and one style sheet, as the host embeds them.
+export default defineConfig({
+  root: "ui",
+  publicDir: "public",
+  plugins: [react()],
+  server: { port: 1420, strictPort: true },
+  build: {
+    outDir: "../dist",
+    emptyOutDir: true,
+    cssCodeSplit: false,
+    modulePreload: false,
+    chunkSizeWarningLimit: 8000,
+    rollupOptions: {
+      output: { inlineDynamicImports: true },
+    },
+  },
+});
