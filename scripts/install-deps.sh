@@ -8,11 +8,14 @@ packages=(
   build-essential cmake pkg-config git ca-certificates
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libsqlite3-dev libcurl4-openssl-dev
   libsecret-1-dev libsodium-dev libbrotli-dev nlohmann-json3-dev libgtest-dev googletest
-  nodejs npm clang-format
+  clang-format
   xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools
   chromium poppler-utils python3 python3-aiosmtpd openssl minisign
   fonts-dejavu-core
 )
+# Node.js may come from another source than Debian (with its own npm): install Debian's only if absent.
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

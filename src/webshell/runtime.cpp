@@ -2,10 +2,13 @@
 
 #include <glib.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <iostream>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -89,5 +92,20 @@ void post_to_main(std::function<void()> task) {
 }
 
 void spawn_blocking(std::function<void()> task) { pool().push(std::move(task)); }
+
+void answer_from_blocking(std::string failure_prefix, std::function<Answer()> work, Responder responder) {
+  static std::atomic<uint64_t> next_task{1};
+  const uint64_t task_id = next_task++;
+  auto shared = std::make_shared<Responder>(std::move(responder));
+  spawn_blocking([prefix = std::move(failure_prefix), work = std::move(work), shared, task_id] {
+    try {
+      shared->answer(work());
+    } catch (const std::exception& e) {
+      shared->reject(prefix + "task " + std::to_string(task_id) + " panicked: " + e.what());
+    } catch (...) {
+      shared->reject(prefix + "task " + std::to_string(task_id) + " panicked");
+    }
+  });
+}
 
 }  // namespace webshell

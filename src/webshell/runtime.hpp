@@ -2,6 +2,9 @@
 #pragma once
 
 #include <functional>
+#include <string>
+
+#include "src/webshell/invocation.hpp"
 
 namespace webshell {
 
@@ -16,5 +19,9 @@ void mark_main_thread();
 
 // Runs `task` on the blocking pool. The task's own answer reaches the page through its Responder.
 void spawn_blocking(std::function<void()> task);
+
+// Runs `work` on the blocking pool and answers with what it returns. A task that throws is answered
+// `failure_prefix` followed by a description of the failure ("task 3 panicked: …").
+void answer_from_blocking(std::string failure_prefix, std::function<Answer()> work, Responder responder);
 
 }  // namespace webshell
