@@ -86,10 +86,30 @@ function checkNextNumber(next: unknown): asserts next is number {
   if (typeof next !== "number" || !Number.isInteger(next) || next < 1) throw new Error(invalidNextNumber);
 }
 
-function duplicateRisk(next: number, label: string, max: number): Error {
-  return new Error(
-    `Le prochain numéro (${next}) doit être supérieur au dernier numéro ${label} existant (${max}) pour éviter les doublons.`,
-  );
+// Stores next − 1 as the last number given out, unless next would repeat an existing number.
+async function storeNextNumber(counterTable: string, label: string, next: number, max: number, executor: Executor) {
+  if (max > 0 && next <= max) {
+    throw new Error(
+      `Le prochain numéro (${next}) doit être supérieur au dernier numéro ${label} existant (${max}) pour éviter les doublons.`,
+    );
+  }
+  await executor.transaction(async (tx) => {
+    await ensureCounterTable(counterTable, tx);
+    await tx.execute(`UPDATE ${counterTable} SET last_number = ? WHERE id = 1`, [next - 1]);
+  });
+}
+
+// Lowers the counter when `number` is the last one given out; a give-back never fails, since the
+// document it belonged to is already gone.
+async function releaseNumber(counterTable: string, number: number, executor: Executor): Promise<void> {
+  if (!(number > 0)) return;
+  try {
+    await executor.execute(`UPDATE ${counterTable} SET last_number = last_number - 1 WHERE id = 1 AND last_number = ?`, [
+      number,
+    ]);
+  } catch {
+    // Nothing to undo: at worst the number is not reused.
+  }
 }
 
 // ---- Sales counters ----
@@ -130,16 +150,8 @@ export async function releaseSalesDocumentNumber(
   documentNumber: string | null | undefined,
   executor: Executor = getDatabase(),
 ): Promise<void> {
-  try {
-    const sequence = documentNumberSequence(documentNumber);
-    if (sequence <= 0) return;
-    const { counterTable } = salesKind(kind);
-    await executor.execute(`UPDATE ${counterTable} SET last_number = last_number - 1 WHERE id = 1 AND last_number = ?`, [
-      sequence,
-    ]);
-  } catch {
-    // A give-back is best effort: the document is already gone.
-  }
+  const tables = salesKinds[kind];
+  if (tables) await releaseNumber(tables.counterTable, documentNumberSequence(documentNumber), executor);
 }
 
 // Sets the number the next draw answers; refuses one that would repeat an existing number.
@@ -150,12 +162,7 @@ export async function setNextSalesDocumentNumber(
 ): Promise<void> {
   checkNextNumber(next);
   const { counterTable, label } = salesKind(kind);
-  const max = await maxExistingSalesNumber(kind, executor);
-  if (max > 0 && next <= max) throw duplicateRisk(next, label, max);
-  await executor.transaction(async (tx) => {
-    await ensureCounterTable(counterTable, tx);
-    await tx.execute(`UPDATE ${counterTable} SET last_number = ? WHERE id = 1`, [next - 1]);
-  });
+  await storeNextNumber(counterTable, label, next, await maxExistingSalesNumber(kind, executor), executor);
 }
 
 async function salesCounterInfo(kind: SalesDocumentKind, executor: Executor): Promise<DocumentCounterInfo> {
@@ -229,15 +236,8 @@ export async function releaseStockDocumentNumber(
   number: number | null | undefined,
   executor: Executor = getDatabase(),
 ): Promise<void> {
-  try {
-    if (typeof number !== "number" || !(number > 0)) return;
-    const { counterTable } = stockKind(kind);
-    await executor.execute(`UPDATE ${counterTable} SET last_number = last_number - 1 WHERE id = 1 AND last_number = ?`, [
-      number,
-    ]);
-  } catch {
-    // A give-back is best effort: the group is already gone.
-  }
+  const tables = stockKinds[kind];
+  if (tables && typeof number === "number") await releaseNumber(tables.counterTable, number, executor);
 }
 
 // Sets the number the next draw answers. Stock numbers have no unique constraint, so when the
@@ -255,11 +255,7 @@ export async function setNextStockDocumentNumber(
   } catch {
     throw new Error(`Impossible de lire les numéros de ${label} existants : le prochain numéro n'a pas été modifié.`);
   }
-  if (max > 0 && next <= max) throw duplicateRisk(next, label, max);
-  await executor.transaction(async (tx) => {
-    await ensureCounterTable(counterTable, tx);
-    await tx.execute(`UPDATE ${counterTable} SET last_number = ? WHERE id = 1`, [next - 1]);
-  });
+  await storeNextNumber(counterTable, label, next, max, executor);
 }
 
 export async function getStockDocumentCounterInfo(
