@@ -1,0 +1,25 @@
+// How a client is named everywhere: its company name, else its manager's name.
+
+export const clientNameLabel = "Nom ou Raison Sociale"; // clients.societe
+export const clientManagerLabel = "Gérant"; // clients.nom
+
+export interface ClientNameFields {
+  societe?: string | null;
+  nom?: string | null;
+}
+
+// The same rule in SQL, for queries where the clients table has the alias c. Unlike
+// `clientDisplayName`, nom is not trimmed and a client without either name gives "".
+export const clientDisplayNameSql = "COALESCE(NULLIF(TRIM(c.societe), ''), c.nom)";
+
+export function clientDisplayNameOf(societe: string | null | undefined, nom: string | null | undefined): string {
+  return (societe ?? "").trim() || (nom ?? "").trim() || "—";
+}
+
+export function clientDisplayName(client: ClientNameFields | null | undefined): string {
+  return client ? clientDisplayNameOf(client.societe, client.nom) : "—";
+}
+
+export function clientManagerName(client: ClientNameFields | null | undefined): string {
+  return (client?.nom ?? "").trim() || "—";
+}
