@@ -1,7 +1,7 @@
 // The installation's settings: a file the host places in the data folder at start-up
 // ("installation.json", copied from the one shipped beside the executable). It holds the default
 // passwords of both protections, in stored form, so they never sit in the code or the database.
-import { readAppDataTextFile } from "../host/fs";
+import { readAppDataTextFile } from "./appDataFile";
 
 export const INSTALLATION_SETTINGS_FILE = "installation.json";
 
