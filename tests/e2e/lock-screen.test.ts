@@ -4,14 +4,14 @@ import { Database } from "../../ui/data/database";
 import { MAIN_DATABASE_PATH } from "../../ui/data/handles";
 import { launchBrowser, openApp } from "../support/browser";
 import { startHost, type TestHost } from "../support/host";
-import { bundleTestPage, openTestPage } from "../support/testPage";
+import { bundleTestPage, openTestPage, type TestPageBundle } from "../support/testPage";
 
 let host: TestHost;
 let browser: Browser;
-let script: string;
+let bundle: TestPageBundle;
 
 beforeAll(async () => {
-  [host, browser, script] = await Promise.all([
+  [host, browser, bundle] = await Promise.all([
     startHost(),
     launchBrowser(),
     bundleTestPage("tests/e2e/pages/lock-screen.tsx"),
@@ -27,7 +27,7 @@ afterAll(async () => {
 
 it("unlocks with the installation's default start-up password", async () => {
   const { page, errors } = await openApp(browser, host.url);
-  await openTestPage(page, host.baseUrl, "/__test/lock-screen.html", script);
+  await openTestPage(page, host.baseUrl, "/__test/lock-screen.html", bundle);
   const field = page.locator("#app-password");
   await field.waitFor();
   expect(await page.evaluate(() => document.activeElement?.id)).toBe("app-password");

@@ -5,7 +5,12 @@ import { build, type Rollup } from "vite";
 import react from "@vitejs/plugin-react";
 import type { Page } from "playwright-core";
 
-export async function bundleTestPage(entry: string): Promise<string> {
+export interface TestPageBundle {
+  script: string;
+  styles: string;
+}
+
+export async function bundleTestPage(entry: string): Promise<TestPageBundle> {
   // Vite takes the production JSX transform from NODE_ENV, which the test runner sets to "test".
   const nodeEnv = process.env.NODE_ENV;
   process.env.NODE_ENV = "production";
@@ -26,17 +31,23 @@ export async function bundleTestPage(entry: string): Promise<string> {
   const first = Array.isArray(output) ? output[0] : output;
   const chunk = first.output.find((item): item is Rollup.OutputChunk => item.type === "chunk" && item.isEntry);
   if (!chunk) throw new Error(`no bundle for ${entry}`);
-  return chunk.code;
+  const styles = first.output
+    .filter((item): item is Rollup.OutputAsset => item.type === "asset" && item.fileName.endsWith(".css"))
+    .map((item) => String(item.source))
+    .join("\n");
+  return { script: chunk.code, styles };
 }
 
 // Opens `path` on the host's origin with the bundled script (the page must already hold the host's
 // session cookie, that is have loaded the start URL once).
-export async function openTestPage(page: Page, baseUrl: string, path: string, script: string): Promise<void> {
+export async function openTestPage(page: Page, baseUrl: string, path: string, bundle: TestPageBundle): Promise<void> {
   const url = `${baseUrl}${path}`;
   await page.route(url, (route) =>
     route.fulfill({
       contentType: "text/html; charset=utf-8",
-      body: `<!doctype html><html lang="fr"><head><meta charset="UTF-8"></head><body><div id="root"></div><script type="module">${script.replaceAll("</script", "<\\/script")}</script></body></html>`,
+      body:
+        `<!doctype html><html lang="fr"><head><meta charset="UTF-8"><style>${bundle.styles}</style></head>` +
+        `<body><div id="root"></div><script type="module">${bundle.script.replaceAll("</script", "<\\/script")}</script></body></html>`,
     }),
   );
   await page.goto(url);
