@@ -19,9 +19,8 @@ class GrantTable : public webshell::PermissionCheck {
 
  private:
   std::set<std::string, std::less<>> allowed_ = {
-      "plugin:app|identifier",
-      "plugin:app|name",
-      "plugin:app|version",
+      "plugin:app|identifier", "plugin:app|name", "plugin:app|version", "plugin:sql|close",
+      "plugin:sql|execute",    "plugin:sql|load", "plugin:sql|select",
   };
 };
 
