@@ -3,7 +3,7 @@
 // cannot join it, so every consumable write records the step that undoes it, and a failure runs those
 // steps last first before the main transaction's rollback reaches the caller.
 import type { Executor } from "../data/database";
-import { nextStockDocumentNumber, releaseStockDocumentNumber } from "../data/documentNumbers";
+import { nextStockDocumentNumber, releaseStockDocumentNumber } from "../data/counters";
 import { getConsumablesDatabase, getDatabase } from "../data/handles";
 import {
   addConsumableMovement,
