@@ -180,9 +180,10 @@ describe("changeDeliveryNoteWarehouse", () => {
     expect(await stockSnapshot(env)).toEqual(before);
 
     await env.db.execute("UPDATE company_settings SET value = '0' WHERE key = 'number_of_warehouses'", []);
+    const simple = await stockSnapshot(env);
     await expect(changeDeliveryNoteWarehouse(note, w1, w2)).rejects.toThrow(
       "Le changement d'entrepôt n'est disponible qu'en mode stock avancé (multi-entrepôt).",
     );
-    expect(await stockSnapshot(env)).toEqual(before);
+    expect(await stockSnapshot(env)).toEqual(simple);
   });
 });
