@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startHost, type TestHost } from "../../tests/support/host";
-import { Database } from "./database";
+import { Database, type Executor } from "./database";
 import {
   CONSUMABLES_DATABASE_PATH,
   MAIN_DATABASE_PATH,
@@ -23,7 +23,7 @@ describe("database handles and transactions against the real host", () => {
     await host.stop();
   });
 
-  const names = async (executor = db) =>
+  const names = async (executor: Executor = db) =>
     (await executor.select<{ name: string }>("SELECT name FROM items ORDER BY id")).map((r) => r.name);
 
   it("refuses the handles before they are set, then answers the main one", async () => {

@@ -22,10 +22,11 @@ std::string engine_error(sqlite3* db) {
 }
 
 // Files stay confined to the data folder: ATTACH and VACUUM INTO may not name a file. A nameless
-// database (the temporary one plain VACUUM attaches) or an in-memory one is harmless.
+// database (the temporary one plain VACUUM attaches) or an in-memory one is harmless; a name the
+// engine only knows once bound (file == nullptr) is refused.
 int confine_attached_files(void*, int action, const char* file, const char*, const char*, const char*) {
   if (action != SQLITE_ATTACH) return SQLITE_OK;
-  if (file == nullptr || *file == '\0' || std::strcmp(file, ":memory:") == 0) return SQLITE_OK;
+  if (file != nullptr && (*file == '\0' || std::strcmp(file, ":memory:") == 0)) return SQLITE_OK;
   return SQLITE_DENY;
 }
 

@@ -1,0 +1,268 @@
+// Per-kind document counters. Each counter is a one-row table (id 1) whose last_number is the last
+// number given out. Sales kinds number quotations, orders, delivery notes and invoices; stock kinds
+// number the entry and exit movement groups. Table names come from the fixed maps below only.
+import type { Executor } from "./database";
+import { documentNumberSequence, MAX_DOCUMENT_SEQUENCE } from "./documentNumbers";
+import { getDatabase } from "./handles";
+
+export type SalesDocumentKind = "DEV" | "BC" | "BL" | "FC";
+export type StockDocumentKind = "ENT" | "SOR";
+
+export interface DocumentCounterInfo {
+  currentLastNumber: number;
+  nextNumber: number;
+  maxExistingSuffix: number;
+}
+
+export interface SalesDocumentCounterInfo {
+  devis: DocumentCounterInfo;
+  bc: DocumentCounterInfo;
+  bl: DocumentCounterInfo;
+  fc: DocumentCounterInfo;
+}
+
+interface SalesKindTables {
+  documentTable: string;
+  counterTable: string;
+  label: string;
+}
+
+const salesKinds: Record<SalesDocumentKind, SalesKindTables> = {
+  DEV: { documentTable: "quotations", counterTable: "devis_document_counter", label: "devis" },
+  BC: { documentTable: "sales_orders", counterTable: "bc_document_counter", label: "bon de commande" },
+  BL: { documentTable: "delivery_notes", counterTable: "bl_document_counter", label: "bon de livraison" },
+  FC: { documentTable: "invoices", counterTable: "fc_document_counter", label: "facture client" },
+};
+
+export const salesDocumentKinds: readonly SalesDocumentKind[] = ["DEV", "BC", "BL", "FC"];
+
+interface StockKindTables {
+  counterTable: string;
+  groupType: "IN" | "OUT";
+  label: string;
+}
+
+const stockKinds: Record<StockDocumentKind, StockKindTables> = {
+  ENT: { counterTable: "entree_stock_counter", groupType: "IN", label: "bon d'entrée" },
+  SOR: { counterTable: "sortie_stock_counter", groupType: "OUT", label: "bon de sortie" },
+};
+
+function salesKind(kind: SalesDocumentKind): SalesKindTables {
+  const tables = salesKinds[kind];
+  if (!tables) throw new Error("Type de document inconnu.");
+  return tables;
+}
+
+function stockKind(kind: StockDocumentKind): StockKindTables {
+  const tables = stockKinds[kind];
+  if (!tables) throw new Error("Type de document inconnu.");
+  return tables;
+}
+
+async function ensureCounterTable(counterTable: string, executor: Executor): Promise<void> {
+  await executor.execute(
+    `CREATE TABLE IF NOT EXISTS ${counterTable} (id INTEGER PRIMARY KEY CHECK (id = 1), last_number INTEGER NOT NULL DEFAULT 0)`,
+  );
+  await executor.execute(`INSERT OR IGNORE INTO ${counterTable} (id, last_number) VALUES (1, 0)`);
+}
+
+// last_number of row 1, or null when the row is missing.
+async function readLastNumber(counterTable: string, executor: Executor): Promise<number | null> {
+  const rows = await executor.select<{ last_number: number }>(`SELECT last_number FROM ${counterTable} WHERE id = 1`);
+  return rows.length > 0 ? Number(rows[0].last_number) : null;
+}
+
+async function readLastNumberOrZero(counterTable: string, executor: Executor): Promise<number> {
+  try {
+    return (await readLastNumber(counterTable, executor)) ?? 0;
+  } catch {
+    return 0;
+  }
+}
+
+const invalidNextNumber = "Le numéro de document doit être un nombre entier supérieur ou égal à 1.";
+
+function checkNextNumber(next: unknown): asserts next is number {
+  if (typeof next !== "number" || !Number.isInteger(next) || next < 1) throw new Error(invalidNextNumber);
+}
+
+// Stores next − 1 as the last number given out, unless next would repeat an existing number.
+async function storeNextNumber(counterTable: string, label: string, next: number, max: number, executor: Executor) {
+  if (max > 0 && next <= max) {
+    throw new Error(
+      `Le prochain numéro (${next}) doit être supérieur au dernier numéro ${label} existant (${max}) pour éviter les doublons.`,
+    );
+  }
+  await executor.transaction(async (tx) => {
+    await ensureCounterTable(counterTable, tx);
+    await tx.execute(`UPDATE ${counterTable} SET last_number = ? WHERE id = 1`, [next - 1]);
+  });
+}
+
+// Lowers the counter when `number` is the last one given out; a give-back never fails, since the
+// document it belonged to is already gone.
+async function releaseNumber(counterTable: string, number: number, executor: Executor): Promise<void> {
+  if (!(number > 0)) return;
+  try {
+    await executor.execute(`UPDATE ${counterTable} SET last_number = last_number - 1 WHERE id = 1 AND last_number = ?`, [
+      number,
+    ]);
+  } catch {
+    // Nothing to undo: at worst the number is not reused.
+  }
+}
+
+// ---- Sales counters ----
+
+async function readMaxSalesNumber(kind: SalesDocumentKind, executor: Executor): Promise<number> {
+  const rows = await executor.select<{ document_number: string | null }>(
+    `SELECT document_number FROM ${salesKind(kind).documentTable}`,
+  );
+  return rows.reduce((max, row) => Math.max(max, documentNumberSequence(row.document_number)), 0);
+}
+
+// The largest sequence among the kind's existing documents; 0 when there is none or the read fails.
+export async function maxExistingSalesNumber(kind: SalesDocumentKind, executor: Executor = getDatabase()): Promise<number> {
+  try {
+    return await readMaxSalesNumber(kind, executor);
+  } catch {
+    return 0;
+  }
+}
+
+// Draws the next number of the kind. It does not look at existing documents: a counter that lags
+// behind them is corrected by the start-up resync.
+export async function nextSalesDocumentNumber(kind: SalesDocumentKind, executor: Executor = getDatabase()): Promise<number> {
+  const { counterTable } = salesKind(kind);
+  return executor.transaction(async (tx) => {
+    await ensureCounterTable(counterTable, tx);
+    await tx.execute(`UPDATE ${counterTable} SET last_number = last_number + 1 WHERE id = 1`);
+    const last = await readLastNumber(counterTable, tx);
+    if (last === null) throw new Error(`Compteur document (${counterTable}) manquant.`);
+    return last;
+  });
+}
+
+// Gives a deleted document's number back, which only lowers the counter when it was the last one
+// drawn; deleting an older document leaves a gap. Never fails.
+export async function releaseSalesDocumentNumber(
+  kind: SalesDocumentKind,
+  documentNumber: string | null | undefined,
+  executor: Executor = getDatabase(),
+): Promise<void> {
+  const tables = salesKinds[kind];
+  if (tables) await releaseNumber(tables.counterTable, documentNumberSequence(documentNumber), executor);
+}
+
+// Sets the number the next draw answers; refuses one that would repeat an existing number.
+export async function setNextSalesDocumentNumber(
+  kind: SalesDocumentKind,
+  next: number,
+  executor: Executor = getDatabase(),
+): Promise<void> {
+  checkNextNumber(next);
+  const { counterTable, label } = salesKind(kind);
+  await storeNextNumber(counterTable, label, next, await maxExistingSalesNumber(kind, executor), executor);
+}
+
+async function salesCounterInfo(kind: SalesDocumentKind, executor: Executor): Promise<DocumentCounterInfo> {
+  const maxExistingSuffix = await maxExistingSalesNumber(kind, executor);
+  const currentLastNumber = await readLastNumberOrZero(salesKind(kind).counterTable, executor);
+  return { currentLastNumber, nextNumber: currentLastNumber + 1, maxExistingSuffix };
+}
+
+export async function getSalesDocumentCounterInfo(executor: Executor = getDatabase()): Promise<SalesDocumentCounterInfo> {
+  return {
+    devis: await salesCounterInfo("DEV", executor),
+    bc: await salesCounterInfo("BC", executor),
+    bl: await salesCounterInfo("BL", executor),
+    fc: await salesCounterInfo("FC", executor),
+  };
+}
+
+// Run at every start once the counter tables exist: a counter never stays below the documents of
+// its kind, and a value outside the counter range is dropped. A failing update rejects.
+export async function resyncSalesDocumentCounters(executor: Executor = getDatabase()): Promise<void> {
+  for (const kind of salesDocumentKinds) {
+    const { counterTable } = salesKind(kind);
+    const max = await maxExistingSalesNumber(kind, executor);
+    const stored = await readLastNumberOrZero(counterTable, executor);
+    const keep = stored <= MAX_DOCUMENT_SEQUENCE ? stored : 0;
+    await executor.execute(`UPDATE ${counterTable} SET last_number = ? WHERE id = 1`, [Math.max(keep, max)]);
+  }
+}
+
+// ---- Stock counters ----
+
+export async function ensureStockCounterTable(kind: StockDocumentKind, executor: Executor = getDatabase()): Promise<void> {
+  const { counterTable } = stockKind(kind);
+  await executor.transaction((tx) => ensureCounterTable(counterTable, tx));
+}
+
+async function readMaxStockGroupNumber(kind: StockDocumentKind, executor: Executor): Promise<number> {
+  const rows = await executor.select<{ max_number: number | null }>(
+    "SELECT MAX(COALESCE(doc_number, id)) AS max_number FROM stock_movement_groups WHERE type = ?",
+    [stockKind(kind).groupType],
+  );
+  return Number(rows[0]?.max_number ?? 0) || 0;
+}
+
+// The largest number among the kind's movement groups; 0 when there is none or the read fails.
+export async function maxStockGroupNumber(kind: StockDocumentKind, executor: Executor = getDatabase()): Promise<number> {
+  try {
+    return await readMaxStockGroupNumber(kind, executor);
+  } catch {
+    return 0;
+  }
+}
+
+// Draws the next number of the kind; unlike the sales counters, every draw moves past the largest
+// existing group number.
+export async function nextStockDocumentNumber(kind: StockDocumentKind, executor: Executor = getDatabase()): Promise<number> {
+  const { counterTable } = stockKind(kind);
+  return executor.transaction(async (tx) => {
+    await ensureCounterTable(counterTable, tx);
+    const max = await maxStockGroupNumber(kind, tx);
+    await tx.execute(`UPDATE ${counterTable} SET last_number = MAX(last_number, ?) + 1 WHERE id = 1`, [max]);
+    const last = await readLastNumber(counterTable, tx);
+    if (last === null) throw new Error(`Compteur document (${counterTable}) manquant.`);
+    return last;
+  });
+}
+
+// Gives a deleted group's number back when it is the last one drawn. Never fails.
+export async function releaseStockDocumentNumber(
+  kind: StockDocumentKind,
+  number: number | null | undefined,
+  executor: Executor = getDatabase(),
+): Promise<void> {
+  const tables = stockKinds[kind];
+  if (tables && typeof number === "number") await releaseNumber(tables.counterTable, number, executor);
+}
+
+// Sets the number the next draw answers. Stock numbers have no unique constraint, so when the
+// existing maximum cannot be read the change is refused rather than checked against 0.
+export async function setNextStockDocumentNumber(
+  kind: StockDocumentKind,
+  next: number,
+  executor: Executor = getDatabase(),
+): Promise<void> {
+  checkNextNumber(next);
+  const { counterTable, label } = stockKind(kind);
+  let max: number;
+  try {
+    max = await readMaxStockGroupNumber(kind, executor);
+  } catch {
+    throw new Error(`Impossible de lire les numéros de ${label} existants : le prochain numéro n'a pas été modifié.`);
+  }
+  await storeNextNumber(counterTable, label, next, max, executor);
+}
+
+export async function getStockDocumentCounterInfo(
+  kind: StockDocumentKind,
+  executor: Executor = getDatabase(),
+): Promise<DocumentCounterInfo> {
+  await ensureStockCounterTable(kind, executor);
+  const currentLastNumber = (await readLastNumber(stockKind(kind).counterTable, executor)) ?? 0;
+  return { currentLastNumber, nextNumber: currentLastNumber + 1, maxExistingSuffix: await maxStockGroupNumber(kind, executor) };
+}
