@@ -57,6 +57,7 @@ void App::restart() {
 }
 
 void App::invoke(Invocation invocation, Responder responder) {
+  invocation.app = this;
   // VELMORA_TRACE_INVOKE=1 writes one line per answered invocation: its name and outcome only,
   // never its arguments or answer.
   // VELMORA_EXIT_AFTER_FIRST_ANSWER=1 (smoke tests) ends the loop once the first answer is sent.

@@ -134,9 +134,10 @@ ProcessResult run_process(const std::vector<std::string>& argv, const Env& env, 
   return result;
 }
 
-ServedHost::ServedHost(Env env) {
+ServedHost::ServedHost(Env env, const std::function<void(const std::filesystem::path&)>& prepare) {
   env["HOME"] = home_.path().string();
   env["XDG_DATA_HOME"] = (home_.path() / ".local/share").string();
+  if (prepare) prepare(home_.path());
   int out_pipe[2], err_pipe[2];
   if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   pid_ = spawn({VELMORA_EXECUTABLE, "--serve"}, env, out_pipe[1], err_pipe[1]);
@@ -146,7 +147,12 @@ ServedHost::ServedHost(Env env) {
   fcntl(err_fd_, F_SETFL, O_NONBLOCK);
   std::string out;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (out.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+  // The start URL line may follow other output of the start (the data-folder move's lines).
+  auto url_line_read = [&out] {
+    const auto at = out.find("http://127.0.0.1:");
+    return at != std::string::npos && out.find('\n', at) != std::string::npos;
+  };
+  while (!url_line_read() && std::chrono::steady_clock::now() < deadline) {
     pollfd p{out_pipe[0], POLLIN, 0};
     if (poll(&p, 1, 200) > 0) {
       char buffer[512];

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,9 +38,10 @@ ProcessResult run_process(const std::vector<std::string>& argv, const Env& env =
                           std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 // The host in browser mode, started in its own HOME and XDG_DATA_HOME; stopped on destruction.
+// `prepare`, when given, runs with the new HOME before the host starts (to lay out files).
 class ServedHost {
  public:
-  explicit ServedHost(Env env = {});
+  explicit ServedHost(Env env = {}, const std::function<void(const std::filesystem::path& home)>& prepare = {});
   ~ServedHost();
   ServedHost(const ServedHost&) = delete;
   ServedHost& operator=(const ServedHost&) = delete;
