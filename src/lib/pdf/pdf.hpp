@@ -2,9 +2,11 @@
 // `generate_pdf` command that saves it where the user chooses.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <variant>
 
+#include "src/lib/pdf/browser_lookup.hpp"
 #include "src/webshell/invocation.hpp"
 
 namespace webshell {
@@ -19,6 +21,15 @@ struct PdfFailure {
 
 // Blocks for the whole conversion; call it on the blocking pool only. Returns the PDF bytes.
 std::variant<std::string, PdfFailure> print_html_to_pdf(const std::string& html);
+
+struct ConversionOptions {
+  // The browser is given up when it has sent nothing for this long.
+  std::chrono::milliseconds idle_timeout = std::chrono::seconds(120);
+  BrowserLookup lookup = BrowserLookup::from_environment();
+};
+
+// The same conversion with its browser lookup and idle time-out given (tests shorten the time-out).
+std::variant<std::string, PdfFailure> print_html_to_pdf(const std::string& html, const ConversionOptions& options);
 
 struct GeneratePdfArgs {
   std::string html;

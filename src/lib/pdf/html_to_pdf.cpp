@@ -1,0 +1,128 @@
+#include <glib.h>
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "src/lib/os_error.hpp"
+#include "src/lib/pdf/headless_browser.hpp"
+#include "src/lib/pdf/pdf.hpp"
+
+namespace velmora::pdf {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+namespace {
+
+constexpr auto kSettlePause = std::chrono::milliseconds(500);
+
+// A4 portrait with 3 mm margins; the document's own @page rule wins where it sets the size.
+json print_parameters() {
+  return json{
+      {"landscape", false},    {"printBackground", true}, {"preferCSSPageSize", true},
+      {"paperWidth", 8.27},    {"paperHeight", 11.69},    {"marginTop", 0.118},
+      {"marginBottom", 0.118}, {"marginLeft", 0.118},     {"marginRight", 0.118},
+  };
+}
+
+const std::string kNoBrowser =
+    "Navigateur headless indisponible (installez Chrome ou Edge, ou definissez CHROME_PATH): ";
+
+// The private folder of one conversion, removed with its content when the call ends; a failed
+// removal changes nothing of the result.
+class ConversionFolder {
+ public:
+  std::optional<std::string> create() {
+    std::error_code error;
+    std::string pattern = (fs::temp_directory_path(error) / "velmora-pdf-XXXXXX").string();
+    if (error) return os_error_text(error);
+    if (!mkdtemp(pattern.data())) return os_error_text(errno);
+    path_ = pattern;
+    return std::nullopt;
+  }
+  ~ConversionFolder() {
+    if (path_.empty()) return;
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::optional<std::string> write_file(const fs::path& path, const std::string& content) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
+  if (!file) return os_error_text(errno);
+  if (!content.empty() && std::fwrite(content.data(), 1, content.size(), file.get()) != content.size()) {
+    return os_error_text(errno);
+  }
+  if (std::fflush(file.get()) != 0) return os_error_text(errno);
+  return std::nullopt;
+}
+
+PdfFailure failure(const std::string& prefix, const std::string& detail) { return PdfFailure{prefix + detail}; }
+
+}  // namespace
+
+std::variant<std::string, PdfFailure> print_html_to_pdf(const std::string& html) {
+  return print_html_to_pdf(html, ConversionOptions{});
+}
+
+std::variant<std::string, PdfFailure> print_html_to_pdf(const std::string& html, const ConversionOptions& options) {
+  // Declared first, so the browser (declared after it) is closed before the folder is removed.
+  ConversionFolder folder;
+  if (auto error = folder.create()) return failure("Temp: ", *error);
+
+  const fs::path document = folder.path() / "document.html";
+  if (auto error = write_file(document, html)) return failure("Ecriture HTML: ", *error);
+
+  std::error_code error;
+  const fs::path canonical = fs::canonical(document, error);
+  if (error) return failure("Canonicalize: ", os_error_text(error));
+
+  std::unique_ptr<gchar, decltype(&g_free)> url(g_filename_to_uri(canonical.c_str(), nullptr, nullptr), g_free);
+  if (!url) return PdfFailure{"URL fichier invalide"};
+
+  const auto executable = choose_browser(options.lookup);
+  HeadlessBrowser browser(options.idle_timeout);
+  if (!executable) return failure(kNoBrowser, "aucun navigateur Chromium, Chrome ou Edge n'a été trouvé");
+  if (auto launch_error = browser.launch(*executable)) return failure(kNoBrowser, *launch_error);
+
+  auto target = browser.call("Target.createTarget", {{"url", "about:blank"}});
+  if (target.error) return failure("Onglet: ", *target.error);
+  auto attached =
+      browser.call("Target.attachToTarget", {{"targetId", target.value.value("targetId", "")}, {"flatten", true}});
+  if (attached.error) return failure("Onglet: ", *attached.error);
+  const std::string session = attached.value.value("sessionId", "");
+  if (auto enabled = browser.call("Page.enable", json::object(), session); enabled.error) {
+    return failure("Onglet: ", *enabled.error);
+  }
+
+  auto navigated = browser.call("Page.navigate", {{"url", url.get()}}, session);
+  if (navigated.error) return failure("Navigation: ", *navigated.error);
+  if (auto text = navigated.value.find("errorText"); text != navigated.value.end() && text->is_string()) {
+    return failure("Navigation: ", text->get<std::string>());
+  }
+
+  if (auto loaded = browser.wait_for_event("Page.loadEventFired", session)) return failure("Chargement: ", *loaded);
+
+  std::this_thread::sleep_for(kSettlePause);
+
+  auto printed = browser.call("Page.printToPDF", print_parameters(), session);
+  if (printed.error) return failure("PrintToPDF: ", *printed.error);
+  const auto data = printed.value.find("data");
+  if (data == printed.value.end() || !data->is_string()) {
+    return failure("PrintToPDF: ", "réponse sans données");
+  }
+  auto bytes = webshell::base64_decode(data->get<std::string>());
+  if (!bytes) return failure("PrintToPDF: ", "données base64 invalides");
+  return std::move(*bytes);
+}
+
+}  // namespace velmora::pdf
