@@ -147,7 +147,10 @@ void email_send_document(EmailSendDocumentArgs args, webshell::Responder respond
   }
   webshell::answer_from_blocking(
       kTaskPrefix,
-      [args = std::move(args)] { return answer_of(email_send_document_task(args, &pdf::print_html_to_pdf)); },
+      [args = std::move(args)] {
+        const PdfConverter to_pdf = [](const std::string& html) { return pdf::print_html_to_pdf(html); };
+        return answer_of(email_send_document_task(args, to_pdf));
+      },
       std::move(responder));
 }
 
