@@ -181,7 +181,8 @@ std::string single_part_message(const MailMessage& message) {
   const bool plain = message.text.size() <= 998 &&
                      std::all_of(message.text.begin(), message.text.end(),
                                  [](unsigned char c) { return c >= 0x20 && c <= 0x7E; });
-  if (plain) return out + "Content-Transfer-Encoding: 7bit\r\n\r\n" + message.text + "\r\n";
+  // The transport ends the data with CRLF "." CRLF, so the text needs no line break of its own.
+  if (plain) return out + "Content-Transfer-Encoding: 7bit\r\n\r\n" + message.text;
   out += "Content-Transfer-Encoding: base64\r\n\r\n";
   const std::string encoded = webshell::base64_encode(message.text);
   for (size_t i = 0; i < encoded.size(); i += 76) out += encoded.substr(i, 76) + "\r\n";
@@ -253,7 +254,8 @@ std::optional<std::string> send_message(const std::string& address, MailMessage 
     curl_mimepart* text = curl_mime_addpart(mime.get());
     curl_mime_data(text, message.text.data(), message.text.size());
     curl_mime_type(text, "text/plain; charset=utf-8");
-    curl_mime_encoder(text, "quoted-printable");
+    // Base64 keeps the text byte for byte, line breaks included (quoted-printable would not).
+    curl_mime_encoder(text, "base64");
     curl_mimepart* file = curl_mime_addpart(mime.get());
     curl_mime_data(file, message.attachment->bytes.data(), message.attachment->bytes.size());
     curl_mime_type(file, message.attachment->content_type.c_str());

@@ -16,6 +16,7 @@ stops when its standard input closes.
 import argparse
 import asyncio
 import json
+import logging
 import os
 import ssl
 import subprocess
@@ -81,7 +82,7 @@ def authenticator(folder, listener, login, password):
         user = auth_data.login.decode(errors="replace") if isinstance(auth_data, LoginPassword) else "?"
         with open(os.path.join(folder, "auth.log"), "a") as out:
             out.write(f"{listener} {mechanism} {user} {'ok' if ok else 'refused'}\n")
-        return AuthResult(success=ok)
+        return AuthResult(success=ok, handled=False)  # not handled: the server answers 535
     return check
 
 
@@ -91,6 +92,7 @@ async def main():
     parser.add_argument("--login", required=True)
     parser.add_argument("--password", required=True)
     args = parser.parse_args()
+    logging.getLogger("mail.log").setLevel(logging.ERROR)
     ca_pem, good, wrong = make_certificates(args.folder)
     loop = asyncio.get_running_loop()
 
