@@ -47,7 +47,9 @@ std::variant<std::vector<Mailbox>, std::string> mailboxes_of(const std::vector<s
 
 }  // namespace
 
-webshell::Answer email_get_config(const EmailAddressArgs& args) { return config_answer(resolve_smtp_config(args.email)); }
+webshell::Answer email_get_config(const EmailAddressArgs& args) {
+  return config_answer(resolve_smtp_config(args.email));
+}
 
 webshell::Answer email_save_config(const EmailSaveConfigArgs& args) {
   const std::string host = trim_unicode(args.host);
@@ -100,10 +102,10 @@ std::optional<std::string> email_send_document_task(const EmailSendDocumentArgs&
   if (auto* failure = std::get_if<std::string>(&to)) return *failure;
   auto cc = mailboxes_of(args.cc);
   if (auto* failure = std::get_if<std::string>(&cc)) return *failure;
-  auto message = build_message(MessageParts{
-      std::get<Mailbox>(std::move(from)), std::get<std::vector<Mailbox>>(std::move(to)),
-      std::get<std::vector<Mailbox>>(std::move(cc)), args.subject, args.body,
-      Attachment{args.filename, "application/pdf", std::get<std::string>(std::move(pdf))}});
+  auto message =
+      build_message(MessageParts{std::get<Mailbox>(std::move(from)), std::get<std::vector<Mailbox>>(std::move(to)),
+                                 std::get<std::vector<Mailbox>>(std::move(cc)), args.subject, args.body,
+                                 Attachment{args.filename, "application/pdf", std::get<std::string>(std::move(pdf))}});
   if (auto* failure = std::get_if<std::string>(&message)) return *failure;
   return send_message(args.sender_email, std::get<MailMessage>(std::move(message)), options);
 }

@@ -23,7 +23,8 @@ bool is_plain_ascii(std::string_view text) {
 }
 
 bool is_atext(unsigned char c) {
-  return g_ascii_isalnum(c) || std::string_view("!#$%&'*+-/=?^_`{|}~").find(static_cast<char>(c)) != std::string_view::npos;
+  return g_ascii_isalnum(c) ||
+         std::string_view("!#$%&'*+-/=?^_`{|}~").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 // A dot-atom: atext runs separated by single full stops.
@@ -54,22 +55,31 @@ bool is_valid_address(std::string_view address) {
   return is_dot_atom(local) && (is_dot_atom(domain) || is_domain_literal(domain));
 }
 
-// Encoded words of at most 75 characters, cut between characters, joined by folding white space.
-std::string encoded_words(const std::string& text) {
-  constexpr size_t kBytesPerWord = 45;  // 60 base64 characters + "=?UTF-8?B?" + "?="
-  std::string out;
+// Cuts UTF-8 text into pieces of at most `max_bytes`, never inside a character.
+std::vector<std::string_view> split_utf8(std::string_view text, size_t max_bytes) {
+  std::vector<std::string_view> pieces;
   size_t start = 0;
   while (start < text.size()) {
     size_t end = start;
     while (end < text.size()) {
       const char* next = g_utf8_find_next_char(text.data() + end, text.data() + text.size());
       const size_t next_end = next ? static_cast<size_t>(next - text.data()) : text.size();
-      if (next_end - start > kBytesPerWord && end > start) break;
+      if (next_end - start > max_bytes && end > start) break;
       end = next_end;
     }
-    if (!out.empty()) out += "\r\n ";
-    out += "=?UTF-8?B?" + webshell::base64_encode(text.substr(start, end - start)) + "?=";
+    pieces.push_back(text.substr(start, end - start));
     start = end;
+  }
+  return pieces;
+}
+
+// Encoded words of at most 75 characters (45 bytes give 60 base64 characters), joined by folding
+// white space.
+std::string encoded_words(const std::string& text) {
+  std::string out;
+  for (const auto piece : split_utf8(text, 45)) {
+    if (!out.empty()) out += "\r\n ";
+    out += "=?UTF-8?B?" + webshell::base64_encode(std::string(piece)) + "?=";
   }
   return out;
 }
@@ -155,20 +165,8 @@ std::string encode_header_text(const std::string& text) {
 std::string encode_filename_parameter(const std::string& filename) {
   if (is_plain_ascii(filename) && filename.size() <= 200) return "filename=" + quoted_string(filename);
   // RFC 2231 extended value, in numbered sections cut between characters so each line stays short.
-  constexpr size_t kBytesPerSection = 40;
   std::vector<std::string> sections;
-  size_t start = 0;
-  while (start < filename.size()) {
-    size_t end = start;
-    while (end < filename.size()) {
-      const char* next = g_utf8_find_next_char(filename.data() + end, filename.data() + filename.size());
-      const size_t next_end = next ? static_cast<size_t>(next - filename.data()) : filename.size();
-      if (next_end - start > kBytesPerSection && end > start) break;
-      end = next_end;
-    }
-    sections.push_back(percent_encode(std::string_view(filename).substr(start, end - start)));
-    start = end;
-  }
+  for (const auto piece : split_utf8(filename, 40)) sections.push_back(percent_encode(piece));
   if (sections.size() == 1) return "filename*=UTF-8''" + sections[0];
   std::string out;
   for (size_t i = 0; i < sections.size(); ++i) {

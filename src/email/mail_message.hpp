@@ -46,7 +46,7 @@ struct MessageParts {
 std::variant<MailMessage, std::string> build_message(MessageParts parts);
 
 // Exposed for tests: header encodings.
-std::string encode_header_text(const std::string& text);  // RFC 2047 when not plain ASCII
+std::string encode_header_text(const std::string& text);             // RFC 2047 when not plain ASCII
 std::string encode_filename_parameter(const std::string& filename);  // RFC 2231 when not plain ASCII
 
 }  // namespace velmora::email

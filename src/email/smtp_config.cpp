@@ -36,9 +36,20 @@ void for_each_char(const std::string& text, Visit visit) {
 
 bool is_unicode_space(char32_t c) {
   switch (c) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
-    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029:
-    case 0x202F: case 0x205F: case 0x3000:
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
       return true;
     default:
       return c >= 0x2000 && c <= 0x200A;
@@ -144,14 +155,18 @@ std::optional<SmtpConfig> config_from_json_text(const std::string& text) {
                     security->get<std::string>()};
 }
 
+std::optional<SmtpConfig> stored_smtp_config(const std::string& address) {
+  auto entry = CredentialEntry::open(kSmtpConfigService, address);
+  if (!entry.entry) return std::nullopt;
+  const auto secret = entry.entry->read();
+  if (!secret.secret) return std::nullopt;
+  auto stored = config_from_json_text(*secret.secret);
+  if (!stored || trim_unicode(stored->host).empty()) return std::nullopt;
+  return stored;
+}
+
 SmtpConfig resolve_smtp_config(const std::string& address) {
-  if (auto entry = CredentialEntry::open(kSmtpConfigService, address); entry.entry) {
-    if (auto secret = entry.entry->read(); secret.secret) {
-      if (auto stored = config_from_json_text(*secret.secret); stored && !trim_unicode(stored->host).empty()) {
-        return *stored;
-      }
-    }
-  }
+  if (auto stored = stored_smtp_config(address)) return *stored;
   const std::string domain = email_domain(address);
   if (auto preset = provider_preset(domain)) return *preset;
   if (!domain.empty()) return SmtpConfig{"mail." + domain, 465, "ssl"};

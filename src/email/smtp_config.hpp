@@ -38,6 +38,10 @@ std::optional<SmtpConfig> provider_preset(const std::string& domain);
 inline constexpr const char* kGoogleSmtpHost = "smtp.gmail.com";
 inline constexpr const char* kMicrosoft365SmtpHost = "smtp.office365.com";
 
+// The stored settings of the address when they can be read and their host is not blank; any
+// failure of the store or of the record counts as nothing stored.
+std::optional<SmtpConfig> stored_smtp_config(const std::string& address);
+
 // Stored settings when readable with a non-blank host, else the preset, else "mail." + domain.
 SmtpConfig resolve_smtp_config(const std::string& address);
 

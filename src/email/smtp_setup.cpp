@@ -30,13 +30,7 @@ bool names_a_refusal(std::string failure) {
 std::vector<SmtpCandidate> setup_candidates(const std::string& address) {
   std::vector<SmtpCandidate> list;
   const std::string domain = email_domain(address);
-  if (auto entry = CredentialEntry::open(kSmtpConfigService, address); entry.entry) {
-    if (auto secret = entry.entry->read(); secret.secret) {
-      if (auto stored = config_from_json_text(*secret.secret); stored && !trim_unicode(stored->host).empty()) {
-        push_candidate(list, *stored, false);
-      }
-    }
-  }
+  if (auto stored = stored_smtp_config(address)) push_candidate(list, *stored, false);
   if (auto preset = provider_preset(domain)) {
     push_candidate(list, *preset, false);
     return list;
@@ -52,7 +46,7 @@ std::vector<SmtpCandidate> setup_candidates(const std::string& address) {
 }
 
 std::variant<SmtpConfig, std::string> email_setup_task(const std::string& address, const std::string& password,
-                                                      const TransportOptions& options) {
+                                                       const TransportOptions& options) {
   const std::string stripped = strip_whitespace(password);
   if (trim_unicode(address).empty()) return std::string("Renseignez d'abord l'email de la société.");
   if (stripped.empty()) return std::string("Le mot de passe est vide.");

@@ -23,6 +23,6 @@ std::vector<SmtpCandidate> setup_candidates(const std::string& address);
 
 // The settings found and stored, or the French failure text.
 std::variant<SmtpConfig, std::string> email_setup_task(const std::string& address, const std::string& password,
-                                                      const TransportOptions& options = setup_options());
+                                                       const TransportOptions& options = setup_options());
 
 }  // namespace velmora::email

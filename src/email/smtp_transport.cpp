@@ -101,10 +101,9 @@ class Transport {
     curl_easy_getinfo(handle_.get(), CURLINFO_RESPONSE_CODE, &reply);
     long os_error = 0;
     curl_easy_getinfo(handle_.get(), CURLINFO_OS_ERRNO, &os_error);
-    const std::string os_part =
-        os_error ? ": " + std::string(std::strerror(static_cast<int>(os_error))) + " (os error " +
-                       std::to_string(os_error) + ")"
-                 : std::string();
+    const std::string os_part = os_error ? ": " + std::string(std::strerror(static_cast<int>(os_error))) +
+                                               " (os error " + std::to_string(os_error) + ")"
+                                         : std::string();
     switch (code) {
       case CURLE_COULDNT_RESOLVE_HOST:
       case CURLE_COULDNT_RESOLVE_PROXY:
@@ -145,7 +144,8 @@ class Transport {
  private:
   static int watch_replies(CURL*, curl_infotype type, char* data, size_t size, void* flag) {
     // 235: authentication succeeded.
-    if (type == CURLINFO_HEADER_IN && size >= 4 && std::memcmp(data, "235", 3) == 0 && (data[3] == ' ' || data[3] == '-')) {
+    if (type == CURLINFO_HEADER_IN && size >= 4 && std::memcmp(data, "235", 3) == 0 &&
+        (data[3] == ' ' || data[3] == '-')) {
       *static_cast<bool*>(flag) = true;
     }
     return 0;
@@ -178,9 +178,8 @@ std::string single_part_message(const MailMessage& message) {
   std::string out;
   for (const auto& header : message.headers) out += header + "\r\n";
   out += "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n";
-  const bool plain = message.text.size() <= 998 &&
-                     std::all_of(message.text.begin(), message.text.end(),
-                                 [](unsigned char c) { return c >= 0x20 && c <= 0x7E; });
+  const bool plain = message.text.size() <= 998 && std::all_of(message.text.begin(), message.text.end(),
+                                                               [](unsigned char c) { return c >= 0x20 && c <= 0x7E; });
   // The transport ends the data with CRLF "." CRLF, so the text needs no line break of its own.
   if (plain) return out + "Content-Transfer-Encoding: 7bit\r\n\r\n" + message.text;
   out += "Content-Transfer-Encoding: base64\r\n\r\n";
@@ -288,7 +287,8 @@ std::optional<std::string> test_smtp_connection(const std::string& address, cons
   const CURLcode code = curl_easy_perform(curl);
   if (code != CURLE_OK) return transport.describe(code);
   // libcurl goes on without AUTH when the server offers none; such a server has not checked the password.
-  if (!transport.authenticated()) return std::string("internal client error: no compatible authentication mechanism was found");
+  if (!transport.authenticated())
+    return std::string("internal client error: no compatible authentication mechanism was found");
 
   // Usability check: a NOOP must be answered 250.
   curl_socket_t socket = CURL_SOCKET_BAD;
@@ -297,7 +297,8 @@ std::optional<std::string> test_smtp_connection(const std::string& address, cons
   size_t sent = 0;
   const auto deadline = std::chrono::steady_clock::now() + options.timeout;
   const auto wait_for = [&](short events) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0 || socket == CURL_SOCKET_BAD) return false;
     pollfd descriptor{socket, events, 0};
     return poll(&descriptor, 1, static_cast<int>(left.count())) > 0;

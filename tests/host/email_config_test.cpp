@@ -18,9 +18,7 @@ using testing_support::unique_address;
 }  // namespace
 
 namespace velmora::email {
-void PrintTo(const SmtpConfig& config, std::ostream* out) {
-  *out << config_to_json_text(config);
-}
+void PrintTo(const SmtpConfig& config, std::ostream* out) { *out << config_to_json_text(config); }
 }  // namespace velmora::email
 
 namespace {
@@ -41,16 +39,14 @@ TEST(SmtpConfigJson, CompactInOrderAndStrictOnReading) {
             R"({"host":"smtp.example.tn","port":587,"security":"starttls"})");
   EXPECT_EQ(config_from_json_text(" \n{\"security\":\"ssl\",\"port\":465,\"host\":\"h\"}\t"),
             (SmtpConfig{"h", 465, "ssl"}));
-  for (const char* bad : {
-           R"({"host":"h","port":465})",                          // key missing
-           R"({"host":"h","host":"g","port":465,"security":"ssl"})",  // key repeated
-           R"({"host":"h","port":"465","security":"ssl"})",       // port as text
-           R"({"host":"h","port":465.5,"security":"ssl"})",
-           R"({"host":"h","port":65536,"security":"ssl"})",
-           R"({"host":"h","port":-1,"security":"ssl"})",
-           R"({"host":1,"port":465,"security":"ssl"})",
-           R"({"host":"h","port":465,"security":"ssl"} x)",       // characters after the object
-           R"(["h",465,"ssl"])", "not json", ""}) {
+  for (const char* bad :
+       {R"({"host":"h","port":465})",                              // key missing
+        R"({"host":"h","host":"g","port":465,"security":"ssl"})",  // key repeated
+        R"({"host":"h","port":"465","security":"ssl"})",           // port as text
+        R"({"host":"h","port":465.5,"security":"ssl"})", R"({"host":"h","port":65536,"security":"ssl"})",
+        R"({"host":"h","port":-1,"security":"ssl"})", R"({"host":1,"port":465,"security":"ssl"})",
+        R"({"host":"h","port":465,"security":"ssl"} x)",  // characters after the object
+        R"(["h",465,"ssl"])", "not json", ""}) {
     EXPECT_FALSE(config_from_json_text(bad)) << bad;
   }
 }
@@ -63,8 +59,8 @@ TEST(SmtpConfigText, WhiteSpaceAccountAndDomain) {
     const char* address;
     const char* domain;
   };
-  for (const Case& c : {Case{"a@b@Example.TN", "example.tn"}, Case{"Sans-Arobase", "sans-arobase"},
-                        Case{"   ", ""}, Case{"fin@", ""}}) {
+  for (const Case& c : {Case{"a@b@Example.TN", "example.tn"}, Case{"Sans-Arobase", "sans-arobase"}, Case{"   ", ""},
+                        Case{"fin@", ""}}) {
     EXPECT_EQ(email_domain(c.address), c.domain) << c.address;
   }
 }

@@ -68,8 +68,8 @@ class EmailSend : public ::testing::Test {
     args.to = {" a@client.tn ", "  ", "b@client.tn"};
     args.cc = {"", "c@copie.tn"};
     args.subject = "Facture N° FA-2024/001 — Société Éléphant";
-    args.body = "Bonjour,\n\nVeuillez trouver ci-joint la facture.\n.\nUne ligne très longue " +
-                std::string(200, 'x') + "\r\nCordialement, é ü ✓";
+    args.body = "Bonjour,\n\nVeuillez trouver ci-joint la facture.\n.\nUne ligne très longue " + std::string(200, 'x') +
+                "\r\nCordialement, é ü ✓";
     args.html = "<html><body>Facture</body></html>";
     args.filename = "Facture N° FA-2024-001 – Société Éléphant & Fils.pdf";
     return args;
@@ -198,7 +198,10 @@ TEST(EmailMessage, RefusedBeforeSendingAndNoLineBreakReachesAHeader) {
       {"sender name", [](auto& a) { a.sender_name = "X\r\nBcc: y@z.tn"; }, "Adresse email invalide: s@v.tn"},
       {"recipient", [](auto& a) { a.to = {"a@b.tn\r\nBcc: y@z.tn"}; }, "Adresse email invalide: a@b.tn\r\nBcc: y@z.tn"},
       {"recipient with a name", [](auto& a) { a.to = {"Nom <a@b.tn>"}; }, "Adresse email invalide: Nom <a@b.tn>"},
-      {"first bad copy after good recipients", [](auto& a) { a.cc = {"ok@b.tn", "x@", "y@"}; },
+      {"first bad copy after good recipients",
+       [](auto& a) {
+         a.cc = {"ok@b.tn", "x@", "y@"};
+       },
        "Adresse email invalide: x@"},
       {"subject", [](auto& a) { a.subject = "Facture\r\nBcc: y@z.tn"; }, "Message invalide: "},
       {"file name", [](auto& a) { a.filename = "a\n.pdf"; }, "Message invalide: "},
