@@ -12,6 +12,8 @@
 
 namespace webshell {
 
+class App;
+
 using json = nlohmann::json;
 
 enum class OriginKind { Local, Remote };
@@ -33,7 +35,8 @@ struct Invocation {
   std::string window_label;
   std::string webview_label;
   CallerOrigin origin;
-  uint64_t page = 0;  // the page load the invocation came from
+  uint64_t page = 0;   // the page load the invocation came from
+  App* app = nullptr;  // the running application, set when the invocation is received
   // Filled in by the permission check for the service that handles the command.
   ScopeLists command_scopes;
   ScopeLists global_scopes;

@@ -99,6 +99,20 @@ PathVariables resolve_path_variables(const std::string& identifier) {
   return variables;
 }
 
+std::optional<fs::path> base_directory(const PathVariables& variables, std::string_view name) {
+  static const std::pair<std::string_view, std::string_view> names[] = {
+      {"AppData", "$APPDATA"}, {"Config", "$CONFIG"},     {"Home", "$HOME"},
+      {"Desktop", "$DESKTOP"}, {"Document", "$DOCUMENT"}, {"Download", "$DOWNLOAD"},
+  };
+  for (const auto& [base, variable] : names) {
+    if (base == name) {
+      auto it = variables.find(variable);
+      if (it != variables.end()) return it->second;
+    }
+  }
+  return std::nullopt;
+}
+
 bool path_pattern_matches(std::string_view pattern, const fs::path& path, const PathVariables& variables) {
   std::vector<std::string> base;
   std::string_view glob = pattern;

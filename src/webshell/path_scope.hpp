@@ -26,6 +26,10 @@ using PathVariables = std::map<std::string, std::filesystem::path, std::less<>>;
 // its symbolic links resolved, so that it compares with resolved request paths.
 PathVariables resolve_path_variables(const std::string& identifier);
 
+// The folder of a base-directory name as pages give it: "AppData", "Config", "Home", "Desktop",
+// "Document" or "Download"; std::nullopt for any other name.
+std::optional<std::filesystem::path> base_directory(const PathVariables& variables, std::string_view name);
+
 // Matches a resolved absolute `path` against `pattern`: a variable alone ("$APPDATA", the folder
 // itself), a variable followed by "/" and a glob, or an absolute glob. In the glob "*" matches
 // within one component, "**" any number of components; "/" and "\" both separate components, and

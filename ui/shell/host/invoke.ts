@@ -96,6 +96,10 @@ export async function invoke<T = unknown>(cmd: string, args: InvokeArgs = {}): P
   return decodeBytes(envelope.value) as T;
 }
 
+// The link script the host puts in every page reaches the host through the page's own invoke, so
+// its invocations travel in the page's session.
+(globalThis as { __webshellInvoke?: typeof invoke }).__webshellInvoke = invoke;
+
 // The page always runs inside the host, in the window and in browser mode alike.
 export function isInsideHost(): boolean {
   return true;

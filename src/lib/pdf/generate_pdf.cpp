@@ -1,0 +1,67 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "src/lib/os_error.hpp"
+#include "src/lib/pdf/pdf.hpp"
+#include "src/webshell/runtime.hpp"
+#include "src/webshell/services/dialogs.hpp"
+
+namespace velmora::pdf {
+
+namespace {
+
+// Creates the file or replaces its whole content.
+std::optional<std::string> write_pdf(const std::filesystem::path& path, const std::string& bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return os_error_text(errno);
+  size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int saved = errno;
+      close(fd);
+      return os_error_text(saved);
+    }
+    written += static_cast<size_t>(n);
+  }
+  if (close(fd) != 0) return os_error_text(errno);
+  return std::nullopt;
+}
+
+}  // namespace
+
+void generate_pdf(webshell::App& app, GeneratePdfArgs args, webshell::Responder responder) {
+  webshell::dialogs::FileDialogOptions options;
+  options.title = "Enregistrer le PDF";
+  options.filters = {{"PDF", {"pdf"}}};
+  options.default_path = args.filename;
+  // The dialog comes first: a cancelled dialog costs no conversion.
+  auto pending = std::make_shared<webshell::Responder>(std::move(responder));
+  webshell::dialogs::save_file(
+      app, std::move(options),
+      [html = std::move(args.html), pending](std::optional<std::filesystem::path> chosen) mutable {
+        if (!chosen) {
+          pending->reject("Enregistrement annulé");
+          return;
+        }
+        webshell::answer_from_blocking(
+            "Tache PDF: ",
+            [html = std::move(html), path = std::move(*chosen)]() -> webshell::Answer {
+              auto converted = print_html_to_pdf(html);
+              if (auto* failure = std::get_if<PdfFailure>(&converted))
+                return webshell::Answer::reject(failure->message);
+              // Written only now that the whole PDF exists, so a failed conversion leaves the file as it was.
+              if (auto error = write_pdf(path, std::get<std::string>(converted))) {
+                return webshell::Answer::reject("Ecriture PDF: " + *error);
+              }
+              return webshell::Answer::resolve(nullptr);
+            },
+            std::move(*pending));
+      });
+}
+
+}  // namespace velmora::pdf

@@ -1,0 +1,241 @@
+#include "src/webshell/services/sql_connection.hpp"
+
+#include <charconv>
+#include <cstring>
+#include <iostream>
+#include <limits>
+#include <vector>
+
+namespace webshell {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+struct StatementFinalizer {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+std::string engine_error(sqlite3* db) {
+  return "SQLite error " + std::to_string(sqlite3_extended_errcode(db)) + ": " + sqlite3_errmsg(db);
+}
+
+// Files stay confined to the data folder: ATTACH and VACUUM INTO may not name a file. A nameless
+// database (the temporary one plain VACUUM attaches) or an in-memory one is harmless; a name the
+// engine only knows once bound (file == nullptr) is refused.
+int confine_attached_files(void*, int action, const char* file, const char*, const char*, const char*) {
+  if (action != SQLITE_ATTACH) return SQLITE_OK;
+  if (file != nullptr && (*file == '\0' || std::strcmp(file, ":memory:") == 0)) return SQLITE_OK;
+  return SQLITE_DENY;
+}
+
+// Prepares the one statement of `sql`. Refuses an empty text and a text holding a second
+// statement; a tail of blanks, semicolons and comments is accepted.
+std::optional<std::string> prepare_one(sqlite3* db, const std::string& sql, Statement& out) {
+  const char* tail = nullptr;
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, &tail) != SQLITE_OK) {
+    return engine_error(db);
+  }
+  if (raw == nullptr) return "No SQL statement to run";
+  out.reset(raw);
+  const char* end = sql.data() + sql.size();
+  while (tail != nullptr && tail < end) {
+    sqlite3_stmt* extra = nullptr;
+    const char* next = nullptr;
+    const int rc = sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &extra, &next);
+    Statement guard(extra);
+    if (rc != SQLITE_OK || extra != nullptr) return "Only one SQL statement per call is allowed";
+    if (next == nullptr || next == tail) break;
+    tail = next;
+  }
+  return std::nullopt;
+}
+
+// The value number a placeholder takes: "?" its slot, "?N" its number (SQLite gives it slot N),
+// "$N" its number. Other names are refused.
+std::optional<size_t> placeholder_number(sqlite3_stmt* statement, int slot) {
+  const char* name = sqlite3_bind_parameter_name(statement, slot);
+  if (name == nullptr || name[0] == '?') return static_cast<size_t>(slot);
+  if (name[0] != '$') return std::nullopt;
+  const char* digits = name + 1;
+  const char* end = digits + std::strlen(digits);
+  size_t number = 0;
+  auto [stop, error] = std::from_chars(digits, end, number);
+  if (error != std::errc() || stop != end || digits == end || number == 0) return std::nullopt;
+  return number;
+}
+
+std::optional<std::string> bind_value(sqlite3_stmt* statement, int slot, const json& value, size_t position) {
+  int rc = SQLITE_OK;
+  switch (value.type()) {
+    case json::value_t::null:
+      rc = sqlite3_bind_null(statement, slot);
+      break;
+    case json::value_t::boolean:
+      rc = sqlite3_bind_int(statement, slot, value.get<bool>() ? 1 : 0);
+      break;
+    case json::value_t::number_integer:
+      rc = sqlite3_bind_int64(statement, slot, value.get<int64_t>());
+      break;
+    case json::value_t::number_unsigned: {
+      const auto number = value.get<uint64_t>();
+      rc = number <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())
+               ? sqlite3_bind_int64(statement, slot, static_cast<int64_t>(number))
+               : sqlite3_bind_double(statement, slot, static_cast<double>(number));
+      break;
+    }
+    case json::value_t::number_float:
+      rc = sqlite3_bind_double(statement, slot, value.get<double>());
+      break;
+    case json::value_t::string: {
+      // The values outlive the statement, so SQLite need not copy the text.
+      const auto& text = value.get_ref<const std::string&>();
+      rc = sqlite3_bind_text64(statement, slot, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+      break;
+    }
+    default:
+      return "Unsupported value at position " + std::to_string(position) +
+             ": only text, numbers, booleans and null can be bound";
+  }
+  if (rc != SQLITE_OK) return engine_error(sqlite3_db_handle(statement));
+  return std::nullopt;
+}
+
+std::optional<std::string> bind_all(sqlite3_stmt* statement, const json& values) {
+  if (!values.is_null() && !values.is_array()) return "The values must be a list";
+  const size_t given = values.is_array() ? values.size() : 0;
+  const int slots = sqlite3_bind_parameter_count(statement);
+  std::vector<size_t> numbers(static_cast<size_t>(slots));
+  size_t expected = 0;
+  for (int slot = 1; slot <= slots; ++slot) {
+    auto number = placeholder_number(statement, slot);
+    if (!number) {
+      return std::string("Unsupported placeholder ") + sqlite3_bind_parameter_name(statement, slot) +
+             ": use ?, ?N or $N";
+    }
+    numbers[static_cast<size_t>(slot - 1)] = *number;
+    expected = std::max(expected, *number);
+  }
+  if (expected != given) {
+    return "The statement expects " + std::to_string(expected) + " values but " + std::to_string(given) + " were given";
+  }
+  for (int slot = 1; slot <= slots; ++slot) {
+    const size_t number = numbers[static_cast<size_t>(slot - 1)];
+    if (auto error = bind_value(statement, slot, values[number - 1], number)) return error;
+  }
+  return std::nullopt;
+}
+
+json column_value(sqlite3_stmt* statement, int column) {
+  switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+      return sqlite3_column_int64(statement, column);
+    case SQLITE_FLOAT:
+      return sqlite3_column_double(statement, column);
+    case SQLITE_TEXT: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+      return std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+    }
+    case SQLITE_BLOB: {
+      const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
+      const auto size = static_cast<size_t>(sqlite3_column_bytes(statement, column));
+      return bytes_to_json(data ? std::string(data, size) : std::string());
+    }
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> SqlConnection::open(const std::filesystem::path& file, std::unique_ptr<SqlConnection>& out) {
+  sqlite3* raw = nullptr;
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+  const int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
+  std::unique_ptr<SqlConnection> connection(new SqlConnection(raw));
+  if (rc != SQLITE_OK) {
+    return "Unable to open " + file.string() + ": " + (raw ? engine_error(raw) : std::string(sqlite3_errstr(rc)));
+  }
+  if (auto error = connection->apply_settings()) return error;
+  out = std::move(connection);
+  return std::nullopt;
+}
+
+std::optional<std::string> SqlConnection::apply_settings() {
+  sqlite3* db = db_.get();
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_set_authorizer(db, confine_attached_files, nullptr);
+  for (const char* pragma :
+       {"PRAGMA foreign_keys = ON", "PRAGMA recursive_triggers = OFF", "PRAGMA synchronous = FULL"}) {
+    if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK) return engine_error(db);
+  }
+  auto mode = select("PRAGMA journal_mode = WAL", json::array());
+  if (!mode.ok) return mode.value.get<std::string>();
+  if (mode.value.empty() || mode.value[0].value("journal_mode", "") != "wal") {
+    std::cerr << "[sql] the WAL journal could not be enabled; the file keeps its journal mode" << std::endl;
+  }
+  return std::nullopt;
+}
+
+Answer SqlConnection::execute(const std::string& sql, const json& values) {
+  sqlite3* db = db_.get();
+  Statement statement;
+  if (auto error = prepare_one(db, sql, statement)) return Answer::reject(*error);
+  if (auto error = bind_all(statement.get(), values)) return Answer::reject(*error);
+
+  // SQLite keeps the last inserted id and the last change count across statements; this call must
+  // answer 0 for a statement that inserted or changed nothing (an ignored INSERT OR IGNORE, a DDL
+  // statement after an UPDATE). The previous id is put back for the SQL function last_insert_rowid().
+  const int64_t total_before = sqlite3_total_changes64(db);
+  const int64_t previous_id = sqlite3_last_insert_rowid(db);
+  sqlite3_set_last_insert_rowid(db, 0);
+  int rc;
+  while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+  }
+  const int64_t inserted_id = sqlite3_last_insert_rowid(db);
+  if (inserted_id == 0) sqlite3_set_last_insert_rowid(db, previous_id);
+  if (rc != SQLITE_DONE) return Answer::reject(engine_error(db));
+  const int64_t affected = sqlite3_total_changes64(db) != total_before ? sqlite3_changes64(db) : 0;
+  return Answer::resolve(json::array({affected, inserted_id}));
+}
+
+Answer SqlConnection::select(const std::string& sql, const json& values) {
+  sqlite3* db = db_.get();
+  Statement statement;
+  if (auto error = prepare_one(db, sql, statement)) return Answer::reject(*error);
+  if (auto error = bind_all(statement.get(), values)) return Answer::reject(*error);
+
+  const int columns = sqlite3_column_count(statement.get());
+  std::vector<std::string> names;
+  names.reserve(static_cast<size_t>(columns));
+  for (int column = 0; column < columns; ++column) names.emplace_back(sqlite3_column_name(statement.get(), column));
+
+  json rows = json::array();
+  int rc;
+  while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+    json row = json::object();
+    for (int column = 0; column < columns; ++column) {
+      row[names[static_cast<size_t>(column)]] = column_value(statement.get(), column);
+    }
+    rows.push_back(std::move(row));
+  }
+  if (rc != SQLITE_DONE) return Answer::reject(engine_error(db));
+  return Answer::resolve(std::move(rows));
+}
+
+void SqlConnection::reset_for_new_page() {
+  sqlite3* db = db_.get();
+  if (in_transaction()) {
+    if (sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK) {
+      std::cerr << "[sql] rolled back the transaction left open by the previous page" << std::endl;
+    } else {
+      std::cerr << "[sql] could not roll back the previous page's transaction: " << sqlite3_errmsg(db) << std::endl;
+    }
+  }
+  // A page that stopped between "PRAGMA foreign_keys = OFF" and "ON" must not leave them off.
+  sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+}
+
+}  // namespace webshell

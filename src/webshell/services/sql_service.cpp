@@ -1,0 +1,137 @@
+#include "src/webshell/services/sql_service.hpp"
+
+#include <iostream>
+#include <system_error>
+
+namespace webshell {
+
+namespace {
+
+constexpr std::string_view kScheme = "sqlite:";
+
+std::optional<std::string> text_argument(const json& args, const char* key) {
+  auto it = args.find(key);
+  if (it == args.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+Answer missing(const char* key) { return Answer::reject(std::string("Missing text argument ") + key); }
+
+}  // namespace
+
+SqlService::SqlService(SqlOptions options) : options_(std::move(options)), worker_([this] { work(); }) {}
+
+SqlService::~SqlService() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  ready_.notify_one();
+  worker_.join();
+}
+
+std::optional<std::filesystem::path> SqlService::resolve(const std::string& path) const {
+  if (!path.starts_with(kScheme)) return std::nullopt;
+  const std::string name = path.substr(kScheme.size());
+  if (!options_.databases.contains(name)) return std::nullopt;
+  return options_.data_dir / name;
+}
+
+bool SqlService::handle(const std::string& command, Invocation& invocation, Responder& responder) {
+  std::function<Answer(const json&)> work;
+  if (command == "load") {
+    work = [this](const json& args) {
+      auto path = text_argument(args, "db");
+      return path ? load(*path) : missing("db");
+    };
+  } else if (command == "execute" || command == "select") {
+    work = [this, select = command == "select"](const json& args) { return run(args, select); };
+  } else if (command == "close") {
+    work = [this](const json& args) {
+      auto path = text_argument(args, "db");
+      return path ? close(*path) : missing("db");
+    };
+  } else {
+    return false;
+  }
+  auto shared = std::make_shared<Responder>(std::move(responder));
+  enqueue([work = std::move(work), args = std::move(invocation.args), shared] {
+    try {
+      shared->answer(work(args));
+    } catch (const std::exception& e) {
+      shared->reject(std::string("SQL service failure: ") + e.what());
+    }
+  });
+  return true;
+}
+
+void SqlService::page_replaced() {
+  // Queued behind whatever the previous page already sent, so its statements finish first.
+  enqueue([this] {
+    for (auto& [name, connection] : connections_) connection->reset_for_new_page();
+  });
+}
+
+void SqlService::enqueue(std::function<void()> task) {
+  {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+  }
+  ready_.notify_one();
+}
+
+void SqlService::work() {
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::unique_lock lock(mutex_);
+      ready_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+      if (tasks_.empty()) break;
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    task();
+  }
+  connections_.clear();
+}
+
+Answer SqlService::load(const std::string& path) {
+  auto file = resolve(path);
+  if (!file) {
+    std::string names;
+    for (const auto& name : options_.databases) names += (names.empty() ? "" : ", ") + std::string(kScheme) + name;
+    return Answer::reject("Invalid database path \"" + path + "\": expected one of " + names);
+  }
+  const std::string key = file->filename().string();
+  if (connections_.contains(key)) return Answer::resolve(path);
+  std::error_code error;
+  std::filesystem::create_directories(options_.data_dir, error);
+  if (error)
+    return Answer::reject("Unable to create the data folder " + options_.data_dir.string() + ": " + error.message());
+  std::unique_ptr<SqlConnection> connection;
+  if (auto failure = SqlConnection::open(*file, connection)) return Answer::reject(*failure);
+  connections_.emplace(key, std::move(connection));
+  return Answer::resolve(path);
+}
+
+Answer SqlService::run(const json& args, bool select) {
+  auto path = text_argument(args, "db");
+  if (!path) return missing("db");
+  auto query = text_argument(args, "query");
+  if (!query) return missing("query");
+  auto file = resolve(*path);
+  auto it = file ? connections_.find(file->filename().string()) : connections_.end();
+  if (it == connections_.end()) return Answer::reject("Database " + *path + " is not loaded");
+  const json& values = args.contains("values") ? args["values"] : json::array();
+  return select ? it->second->select(*query, values) : it->second->execute(*query, values);
+}
+
+Answer SqlService::close(const std::string& path) {
+  auto file = resolve(path);
+  if (!file || connections_.erase(file->filename().string()) == 0) {
+    return Answer::reject("Database " + path + " is not loaded");
+  }
+  return Answer::resolve();
+}
+
+}  // namespace webshell

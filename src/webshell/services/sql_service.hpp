@@ -1,0 +1,58 @@
+// The "sql" service: SQLite files of the data folder, reached as "sqlite:<name>" through
+// "plugin:sql|load", "|execute", "|select" and "|close". One connection per file; every statement
+// runs on the service's own worker thread, strictly in arrival order, so the main loop never waits.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "src/webshell/service.hpp"
+#include "src/webshell/services/sql_connection.hpp"
+
+namespace webshell {
+
+struct SqlOptions {
+  std::filesystem::path data_dir;   // created on the first load
+  std::set<std::string> databases;  // the bare file names a path may name
+};
+
+class SqlService : public Service {
+ public:
+  explicit SqlService(SqlOptions options);
+  ~SqlService() override;  // runs what is queued, then closes every file
+
+  std::string name() const override { return "sql"; }
+  bool handle(const std::string& command, Invocation& invocation, Responder& responder) override;
+  void page_replaced() override;
+
+  // The file a path names, or std::nullopt when the path is not "sqlite:" and an allowed name.
+  std::optional<std::filesystem::path> resolve(const std::string& path) const;
+
+ private:
+  void enqueue(std::function<void()> task);
+  void work();
+  Answer load(const std::string& path);
+  Answer run(const json& args, bool select);
+  Answer close(const std::string& path);
+
+  SqlOptions options_;
+  // Owned by the worker thread.
+  std::map<std::string, std::unique_ptr<SqlConnection>> connections_;
+
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> tasks_;
+  bool stopping_ = false;
+  std::thread worker_;
+};
+
+}  // namespace webshell

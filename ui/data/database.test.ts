@@ -1,0 +1,134 @@
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { startHost, type TestHost } from "../../tests/support/host";
+import { Database, type Executor } from "./database";
+import {
+  CONSUMABLES_DATABASE_PATH,
+  MAIN_DATABASE_PATH,
+  getConsumablesDatabase,
+  getDatabase,
+  resyncSequenceIn,
+  resyncTableSequence,
+  setDatabase,
+} from "./handles";
+
+describe("database handles and transactions against the real host", () => {
+  let host: TestHost;
+  let db: Database;
+  beforeAll(async () => {
+    host = await startHost();
+    db = await Database.load(MAIN_DATABASE_PATH);
+    await db.execute("CREATE TABLE items (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL UNIQUE)");
+  });
+  afterAll(async () => {
+    await host.stop();
+  });
+
+  const names = async (executor: Executor = db) =>
+    (await executor.select<{ name: string }>("SELECT name FROM items ORDER BY id")).map((r) => r.name);
+
+  it("refuses the handles before they are set, then answers the main one", async () => {
+    expect(() => getDatabase()).toThrow(new Error("Database not initialized. Call initDatabase() first."));
+    expect(() => getConsumablesDatabase()).toThrow(
+      new Error("Consumables database not initialized. Call initDatabase() first."),
+    );
+    setDatabase(db);
+    expect(getDatabase()).toBe(db);
+    expect(await Database.load(MAIN_DATABASE_PATH)).toBe(db);
+  });
+
+  it("answers the execute record and the rows of a select", async () => {
+    await db.execute("DELETE FROM items");
+    const inserted = await db.execute("INSERT INTO items (name) VALUES (?)", ["a"]);
+    expect(inserted).toEqual({ rowsAffected: 1, lastInsertId: expect.any(Number) });
+    expect(inserted.lastInsertId).toBeGreaterThan(0);
+    const ignored = await db.execute("INSERT OR IGNORE INTO items (name) VALUES (?)", ["a"]);
+    expect(ignored).toEqual({ rowsAffected: 0, lastInsertId: 0 });
+    await expect(db.select("SELECT nope FROM items")).rejects.toMatch(/no such column: nope/);
+  });
+
+  it("rolls back everything when the transaction throws, and rethrows the original error", async () => {
+    await db.execute("DELETE FROM items");
+    const failure = new Error("échec voulu");
+    await expect(
+      db.transaction(async (tx) => {
+        await tx.execute("INSERT INTO items (name) VALUES (?)", ["x"]);
+        await tx.execute("INSERT INTO items (name) VALUES (?)", ["y"]);
+        throw failure;
+      }),
+    ).rejects.toBe(failure);
+    expect(await names()).toEqual([]);
+    // A statement the engine refuses rolls back the same way and surfaces the engine's text.
+    await expect(
+      db.transaction(async (tx) => {
+        await tx.execute("INSERT INTO items (name) VALUES (?)", ["x"]);
+        await tx.execute("INSERT INTO items (name) VALUES (?)", ["x"]);
+      }),
+    ).rejects.toMatch(/UNIQUE constraint failed: items.name/);
+    expect(await names()).toEqual([]);
+  });
+
+  it("rolls back a failed savepoint alone and commits the rest", async () => {
+    await db.execute("DELETE FROM items");
+    const answer = await db.transaction(async (tx) => {
+      await tx.execute("INSERT INTO items (name) VALUES (?)", ["outer"]);
+      await expect(
+        tx.transaction(async (inner) => {
+          await inner.execute("INSERT INTO items (name) VALUES (?)", ["inner"]);
+          throw new Error("savepoint refusé");
+        }),
+      ).rejects.toThrow("savepoint refusé");
+      await tx.transaction((inner) => inner.execute("INSERT INTO items (name) VALUES (?)", ["kept"]));
+      expect(await names(tx)).toEqual(["outer", "kept"]);
+      return 42;
+    });
+    expect(answer).toBe(42);
+    expect(await names()).toEqual(["outer", "kept"]);
+  });
+
+  it("makes statements issued elsewhere wait until the transaction ends, then runs them", async () => {
+    await db.execute("DELETE FROM items");
+    let release!: () => void;
+    const gate = new Promise<void>((r) => (release = r));
+    const order: string[] = [];
+    const transaction = db.transaction(async (tx) => {
+      await tx.execute("INSERT INTO items (name) VALUES (?)", ["in-tx"]);
+      await gate;
+      order.push("tx-end");
+      throw new Error("annulée");
+    });
+    // Issued while the transaction is open: must not see nor join its writes.
+    const outside = db.execute("INSERT INTO items (name) VALUES (?)", ["outside"]).then((r) => {
+      order.push("outside");
+      return r;
+    });
+    const read = names().then((rows) => {
+      order.push("read");
+      return rows;
+    });
+    await new Promise((r) => setTimeout(r, 100));
+    expect(order).toEqual([]);
+    release();
+    await expect(transaction).rejects.toThrow("annulée");
+    expect((await outside).rowsAffected).toBe(1);
+    expect(await read).toEqual(["outside"]);
+    expect(order).toEqual(["tx-end", "outside", "read"]);
+  });
+
+  it("gives a deleted top id back after a resync, on the main handle and on another handle", async () => {
+    await db.execute("DELETE FROM items");
+    await db.execute("INSERT INTO items (name) VALUES ('p'), ('q'), ('r')");
+    const [top] = await db.select<{ id: number }>("SELECT MAX(id) AS id FROM items");
+    await db.execute("DELETE FROM items WHERE id = ?", [top.id]);
+    await resyncTableSequence("items");
+    expect((await db.execute("INSERT INTO items (name) VALUES ('s')")).lastInsertId).toBe(top.id);
+
+    const consumables = await Database.load(CONSUMABLES_DATABASE_PATH);
+    await consumables.execute("CREATE TABLE c (id INTEGER PRIMARY KEY AUTOINCREMENT, v TEXT)");
+    await consumables.execute("INSERT INTO c (v) VALUES ('1'), ('2')");
+    await consumables.execute("DELETE FROM c");
+    await resyncSequenceIn(consumables, "c");
+    expect(await consumables.select("SELECT * FROM sqlite_sequence WHERE name = 'c'")).toEqual([]);
+    expect((await consumables.execute("INSERT INTO c (v) VALUES ('3')")).lastInsertId).toBe(1);
+    await expect(resyncSequenceIn(consumables, 'c"; DROP TABLE c; --')).rejects.toThrow("Invalid table name");
+  });
+});
