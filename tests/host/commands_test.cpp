@@ -1,5 +1,6 @@
 // The native command table: exact name matching, argument decoding and its texts, and the logo
 // read as a data URL.
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -117,19 +118,37 @@ TEST(NativeCommands, DecodingFailuresNameTheFirstBadKey) {
 }
 
 // Valid records reach the command bodies; port 0 and unknown extra members are not the table's
-// business. (The e-mail bodies here answer "pending".)
+// business. Each record is one its body refuses with its own French text, so the keyring is not
+// written and no server is contacted; asynchronous bodies answer through the main loop.
 TEST(NativeCommands, ValidRecordsReachTheirBodies) {
   const json config = {{"email", "a@b.tn"}, {"host", "h"}, {"port", 0}, {"security", "ssl"}, {"extra", true}};
-  const std::pair<std::string, json> cases[] = {
-      {"email_save_config", config},
-      {"email_save_password", {{"email", "a@b.tn"}, {"password", "p"}}},
-      {"email_setup", {{"email", "a@b.tn"}, {"password", "p"}}},
-      {"email_send_test", {{"email", "a@b.tn"}, {"senderName", "S"}}},
-      {"email_send_document", kDocument},
+  struct Case {
+    std::string command;
+    json args;
+    std::string expected;
   };
-  for (const auto& [command, args] : cases) {
-    const auto text = rejection(command, args);
-    EXPECT_FALSE(text.starts_with("invalid args")) << command << ": " << text;
+  const Case cases[] = {
+      {"email_save_config", config, "Port SMTP invalide."},
+      {"email_save_password", {{"email", "a@b.tn"}, {"password", " "}}, "Le mot de passe d'application est vide."},
+      {"email_setup", {{"email", "a@b.tn"}, {"password", " "}}, "Le mot de passe est vide."},
+      {"email_send_test",
+       {{"email", "pas une adresse"}, {"senderName", "S"}},
+       "Adresse email invalide: pas une adresse"},
+      {"email_send_document", with(kDocument, "to", {" "}), "Renseignez au moins un destinataire."},
+  };
+  for (const auto& c : cases) {
+    webshell::mark_main_thread();
+    std::optional<webshell::Answer> answer;
+    webshell::Invocation invocation;
+    invocation.command = c.command;
+    invocation.args = c.args;
+    webshell::Responder responder([&answer](webshell::Answer a) { answer = std::move(a); });
+    EXPECT_TRUE(velmora::invoke_dispatch(invocation, responder)) << c.command;
+    const gint64 deadline = g_get_monotonic_time() + 30 * G_TIME_SPAN_SECOND;
+    while (!answer && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, TRUE);
+    ASSERT_TRUE(answer) << c.command;
+    EXPECT_FALSE(answer->ok) << c.command;
+    EXPECT_EQ(answer->value, c.expected) << c.command;
   }
 }
 
