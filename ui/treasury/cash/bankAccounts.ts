@@ -1,6 +1,7 @@
 // The company's bank accounts, with the rule that at most one of them is the manager's account.
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
+import type { bank_accounts } from "../../data/records";
 
 export type BankAccountType = "manager" | "associe";
 
@@ -9,14 +10,8 @@ export const bankAccountTypeLabels: Record<BankAccountType, string> = {
   associe: "Associé",
 };
 
-export interface BankAccount {
-  id: number;
-  account_name: string;
-  bank_name: string;
-  account_number: string;
-  account_holder: string;
+export interface BankAccount extends bank_accounts {
   account_type: BankAccountType;
-  starting_balance: number;
 }
 
 export interface BankAccountInput {
