@@ -1,13 +1,11 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { Database } from "../../data/database";
+import { describe, expect, it } from "vitest";
 import {
+  db,
   addBankAccount,
   expectNothingWrittenWhenFailing,
-  resetTreasury,
   rows,
   setCaisseStartingBalance,
-  startTreasuryHost,
-  type TreasuryHost,
+  withTreasuryHost,
 } from "../testing/fixture";
 import { getBankAccountBalance, getCaisseBalance } from "./balances";
 import {
@@ -19,15 +17,7 @@ import {
   type BankAccountInput,
 } from "./bankAccounts";
 
-let env: TreasuryHost;
-let db: Database;
-
-beforeAll(async () => {
-  env = await startTreasuryHost();
-  db = env.db;
-});
-afterAll(async () => env.host.stop());
-beforeEach(async () => resetTreasury(db));
+withTreasuryHost();
 
 const input = (account_name: string, account_type: BankAccountInput["account_type"] = "associe", starting_balance?: number) => ({
   account_name,

@@ -29,47 +29,34 @@ export interface MovementInput extends MovementLinks {
   source: MovementSource;
 }
 
+const MOVEMENT_COLUMNS = "date, amount, movement_type, source, reglement_id, depense_id, recette_id, portefeuille_item_id, reference";
+
+function movementValues(movement: MovementInput): unknown[] {
+  return [
+    movement.date,
+    movement.amount,
+    movement.movement_type,
+    movement.source,
+    movement.reglement_id ?? null,
+    movement.depense_id ?? null,
+    movement.recette_id ?? null,
+    movement.portefeuille_item_id ?? null,
+    movement.reference ?? null,
+  ];
+}
+
 export async function insertCaisseMovement(movement: MovementInput, executor: Executor): Promise<number> {
   const result = await executor.execute(
-    `INSERT INTO caisse_movements
-       (date, amount, movement_type, source, reglement_id, depense_id, recette_id, portefeuille_item_id, reference)
-     VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)`,
-    [
-      movement.date,
-      movement.amount,
-      movement.movement_type,
-      movement.source,
-      movement.reglement_id ?? null,
-      movement.depense_id ?? null,
-      movement.recette_id ?? null,
-      movement.portefeuille_item_id ?? null,
-      movement.reference ?? null,
-    ],
+    `INSERT INTO caisse_movements (${MOVEMENT_COLUMNS}) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)`,
+    movementValues(movement),
   );
   return result.lastInsertId;
 }
 
-export async function insertBankMovement(
-  bankAccountId: number,
-  movement: MovementInput,
-  executor: Executor,
-): Promise<number> {
+export async function insertBankMovement(bankAccountId: number, movement: MovementInput, executor: Executor): Promise<number> {
   const result = await executor.execute(
-    `INSERT INTO bank_account_movements
-       (bank_account_id, date, amount, movement_type, source, reglement_id, depense_id, recette_id, portefeuille_item_id, reference)
-     VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
-    [
-      bankAccountId,
-      movement.date,
-      movement.amount,
-      movement.movement_type,
-      movement.source,
-      movement.reglement_id ?? null,
-      movement.depense_id ?? null,
-      movement.recette_id ?? null,
-      movement.portefeuille_item_id ?? null,
-      movement.reference ?? null,
-    ],
+    `INSERT INTO bank_account_movements (bank_account_id, ${MOVEMENT_COLUMNS}) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
+    [bankAccountId, ...movementValues(movement)],
   );
   return result.lastInsertId;
 }

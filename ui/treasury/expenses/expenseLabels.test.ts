@@ -1,6 +1,5 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { Database } from "../../data/database";
-import { resetTreasury, rows, startTreasuryHost, type TreasuryHost } from "../testing/fixture";
+import { describe, expect, it } from "vitest";
+import { db, rows, withTreasuryHost } from "../testing/fixture";
 import {
   deactivateExpenseLabel,
   listExpenseLabelChoices,
@@ -9,15 +8,7 @@ import {
   touchExpenseLabel,
 } from "./expenseLabels";
 
-let env: TreasuryHost;
-let db: Database;
-
-beforeAll(async () => {
-  env = await startTreasuryHost();
-  db = env.db;
-});
-afterAll(async () => env.host.stop());
-beforeEach(async () => resetTreasury(db));
+withTreasuryHost();
 
 const label = async (text: string, lastUsed: string, active = 1) =>
   (await db.execute("INSERT INTO depense_libelles (label, last_used_at, is_active) VALUES (?, ?, ?)", [text, lastUsed, active])).lastInsertId;

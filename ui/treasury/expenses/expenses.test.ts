@@ -1,16 +1,14 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { Database } from "../../data/database";
+import { beforeEach, describe, expect, it } from "vitest";
 import { getBankAccountBalance } from "../cash/balances";
 import { markInstrumentCleared } from "../instruments/instruments";
 import {
+  db,
   addBankAccount,
   addClient,
   expectNothingWrittenWhenFailing,
   expectTreasuryConsistent,
-  resetTreasury,
   rows,
-  startTreasuryHost,
-  type TreasuryHost,
+  withTreasuryHost,
 } from "../testing/fixture";
 import {
   createExpense,
@@ -23,17 +21,10 @@ import {
   type ExpenseInput,
 } from "./expenses";
 
-let env: TreasuryHost;
-let db: Database;
 let accountId: number;
 
-beforeAll(async () => {
-  env = await startTreasuryHost();
-  db = env.db;
-});
-afterAll(async () => env.host.stop());
+withTreasuryHost();
 beforeEach(async () => {
-  await resetTreasury(db);
   accountId = await addBankAccount(db, "Compte A", 1000);
 });
 

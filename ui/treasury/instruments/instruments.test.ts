@@ -1,8 +1,8 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { Database } from "../../data/database";
+import { beforeEach, describe, expect, it } from "vitest";
 import { getBankAccountBalance, getCaisseBalance } from "../cash/balances";
 import { recordInvoicePayment } from "../payments/invoicePayments";
 import {
+  db,
   addBankAccount,
   addClient,
   addInvoice,
@@ -10,10 +10,8 @@ import {
   expectNothingWrittenWhenFailing,
   expectTreasuryConsistent,
   invoiceState,
-  resetTreasury,
   rows,
-  startTreasuryHost,
-  type TreasuryHost,
+  withTreasuryHost,
 } from "../testing/fixture";
 import {
   cashInstrumentAtCaisse,
@@ -30,19 +28,12 @@ import {
   type InstrumentStatus,
 } from "./instruments";
 
-let env: TreasuryHost;
-let db: Database;
 let clientId: number;
 let accountId: number;
 let invoiceId: number;
 
-beforeAll(async () => {
-  env = await startTreasuryHost();
-  db = env.db;
-});
-afterAll(async () => env.host.stop());
+withTreasuryHost();
 beforeEach(async () => {
-  await resetTreasury(db);
   clientId = await addClient(db);
   accountId = await addBankAccount(db, "Compte A", 1000);
   invoiceId = await addInvoice(db, clientId, 500, "FC-00007");

@@ -1,15 +1,13 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { Database } from "../../data/database";
+import { beforeEach, describe, expect, it } from "vitest";
 import {
+  db,
   addClient,
   addInvoice,
   expectNothingWrittenWhenFailing,
   expectTreasuryConsistent,
   invoiceState,
-  resetTreasury,
   rows,
-  startTreasuryHost,
-  type TreasuryHost,
+  withTreasuryHost,
 } from "../testing/fixture";
 import {
   applyAdvanceToInvoice,
@@ -21,19 +19,12 @@ import {
   updateAdvanceApplication,
 } from "./advances";
 
-let env: TreasuryHost;
-let db: Database;
 let clientId: number;
 
-beforeAll(async () => {
-  env = await startTreasuryHost();
-  db = env.db;
-});
-afterAll(async () => env.host.stop());
+withTreasuryHost();
 
 // Advances of 100.000 (1 March, id 7), 50.000 (1 March, id 9) and 80.000 (28 February, id 12).
 beforeEach(async () => {
-  await resetTreasury(db);
   clientId = await addClient(db);
   for (const [id, amount, date] of [
     [7, 100, "2024-03-01"],

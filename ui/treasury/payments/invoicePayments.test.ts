@@ -1,32 +1,23 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { Database } from "../../data/database";
+import { beforeEach, describe, expect, it } from "vitest";
 import {
+  db,
   addBankAccount,
   addClient,
   addInvoice,
   expectNothingWrittenWhenFailing,
   expectTreasuryConsistent,
   invoiceState,
-  resetTreasury,
   rows,
-  startTreasuryHost,
-  type TreasuryHost,
+  withTreasuryHost,
 } from "../testing/fixture";
 import { countsForInvoiceSql, effectivePaymentSql } from "./conditions";
 import { recordInvoicePayment, refreshInvoicePaidTotals, type InvoicePaymentInput } from "./invoicePayments";
 
-let env: TreasuryHost;
-let db: Database;
 let clientId: number;
 let accountId: number;
 
-beforeAll(async () => {
-  env = await startTreasuryHost();
-  db = env.db;
-});
-afterAll(async () => env.host.stop());
+withTreasuryHost();
 beforeEach(async () => {
-  await resetTreasury(db);
   clientId = await addClient(db);
   accountId = await addBankAccount(db, "Compte A", 1000);
 });

@@ -1,37 +1,28 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import type { Database } from "../../data/database";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { getBankAccountBalance } from "../cash/balances";
 import { registerCreditNoteHooks } from "../creditNoteHooks";
 import { cashInstrumentAtCaisse, depositInstrumentToBank, markInstrumentCleared, markInstrumentUnpaid } from "../instruments/instruments";
 import {
+  db,
   addBankAccount,
   addClient,
   addInvoice,
   expectNothingWrittenWhenFailing,
   expectTreasuryConsistent,
   invoiceState,
-  resetTreasury,
   rows,
-  startTreasuryHost,
-  type TreasuryHost,
+  withTreasuryHost,
 } from "../testing/fixture";
 import { applyAdvanceToInvoice } from "./advances";
 import { recordInvoicePayment, type InvoicePaymentInput } from "./invoicePayments";
 import { canDeleteReglement, canEditReglement, deleteReglement, updateReglement } from "./reglementChanges";
 
-let env: TreasuryHost;
-let db: Database;
 let clientId: number;
 let accountA: number;
 let accountB: number;
 
-beforeAll(async () => {
-  env = await startTreasuryHost();
-  db = env.db;
-});
-afterAll(async () => env.host.stop());
+withTreasuryHost();
 beforeEach(async () => {
-  await resetTreasury(db);
   clientId = await addClient(db);
   accountA = await addBankAccount(db, "Compte A", 1000);
   accountB = await addBankAccount(db, "Compte B", 0);

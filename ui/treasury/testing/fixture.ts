@@ -1,23 +1,32 @@
 // A real host with a fully initialised data layer for the treasury tests, small builders for the
 // rows the services start from, and the checks that every scenario ends with.
-import { expect } from "vitest";
+import { afterAll, beforeAll, beforeEach, expect } from "vitest";
 import { startHost, type TestHost } from "../../../tests/support/host";
-import type { Database, Executor } from "../../data/database";
+import type { Executor } from "../../data/database";
+import { getDatabase } from "../../data/handles";
 import { initDatabase } from "../../data/init";
 import { roundMoney } from "../../data/money";
 import { dumpDatabase } from "../../data/testing/snapshot";
 import { getBankAccountBalance, getCaisseBalance } from "../cash/balances";
 import { failureText } from "../values";
 
-export interface TreasuryHost {
-  host: TestHost;
-  db: Database;
-}
+// The main handle of the test's data layer, usable once the host of `withTreasuryHost` runs.
+export const db: Executor = {
+  execute: (sql, params) => getDatabase().execute(sql, params),
+  select: <T>(sql: string, params?: unknown[]) => getDatabase().select<T>(sql, params),
+  transaction: (fn) => getDatabase().transaction(fn),
+};
 
-export async function startTreasuryHost(): Promise<TreasuryHost> {
-  const host = await startHost();
-  const db = await initDatabase();
-  return { host, db };
+// One real host for the test file, its data layer initialised once, the treasury emptied before
+// each test.
+export function withTreasuryHost(): void {
+  let host: TestHost | undefined;
+  beforeAll(async () => {
+    host = await startHost();
+    await initDatabase();
+  });
+  afterAll(async () => host?.stop());
+  beforeEach(async () => resetTreasury(db));
 }
 
 // Tables emptied between tests, children before parents.
