@@ -1,0 +1,33 @@
+// Balances are never stored: a starting balance plus the credits minus the debits of every
+// movement, recomputed on each call.
+import { loadCompanySettings } from "../../data/companySettings";
+import type { Executor } from "../../data/database";
+import { getDatabase } from "../../data/handles";
+import { roundMoney } from "../../data/money";
+
+const SIGNED_SUM = "COALESCE(SUM(CASE WHEN m.movement_type = 'credit' THEN m.amount ELSE -m.amount END), 0)";
+
+// The number at the start of a setting's text; empty or non-numeric text counts as 0.
+function leadingNumber(text: string | null | undefined): number {
+  const value = Number.parseFloat((text ?? "").trim() || "0");
+  return Number.isFinite(value) ? value : 0;
+}
+
+export async function getCaisseBalance(executor: Executor = getDatabase()): Promise<number> {
+  const settings = await loadCompanySettings(executor);
+  const [row] = await executor.select<{ total: number | null }>(`SELECT ${SIGNED_SUM} AS total FROM caisse_movements m`);
+  return roundMoney(leadingNumber(settings.caisse_starting_balance) + Number(row?.total ?? 0));
+}
+
+// 0 for an id that no account has.
+export async function getBankAccountBalance(bankAccountId: number, executor: Executor = getDatabase()): Promise<number> {
+  const [row] = await executor.select<{ starting_balance: unknown; total: unknown }>(
+    `SELECT ba.starting_balance, ${SIGNED_SUM} AS total
+     FROM bank_accounts ba LEFT JOIN bank_account_movements m ON m.bank_account_id = ba.id
+     WHERE ba.id = ? GROUP BY ba.id`,
+    [bankAccountId],
+  );
+  if (!row) return 0;
+  const asNumber = (value: unknown) => (typeof value === "number" && Number.isFinite(value) ? value : 0);
+  return roundMoney(asNumber(row.starting_balance) + asNumber(row.total));
+}

@@ -1,0 +1,78 @@
+// The catalogue of expense labels that grows with use. Labels compare without regard to the case
+// of A to Z (the database's NOCASE collation); labels of system expenses stay out of the listings.
+import type { Executor } from "../../data/database";
+import { getDatabase } from "../../data/handles";
+
+export interface ExpenseLabel {
+  id: number;
+  label: string;
+  last_used_at: string;
+  is_active: number;
+}
+
+// An expense paid on behalf of another subsystem: a salary, a supplier invoice payment or a
+// credit-note refund (alias d).
+export const SYSTEM_EXPENSE_SQL = `(d.type_depense = 'salaire' OR d.supplier_invoice_id IS NOT NULL
+  OR EXISTS (SELECT 1 FROM credit_note_refunds cnr WHERE cnr.depense_id = d.id))`;
+
+// A manual expense (alias d): a label, and none of the system kinds.
+export const MANUAL_EXPENSE_SQL = `(TRIM(COALESCE(d.libelle, '')) != '' AND COALESCE(d.type_depense, '') != 'salaire'
+  AND d.supplier_invoice_id IS NULL AND NOT EXISTS (SELECT 1 FROM credit_note_refunds cnr WHERE cnr.depense_id = d.id))`;
+
+// An active catalogue row (alias l) that no system expense carries.
+const LISTED_LABEL_SQL = `COALESCE(l.is_active, 1) = 1 AND NOT EXISTS (
+  SELECT 1 FROM depenses d WHERE ${SYSTEM_EXPENSE_SQL} AND TRIM(d.libelle) != ''
+    AND TRIM(d.libelle) = TRIM(l.label) COLLATE NOCASE)`;
+
+// Most recently used first, then by label.
+export function listExpenseLabels(executor: Executor = getDatabase()): Promise<ExpenseLabel[]> {
+  return executor.select<ExpenseLabel>(
+    `SELECT l.id, l.label, l.last_used_at, COALESCE(l.is_active, 1) AS is_active
+     FROM depense_libelles l WHERE ${LISTED_LABEL_SQL}
+     ORDER BY l.last_used_at DESC, l.label COLLATE NOCASE ASC`,
+  );
+}
+
+// The labels offered by the filters: listed catalogue labels and the labels of manual expenses,
+// each once whatever the case of A to Z, in case-insensitive order.
+export async function listExpenseLabelChoices(executor: Executor = getDatabase()): Promise<string[]> {
+  const rows = await executor.select<{ label: string }>(
+    `SELECT MIN(label) AS label FROM (
+       SELECT TRIM(l.label) AS label FROM depense_libelles l WHERE ${LISTED_LABEL_SQL}
+       UNION ALL
+       SELECT TRIM(d.libelle) AS label FROM depenses d WHERE ${MANUAL_EXPENSE_SQL}
+     ) WHERE label != ''
+     GROUP BY label COLLATE NOCASE
+     ORDER BY label COLLATE NOCASE ASC`,
+  );
+  return rows.map((row) => row.label);
+}
+
+// Adds a label, or refreshes and reactivates the row that already holds it (which keeps its own
+// letter case).
+export async function touchExpenseLabel(label: string | null | undefined, executor: Executor = getDatabase()): Promise<void> {
+  const text = (label ?? "").trim();
+  if (!text) return;
+  await executor.execute(
+    `INSERT INTO depense_libelles (label, last_used_at, is_active) VALUES (?, CURRENT_TIMESTAMP, 1)
+     ON CONFLICT(label) DO UPDATE SET last_used_at = CURRENT_TIMESTAMP, is_active = 1`,
+    [text],
+  );
+}
+
+// Renames a label and every expense that carries it, together: a refused rename changes neither.
+export async function renameExpenseLabel(id: number, text: string, executor: Executor = getDatabase()): Promise<void> {
+  const label = (text ?? "").trim();
+  if (!label) throw new Error("Le libellé ne peut pas être vide.");
+  await executor.transaction(async (tx) => {
+    const [row] = await tx.select<{ label: string }>("SELECT label FROM depense_libelles WHERE id = ?", [id]);
+    if (!row) throw new Error("Libellé introuvable.");
+    await tx.execute("UPDATE depense_libelles SET label = ?, last_used_at = CURRENT_TIMESTAMP WHERE id = ?", [label, id]);
+    await tx.execute("UPDATE depenses SET libelle = ? WHERE TRIM(libelle) = ? COLLATE NOCASE", [label, row.label.trim()]);
+  });
+}
+
+// Hides a label from the picker; the expenses keep it.
+export async function deactivateExpenseLabel(id: number, executor: Executor = getDatabase()): Promise<void> {
+  await executor.execute("UPDATE depense_libelles SET is_active = 0 WHERE id = ?", [id]);
+}

@@ -1,0 +1,466 @@
+// The portfolio of cheques and bills of exchange: the lifecycle of an instrument with every
+// transition's guard and bookings, outgoing instruments, the settlement or write-off of unpaid
+// ones, and the lists behind the portfolio screens.
+//
+// Each transition reads the instrument and checks its guards inside one transaction, then writes
+// the instrument with its expected status in the UPDATE's condition: when no row changed, another
+// action got there first and the transition is refused, so a double click cannot book twice.
+import type { Executor } from "../../data/database";
+import { getDatabase } from "../../data/handles";
+import { insertBankMovement, insertCaisseMovement } from "../cash/movements";
+import { destinationForMethod, refreshInvoicePaidTotals } from "../payments/invoicePayments";
+import { optionalId, optionalText } from "../values";
+
+export type InstrumentStatus = "en_portefeuille" | "en_banque" | "encaisse" | "impaye" | "apure" | "perte";
+export type InstrumentType = "check" | "traite";
+export type ResolvedInstrumentKind = "all" | "apurement" | "perte";
+
+export const instrumentStatusLabels: Record<InstrumentStatus, string> = {
+  en_portefeuille: "En portefeuille",
+  en_banque: "En banque",
+  encaisse: "Encaissé",
+  impaye: "Impayé",
+  apure: "Apuré",
+  perte: "Perte",
+};
+
+export interface InstrumentListRow {
+  id: number;
+  reglement_id: number | null;
+  depense_id: number | null;
+  recette_id: number | null;
+  origin: string | null;
+  type: InstrumentType;
+  reference: string;
+  client_name: string;
+  amount: number;
+  payment_date: string;
+  due_date: string;
+  bank: string | null;
+  ccb: string | null;
+  invoice_number: string | null;
+  status: string;
+  bank_account_id: number | null;
+  deposit_account_name: string | null;
+}
+
+export interface ResolvedInstrumentRow extends Omit<InstrumentListRow, "recette_id"> {
+  resolution_type: string | null;
+  resolved_at: string | null;
+}
+
+export interface OutgoingInstrumentInput {
+  depense_id: number | null;
+  type: InstrumentType;
+  reference: string;
+  display_label: string;
+  amount: number;
+  payment_date: string;
+  due_date: string;
+  bank: string | null;
+  ccb: string | null;
+  invoice_number?: string | null;
+  bank_account_id: number;
+}
+
+export interface UnpaidSettlementRequest {
+  date: string;
+  paymentMethod: "cash" | "check" | "transfer" | "traite";
+  reference?: string | null;
+  bank?: string | null;
+  dueDate?: string | null;
+  ccb?: string | null;
+  bankAccountDestinationId?: number | null;
+}
+
+export interface ResolvedInstrumentFilter {
+  dateFrom?: string | null;
+  dateTo?: string | null;
+  resolutionKind?: ResolvedInstrumentKind;
+}
+
+export interface InstrumentHistoryFilter {
+  dateFrom?: string | null;
+  dateTo?: string | null;
+  client?: string | null;
+  type?: InstrumentType | "all";
+}
+
+const LIST_COLUMNS = `p.id, p.reglement_id, p.depense_id, p.recette_id, p.origin, p.type, p.reference, p.client_name,
+  p.amount, p.payment_date, p.due_date, p.bank, p.ccb, p.invoice_number, p.status, p.bank_account_id,
+  ba.account_name AS deposit_account_name`;
+const LIST_FROM = "FROM portefeuille_items p LEFT JOIN bank_accounts ba ON ba.id = p.bank_account_id";
+
+export async function getInstrument(id: number, executor: Executor = getDatabase()): Promise<InstrumentListRow | null> {
+  const [row] = await executor.select<InstrumentListRow>(`SELECT ${LIST_COLUMNS} ${LIST_FROM} WHERE p.id = ?`, [id]);
+  return row ?? null;
+}
+
+// Nearest due date first; for one due date the newest instrument first.
+export function listInstrumentsByStatus(
+  status: InstrumentStatus,
+  bankAccountId?: number | null,
+  executor: Executor = getDatabase(),
+): Promise<InstrumentListRow[]> {
+  if (bankAccountId !== undefined && bankAccountId !== null) {
+    return executor.select<InstrumentListRow>(
+      `SELECT ${LIST_COLUMNS} ${LIST_FROM} WHERE p.status = ? AND p.bank_account_id = ? ORDER BY p.due_date ASC, p.id DESC`,
+      [status, bankAccountId],
+    );
+  }
+  return executor.select<InstrumentListRow>(
+    `SELECT ${LIST_COLUMNS} ${LIST_FROM} WHERE p.status = ? ORDER BY p.due_date ASC, p.id DESC`,
+    [status],
+  );
+}
+
+// Conditions of a day range over a day expression; each bound only when given.
+function periodConditions(dayExpression: string, dateFrom?: string | null, dateTo?: string | null) {
+  const conditions: string[] = [];
+  const params: unknown[] = [];
+  if ((dateFrom ?? "").trim()) {
+    conditions.push(`${dayExpression} >= date(?)`);
+    params.push(dateFrom!.trim());
+  }
+  if ((dateTo ?? "").trim()) {
+    conditions.push(`${dayExpression} <= date(?)`);
+    params.push(dateTo!.trim());
+  }
+  return { conditions, params };
+}
+
+export function listResolvedInstruments(
+  filter: ResolvedInstrumentFilter = {},
+  executor: Executor = getDatabase(),
+): Promise<ResolvedInstrumentRow[]> {
+  const { conditions, params } = periodConditions("date(COALESCE(p.resolved_at, p.payment_date))", filter.dateFrom, filter.dateTo);
+  const kind = filter.resolutionKind ?? "all";
+  if (kind === "apurement") conditions.push("(p.status = 'apure' OR p.resolution_type = 'apurement')");
+  else if (kind === "perte") conditions.push("p.status = 'perte'");
+  return executor.select<ResolvedInstrumentRow>(
+    `SELECT p.id, p.reglement_id, p.depense_id, p.origin, p.type, p.reference, p.client_name, p.amount, p.payment_date,
+            p.due_date, p.bank, p.ccb, p.invoice_number, p.status, p.bank_account_id,
+            ba.account_name AS deposit_account_name, p.resolution_type, p.resolved_at
+     ${LIST_FROM}
+     WHERE p.status IN ('apure', 'perte')${conditions.map((c) => ` AND ${c}`).join("")}
+     ORDER BY COALESCE(p.resolved_at, p.payment_date) DESC, p.id DESC`,
+    params,
+  );
+}
+
+// Every incoming instrument, whatever its status. Its day is the payment date, else the due date,
+// else the local day it was created.
+const INSTRUMENT_DAY = `CASE WHEN COALESCE(p.payment_date, '') != '' THEN date(p.payment_date)
+  WHEN COALESCE(p.due_date, '') != '' THEN date(p.due_date) ELSE date(p.created_at, 'localtime') END`;
+
+export function listInstrumentHistory(
+  filter: InstrumentHistoryFilter = {},
+  executor: Executor = getDatabase(),
+): Promise<InstrumentListRow[]> {
+  const { conditions, params } = periodConditions(INSTRUMENT_DAY, filter.dateFrom, filter.dateTo);
+  const client = (filter.client ?? "").trim();
+  if (client) {
+    conditions.push("LOWER(p.client_name) LIKE ?");
+    params.push(`%${client.toLowerCase()}%`);
+  }
+  if (filter.type === "check" || filter.type === "traite") {
+    conditions.push("p.type = ?");
+    params.push(filter.type);
+  }
+  return executor.select<InstrumentListRow>(
+    `SELECT ${LIST_COLUMNS} ${LIST_FROM}
+     WHERE (p.origin IS NULL OR p.origin != 'depense')${conditions.map((c) => ` AND ${c}`).join("")}
+     ORDER BY COALESCE(NULLIF(p.payment_date, ''), p.due_date) DESC, p.id DESC`,
+    params,
+  );
+}
+
+// An outgoing cheque or bill drawn on one of the company's accounts. It moves no money now: the
+// bank debit is written when the instrument is cleared.
+export async function createOutgoingInstrument(input: OutgoingInstrumentInput, executor: Executor = getDatabase()): Promise<number> {
+  const result = await executor.execute(
+    `INSERT INTO portefeuille_items
+       (reglement_id, depense_id, origin, type, reference, client_name, amount, payment_date, due_date, bank, ccb,
+        invoice_number, bank_account_id, status)
+     VALUES (NULL, ?, 'depense', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'en_banque')`,
+    [
+      input.depense_id,
+      input.type,
+      input.reference,
+      input.display_label,
+      input.amount,
+      input.payment_date,
+      input.due_date,
+      input.bank,
+      input.ccb,
+      input.invoice_number ?? null,
+      input.bank_account_id,
+    ],
+  );
+  return result.lastInsertId;
+}
+
+// The instrument for a transition; missing is refused.
+async function requireInstrument(id: number, executor: Executor): Promise<InstrumentListRow> {
+  const instrument = await getInstrument(id, executor);
+  if (!instrument) throw new Error("Instrument introuvable.");
+  return instrument;
+}
+
+// Writes the instrument only while it still has status `from`; a row already moved on refuses
+// with the transition's own guard message.
+async function moveStatus(
+  id: number,
+  from: InstrumentStatus,
+  setSql: string,
+  setParams: unknown[],
+  refusal: string,
+  executor: Executor,
+): Promise<void> {
+  const result = await executor.execute(`UPDATE portefeuille_items SET ${setSql} WHERE id = ? AND status = ?`, [
+    ...setParams,
+    id,
+    from,
+  ]);
+  if (result.rowsAffected === 0) throw new Error(refusal);
+}
+
+const DEPOSIT_REFUSAL = "Seuls les instruments en portefeuille peuvent être envoyés en banque.";
+const CASH_IN_REFUSAL = "Seuls les instruments en portefeuille peuvent être encaissés en caisse.";
+const CLEARING_REFUSAL = "Seuls les instruments en banque peuvent être marqués encaissés.";
+const UNPAID_REFUSAL = "Action réservée aux instruments en banque.";
+const LOSS_REFUSAL = "Seuls les instruments au statut impayé peuvent être marqués en perte.";
+const SETTLEMENT_REFUSAL = "Seuls les instruments au statut impayé peuvent être apurés.";
+
+export async function depositInstrumentToBank(id: number, bankAccountId: number, executor: Executor = getDatabase()): Promise<void> {
+  await executor.transaction(async (tx) => {
+    const instrument = await requireInstrument(id, tx);
+    if (instrument.status !== "en_portefeuille") throw new Error(DEPOSIT_REFUSAL);
+    await moveStatus(id, "en_portefeuille", "status = 'en_banque', bank_account_id = ?", [bankAccountId], DEPOSIT_REFUSAL, tx);
+  });
+}
+
+export async function cashInstrumentAtCaisse(id: number, date: string, executor: Executor = getDatabase()): Promise<void> {
+  await executor.transaction(async (tx) => {
+    const instrument = await requireInstrument(id, tx);
+    if (instrument.status !== "en_portefeuille") throw new Error(CASH_IN_REFUSAL);
+    await moveStatus(id, "en_portefeuille", "status = 'encaisse'", [], CASH_IN_REFUSAL, tx);
+    await insertCaisseMovement(
+      {
+        date,
+        amount: instrument.amount,
+        movement_type: "credit",
+        source: "instrument_encaisse",
+        reglement_id: instrument.reglement_id,
+        recette_id: instrument.recette_id,
+        reference: instrument.reference,
+        portefeuille_item_id: instrument.id,
+      },
+      tx,
+    );
+  });
+}
+
+// Clearing on the deposit account: an incoming instrument credits it, an outgoing one debits it.
+export async function markInstrumentCleared(id: number, valueDate: string, executor: Executor = getDatabase()): Promise<void> {
+  await executor.transaction(async (tx) => {
+    const instrument = await requireInstrument(id, tx);
+    if (instrument.status !== "en_banque") throw new Error(CLEARING_REFUSAL);
+    if (instrument.bank_account_id === null || instrument.bank_account_id === undefined) {
+      throw new Error("Compte bancaire de dépôt manquant.");
+    }
+    await moveStatus(id, "en_banque", "status = 'encaisse'", [], CLEARING_REFUSAL, tx);
+    const booking = { date: valueDate, amount: instrument.amount, reference: instrument.reference, portefeuille_item_id: id };
+    if (instrument.origin === "depense") {
+      await insertBankMovement(
+        instrument.bank_account_id,
+        { ...booking, movement_type: "debit", source: "depense", depense_id: instrument.depense_id },
+        tx,
+      );
+    } else {
+      await insertBankMovement(
+        instrument.bank_account_id,
+        {
+          ...booking,
+          movement_type: "credit",
+          source: "instrument_encaisse",
+          reglement_id: instrument.reglement_id,
+          recette_id: instrument.recette_id,
+        },
+        tx,
+      );
+    }
+  });
+}
+
+// The payment stops counting for its invoice, whose paid total and status follow.
+export async function markReglementNotCounting(reglementId: number, executor: Executor = getDatabase()): Promise<void> {
+  await executor.transaction(async (tx) => {
+    await tx.execute("UPDATE reglements SET counts_for_invoice = 0 WHERE id = ?", [reglementId]);
+    const [row] = await tx.select<{ invoice_id: number | null }>("SELECT invoice_id FROM reglements WHERE id = ?", [reglementId]);
+    if (row?.invoice_id !== null && row?.invoice_id !== undefined) await refreshInvoicePaidTotals(row.invoice_id, tx);
+  });
+}
+
+// Returned unpaid by the bank. Nothing had been credited yet, so no movement is written.
+export async function markInstrumentUnpaid(id: number, executor: Executor = getDatabase()): Promise<void> {
+  await executor.transaction(async (tx) => {
+    const instrument = await requireInstrument(id, tx);
+    if (instrument.status !== "en_banque") throw new Error(UNPAID_REFUSAL);
+    if (instrument.origin === "depense") {
+      throw new Error("L'action 'Impayé' n'est pas disponible pour les instruments sortants (chèques/traites émis).");
+    }
+    await moveStatus(id, "en_banque", "status = 'impaye'", [], UNPAID_REFUSAL, tx);
+    if (instrument.reglement_id !== null && instrument.reglement_id !== undefined) {
+      await markReglementNotCounting(instrument.reglement_id, tx);
+    }
+  });
+}
+
+export async function markInstrumentLost(id: number, date: string, executor: Executor = getDatabase()): Promise<void> {
+  await executor.transaction(async (tx) => {
+    const instrument = await requireInstrument(id, tx);
+    if (instrument.status !== "impaye") throw new Error(LOSS_REFUSAL);
+    await moveStatus(id, "impaye", "status = 'perte', resolution_type = 'perte', resolved_at = ?", [date], LOSS_REFUSAL, tx);
+    if (instrument.reglement_id !== null && instrument.reglement_id !== undefined) {
+      await markReglementNotCounting(instrument.reglement_id, tx);
+    }
+  });
+}
+
+// Settles the whole amount of an unpaid instrument by a new payment, which takes the bounced
+// payment's place on the invoice. Only an instrument that came with a payment can be settled.
+export async function settleUnpaidInstrument(
+  id: number,
+  request: UnpaidSettlementRequest,
+  executor: Executor = getDatabase(),
+): Promise<void> {
+  await executor.transaction(async (tx) => {
+    const [unpaid] = await tx.select<{
+      id: number;
+      reglement_id: number | null;
+      reference: string | null;
+      client_name: string;
+      amount: number;
+      due_date: string | null;
+      bank: string | null;
+      ccb: string | null;
+      invoice_id: number | null;
+      invoice_number: string | null;
+      status: string;
+    }>(
+      `SELECT id, reglement_id, reference, client_name, amount, due_date, bank, ccb, invoice_id, invoice_number, status
+       FROM portefeuille_items WHERE id = ?`,
+      [id],
+    );
+    if (!unpaid) throw new Error("Instrument introuvable.");
+    if (unpaid.status !== "impaye") throw new Error(SETTLEMENT_REFUSAL);
+    if (!request.date) throw new Error("La date d'apurement est obligatoire.");
+    const method = request.paymentMethod;
+    const accountId = optionalId(request.bankAccountDestinationId);
+    if (method === "transfer" && accountId === null) {
+      throw new Error("Le compte bancaire de destination est obligatoire pour un virement.");
+    }
+    const isInstrument = method === "check" || method === "traite";
+    if (isInstrument && (!(request.reference ?? "").trim() || !request.dueDate)) {
+      throw new Error("Référence et échéance sont obligatoires pour un chèque/traite.");
+    }
+
+    const destination = destinationForMethod(method);
+    const reference = (request.reference ?? "").trim() || (unpaid.reference ?? "") || `AP-${unpaid.id}`;
+    const bank = optionalText(request.bank) ?? optionalText(unpaid.bank);
+    const ccb = optionalText(request.ccb) ?? optionalText(unpaid.ccb);
+    const dueDate = optionalText(request.dueDate) ?? optionalText(unpaid.due_date) ?? request.date;
+
+    // A copy driven by the bounced payment: without one, nothing is inserted.
+    const inserted = await tx.execute(
+      `INSERT INTO reglements
+         (client_id, invoice_id, invoice_suffix, type, amount, date, payment_method, reference, bank, ccb, due_date,
+          bank_account_destination_id, destination, portefeuille_status, client_name_snapshot, counts_for_invoice)
+       SELECT r.client_id, r.invoice_id, r.invoice_suffix, 'reglement_impaye', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1
+       FROM reglements r WHERE r.id = ?`,
+      [
+        unpaid.amount,
+        request.date,
+        method,
+        reference,
+        bank,
+        ccb,
+        dueDate,
+        accountId,
+        destination,
+        destination === "portefeuille" ? "en_portefeuille" : null,
+        unpaid.client_name,
+        unpaid.reglement_id,
+      ],
+    );
+    if (inserted.rowsAffected === 0) throw new Error("Impossible de créer l'opération d'apurement.");
+    const settlementId = inserted.lastInsertId;
+
+    const booking = { date: request.date, amount: unpaid.amount, movement_type: "credit", source: "reglement_impaye" } as const;
+    if (method === "cash") {
+      await insertCaisseMovement({ ...booking, reglement_id: settlementId }, tx);
+    } else if (method === "transfer") {
+      await insertBankMovement(accountId as number, { ...booking, reglement_id: settlementId, reference }, tx);
+    } else {
+      await tx.execute(
+        `INSERT INTO portefeuille_items
+           (reglement_id, type, reference, client_name, amount, payment_date, due_date, bank, ccb, invoice_id,
+            invoice_number, status, original_impaye_id)
+         VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'en_portefeuille', ?)`,
+        [
+          settlementId,
+          method,
+          reference,
+          unpaid.client_name,
+          unpaid.amount,
+          request.date,
+          dueDate,
+          bank,
+          ccb,
+          unpaid.invoice_id,
+          unpaid.invoice_number,
+          unpaid.id,
+        ],
+      );
+    }
+    await moveStatus(
+      id,
+      "impaye",
+      "status = 'apure', resolved_by_reglement_id = ?, resolution_type = 'apurement', resolved_at = ?",
+      [settlementId, request.date],
+      SETTLEMENT_REFUSAL,
+      tx,
+    );
+    const [settlement] = await tx.select<{ invoice_id: number | null }>("SELECT invoice_id FROM reglements WHERE id = ?", [
+      settlementId,
+    ]);
+    if (settlement?.invoice_id !== null && settlement?.invoice_id !== undefined) {
+      await refreshInvoicePaidTotals(settlement.invoice_id, tx);
+    }
+  });
+}
+
+// Adds the instrument link columns that older files may lack; checked once per page.
+let portfolioColumnsEnsured = false;
+
+const PORTFOLIO_COLUMNS: [table: string, column: string][] = [
+  ["caisse_movements", "portefeuille_item_id"],
+  ["bank_account_movements", "portefeuille_item_id"],
+  ["portefeuille_items", "client_id"],
+];
+
+export async function ensurePortfolioColumns(executor: Executor = getDatabase()): Promise<void> {
+  if (portfolioColumnsEnsured) return;
+  for (const [table, column] of PORTFOLIO_COLUMNS) {
+    try {
+      const columns = await executor.select<{ name: string }>("SELECT name FROM pragma_table_info(?)", [table]);
+      if (!columns.some((c) => c.name === column)) {
+        await executor.execute(`ALTER TABLE ${table} ADD COLUMN ${column} INTEGER`);
+      }
+    } catch (error) {
+      console.error(`Could not ensure ${column} in ${table}:`, error);
+    }
+  }
+  portfolioColumnsEnsured = true;
+}
