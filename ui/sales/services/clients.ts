@@ -103,7 +103,14 @@ export function removeClient(id: number, executor: Executor = getDatabase()): Pr
 
 // The picker's filter: the lower-cased search text within the id, the manager, the company name or
 // the telephone. An empty search keeps every client.
-export function filterClients<T extends Partial<ClientRecord>>(clients: T[], search: string): T[] {
+interface SearchableClient {
+  id?: number | null;
+  nom?: string | null;
+  societe?: string | null;
+  num_tel?: string | null;
+}
+
+export function filterClients<T extends SearchableClient>(clients: T[], search: string): T[] {
   const needle = search.toLowerCase();
   if (!needle) return clients;
   return clients.filter((client) =>
