@@ -130,3 +130,54 @@ it("creates, edits, searches, picks, shows and removes clients", async () => {
   await page.getByRole("row", { name: /Sté Jasmin/ }).waitFor({ state: "detached" });
   expect(errors).toEqual([]);
 });
+
+it("shows a client's statement with its running balance and open advance", async () => {
+  const seeded = await startHost();
+  try {
+    const { initDatabase } = await import("../../ui/data/init");
+    const db = await initDatabase();
+    const { lastInsertId: clientId } = await db.execute(
+      "INSERT INTO clients (societe, nom, ville) VALUES ('Sté Rose', 'Leila', 'Nabeul')",
+    );
+    const { lastInsertId: invoiceId } = await db.execute(
+      "INSERT INTO invoices (document_number, client_id, date, total_amount) VALUES ('FC-00001', ?, '2024-03-02', 100)",
+      [clientId],
+    );
+    await db.execute("INSERT INTO reglements (client_id, amount, date, payment_method) VALUES (?, 60, '2024-03-01', 'cash')", [clientId]);
+    // An advance of 40, 15 of which is applied to the invoice: the application is not a second credit.
+    const { lastInsertId: advanceId } = await db.execute(
+      "INSERT INTO reglements (client_id, type, amount, amount_applied, date, payment_method) VALUES (?, 'avance', 40, 15, '2024-02-01', 'cash')",
+      [clientId],
+    );
+    const { lastInsertId: applicationId } = await db.execute(
+      "INSERT INTO reglements (client_id, invoice_id, amount, date, payment_method) VALUES (?, ?, 15, '2024-03-03', 'avance')",
+      [clientId, invoiceId],
+    );
+    await db.execute(
+      `INSERT INTO avance_allocations (avance_reglement_id, application_reglement_id, invoice_id, client_id, amount, date)
+       VALUES (?, ?, ?, ?, 15, '2024-03-03')`,
+      [advanceId, applicationId, invoiceId, clientId],
+    );
+
+    const { page, errors } = await openApp(browser, seeded.url);
+    await openTestPage(page, seeded.baseUrl, "/__test/clients.html", bundle);
+    await page.getByRole("row", { name: /Sté Rose/ }).getByRole("button", { name: "Fiche client" }).click();
+    await page.getByText("Fiche Client — Sté Rose").waitFor();
+
+    // 100 owed, less 60 paid and the 40 advance: 0; the advance has 25 left to apply.
+    const summary = page.getByTestId("statement-summary");
+    expect(await summary.innerText()).toMatch(/Solde\s+0\.000 TND\s+Soldé/);
+    expect(await summary.innerText()).toMatch(/Avance disponible\s+25\.000 TND\s+Solde d'avances utilisable sur les factures/);
+    await page.getByText("Avances disponibles", { exact: true }).waitFor();
+    const [advances, history] = await page.getByRole("table").all();
+    expect(await advances.locator("tbody td").allTextContents()).toEqual(["01/02/2024", "—", "40.000 TND", "15.000 TND", "25.000 TND"]);
+    expect(await history.locator("tbody tr").allInnerTexts()).toEqual([
+      expect.stringMatching(/^01\/02\/2024\s+Règlement\s+RGL-2\s+-\s+40\.000 TND\s+-40\.000 TND$/),
+      expect.stringMatching(/^01\/03\/2024\s+Règlement\s+RGL-1\s+-\s+60\.000 TND\s+-100\.000 TND$/),
+      expect.stringMatching(/^02\/03\/2024\s+Facture\s+FC-00001\s+100\.000 TND\s+-\s+0\.000 TND$/),
+    ]);
+    expect(errors).toEqual([]);
+  } finally {
+    await seeded.stop();
+  }
+});
