@@ -243,7 +243,7 @@ TEST_F(Service, StatementsRunInArrivalOrder) {
   while (!last) g_main_context_iteration(nullptr, TRUE);
   std::string expected;
   for (int i = 0; i < kCount; ++i) expected += (i ? "," : "") + std::to_string(i);
-  EXPECT_EQ(last->value[0]["all_n"], expected);
+  EXPECT_EQ(webshell::answer_value(*last)[0]["all_n"], expected);
   ASSERT_EQ(answered.size(), static_cast<size_t>(kCount + 1));
   EXPECT_TRUE(std::is_sorted(answered.begin(), answered.end()));
 }
