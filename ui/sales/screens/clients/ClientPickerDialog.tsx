@@ -1,0 +1,131 @@
+// The one dialog in which the client of a sales document or a payment is chosen, or created on the
+// spot and chosen at once.
+import { useEffect, useRef, useState } from "react";
+import { Users } from "lucide-react";
+import { clientManagerLabel, clientNameLabel } from "../../../data/clientName";
+import { Button, Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle, Input } from "../../../shell/kit";
+import {
+  createClient,
+  emptyClientFields,
+  filterClients,
+  listActiveClients,
+  type ClientFields,
+  type ClientRecord,
+} from "../../services/clients";
+import { ClientPickerTable } from "./ClientPickerTable";
+import { QuickClientPanel } from "./QuickClientPanel";
+
+// A listed client is handed over as its whole row; one created here as its id and the values typed.
+export type PickedClient = ClientRecord | (ClientFields & { id: number });
+
+export interface ClientPickerDialogProps {
+  isOpen: boolean;
+  onClose: () => void;
+  onSelect: (client: PickedClient) => void;
+}
+
+const SEARCH_FOCUS_DELAY_MS = 80;
+
+function emptyQuickValues(): ClientFields {
+  return { ...emptyClientFields(), pays: "Tunisie" };
+}
+
+export function ClientPickerDialog({ isOpen, onClose, onSelect }: ClientPickerDialogProps) {
+  const [clients, setClients] = useState<ClientRecord[]>([]);
+  const [search, setSearch] = useState("");
+  const [hoveredId, setHoveredId] = useState<number | null>(null);
+  const [quickOpen, setQuickOpen] = useState(false);
+  const [quick, setQuick] = useState<ClientFields>(emptyQuickValues);
+  const [saving, setSaving] = useState(false);
+  const searchRef = useRef<HTMLInputElement>(null);
+
+  const load = async () => {
+    try {
+      setClients(await listActiveClients());
+    } catch (error) {
+      console.error("Failed to load clients", error);
+    }
+  };
+
+  useEffect(() => {
+    if (!isOpen) return;
+    setSearch("");
+    setQuickOpen(false);
+    setQuick(emptyQuickValues());
+    void load();
+    const timer = setTimeout(() => searchRef.current?.focus(), SEARCH_FOCUS_DELAY_MS);
+    return () => clearTimeout(timer);
+  }, [isOpen]);
+
+  const choose = (client: PickedClient) => {
+    onSelect(client);
+    onClose();
+  };
+
+  const create = async () => {
+    if (!quick.societe.trim() || !quick.nom.trim()) {
+      window.alert(`Le ${clientNameLabel.toLowerCase()} et le ${clientManagerLabel.toLowerCase()} sont obligatoires`);
+      return;
+    }
+    setSaving(true);
+    try {
+      const typed = quick;
+      const id = await createClient(typed);
+      await load();
+      setQuickOpen(false);
+      setQuick(emptyQuickValues());
+      choose({ id, ...typed });
+    } catch (error) {
+      console.error("Failed to create client", error);
+      window.alert("Erreur lors de la création du client");
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  const shown = filterClients(clients, search);
+
+  return (
+    <Dialog open={isOpen} onOpenChange={(next) => !next && onClose()}>
+      <DialogContent className="max-w-4xl" aria-describedby={undefined}>
+        <DialogHeader>
+          <DialogTitle className="flex items-center gap-2 pr-8">
+            <Users className="h-5 w-5" />
+            Sélectionner un Client
+            <span className="ml-auto text-sm font-normal text-muted-foreground">{clients.length} client(s)</span>
+          </DialogTitle>
+        </DialogHeader>
+        <Input
+          ref={searchRef}
+          placeholder="Rechercher par ID, client, gérant, téléphone..."
+          value={search}
+          onChange={(event) => setSearch(event.currentTarget.value)}
+        />
+        <ClientPickerTable
+          clients={shown}
+          searching={search !== ""}
+          hoveredId={hoveredId}
+          onHover={setHoveredId}
+          onChoose={choose}
+        />
+        {quickOpen && (
+          <QuickClientPanel
+            values={quick}
+            saving={saving}
+            onChange={setQuick}
+            onCancel={() => setQuickOpen(false)}
+            onCreate={() => void create()}
+          />
+        )}
+        <DialogFooter className="sm:justify-between">
+          <Button type="button" variant="outline" onClick={() => setQuickOpen((open) => !open)}>
+            {quickOpen ? "Masquer" : "Ajouter un nouveau client"}
+          </Button>
+          <Button type="button" variant="secondary" onClick={onClose}>
+            Fermer
+          </Button>
+        </DialogFooter>
+      </DialogContent>
+    </Dialog>
+  );
+}

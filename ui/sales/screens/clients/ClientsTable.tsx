@@ -1,0 +1,80 @@
+// The list of active clients, with the statement, edit and delete actions of each row.
+import { FileText, Pencil, Trash2 } from "lucide-react";
+import { clientManagerLabel, clientNameLabel } from "../../../data/clientName";
+import { Button, Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../../shell/kit";
+import type { ClientRecord } from "../../services/clients";
+
+export interface ClientsTableProps {
+  clients: ClientRecord[];
+  canEdit: boolean;
+  onViewFiche?: (client: ClientRecord) => void;
+  onEdit: (client: ClientRecord) => void;
+  onDelete: (client: ClientRecord) => void;
+}
+
+const COLUMNS = [
+  "Code client",
+  clientNameLabel,
+  clientManagerLabel,
+  "Identifiant (MF / CIN)",
+  "Ville",
+  "Pays",
+  "Téléphone",
+  "Email",
+  "Actions",
+];
+
+export function ClientsTable({ clients, canEdit, onViewFiche, onEdit, onDelete }: ClientsTableProps) {
+  return (
+    <Table>
+      <TableHeader>
+        <TableRow>
+          {COLUMNS.map((title) => (
+            <TableHead key={title}>{title}</TableHead>
+          ))}
+        </TableRow>
+      </TableHeader>
+      <TableBody>
+        {clients.length === 0 ? (
+          <TableRow>
+            <TableCell colSpan={COLUMNS.length} className="text-center text-muted-foreground">
+              Aucun client enregistré
+            </TableCell>
+          </TableRow>
+        ) : (
+          clients.map((client) => (
+            <TableRow key={client.id}>
+              <TableCell className="font-mono">{client.id ?? "—"}</TableCell>
+              <TableCell className="font-medium">{client.societe}</TableCell>
+              <TableCell>{client.nom}</TableCell>
+              <TableCell>{(client.identifiant ?? "").trim() ? client.identifiant : "—"}</TableCell>
+              <TableCell>{client.ville}</TableCell>
+              <TableCell>{client.pays}</TableCell>
+              <TableCell>{client.num_tel}</TableCell>
+              <TableCell>{client.email}</TableCell>
+              <TableCell>
+                <div className="flex gap-1">
+                  {onViewFiche && (
+                    <Button type="button" variant="ghost" size="icon" aria-label="Fiche client" onClick={() => onViewFiche(client)}>
+                      <FileText />
+                    </Button>
+                  )}
+                  {canEdit && (
+                    <>
+                      <Button type="button" variant="ghost" size="icon" title="Modifier" onClick={() => onEdit(client)}>
+                        <Pencil />
+                      </Button>
+                      <Button type="button" variant="ghost" size="icon" title="Supprimer" onClick={() => onDelete(client)}>
+                        <Trash2 className="text-destructive" />
+                      </Button>
+                    </>
+                  )}
+                </div>
+              </TableCell>
+            </TableRow>
+          ))
+        )}
+      </TableBody>
+    </Table>
+  );
+}
