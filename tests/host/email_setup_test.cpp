@@ -129,13 +129,14 @@ TEST(EmailSetupCommand, ChecksInOrder) {
     EmailSetupArgs args;
     const char* expected;
   };
+  // Only the refusals before any connection: a real search would reach the shared providers off this
+  // machine (the search itself is tested above through the loopback mapping).
   for (const Case& c : {Case{{" ", " "}, "Renseignez d'abord l'email de la société."},
-                        Case{{"a@b.tn", " \u00a0 "}, "Le mot de passe est vide."},
-                        Case{{testing_support::unique_address(""), "pw"}, kNotFound}}) {
+                        Case{{"a@b.tn", " \u00a0 "}, "Le mot de passe est vide."}}) {
     std::optional<webshell::Answer> answer;
     email_setup(c.args, webshell::Responder([&](webshell::Answer a) { answer = std::move(a); }));
     const gint64 deadline = g_get_monotonic_time() + 30 * G_TIME_SPAN_SECOND;
-    while (!answer && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, TRUE);
+    while (!answer && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, FALSE);
     ASSERT_TRUE(answer);
     EXPECT_FALSE(answer->ok);
     EXPECT_EQ(answer->value, c.expected);
