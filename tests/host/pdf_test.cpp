@@ -226,7 +226,7 @@ TEST_F(PdfTest, PageThatNeverLoadsHitsTheTimeOutAndLeavesNothing) {
       "/logo.png\"></body></html>";
   // Long enough for a browser start on a busy machine, short for a test.
   ConversionOptions options;
-  options.idle_timeout = std::chrono::seconds(10);
+  options.idle_timeout = std::chrono::seconds(20);
   const auto message = expect_failure(velmora::pdf::print_html_to_pdf(html, options));
   close(listener);
   EXPECT_EQ(message.rfind("Chargement: ", 0), 0u) << message;
