@@ -118,6 +118,22 @@ export class Database extends Lane {
     return handle;
   }
 
+  // Runs `fn` with sole use of the connection: statements issued on the handle meanwhile wait until
+  // `fn` has settled. No transaction is opened, so `fn` may send statements that cannot run inside
+  // one (a WAL checkpoint) and act on the file outside SQL while no write can land in it.
+  exclusive<T>(fn: (own: Executor) => Promise<T>): Promise<T> {
+    return this.enqueue(async () => {
+      const own = new Lane(this.dbPath, 0);
+      try {
+        const result = await fn(own);
+        await own.settled();
+        return result;
+      } finally {
+        own.finish();
+      }
+    });
+  }
+
   async close(): Promise<boolean> {
     const result = this.enqueue(() => invoke("plugin:sql|close", { db: this.path }));
     handles.delete(this.path);

@@ -1,0 +1,278 @@
+import { copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { TestHost } from "../../tests/support/host";
+import type { InvokeArgs, Transport } from "../shell/host/invoke";
+import { freshStart, newHome, removeHome } from "../data/testing/dataLayer";
+import { dumpDatabase } from "../data/testing/snapshot";
+
+// The test run sets TZ=Africa/Tunis (UTC+1, no daylight saving).
+const START = new Date(2025, 2, 1, 9, 5, 3);
+const DAY_MS = 24 * 60 * 60 * 1000;
+const MAIN_FILE = "gestion_commercial.db";
+const CONSUMABLES_FILE = "gestion_commercial_consommables.db";
+
+let host: TestHost | undefined;
+const homes: string[] = [];
+afterEach(async () => {
+  await host?.stop();
+  host = undefined;
+  for (const home of homes.splice(0)) removeHome(home);
+  vi.restoreAllMocks();
+});
+
+const at = (offsetMs: number) => () => new Date(START.getTime() + offsetMs);
+
+async function start() {
+  const home = newHome();
+  homes.push(home);
+  const layer = await freshStart(home);
+  host = layer.host;
+  await layer.initDatabase();
+  const places = await import("./backupPlaces");
+  return {
+    ...layer,
+    ...(await import("./autoBackup")),
+    ...(await import("./backup")),
+    ...(await import("./backupMarker")),
+    root: join(layer.host.dataHome, places.BACKUP_ROOT),
+    marker: join(layer.host.dataDir, ".last_backup.json"),
+  };
+}
+
+const folders = (root: string) => (existsSync(root) && statSync(root).isDirectory() ? readdirSync(root).sort() : []);
+
+// Puts the copies in the data folder of a new host and opens them through its bridge, as a
+// restore would.
+async function openCopies(folder: string) {
+  await host?.stop();
+  const home = newHome();
+  homes.push(home);
+  const dataDir = join(home, ".local", "share", "data.velmora");
+  mkdirSync(dataDir, { recursive: true });
+  for (const file of readdirSync(folder)) copyFileSync(join(folder, file), join(dataDir, file));
+  vi.resetModules();
+  const { startHost } = await import("../../tests/support/host");
+  host = await startHost({ home });
+  const { Database } = await import("../data/database");
+  return {
+    main: await Database.load(`sqlite:${MAIN_FILE}`),
+    consumables: await Database.load(`sqlite:${CONSUMABLES_FILE}`),
+  };
+}
+
+describe("automatic backup", () => {
+  it("backs up both files at the first start, then again only once seven days have passed", async () => {
+    const layer = await start();
+    await layer.main.execute("UPDATE company_settings SET value = ? WHERE key = 'societe'", ["Société Test"]);
+    const consumables = layer.handles.getConsumablesDatabase();
+    await consumables.execute("INSERT INTO schema_meta (key, value) VALUES ('probe', 'copiée')");
+    const log = vi.spyOn(console, "log");
+    const repeat = vi.fn();
+
+    layer.startAutoBackup({ now: at(0), repeat });
+    await vi.waitFor(() => expect(log).toHaveBeenCalledWith("[backup] Automatic backup completed."));
+    layer.startAutoBackup({ now: at(0), repeat });
+    expect(repeat).toHaveBeenCalledTimes(1);
+    expect(repeat).toHaveBeenCalledWith(expect.any(Function), 30_000);
+
+    const first = "sauvegarde-2025-03-01_09-05-03";
+    expect(folders(layer.root)).toEqual([first]);
+    expect(readdirSync(join(layer.root, first)).sort()).toEqual([MAIN_FILE, CONSUMABLES_FILE]);
+    expect(readFileSync(layer.marker, "utf8")).toBe('{"lastBackupAt":"2025-03-01T08:05:03.000Z"}');
+    const expected = { main: await dumpDatabase(layer.main), consumables: await dumpDatabase(consumables) };
+
+    await layer.runBackupCheck(at(7 * DAY_MS - 1000));
+    expect(folders(layer.root)).toEqual([first]);
+    await layer.runBackupCheck(at(7 * DAY_MS));
+    expect(folders(layer.root)).toEqual([first, "sauvegarde-2025-03-08_09-05-03"]);
+    expect(readFileSync(layer.marker, "utf8")).toBe('{"lastBackupAt":"2025-03-08T08:05:03.000Z"}');
+
+    const copies = await openCopies(join(layer.root, first));
+    expect({ main: await dumpDatabase(copies.main), consumables: await dumpDatabase(copies.consumables) }).toEqual(expected);
+  });
+
+  it("reads the last backup time from the data folder, else the backup root, and refuses markers it cannot trust", async () => {
+    const layer = await start();
+    const rootMarker = join(layer.root, ".last_backup.json");
+    const now = START.getTime();
+    const stamp = (offset: number) => JSON.stringify({ lastBackupAt: new Date(now + offset).toISOString() });
+    const cases: { name: string; data?: string; root?: string; expected: number }[] = [
+      { name: "no marker", expected: 0 },
+      { name: "not JSON", data: "{lastBackupAt", expected: 0 },
+      { name: "no key", data: "{}", expected: 0 },
+      { name: "not a time", data: '{"lastBackupAt":"hier"}', root: stamp(-DAY_MS), expected: 0 },
+      { name: "in the data folder", data: stamp(-DAY_MS), root: stamp(-2 * DAY_MS), expected: now - DAY_MS },
+      { name: "only in the backup root", root: stamp(-2 * DAY_MS), expected: now - 2 * DAY_MS },
+      { name: "within 7 days ahead", data: stamp(3 * DAY_MS), expected: now + 3 * DAY_MS },
+      { name: "more than 7 days ahead", data: stamp(8 * DAY_MS), expected: 0 },
+    ];
+    mkdirSync(layer.root, { recursive: true });
+    for (const c of cases) {
+      rmSync(layer.marker, { force: true });
+      rmSync(rootMarker, { force: true });
+      if (c.data !== undefined) writeFileSync(layer.marker, c.data);
+      if (c.root !== undefined) writeFileSync(rootMarker, c.root);
+      expect({ name: c.name, time: await layer.readLastBackupTime(now) }).toEqual({ name: c.name, time: c.expected });
+    }
+  });
+
+  it("backs up the file that exists when the other is missing, with a warning for its handle", async () => {
+    const home = newHome();
+    homes.push(home);
+    const layer = await freshStart(home);
+    host = layer.host;
+    layer.handles.setDatabase(layer.main); // the consumables file was never opened
+    const { performBackup } = await import("./backup");
+    const warn = vi.spyOn(console, "warn");
+    const error = vi.spyOn(console, "error");
+
+    await performBackup(at(0));
+    expect(warn).toHaveBeenCalledWith(
+      `[backup] WAL checkpoint failed for ${CONSUMABLES_FILE}, backing up best-effort:`,
+      expect.anything(),
+    );
+    expect(error).not.toHaveBeenCalled();
+    const root = join(layer.host.dataHome, "data.velmora.sauvegarde");
+    expect(readdirSync(join(root, "sauvegarde-2025-03-01_09-05-03"))).toEqual([MAIN_FILE]);
+    expect(readFileSync(join(layer.host.dataDir, ".last_backup.json"), "utf8")).toBe(
+      '{"lastBackupAt":"2025-03-01T08:05:03.000Z"}',
+    );
+  });
+
+  // Each fault makes the backup fail; the marker keeps the time of the last whole backup, the
+  // checks within the retry delay make no new folder, and the first check after it backs up.
+  const faults: {
+    name: string;
+    setUp: (root: string, marker: string) => void;
+    clear: (root: string, marker: string) => void;
+    failedLine: string;
+    oldMarkerInRoot?: boolean; // where the marker of the last whole backup lies
+  }[] = [
+    {
+      name: "a database file cannot be copied",
+      setUp: (root) => mkdirSync(join(root, "sauvegarde-2025-03-01_09-05-03", MAIN_FILE), { recursive: true }),
+      clear: () => undefined,
+      failedLine: `[backup] Failed to back up ${MAIN_FILE}:`,
+    },
+    {
+      name: "the backup root cannot be made",
+      setUp: (root) => writeFileSync(root, ""),
+      clear: (root) => rmSync(root),
+      failedLine: "[backup] Backup check failed:",
+    },
+    {
+      name: "the marker cannot be written",
+      setUp: (_root, marker) => mkdirSync(marker),
+      clear: (_root, marker) => rmSync(marker, { recursive: true }),
+      failedLine: "[backup] Backup check failed:",
+      oldMarkerInRoot: true,
+    },
+  ];
+
+  it.each(faults)("retries after a failed backup: $name", async (fault) => {
+    const layer = await start();
+    const lastBackup = START.getTime() - 8 * DAY_MS;
+    const markerText = JSON.stringify({ lastBackupAt: new Date(lastBackup).toISOString() });
+    if (fault.oldMarkerInRoot) {
+      mkdirSync(layer.root, { recursive: true });
+      writeFileSync(join(layer.root, ".last_backup.json"), markerText);
+    } else {
+      writeFileSync(layer.marker, markerText);
+    }
+    fault.setUp(layer.root, layer.marker);
+    const error = vi.spyOn(console, "error");
+    const log = vi.spyOn(console, "log");
+
+    await layer.runBackupCheck(at(0));
+    expect(error).toHaveBeenCalledWith(fault.failedLine, expect.anything());
+    expect(error).toHaveBeenCalledWith("[backup] Backup check failed:", expect.anything());
+    expect(log).not.toHaveBeenCalledWith("[backup] Automatic backup completed.");
+    expect(await layer.readLastBackupTime(START.getTime())).toBe(lastBackup);
+    if (fault.name === "a database file cannot be copied") {
+      // The other file is still copied.
+      expect(existsSync(join(layer.root, "sauvegarde-2025-03-01_09-05-03", CONSUMABLES_FILE))).toBe(true);
+    }
+
+    const afterFailure = folders(layer.root);
+    const failures = error.mock.calls.length;
+    await layer.runBackupCheck(at(60_000));
+    await layer.runBackupCheck(at(layer.RETRY_DELAY_MS - 1000));
+    expect(folders(layer.root)).toEqual(afterFailure);
+    expect(error).toHaveBeenCalledTimes(failures);
+
+    fault.clear(layer.root, layer.marker);
+    await layer.runBackupCheck(at(layer.RETRY_DELAY_MS));
+    expect(log).toHaveBeenCalledWith("[backup] Automatic backup completed.");
+    expect(await layer.readLastBackupTime(START.getTime())).toBe(START.getTime() + layer.RETRY_DELAY_MS);
+    const retried = join(layer.root, "sauvegarde-2025-03-01_09-15-03");
+    expect(readdirSync(retried).sort()).toEqual([MAIN_FILE, CONSUMABLES_FILE]);
+  });
+
+  it("takes a consistent copy while the page keeps writing, one backup at a time", async () => {
+    const layer = await start();
+    const { main } = layer;
+    await main.execute("CREATE TABLE load_rows (id INTEGER PRIMARY KEY, payload TEXT NOT NULL)");
+    await main.execute("CREATE TABLE load_total (n INTEGER NOT NULL)");
+    await main.execute("INSERT INTO load_total (n) VALUES (0)");
+
+    // Every host call in the order it leaves the page.
+    const calls: InvokeArgs[] = [];
+    const { setTransport } = await import("../shell/host/invoke");
+    const inner = layer.host.transport;
+    const recording: Transport = {
+      send: (cmd, args) => {
+        calls.push({ cmd, ...args });
+        return inner.send(cmd, args);
+      },
+    };
+    setTransport(recording);
+
+    // Large rows, so that the engine checkpoints by itself now and then while the page writes.
+    const payload = "x".repeat(200_000);
+    let committed = 0;
+    let stop = false;
+    const writer = (async () => {
+      while (!stop) {
+        await main.transaction(async (tx) => {
+          await tx.execute("INSERT INTO load_rows (payload) VALUES (?)", [payload]);
+          await tx.execute("UPDATE load_total SET n = n + 1");
+        });
+        committed += 1;
+      }
+    })();
+    await vi.waitFor(() => expect(committed).toBeGreaterThanOrEqual(20), { timeout: 20_000 });
+
+    const before = committed;
+    const warn = vi.spyOn(console, "warn");
+    await Promise.all([layer.performBackup(at(0)), layer.performBackup(at(1000))]);
+    const afterBackup = committed;
+    await vi.waitFor(() => expect(committed).toBeGreaterThan(afterBackup + 2), { timeout: 20_000 });
+    stop = true;
+    await writer;
+    const end = committed;
+
+    expect(folders(layer.root)).toEqual(["sauvegarde-2025-03-01_09-05-03"]);
+    expect(warn).not.toHaveBeenCalled(); // both checkpoints completed
+    for (const file of [MAIN_FILE, CONSUMABLES_FILE]) {
+      const db = `sqlite:${file}`;
+      const checkpoint = calls.findIndex((c) => c.db === db && c.query === "PRAGMA wal_checkpoint(TRUNCATE);");
+      const copy = calls.findIndex((c) => c.cmd === "plugin:fs|copy_file" && c.fromPath === file);
+      expect(checkpoint).toBeGreaterThanOrEqual(0);
+      expect(copy).toBeGreaterThan(checkpoint);
+      expect(calls.slice(checkpoint + 1, copy).filter((c) => c.db === db)).toEqual([]);
+    }
+
+    const copies = await openCopies(join(layer.root, "sauvegarde-2025-03-01_09-05-03"));
+    for (const db of [copies.main, copies.consumables]) {
+      expect(await db.select("PRAGMA integrity_check")).toEqual([{ integrity_check: "ok" }]);
+    }
+    const [{ n }] = await copies.main.select<{ n: number }>("SELECT n FROM load_total");
+    const [rows] = await copies.main.select<{ count: number; last: number }>(
+      "SELECT COUNT(*) AS count, MAX(id) AS last FROM load_rows",
+    );
+    expect(rows).toEqual({ count: n, last: n });
+    expect(n).toBeGreaterThanOrEqual(before);
+    expect(n).toBeLessThanOrEqual(end);
+  });
+});
