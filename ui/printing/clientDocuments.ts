@@ -4,7 +4,13 @@ import type { Executor } from "../data/database";
 import { roundMoney } from "../data/money";
 import { computeLineTotals } from "./printHelpers";
 import { CLIENT_PARTY_COLUMNS, clientParty } from "./printParty";
-import { storedNumber, storedNumberOrNull, type PrintDocument, type PrintLine } from "./printDocument";
+import {
+  storedNumber,
+  storedNumberOrNull,
+  storedTextOrNull,
+  type PrintDocument,
+  type PrintLine,
+} from "./printDocument";
 
 type Row = Record<string, unknown>;
 
@@ -80,7 +86,7 @@ async function loadHeader(
 // The product's barcode; an inactive article's former code (kept in barcode_original) comes first.
 const BARCODE_COLUMN = "COALESCE(p.barcode_original, p.barcode) AS line_barcode";
 
-const barcodeOf = (row: Row): string => (row.line_barcode === null || row.line_barcode === undefined ? "" : String(row.line_barcode));
+const barcodeOf = (row: Row): string => storedTextOrNull(row.line_barcode) ?? "";
 
 // Lines of a quotation, order, invoice or credit note; an item whose product is missing is left out.
 async function loadItemLines(tables: ClientDocumentTables, id: number, db: Executor): Promise<PrintLine[]> {
@@ -182,7 +188,7 @@ export async function loadClientDocument(kind: ClientDocumentKind, id: number, d
     case "bon-commande": {
       const header = await loadHeader(tables, id, db);
       const lines = await loadItemLines(tables, id, db);
-      const delivery_date = header.delivery_date === undefined || header.delivery_date === null ? null : String(header.delivery_date);
+      const delivery_date = storedTextOrNull(header.delivery_date);
       return { ...baseDocument(tables, header, lines), delivery_date, ...computeLineTotals(lines) };
     }
     case "bon-livraison": {
@@ -217,10 +223,9 @@ export async function loadClientDocument(kind: ClientDocumentKind, id: number, d
       const used = roundMoney(header.used_amount);
       const refunded = roundMoney(header.refunded_amount);
       const available = roundMoney(ttc - used - refunded);
-      const origin = header.origin_invoice_number;
       return {
         ...baseDocument(tables, header, lines),
-        origin_number: origin === null || origin === undefined ? null : String(origin),
+        origin_number: storedTextOrNull(header.origin_invoice_number),
         total_ht: ht,
         tva_amount: tva,
         total_ttc: ttc,

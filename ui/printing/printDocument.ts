@@ -114,3 +114,8 @@ export function storedNumber(value: unknown): number {
 export function storedNumberOrNull(value: unknown): number | null {
   return value === null || value === undefined ? null : storedNumber(value);
 }
+
+// Stored text, or null when the column is NULL.
+export function storedTextOrNull(value: unknown): string | null {
+  return value === null || value === undefined ? null : String(value);
+}

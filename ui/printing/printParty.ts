@@ -1,7 +1,7 @@
 // The party record of a printed document, read from the aliased columns of a header query.
 // Rows come back keyed by column name, so every joined column is aliased with a prefix that no
 // document table uses: a document's own id, number and dates are never overwritten.
-import type { PrintParty } from "./printDocument";
+import { storedTextOrNull as storedText, type PrintParty } from "./printDocument";
 
 type Row = Record<string, unknown>;
 
@@ -16,7 +16,6 @@ export const SUPPLIER_PARTY_COLUMNS =
   "f.ville AS party_ville, f.pays AS party_pays, f.phone AS party_phone, f.portable AS party_portable, " +
   "f.address AS party_address, f.identifiant AS party_identifiant, f.email AS party_email";
 
-const storedText = (value: unknown): string | null => (value === null || value === undefined ? null : String(value));
 const textOrEmpty = (value: unknown): string => storedText(value) ?? "";
 
 // A client as stored; a null stays null, and there is no address.

@@ -2,7 +2,7 @@
 // (or else the invoice) it pays.
 import type { Executor } from "../data/database";
 import { CLIENT_PARTY_COLUMNS, clientParty } from "./printParty";
-import { storedNumber, type PrintDocument, type ReceiptOrderItem } from "./printDocument";
+import { storedNumber, storedTextOrNull as textOrNull, type PrintDocument, type ReceiptOrderItem } from "./printDocument";
 
 type Row = Record<string, unknown>;
 
@@ -10,8 +10,6 @@ type Row = Record<string, unknown>;
 export function receiptNumber(paymentId: number): string {
   return `REG ${String(paymentId).padStart(5, "0")}`;
 }
-
-const textOrNull = (value: unknown): string | null => (value === null || value === undefined ? null : String(value));
 
 async function loadItems(table: "sales_order_items" | "invoice_items", key: string, id: unknown, db: Executor) {
   const rows = await db.select<Row>(

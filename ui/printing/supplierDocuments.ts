@@ -4,7 +4,13 @@ import { getArticleBarcode, getArticleName } from "../articles/consumables";
 import type { Executor } from "../data/database";
 import { getConsumablesDatabase } from "../data/handles";
 import { SUPPLIER_PARTY_COLUMNS, supplierParty } from "./printParty";
-import { storedNumber, type PrintDocument, type PrintLine, type SupplierDocumentKind } from "./printDocument";
+import {
+  storedNumber,
+  storedTextOrNull,
+  type PrintDocument,
+  type PrintLine,
+  type SupplierDocumentKind,
+} from "./printDocument";
 
 type Row = Record<string, unknown>;
 
@@ -81,8 +87,8 @@ export async function loadSupplierDocument(
   return {
     title: tables.title,
     // A document without a number prints (and is named) with empty text rather than failing.
-    document_number: header.document_number === null || header.document_number === undefined ? "" : String(header.document_number),
-    date: header.date === null || header.date === undefined ? "" : String(header.date),
+    document_number: storedTextOrNull(header.document_number) ?? "",
+    date: storedTextOrNull(header.date) ?? "",
     client: supplierParty(header),
     lines,
     total_ht: storedNumber(header.subtotal),
