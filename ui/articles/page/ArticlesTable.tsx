@@ -2,8 +2,9 @@
 import { Fragment } from "react";
 import { ChevronDown, ChevronRight, Pencil, Trash2 } from "lucide-react";
 import { formatAmount } from "../../data/money";
-import { Button, Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../shell/kit";
+import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../shell/kit";
 import type { InventoryArticle } from "../catalogue";
+import { IconAction } from "../stock/fields";
 import type { Warehouse } from "../types";
 
 export interface ArticlesTableProps {
@@ -116,26 +117,12 @@ export function ArticlesTable({
                   <TableCell>
                     {canModify ? (
                       <div className="flex gap-1">
-                        <Button
-                          type="button"
-                          variant="ghost"
-                          size="icon"
-                          title="Modifier"
-                          aria-label="Modifier"
-                          onClick={() => onEdit(article)}
-                        >
+                        <IconAction title="Modifier" onClick={() => onEdit(article)}>
                           <Pencil />
-                        </Button>
-                        <Button
-                          type="button"
-                          variant="ghost"
-                          size="icon"
-                          title="Supprimer"
-                          aria-label="Supprimer"
-                          onClick={() => onDelete(article)}
-                        >
+                        </IconAction>
+                        <IconAction title="Supprimer" onClick={() => onDelete(article)}>
                           <Trash2 />
-                        </Button>
+                        </IconAction>
                       </div>
                     ) : null}
                   </TableCell>

@@ -3,7 +3,6 @@ import { useCallback, useState } from "react";
 import { formatDate } from "../../data/dates";
 import { DatePicker } from "../../shell/datepicker/DatePicker";
 import {
-  Button,
   Dialog,
   DialogContent,
   DialogHeader,
@@ -18,6 +17,7 @@ import {
   TableRow,
 } from "../../shell/kit";
 import { listOpenOrderedStock, type OrderedStockFilters, type OrderedStockRow } from "../orderedStock";
+import { FiltersBox } from "./fields";
 import { useDebouncedLoad } from "./useDebouncedLoad";
 
 export interface OrderedStockDialogProps {
@@ -63,14 +63,7 @@ export function OrderedStockDialog({ open, onOpenChange }: OrderedStockDialogPro
         <DialogHeader>
           <DialogTitle>Stock commandée</DialogTitle>
         </DialogHeader>
-        <div className="space-y-3 rounded-md border p-3">
-          <div className="flex items-center justify-between">
-            <p className="font-medium">Filtres</p>
-            <Button type="button" variant="outline" size="sm" onClick={() => setFilters(NO_FILTERS)}>
-              Réinitialiser
-            </Button>
-          </div>
-          <div className="grid grid-cols-2 gap-3 md:grid-cols-5">
+        <FiltersBox onReset={() => setFilters(NO_FILTERS)} className="grid grid-cols-2 gap-3 md:grid-cols-5">
             <div className="space-y-1">
               <Label htmlFor="ordered-date-from">Date début</Label>
               <DatePicker id="ordered-date-from" value={filters.dateFrom} onChange={(v) => setFilter("dateFrom", v)} />
@@ -90,8 +83,7 @@ export function OrderedStockDialog({ open, onOpenChange }: OrderedStockDialogPro
                 />
               </div>
             ))}
-          </div>
-        </div>
+        </FiltersBox>
         <Table>
           <TableHeader>
             <TableRow>

@@ -20,6 +20,7 @@ import { movementTimestampFromDate } from "../movementTimestamp";
 import { listStockArticles } from "../stockArticles";
 import { correctProductStock, getProductStock } from "../stockLedger";
 import type { ArticleRecord } from "../types";
+import { ArticleSearchResults, ChosenArticle } from "./ArticleChooser";
 import { WarehouseField } from "./fields";
 import { readQuantity } from "./stockLines";
 import { chosenWarehouse, useStockDialogData } from "./useStockDialogData";
@@ -125,23 +126,13 @@ export function StockCorrectionDialog({ open, onOpenChange, onCorrected }: Stock
         </DialogHeader>
         {selected ? (
           <div className="space-y-4">
-            <div className="flex items-center justify-between rounded-md border bg-muted/40 p-3">
-              <div>
-                <p className="font-medium">{selected.name}</p>
-                {selected.barcode ? <p className="text-xs text-muted-foreground">{selected.barcode}</p> : null}
-              </div>
-              <Button
-                type="button"
-                variant="outline"
-                size="sm"
-                onClick={() => {
-                  setSelected(null);
-                  setCounted("");
-                }}
-              >
-                Changer
-              </Button>
-            </div>
+            <ChosenArticle
+              article={selected}
+              onChange={() => {
+                setSelected(null);
+                setCounted("");
+              }}
+            />
             {data.advanced && data.warehouses.length > 0 ? (
               <WarehouseField
                 id="stock-correction-warehouse"
@@ -186,25 +177,7 @@ export function StockCorrectionDialog({ open, onOpenChange, onCorrected }: Stock
               value={search}
               onChange={(event) => setSearch(event.target.value)}
             />
-            <div className="max-h-64 overflow-y-auto rounded-md border">
-              {results.length === 0 ? (
-                <p className="p-2 text-sm text-muted-foreground">Aucun article trouvé</p>
-              ) : (
-                results.map((article) => (
-                  <button
-                    key={`${isConsumable(article) ? "c" : "r"}-${article.id}`}
-                    type="button"
-                    className="block w-full px-3 py-2 text-left hover:bg-muted"
-                    onClick={() => void choose(article)}
-                  >
-                    <span className="block text-sm">{article.name}</span>
-                    {article.barcode ? (
-                      <span className="block text-xs text-muted-foreground">{article.barcode}</span>
-                    ) : null}
-                  </button>
-                ))
-              )}
-            </div>
+            <ArticleSearchResults className="max-h-64" results={results} onChoose={(article) => void choose(article)} />
           </div>
         )}
         <DialogFooter>

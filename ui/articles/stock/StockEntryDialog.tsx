@@ -1,6 +1,5 @@
 // Books an entry of one or more articles (products and consumables) as one numbered entry group.
-import { useEffect, useState } from "react";
-import { toLocalIsoDate } from "../../data/dates";
+import { useState } from "react";
 import { DatePicker } from "../../shell/datepicker/DatePicker";
 import {
   Button,
@@ -17,8 +16,9 @@ import { listStockArticles } from "../stockArticles";
 import { createStockMovementGroup } from "../stockGroups";
 import { WarehouseField } from "./fields";
 import { StockLinesEditor } from "./StockLinesEditor";
-import { failureMessage, toGroupLines, validateStockLineItems, type StockLineItem } from "./stockLines";
+import { toGroupLines } from "./stockLines";
 import { chosenWarehouse, useStockDialogData } from "./useStockDialogData";
+import { useStockGroupForm } from "./useStockGroupForm";
 
 export interface StockEntryDialogProps {
   open: boolean;
@@ -36,44 +36,28 @@ const SOURCES: { value: EntrySource; label: string }[] = [
 
 export function StockEntryDialog({ open, onOpenChange, onEntryCreated }: StockEntryDialogProps) {
   const data = useStockDialogData(open, () => listStockArticles());
-  const [items, setItems] = useState<StockLineItem[]>([]);
   const [source, setSource] = useState<EntrySource>("achat");
-  const [date, setDate] = useState(() => toLocalIsoDate());
-  const [error, setError] = useState("");
-  const [saving, setSaving] = useState(false);
+  const { items, setItems, date, setDate, error, saving, save: saveGroup } = useStockGroupForm(open, () =>
+    setSource("achat"),
+  );
 
-  useEffect(() => {
-    if (open) return;
-    setItems([]);
-    setError("");
-    setSource("achat");
-    setDate(toLocalIsoDate());
-  }, [open]);
-
-  const save = async () => {
-    const message = validateStockLineItems(items);
-    if (message) {
-      setError(message);
-      return;
-    }
-    setSaving(true);
-    try {
-      await createStockMovementGroup({
-        type: "IN",
-        source,
-        created_at: movementTimestampFromDate(date),
-        warehouse_id: chosenWarehouse(data),
-        lines: toGroupLines(items),
-      });
-      onOpenChange(false);
-      onEntryCreated?.();
-    } catch (failure) {
-      console.error("Failed to insert stock entry:", failure);
-      setError(failureMessage(failure, "Erreur lors de l'entrée en stock."));
-    } finally {
-      setSaving(false);
-    }
-  };
+  const save = () =>
+    saveGroup({
+      write: (day) =>
+        createStockMovementGroup({
+          type: "IN",
+          source,
+          created_at: movementTimestampFromDate(day),
+          warehouse_id: chosenWarehouse(data),
+          lines: toGroupLines(items),
+        }),
+      logLine: "Failed to insert stock entry:",
+      fallback: "Erreur lors de l'entrée en stock.",
+      onSaved: () => {
+        onOpenChange(false);
+        onEntryCreated?.();
+      },
+    });
 
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>
@@ -88,10 +72,7 @@ export function StockEntryDialog({ open, onOpenChange, onEntryCreated }: StockEn
           <StockLinesEditor
             products={data.articles}
             items={items}
-            onChange={(next) => {
-              setItems(next);
-              setError("");
-            }}
+            onChange={setItems}
             quantityPlaceholder="Quantité à ajouter"
           />
           {data.advanced && data.warehouses.length > 0 ? (

@@ -1,6 +1,5 @@
 // Books an exit of consumables as one numbered exit group with a note; no stock check is made.
-import { useEffect, useState } from "react";
-import { toLocalIsoDate } from "../../data/dates";
+import { useState } from "react";
 import { DatePicker } from "../../shell/datepicker/DatePicker";
 import {
   Button,
@@ -18,8 +17,9 @@ import { movementTimestampFromDate } from "../movementTimestamp";
 import { createStockMovementGroup } from "../stockGroups";
 import { WarehouseField } from "./fields";
 import { StockLinesEditor } from "./StockLinesEditor";
-import { failureMessage, toGroupLines, validateStockLineItems, type StockLineItem } from "./stockLines";
+import { toGroupLines } from "./stockLines";
 import { chosenWarehouse, useStockDialogData } from "./useStockDialogData";
+import { useStockGroupForm } from "./useStockGroupForm";
 
 export interface StockExitDialogProps {
   open: boolean;
@@ -29,45 +29,27 @@ export interface StockExitDialogProps {
 
 export function StockExitDialog({ open, onOpenChange, onExitCreated }: StockExitDialogProps) {
   const data = useStockDialogData(open, () => listConsumablesAsArticles());
-  const [items, setItems] = useState<StockLineItem[]>([]);
   const [note, setNote] = useState("");
-  const [date, setDate] = useState(() => toLocalIsoDate());
-  const [error, setError] = useState("");
-  const [saving, setSaving] = useState(false);
+  const { items, setItems, date, setDate, error, saving, save: saveGroup } = useStockGroupForm(open, () => setNote(""));
 
-  useEffect(() => {
-    if (open) return;
-    setItems([]);
-    setNote("");
-    setError("");
-    setDate(toLocalIsoDate());
-  }, [open]);
-
-  const save = async () => {
-    const message = validateStockLineItems(items);
-    if (message) {
-      setError(message);
-      return;
-    }
-    setSaving(true);
-    try {
-      await createStockMovementGroup({
-        type: "OUT",
-        source: "sortie_stock",
-        notes: note.trim() === "" ? undefined : note.trim(),
-        created_at: movementTimestampFromDate(date),
-        warehouse_id: chosenWarehouse(data),
-        lines: toGroupLines(items, true),
-      });
-      onOpenChange(false);
-      onExitCreated?.();
-    } catch (failure) {
-      console.error("Failed to record stock exit:", failure);
-      setError(failureMessage(failure, "Erreur lors de la sortie de stock."));
-    } finally {
-      setSaving(false);
-    }
-  };
+  const save = () =>
+    saveGroup({
+      write: (day) =>
+        createStockMovementGroup({
+          type: "OUT",
+          source: "sortie_stock",
+          notes: note.trim() === "" ? undefined : note.trim(),
+          created_at: movementTimestampFromDate(day),
+          warehouse_id: chosenWarehouse(data),
+          lines: toGroupLines(items, true),
+        }),
+      logLine: "Failed to record stock exit:",
+      fallback: "Erreur lors de la sortie de stock.",
+      onSaved: () => {
+        onOpenChange(false);
+        onExitCreated?.();
+      },
+    });
 
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>
@@ -83,10 +65,7 @@ export function StockExitDialog({ open, onOpenChange, onExitCreated }: StockExit
           <StockLinesEditor
             products={data.articles}
             items={items}
-            onChange={(next) => {
-              setItems(next);
-              setError("");
-            }}
+            onChange={setItems}
             searchLabel="Rechercher un article consommable"
             quantityPlaceholder="Quantité sortie"
             emptyMessage="Aucun article consommable. Cochez « Article consommable » sur un article pour activer les sorties."

@@ -5,6 +5,8 @@ import { Pencil, Trash2 } from "lucide-react";
 import { Button, Input, Label, Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../shell/kit";
 import { createArticleSearch, STOCK_SEARCH_KEYS } from "../articleSearch";
 import type { ArticleRecord } from "../types";
+import { ArticleSearchResults, ChosenArticle } from "./ArticleChooser";
+import { IconAction } from "./fields";
 import { addStockLine, articleOfLine, lineKeyOf, readQuantity, type StockLineItem } from "./stockLines";
 
 export interface StockLinesEditorProps {
@@ -82,15 +84,7 @@ export function StockLinesEditor({
 
       {selected ? (
         <div className="space-y-2">
-          <div className="flex items-center justify-between rounded-md border bg-muted/40 p-3">
-            <div>
-              <p className="font-medium">{selected.name}</p>
-              {selected.barcode ? <p className="text-xs text-muted-foreground">{selected.barcode}</p> : null}
-            </div>
-            <Button type="button" variant="outline" size="sm" onClick={clearSelection}>
-              Changer
-            </Button>
-          </div>
+          <ChosenArticle article={selected} onChange={clearSelection} />
           <Label htmlFor="stock-line-quantity">Quantité *</Label>
           <div className="flex gap-2">
             <Input
@@ -123,29 +117,14 @@ export function StockLinesEditor({
             value={search}
             onChange={(event) => setSearch(event.target.value)}
           />
-          <div className="max-h-48 overflow-y-auto rounded-md border">
-            {results.length === 0 ? (
-              <p className="p-2 text-sm text-muted-foreground">Aucun article trouvé</p>
-            ) : (
-              results.map((article) => (
-                <button
-                  key={`${Number(article.is_consumable) === 1 ? "c" : "r"}-${article.id}`}
-                  type="button"
-                  className="block w-full px-3 py-2 text-left hover:bg-muted"
-                  onClick={() => {
-                    setSelected(article);
-                    setQuantity("");
-                    setError("");
-                  }}
-                >
-                  <span className="block text-sm">{article.name}</span>
-                  {article.barcode ? (
-                    <span className="block text-xs text-muted-foreground">{article.barcode}</span>
-                  ) : null}
-                </button>
-              ))
-            )}
-          </div>
+          <ArticleSearchResults
+            results={results}
+            onChoose={(article) => {
+              setSelected(article);
+              setQuantity("");
+              setError("");
+            }}
+          />
         </div>
       )}
 
@@ -189,26 +168,12 @@ export function StockLinesEditor({
                   </TableCell>
                   <TableCell>
                     <div className="flex gap-1">
-                      <Button
-                        type="button"
-                        variant="ghost"
-                        size="icon"
-                        title="Modifier l'article / la quantité"
-                        aria-label="Modifier l'article / la quantité"
-                        onClick={() => edit(index)}
-                      >
+                      <IconAction title="Modifier l'article / la quantité" onClick={() => edit(index)}>
                         <Pencil />
-                      </Button>
-                      <Button
-                        type="button"
-                        variant="ghost"
-                        size="icon"
-                        title="Retirer"
-                        aria-label="Retirer"
-                        onClick={() => onChange(items.filter((_, i) => i !== index))}
-                      >
+                      </IconAction>
+                      <IconAction title="Retirer" onClick={() => onChange(items.filter((_, i) => i !== index))}>
                         <Trash2 />
-                      </Button>
+                      </IconAction>
                     </div>
                   </TableCell>
                 </TableRow>

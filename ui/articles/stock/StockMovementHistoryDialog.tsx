@@ -7,7 +7,6 @@ import { useAccess } from "../../shell/access";
 import { DatePicker } from "../../shell/datepicker/DatePicker";
 import {
   Badge,
-  Button,
   Dialog,
   DialogContent,
   DialogHeader,
@@ -27,7 +26,7 @@ import type { StockMovementFilters, StockMovementRow, StockMovementType, Warehou
 import { DeleteMovementDialog } from "./DeleteMovementDialog";
 import { EditMovementQuantityDialog } from "./EditMovementQuantityDialog";
 import { EditStockGroupDialog, openGroupEdit, type GroupEditState } from "./EditStockGroupDialog";
-import { NativeSelect } from "./fields";
+import { FiltersBox, IconAction, NativeSelect } from "./fields";
 import { isEditableMovement, movementReferenceText, stockMovementSourceOptions } from "./movementDisplay";
 import { useDebouncedLoad } from "./useDebouncedLoad";
 
@@ -139,14 +138,7 @@ export function StockMovementHistoryDialog({ open, onOpenChange, onMovementChang
           <DialogHeader>
             <DialogTitle>Historique des mouvements de stock</DialogTitle>
           </DialogHeader>
-          <div className="space-y-3 rounded-md border p-3">
-            <div className="flex items-center justify-between">
-              <p className="font-medium">Filtres</p>
-              <Button type="button" variant="outline" size="sm" onClick={() => setFilters(NO_FILTERS)}>
-                Réinitialiser
-              </Button>
-            </div>
-            <div className="grid grid-cols-2 gap-3 md:grid-cols-4">
+          <FiltersBox onReset={() => setFilters(NO_FILTERS)} className="grid grid-cols-2 gap-3 md:grid-cols-4">
               <div className="space-y-1">
                 <Label htmlFor="history-date-from">Date début</Label>
                 <DatePicker id="history-date-from" value={filters.dateFrom} onChange={(v) => setFilter("dateFrom", v)} />
@@ -212,8 +204,7 @@ export function StockMovementHistoryDialog({ open, onOpenChange, onMovementChang
                   </NativeSelect>
                 </div>
               ) : null}
-            </div>
-          </div>
+          </FiltersBox>
 
           <Table>
             <TableHeader>
@@ -271,26 +262,15 @@ export function StockMovementHistoryDialog({ open, onOpenChange, onMovementChang
                       <TableCell className="sticky right-0 bg-background">
                         {editable ? (
                           <div className="flex gap-1">
-                            <Button
-                              type="button"
-                              variant="ghost"
-                              size="icon"
+                            <IconAction
                               title="Modifier"
-                              aria-label="Modifier"
                               onClick={() => (row.is_group ? void startGroupEdit(row) : setEditing(row))}
                             >
                               <Pencil />
-                            </Button>
-                            <Button
-                              type="button"
-                              variant="ghost"
-                              size="icon"
-                              title="Supprimer"
-                              aria-label="Supprimer"
-                              onClick={() => setDeleting(row)}
-                            >
+                            </IconAction>
+                            <IconAction title="Supprimer" onClick={() => setDeleting(row)}>
                               <Trash2 />
-                            </Button>
+                            </IconAction>
                           </div>
                         ) : row.is_group ? null : (
                           "—"

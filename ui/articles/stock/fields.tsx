@@ -1,7 +1,8 @@
-// Small form pieces shared by the stock dialogs: a styled native select and the warehouse field.
-import type { ComponentProps } from "react";
+// Small pieces shared by the stock screens: a styled native select, the warehouse field, icon
+// buttons and the filters box.
+import type { ComponentProps, ReactNode } from "react";
 import { mergeClassNames } from "../../data/classNames";
-import { Label } from "../../shell/kit";
+import { Button, Label } from "../../shell/kit";
 import type { Warehouse } from "../types";
 
 export function NativeSelect({ className, ...props }: ComponentProps<"select">) {
@@ -38,6 +39,30 @@ export function WarehouseField({ id, label, warehouses, value, onChange, emptyCh
           </option>
         ))}
       </NativeSelect>
+    </div>
+  );
+}
+
+/** An icon button named by its tooltip. */
+export function IconAction({ title, onClick, children }: { title: string; onClick: () => void; children: ReactNode }) {
+  return (
+    <Button type="button" variant="ghost" size="icon" title={title} aria-label={title} onClick={onClick}>
+      {children}
+    </Button>
+  );
+}
+
+/** The "Filtres" box of the history dialogs, with its reset button. */
+export function FiltersBox({ onReset, className, children }: { onReset: () => void; className: string; children: ReactNode }) {
+  return (
+    <div className="space-y-3 rounded-md border p-3">
+      <div className="flex items-center justify-between">
+        <p className="font-medium">Filtres</p>
+        <Button type="button" variant="outline" size="sm" onClick={onReset}>
+          Réinitialiser
+        </Button>
+      </div>
+      <div className={className}>{children}</div>
     </div>
   );
 }
