@@ -1,0 +1,113 @@
+import { afterAll, beforeAll, expect, it } from "vitest";
+import type { Browser, Page } from "playwright-core";
+import { syncWarehouses } from "../../ui/articles/stockMode";
+import { upsertCompanySetting } from "../../ui/data/companySettings";
+import { initDatabase } from "../../ui/data/init";
+import { launchBrowser, openApp } from "../support/browser";
+import { startHost, type TestHost } from "../support/host";
+import { bundleTestPage, openTestPage, type TestPageBundle } from "../support/testPage";
+
+interface StockCheck {
+  stockInvariantViolations: () => Promise<string[]>;
+}
+
+let host: TestHost;
+let browser: Browser;
+let bundle: TestPageBundle;
+
+beforeAll(async () => {
+  [host, browser, bundle] = await Promise.all([
+    startHost(),
+    launchBrowser(),
+    bundleTestPage("tests/e2e/pages/articles.tsx"),
+  ]);
+  // Advanced stock mode with two warehouses, as the settings page leaves it.
+  await initDatabase();
+  await upsertCompanySetting("stock_mode", "advanced");
+  await upsertCompanySetting("number_of_warehouses", "2");
+  await syncWarehouses(2, ["Dépôt A", "Dépôt B"]);
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await host?.stop();
+});
+
+async function addArticle(page: Page, fields: { name: string; category: string; buy: string; sell?: string }) {
+  await page.getByRole("button", { name: "Ajouter un article" }).click();
+  const form = page.getByRole("dialog");
+  await expect.poll(() => form.getByLabel("Code-barres").inputValue()).toBe("Généré à l'enregistrement");
+  await form.getByLabel("Nom de l'article").fill(fields.name);
+  await form.getByLabel("Catégorie").fill(fields.category);
+  if (fields.sell === undefined) await form.getByLabel(/^Article consommable/).check();
+  await form.getByLabel("Prix d'achat (TND)").fill(fields.buy);
+  if (fields.sell !== undefined) await form.getByLabel("Prix de vente (TND)").fill(fields.sell);
+  await form.getByRole("button", { name: "Ajouter" }).click();
+  await form.waitFor({ state: "detached" });
+}
+
+const row = (page: Page, name: string) => page.getByTestId("article-row").filter({ hasText: name });
+const cellTexts = (locator: ReturnType<Page["getByTestId"]>) =>
+  locator.locator("td").evaluateAll((cells) => cells.map((cell) => cell.textContent));
+
+it("keeps the catalogue and moves stock from the screens", async () => {
+  const { page, errors } = await openApp(browser, host.url);
+  await openTestPage(page, host.baseUrl, "/__test/articles.html", bundle);
+  await page.getByText("Aucun article dans l'inventaire").waitFor();
+
+  await addArticle(page, { name: "Marteau", category: "Outillage", buy: "8", sell: "12.5" });
+  await addArticle(page, { name: "Gants", category: "Outillage", buy: "2" });
+  await expect.poll(() => cellTexts(row(page, "Marteau"))).toEqual([
+    "A-0001", "Marteau", "Outillage", "8.000 TND", "12.500 TND", "—", "0", "",
+  ]);
+  await expect.poll(() => cellTexts(row(page, "Gants"))).toEqual([
+    "A-0002", "Gants", "Outillage", "2.000 TND", "—", "Conso.", "0", "",
+  ]);
+
+  // One entry of both articles into the second warehouse.
+  await page.getByRole("button", { name: "Entrée stock" }).click();
+  const entry = page.getByRole("dialog");
+  for (const [name, quantity] of [["Marteau", "10"], ["Gants", "4"]]) {
+    await entry.getByPlaceholder("Nom ou code-barres…").fill(name);
+    await entry.getByRole("button", { name: new RegExp(`^${name}`) }).click();
+    await entry.getByLabel("Quantité *").fill(quantity);
+    await entry.getByLabel("Quantité *").press("Enter");
+  }
+  await entry.getByLabel("Entrepôt *").selectOption({ label: "Dépôt B" });
+  await entry.getByRole("button", { name: "Ajouter en stock" }).click();
+  await entry.waitFor({ state: "detached" });
+  await expect.poll(() => cellTexts(row(page, "Marteau")).then((cells) => cells[6])).toBe("10");
+
+  // The count finds 7 hammers in that warehouse.
+  await page.getByRole("button", { name: "Corriger stock" }).click();
+  const correction = page.getByRole("dialog");
+  await correction.getByPlaceholder("Nom ou code-barres…").fill("Marteau");
+  await correction.getByRole("button", { name: /^Marteau/ }).click();
+  await expect.poll(() => correction.getByTestId("current-stock").textContent()).toBe("0");
+  await correction.getByLabel("Entrepôt").selectOption({ label: "Dépôt B" });
+  await expect.poll(() => correction.getByTestId("current-stock").textContent()).toBe("10");
+  await correction.getByLabel("Stock réel").fill("7");
+  await correction.getByText("-3 → Mouvement de sortie sera créé").waitFor();
+  await correction.getByRole("button", { name: "Corriger" }).click();
+  await correction.waitFor({ state: "detached" });
+
+  await expect.poll(() => cellTexts(row(page, "Marteau")).then((cells) => cells[6])).toBe("7");
+  await row(page, "Marteau").getByRole("button", { name: "Stock par entrepôt" }).click();
+  await expect.poll(() => page.getByTestId("warehouse-stocks").textContent()).toBe(
+    "Stock par entrepôt :Dépôt A:0Dépôt B:7",
+  );
+
+  await page.getByRole("button", { name: "Voir mouvements" }).click();
+  const history = page.getByRole("dialog");
+  await history.getByText("2 mouvement(s) trouvé(s)").waitFor();
+  const rows = history.getByTestId("movement-row");
+  expect((await cellTexts(rows.nth(0))).slice(1, 7)).toEqual(["Marteau", "Sortie", "3", "Dépôt B", "Correction", "—"]);
+  expect((await cellTexts(rows.nth(1))).slice(1, 7)).toEqual(["ENT-00001", "Entrée", "14", "Dépôt B", "Achat", "—"]);
+
+  // The type filter reloads the rows after its pause.
+  await history.getByLabel("Type").selectOption("IN");
+  await history.getByText("1 mouvement(s) trouvé(s)").waitFor();
+  // The ledger invariants, checked by the page that now owns the databases.
+  expect(await page.evaluate(() => (window as unknown as StockCheck).stockInvariantViolations())).toEqual([]);
+  expect(errors).toEqual([]);
+});

@@ -1,0 +1,28 @@
+// A test page on the host's origin: the articles page over the real data layer, with modifications
+// granted as after the access password.
+import { useEffect } from "react";
+import { createRoot } from "react-dom/client";
+import "../../../ui/styles.css";
+import { ArticlesPage } from "../../../ui/articles/page/ArticlesPage";
+import { findStockInvariantViolations } from "../../../ui/articles/testing/stockInvariants";
+import { initDatabase } from "../../../ui/data/init";
+import { AccessProvider, useAccess } from "../../../ui/shell/access";
+
+function Granted() {
+  const { grantAccess } = useAccess();
+  useEffect(() => grantAccess(), [grantAccess]);
+  return null;
+}
+
+// The journey checks the ledger through the page, which owns the databases once it has loaded.
+(window as unknown as { stockInvariantViolations: () => Promise<string[]> }).stockInvariantViolations = () =>
+  findStockInvariantViolations();
+
+initDatabase().then(() => {
+  createRoot(document.getElementById("root")!).render(
+    <AccessProvider>
+      <Granted />
+      <ArticlesPage />
+    </AccessProvider>,
+  );
+});

@@ -1,0 +1,65 @@
+import { afterAll, beforeAll, beforeEach, expect, it } from "vitest";
+import { listOpenOrderedStock } from "./orderedStock";
+import { resetCatalogueData } from "./testing/catalogueFixture";
+import { addProduct, startStockHost, type StockTestEnv } from "./testing/stockFixture";
+
+let env: StockTestEnv;
+beforeAll(async () => {
+  env = await startStockHost();
+});
+afterAll(() => env.host.stop());
+beforeEach(() => resetCatalogueData(env));
+
+async function addOrder(
+  number: string,
+  client: { societe: string; nom: string },
+  date: string,
+  status: string,
+  lines: [number, number][],
+): Promise<number> {
+  const c = await env.db.execute("INSERT INTO clients (societe, nom) VALUES (?, ?)", [client.societe, client.nom]);
+  const order = await env.db.execute(
+    "INSERT INTO sales_orders (document_number, client_id, date, status) VALUES (?, ?, ?, ?)",
+    [number, c.lastInsertId, date, status],
+  );
+  for (const [productId, quantity] of lines) {
+    await env.db.execute(
+      "INSERT INTO sales_order_items (sales_order_id, product_id, quantity, unit_price, total) VALUES (?, ?, ?, 1, 1)",
+      [order.lastInsertId, productId, quantity],
+    );
+  }
+  return order.lastInsertId;
+}
+
+it("lists the lines of confirmed orders that no delivery note and no invoice has taken up, with filters", async () => {
+  const bolt = await addProduct(env.db, "Boulon", { category: "Quincaillerie" });
+  const nut = await addProduct(env.db, "Écrou");
+  const service = await addProduct(env.db, "Pose", { isService: true });
+  await addOrder("BC-00001", { societe: "Alpha", nom: "Ali" }, "2024-03-01", "confirmed", [[nut, 2], [bolt, 5], [service, 1]]);
+  await addOrder("BC-00002", { societe: " ", nom: "Béchir" }, "2024-03-05", "confirmed", [[bolt, 3]]);
+  await addOrder("BC-00003", { societe: "Gamma", nom: "" }, "2024-03-06", "pending", [[bolt, 9]]);
+  const delivered = await addOrder("BC-00004", { societe: "Delta", nom: "" }, "2024-03-07", "confirmed", [[bolt, 9]]);
+  const invoiced = await addOrder("BC-00005", { societe: "Epsilon", nom: "" }, "2024-03-08", "confirmed", [[bolt, 9]]);
+  const [delta] = await env.db.select<{ client_id: number }>("SELECT client_id FROM sales_orders WHERE id = ?", [delivered]);
+  await env.db.execute(
+    "INSERT INTO delivery_notes (document_number, client_id, sales_order_id, date) VALUES ('BL-1', ?, ?, '2024-03-07')",
+    [delta.client_id, delivered],
+  );
+  await env.db.execute(
+    "INSERT INTO invoices (document_number, client_id, sales_order_id, date) VALUES ('FC-1', ?, ?, '2024-03-08')",
+    [delta.client_id, invoiced],
+  );
+
+  const rows = await listOpenOrderedStock();
+  expect(rows.map((r) => [r.date, r.client_name, r.product_name, r.category, r.quantity, r.bc_document_number])).toEqual([
+    ["2024-03-05", "Béchir", "Boulon", "Quincaillerie", 3, "BC-00002"],
+    ["2024-03-01", "Alpha", "Boulon", "Quincaillerie", 5, "BC-00001"],
+    ["2024-03-01", "Alpha", "Pose", "", 1, "BC-00001"],
+    ["2024-03-01", "Alpha", "Écrou", "", 2, "BC-00001"],
+  ]);
+  const numbers = async (filters: Parameters<typeof listOpenOrderedStock>[0]) =>
+    (await listOpenOrderedStock(filters)).map((r) => `${r.bc_document_number} ${r.product_name}`);
+  expect(await numbers({ clientName: " béch " })).toEqual(["BC-00002 Boulon"]);
+  expect(await numbers({ dateFrom: "2024-03-02", dateTo: "2024-03-05" })).toEqual(["BC-00002 Boulon"]);
+  expect(await numbers({ category: "quinc", productName: "oul" })).toEqual(["BC-00002 Boulon", "BC-00001 Boulon"]);
+});
