@@ -7,6 +7,10 @@
 
 namespace manifest {
 
-std::shared_ptr<const webshell::PermissionCheck> build_permission_authority();
+// The constant grant table: 127 command keys, 137 grants, command scopes 1 to 6, the global scopes
+// "fs" and "opener"; nothing denied, the application's own commands unchecked.
+webshell::ResolvedCapability resolved_capability();
+
+std::shared_ptr<const webshell::PermissionAuthority> build_permission_authority();
 
 }  // namespace manifest

@@ -3,6 +3,11 @@
 #include <glib.h>
 
 #include "manifest/app_config.hpp"
+#include "src/lib/installation_settings.hpp"
+#include "src/webshell/services/dialog_service.hpp"
+#include "src/webshell/services/fs_service.hpp"
+#include "src/webshell/services/opener_service.hpp"
+#include "src/webshell/services/os_service.hpp"
 #include "src/webshell/services/sql_service.hpp"
 
 namespace velmora {
@@ -18,9 +23,16 @@ webshell::SqlOptions sql_options() {
 }  // namespace
 
 void register_start_services(webshell::AppBuilder& builder) {
+  builder.plugin(webshell::make_dialog_service());
   builder.plugin(std::make_unique<webshell::SqlService>(sql_options()));
+  builder.plugin(webshell::make_opener_service());
+  builder.plugin(webshell::make_fs_service());
+  builder.plugin(webshell::make_os_service());
 }
 
-std::optional<std::string> setup_hook(webshell::App&) { return std::nullopt; }
+std::optional<std::string> setup_hook(webshell::App&) {
+  install_installation_settings();
+  return std::nullopt;
+}
 
 }  // namespace velmora

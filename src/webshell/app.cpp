@@ -13,6 +13,7 @@
 #include "src/webshell/http_server.hpp"
 #include "src/webshell/runtime.hpp"
 #include "src/webshell/services/app_service.hpp"
+#include "src/webshell/services/path_service.hpp"
 #include "src/webshell/window_gtk.hpp"
 
 namespace webshell {
@@ -132,7 +133,9 @@ int AppBuilder::run(AppContext context, const RunOptions& options) {
   if (options.serve) gtk_init_check(nullptr, nullptr);  // dialogs still need GTK where a display exists
 
   App app(std::move(context), options);
+  // The shell's own parts come first; the application's services follow in their given order.
   app.register_service(std::make_unique<AppService>());
+  app.register_service(make_path_service());
   for (auto& service : services_) app.register_service(std::move(service));
   services_.clear();
   app.router().set_command_handler(handler_);

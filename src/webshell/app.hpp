@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "src/webshell/config.hpp"
+#include "src/webshell/path_scope.hpp"
 #include "src/webshell/router.hpp"
 #include "src/webshell/service.hpp"
 
@@ -39,6 +40,9 @@ class App {
   void add_page_script(std::string script) { page_scripts_.push_back(std::move(script)); }
   const std::vector<std::string>& page_scripts() const { return page_scripts_; }
 
+  // Paths the user picked in a file dialog during this run; the file-system service admits them.
+  PathAllowance& path_allowance() { return path_allowance_; }
+
   // The GTK window of the page, or nullptr in browser mode (dialogs then have no parent).
   void* native_window() const;
 
@@ -63,6 +67,7 @@ class App {
   struct Loop;
   std::unique_ptr<Loop> loop_;
   std::vector<std::string> page_scripts_;
+  PathAllowance path_allowance_;
   int exit_code_ = 0;
   bool restart_ = false;
 };

@@ -1,0 +1,191 @@
+#include "src/webshell/path_scope.hpp"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "src/webshell/glob.hpp"
+
+namespace webshell {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Splits a path into its components on both separators, dropping empty ones.
+std::vector<std::string> components(std::string_view text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == '/' || text[i] == '\\') {
+      if (i > start) out.emplace_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return out;
+}
+
+bool same_component(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
+}
+
+// Glob components against path components; "**" takes any number of components.
+bool match_components(const std::vector<std::string>& glob, size_t g, const std::vector<std::string>& path, size_t p) {
+  if (g == glob.size()) return p == path.size();
+  if (glob[g] == "**") {
+    for (size_t skip = p; skip <= path.size(); ++skip) {
+      if (match_components(glob, g + 1, path, skip)) return true;
+    }
+    return false;
+  }
+  if (p == path.size()) return false;
+  return component_glob_matches(glob[g], path[p]) && match_components(glob, g + 1, path, p + 1);
+}
+
+fs::path resolved_folder(const fs::path& folder) {
+  std::error_code error;
+  auto resolved = fs::weakly_canonical(folder, error);
+  return error ? folder.lexically_normal() : resolved;
+}
+
+std::string env_or(const char* name, const std::string& fallback) {
+  const char* value = std::getenv(name);
+  return value && *value ? std::string(value) : fallback;
+}
+
+fs::path user_folder(GUserDirectory which, const fs::path& home, const char* fallback) {
+  const char* dir = g_get_user_special_dir(which);
+  // GLib answers the home folder itself for a folder that the user-dirs file does not name.
+  if (dir && *dir && fs::path(dir) != home) return dir;
+  return home / fallback;
+}
+
+bool pattern_entry(const json& entry, std::string& pattern) {
+  if (!entry.is_object() || !entry.contains("path") || !entry["path"].is_string()) return false;
+  pattern = entry["path"].get<std::string>();
+  return true;
+}
+
+bool any_pattern_matches(const std::vector<json>& entries, const fs::path& path, const PathVariables& variables) {
+  std::string pattern;
+  return std::any_of(entries.begin(), entries.end(), [&](const json& entry) {
+    return pattern_entry(entry, pattern) && path_pattern_matches(pattern, path, variables);
+  });
+}
+
+bool is_at_or_below(const fs::path& path, const fs::path& folder) {
+  auto [end, rest] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+  return end == folder.end();
+}
+
+}  // namespace
+
+PathVariables resolve_path_variables(const std::string& identifier) {
+  const fs::path home = env_or("HOME", g_get_home_dir());
+  const fs::path data = env_or("XDG_DATA_HOME", (home / ".local/share").string());
+  PathVariables variables;
+  variables["$APPDATA"] = resolved_folder(data / identifier);
+  variables["$CONFIG"] = resolved_folder(data);
+  variables["$HOME"] = resolved_folder(home);
+  variables["$DESKTOP"] = resolved_folder(user_folder(G_USER_DIRECTORY_DESKTOP, home, "Desktop"));
+  variables["$DOCUMENT"] = resolved_folder(user_folder(G_USER_DIRECTORY_DOCUMENTS, home, "Documents"));
+  variables["$DOWNLOAD"] = resolved_folder(user_folder(G_USER_DIRECTORY_DOWNLOAD, home, "Downloads"));
+  return variables;
+}
+
+std::optional<fs::path> base_directory(const PathVariables& variables, std::string_view name) {
+  static const std::pair<std::string_view, std::string_view> names[] = {
+      {"AppData", "$APPDATA"}, {"Config", "$CONFIG"},     {"Home", "$HOME"},
+      {"Desktop", "$DESKTOP"}, {"Document", "$DOCUMENT"}, {"Download", "$DOWNLOAD"},
+  };
+  for (const auto& [base, variable] : names) {
+    if (base == name) {
+      auto it = variables.find(variable);
+      if (it != variables.end()) return it->second;
+    }
+  }
+  return std::nullopt;
+}
+
+bool path_pattern_matches(std::string_view pattern, const fs::path& path, const PathVariables& variables) {
+  std::vector<std::string> base;
+  std::string_view glob = pattern;
+  if (pattern.starts_with("$")) {
+    const size_t end = pattern.find_first_of("/\\");
+    auto it = variables.find(pattern.substr(0, end));
+    if (it == variables.end()) return false;
+    base = components(it->second.string());
+    glob = end == std::string_view::npos ? std::string_view() : pattern.substr(end + 1);
+  }
+  const auto target = components(path.string());
+  if (target.size() < base.size()) return false;
+  for (size_t i = 0; i < base.size(); ++i) {
+    if (!same_component(base[i], target[i])) return false;
+  }
+  const auto glob_parts = components(glob);
+  // "$X/**" names what lies below the folder, not the folder itself.
+  if (!glob_parts.empty() && target.size() == base.size()) return false;
+  return match_components(glob_parts, 0, target, base.size());
+}
+
+std::optional<fs::path> resolve_requested_path(const fs::path& path) {
+  if (!path.is_absolute()) return std::nullopt;
+  const auto parts = components(path.string());
+  if (std::find(parts.begin(), parts.end(), "..") != parts.end()) return std::nullopt;
+
+  // The longest prefix that exists (a link counts, even one that leads nowhere) is resolved; the
+  // rest does not exist yet and so holds no link.
+  std::vector<std::string> missing;
+  fs::path existing = path.lexically_normal();
+  std::error_code error;
+  while (!fs::exists(fs::symlink_status(existing, error)) && existing.has_relative_path()) {
+    if (!existing.filename().empty()) missing.push_back(existing.filename().string());
+    existing = existing.parent_path();
+  }
+  fs::path resolved = fs::canonical(existing, error);
+  if (error) return std::nullopt;
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) resolved /= *it;
+  return resolved;
+}
+
+void PathAllowance::allow_file(const fs::path& resolved) {
+  std::lock_guard lock(mutex_);
+  files_.push_back(resolved);
+}
+
+void PathAllowance::allow_directory(const fs::path& resolved) {
+  std::lock_guard lock(mutex_);
+  directories_.push_back(resolved);
+}
+
+bool PathAllowance::allows(const fs::path& resolved) const {
+  std::lock_guard lock(mutex_);
+  if (std::find(files_.begin(), files_.end(), resolved) != files_.end()) return true;
+  return std::any_of(directories_.begin(), directories_.end(),
+                     [&](const fs::path& folder) { return is_at_or_below(resolved, folder); });
+}
+
+std::variant<fs::path, std::string> check_scoped_path(const std::string& requested, const ScopeLists& command_scopes,
+                                                      const ScopeLists& global_scopes, const PathVariables& variables,
+                                                      const PathAllowance& allowance) {
+  const std::string refusal = "forbidden path: " + requested;
+  const auto resolved = resolve_requested_path(requested);
+  if (!resolved) return refusal;
+  if (any_pattern_matches(command_scopes.deny, *resolved, variables) ||
+      any_pattern_matches(global_scopes.deny, *resolved, variables)) {
+    return refusal;
+  }
+  if (any_pattern_matches(command_scopes.allow, *resolved, variables) ||
+      any_pattern_matches(global_scopes.allow, *resolved, variables) || allowance.allows(*resolved)) {
+    return *resolved;
+  }
+  return refusal;
+}
+
+}  // namespace webshell

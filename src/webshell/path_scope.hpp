@@ -1,0 +1,69 @@
+// Path scopes of the file-system service: folder variables, glob patterns over path components,
+// the resolution of a requested path before it is matched, and the run-time allowance of the paths
+// the user picked in a dialog.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "src/webshell/invocation.hpp"
+
+namespace webshell {
+
+// Folders named by the variables of path patterns, keyed with their "$": "$APPDATA", "$HOME", ...
+using PathVariables = std::map<std::string, std::filesystem::path, std::less<>>;
+
+// Resolves the variables from the environment: $APPDATA is the user data folder ($XDG_DATA_HOME,
+// default ~/.local/share) joined with `identifier`, $CONFIG that user data folder itself, $HOME the
+// home folder, $DESKTOP, $DOCUMENT and $DOWNLOAD the XDG user folders. Every folder is given with
+// its symbolic links resolved, so that it compares with resolved request paths.
+PathVariables resolve_path_variables(const std::string& identifier);
+
+// The folder of a base-directory name as pages give it: "AppData", "Config", "Home", "Desktop",
+// "Document" or "Download"; std::nullopt for any other name.
+std::optional<std::filesystem::path> base_directory(const PathVariables& variables, std::string_view name);
+
+// Matches a resolved absolute `path` against `pattern`: a variable alone ("$APPDATA", the folder
+// itself), a variable followed by "/" and a glob, or an absolute glob. In the glob "*" matches
+// within one component, "**" any number of components; "/" and "\" both separate components, and
+// ASCII letters match regardless of case. A pattern naming an unknown variable matches nothing.
+bool path_pattern_matches(std::string_view pattern, const std::filesystem::path& path, const PathVariables& variables);
+
+// Resolves a requested path before it is matched: it must be absolute and hold no ".." component;
+// symbolic links on the way (the last component included) are followed, and the part that does not
+// exist yet is kept as written. std::nullopt when the path cannot be resolved safely (relative, "..",
+// a link that leads nowhere).
+std::optional<std::filesystem::path> resolve_requested_path(const std::filesystem::path& path);
+
+// Paths the user picked in a dialog during this run: files, and folders with everything below them.
+// Thread-safe; entries are resolved paths and are never removed.
+class PathAllowance {
+ public:
+  void allow_file(const std::filesystem::path& resolved);
+  void allow_directory(const std::filesystem::path& resolved);
+  bool allows(const std::filesystem::path& resolved) const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::filesystem::path> files_;
+  std::vector<std::filesystem::path> directories_;
+};
+
+// Checks one requested path against the "path" entries of the command's scopes, of the service's
+// global scope and the run-time allowance: a deny entry refuses, then an allow entry or the
+// allowance admits, else the request is refused with "forbidden path: " and the requested path.
+// Answers the resolved path to act on, or the refusal text.
+std::variant<std::filesystem::path, std::string> check_scoped_path(const std::string& requested,
+                                                                   const ScopeLists& command_scopes,
+                                                                   const ScopeLists& global_scopes,
+                                                                   const PathVariables& variables,
+                                                                   const PathAllowance& allowance);
+
+}  // namespace webshell

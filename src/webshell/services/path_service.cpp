@@ -1,0 +1,84 @@
+#include "src/webshell/services/path_service.hpp"
+
+#include <filesystem>
+
+#include "src/webshell/app.hpp"
+#include "src/webshell/path_scope.hpp"
+#include "src/webshell/services/args.hpp"
+
+namespace webshell {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string normal(const fs::path& path) {
+  std::string text = path.lexically_normal().string();
+  if (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text.empty() ? "." : text;
+}
+
+fs::path joined(const json& args, const std::string& command) {
+  if (!args.contains("paths") || !args["paths"].is_array())
+    throw InvalidArgs(command, "paths", "expected a list of texts");
+  fs::path out;
+  for (const auto& part : args["paths"]) {
+    if (!part.is_string()) throw InvalidArgs(command, "paths", "expected a list of texts");
+    out /= part.get<std::string>();
+  }
+  return out;
+}
+
+class PathService : public Service {
+ public:
+  std::string name() const override { return "path"; }
+  void attach(App& app) override { variables_ = resolve_path_variables(app.context().config.identifier); }
+
+  bool handle(const std::string& command, Invocation& invocation, Responder& responder) override {
+    const json& args = invocation.args;
+    if (command == "join") {
+      responder.resolve(normal(joined(args, command)));
+    } else if (command == "resolve") {
+      responder.resolve(normal(fs::absolute(joined(args, command))));
+    } else if (command == "normalize") {
+      responder.resolve(normal(required_string(args, command, "path")));
+    } else if (command == "dirname") {
+      const fs::path path = fs::path(required_string(args, command, "path")).lexically_normal();
+      const fs::path parent = (path.has_filename() ? path : path.parent_path()).parent_path();
+      if (parent.empty()) throw std::runtime_error("path has no parent folder");
+      responder.resolve(parent.string());
+    } else if (command == "basename") {
+      const fs::path path = fs::path(required_string(args, command, "path")).lexically_normal();
+      std::string base = (path.has_filename() ? path : path.parent_path()).filename().string();
+      if (base.empty()) throw std::runtime_error("path has no file name");
+      if (auto ext = optional_string(args, command, "ext"); ext && base.ends_with(*ext) && base != *ext) {
+        base.resize(base.size() - ext->size());
+      }
+      responder.resolve(base);
+    } else if (command == "extname") {
+      const fs::path path(required_string(args, command, "path"));
+      if (!path.has_extension()) throw std::runtime_error("path has no extension");
+      responder.resolve(path.extension().string().substr(1));
+    } else if (command == "is_absolute") {
+      responder.resolve(fs::path(required_string(args, command, "path")).is_absolute());
+    } else if (command == "resolve_directory") {
+      const std::string directory = required_string(args, command, "directory");
+      auto folder = base_directory(variables_, directory);
+      if (!folder) throw InvalidArgs(command, "directory", "unknown base directory " + directory);
+      const auto path = optional_string(args, command, "path");
+      responder.resolve(normal(path ? *folder / *path : *folder));
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  PathVariables variables_;
+};
+
+}  // namespace
+
+std::unique_ptr<Service> make_path_service() { return std::make_unique<PathService>(); }
+
+}  // namespace webshell

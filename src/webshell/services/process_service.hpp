@@ -1,0 +1,13 @@
+// The "process" service: exit {code} ends the application with that exit code, restart starts the
+// executable again. Each answers before the event loop ends.
+#pragma once
+
+#include <memory>
+
+#include "src/webshell/service.hpp"
+
+namespace webshell {
+
+std::unique_ptr<Service> make_process_service();
+
+}  // namespace webshell

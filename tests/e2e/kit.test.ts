@@ -1,0 +1,73 @@
+import { afterAll, beforeAll, expect, it } from "vitest";
+import type { Browser, Page } from "playwright-core";
+import { launchBrowser, openApp } from "../support/browser";
+import { startHost, type TestHost } from "../support/host";
+import { bundleTestPage, openTestPage, type TestPageBundle } from "../support/testPage";
+
+let host: TestHost;
+let browser: Browser;
+let bundle: TestPageBundle;
+let page: Page;
+let errors: string[];
+
+beforeAll(async () => {
+  [host, browser, bundle] = await Promise.all([startHost(), launchBrowser(), bundleTestPage("tests/e2e/pages/kit.tsx")]);
+  ({ page, errors } = await openApp(browser, host.url));
+  await page.setViewportSize({ width: 1000, height: 800 });
+  await openTestPage(page, host.baseUrl, "/__test/kit.html", bundle);
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await host?.stop();
+});
+
+it("scrolls a wide table inside its own block, never the page", async () => {
+  const widths = await page.evaluate(() => {
+    const block = document.getElementById("wide-table")!.parentElement!;
+    return { page: document.documentElement.scrollWidth, view: window.innerWidth, block: block.scrollWidth, box: block.clientWidth };
+  });
+  expect(widths.block).toBeGreaterThan(widths.box);
+  expect(widths.page).toBeLessThanOrEqual(widths.view);
+});
+
+it("shows a date picker's calendar above the dialog it was opened from, and takes the chosen day", async () => {
+  await page.click("#open-dialog");
+  await page.click("#date");
+  const day = page.locator('[data-day="2024-03-12"] button');
+  await day.waitFor();
+  const onTop = await day.evaluate((element) => {
+    const box = element.getBoundingClientRect();
+    const hit = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
+    return hit !== null && (hit === element || element.contains(hit));
+  });
+  expect(onTop).toBe(true);
+  await day.click();
+  await expect.poll(() => page.getByTestId("value").textContent()).toBe("2024-03-12");
+  expect(await page.locator("#date").textContent()).toBe("12/03/2024");
+  await page.keyboard.press("Escape");
+  expect(errors).toEqual([]);
+});
+
+it("prints only the print area, in the page flow, 210 mm wide and unclipped", async () => {
+  await page.emulateMedia({ media: "print" });
+  const printed = await page.evaluate(() => {
+    const area = document.querySelector<HTMLElement>(".print-area")!;
+    const style = getComputedStyle(area);
+    const pages = [...document.querySelectorAll<HTMLElement>(".print-page")].map((p) => getComputedStyle(p).breakAfter);
+    const outside = getComputedStyle(document.getElementById("outside")!);
+    const parent = getComputedStyle(area.parentElement!);
+    return {
+      width: area.getBoundingClientRect().width,
+      padding: style.paddingLeft,
+      visibility: style.visibility,
+      outside: outside.display === "none" || outside.visibility === "hidden",
+      parentClips: parent.overflow !== "visible" || parent.position === "fixed" || parent.maxHeight !== "none",
+      pages,
+    };
+  });
+  await page.emulateMedia({ media: "screen" });
+  expect(printed.width).toBeCloseTo((210 / 25.4) * 96, 0);
+  expect(printed).toMatchObject({ padding: "0px", visibility: "visible", outside: true, parentClips: false });
+  expect(printed.pages).toEqual(["page", "auto"]);
+});

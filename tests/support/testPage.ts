@@ -1,0 +1,54 @@
+// Serves a test page as if it were on the host's own origin: Vite bundles the page's entry and
+// Chromium answers its address from that bundle, so the page reaches the real host like the product.
+import { resolve } from "node:path";
+import { build, type Rollup } from "vite";
+import react from "@vitejs/plugin-react";
+import type { Page } from "playwright-core";
+
+export interface TestPageBundle {
+  script: string;
+  styles: string;
+}
+
+export async function bundleTestPage(entry: string): Promise<TestPageBundle> {
+  // Vite takes the production JSX transform from NODE_ENV, which the test runner sets to "test".
+  const nodeEnv = process.env.NODE_ENV;
+  process.env.NODE_ENV = "production";
+  const output = (await build({
+    configFile: false,
+    mode: "production",
+    logLevel: "warn",
+    plugins: [react()],
+    define: { "process.env.NODE_ENV": '"production"' },
+    build: {
+      write: false,
+      lib: { entry: resolve(entry), formats: ["es"], fileName: "page" },
+      rollupOptions: { output: { inlineDynamicImports: true } },
+    },
+  }).finally(() => {
+    process.env.NODE_ENV = nodeEnv;
+  })) as Rollup.RollupOutput | Rollup.RollupOutput[];
+  const first = Array.isArray(output) ? output[0] : output;
+  const chunk = first.output.find((item): item is Rollup.OutputChunk => item.type === "chunk" && item.isEntry);
+  if (!chunk) throw new Error(`no bundle for ${entry}`);
+  const styles = first.output
+    .filter((item): item is Rollup.OutputAsset => item.type === "asset" && item.fileName.endsWith(".css"))
+    .map((item) => String(item.source))
+    .join("\n");
+  return { script: chunk.code, styles };
+}
+
+// Opens `path` on the host's origin with the bundled script (the page must already hold the host's
+// session cookie, that is have loaded the start URL once).
+export async function openTestPage(page: Page, baseUrl: string, path: string, bundle: TestPageBundle): Promise<void> {
+  const url = `${baseUrl}${path}`;
+  await page.route(url, (route) =>
+    route.fulfill({
+      contentType: "text/html; charset=utf-8",
+      body:
+        `<!doctype html><html lang="fr"><head><meta charset="UTF-8"><style>${bundle.styles}</style></head>` +
+        `<body><div id="root"></div><script type="module">${bundle.script.replaceAll("</script", "<\\/script")}</script></body></html>`,
+    }),
+  );
+  await page.goto(url);
+}

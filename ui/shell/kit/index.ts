@@ -1,0 +1,28 @@
+export { Badge, badgeVariants, type BadgeProps } from "./badge";
+export { Button, buttonVariants, type ButtonProps } from "./button";
+export { Card, CardContent, CardDescription, CardFooter, CardHeader, CardTitle } from "./card";
+export {
+  Dialog,
+  DialogClose,
+  DialogContent,
+  DialogDescription,
+  DialogFooter,
+  DialogHeader,
+  DialogOverlay,
+  DialogPortal,
+  DialogTitle,
+  DialogTrigger,
+} from "./dialog";
+export { Input } from "./input";
+export { Label } from "./label";
+export { Popover, PopoverContent, PopoverTrigger } from "./popover";
+export {
+  Table,
+  TableBody,
+  TableCaption,
+  TableCell,
+  TableFooter,
+  TableHead,
+  TableHeader,
+  TableRow,
+} from "./table";
