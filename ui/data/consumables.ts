@@ -1,0 +1,135 @@
+// The consumables file: opened last at start-up, its tables created, and once per file the
+// consumables that older versions kept among the products of the main file moved into it.
+import { Database, type Executor } from "./database";
+import {
+  CONSUMABLES_DATABASE_PATH,
+  findConsumablesDatabase,
+  resyncSequenceIn,
+  setConsumablesDatabase,
+} from "./handles";
+import { addColumns } from "./migrations/columns";
+import { maxId, raiseSequence, readSequence } from "./migrations/sequence";
+import { CONSUMABLES_TABLES, consumableArticles, consumableStockMovements } from "./schema";
+import { createTableSql } from "./schema/table";
+
+const MIGRATED_KEY = "consumables_migrated";
+
+export async function openConsumablesDatabase(main: Executor): Promise<Database> {
+  const existing = findConsumablesDatabase();
+  if (existing) return existing;
+  const consumables = await Database.load(CONSUMABLES_DATABASE_PATH);
+  setConsumablesDatabase(consumables);
+  for (const table of CONSUMABLES_TABLES) await consumables.execute(createTableSql(table));
+  // The additions come before the move, which writes unite and is_active of older files too.
+  await addColumns(consumables, [
+    [consumableStockMovements, "group_id"],
+    [consumableArticles, "is_active"],
+    [consumableArticles, "unite", "TEXT"],
+  ]);
+  await moveConsumablesOnce(main, consumables);
+  await alignArticleSequences(main, consumables);
+  return consumables;
+}
+
+export async function isConsumablesMigrated(consumables: Executor): Promise<boolean> {
+  const rows = await consumables.select<{ value: string }>("SELECT value FROM schema_meta WHERE key = ?", [MIGRATED_KEY]);
+  return rows.length > 0 && rows[0].value === "1";
+}
+
+const markMigrated = (consumables: Executor) =>
+  consumables.execute("INSERT OR REPLACE INTO schema_meta (key, value) VALUES (?, '1')", [MIGRATED_KEY]);
+
+interface ConsumableProduct {
+  id: number;
+  barcode: string | null;
+  name: string;
+  category: string | null;
+  unite: string | null;
+  buy_price: number;
+  stock: number;
+  stock_quantity: number;
+}
+
+interface MovementRow {
+  id: number;
+  product_id: number;
+  type: string;
+  quantity: number;
+  source: string | null;
+  reference_id: number | null;
+  warehouse_id: number | null;
+  created_at: string | null;
+  notes: string | null;
+}
+
+async function withForeignKeysOff(db: Executor, write: (tx: Executor) => Promise<void>): Promise<void> {
+  await db.execute("PRAGMA foreign_keys = OFF");
+  try {
+    await db.transaction(write);
+  } finally {
+    await db.execute("PRAGMA foreign_keys = ON");
+  }
+}
+
+// Copies first and deletes from the main file after; the marker is written last, so a move that
+// stops part-way runs again at the next start, and insert-or-replace under the same ids lands
+// the repeated copy on the same rows.
+export async function moveConsumablesOnce(main: Executor, consumables: Executor): Promise<void> {
+  if (await isConsumablesMigrated(consumables)) return;
+  const moved = await main.select<ConsumableProduct>(
+    `SELECT id, barcode, name, category, unite, buy_price, stock, stock_quantity FROM products
+     WHERE COALESCE(is_consumable, 0) = 1 ORDER BY id`,
+  );
+  if (moved.length === 0) {
+    await markMigrated(consumables);
+    return;
+  }
+  const ids = JSON.stringify(moved.map((p) => p.id));
+  const movements = await main.select<MovementRow>(
+    `SELECT id, product_id, type, quantity, source, reference_id, warehouse_id, created_at, notes FROM stock_movements
+     WHERE product_id IN (SELECT value FROM json_each(?)) ORDER BY id`,
+    [ids],
+  );
+
+  await withForeignKeysOff(consumables, async (tx) => {
+    for (const p of moved) {
+      await tx.execute(
+        `INSERT OR REPLACE INTO consumable_articles (id, barcode, name, category, unite, buy_price, stock, stock_quantity)
+         VALUES (?, ?, ?, ?, ?, ?, ?, ?)`,
+        [p.id, p.barcode, p.name, p.category, p.unite, p.buy_price, p.stock, p.stock_quantity],
+      );
+    }
+    for (const m of movements) {
+      await tx.execute(
+        `INSERT OR REPLACE INTO consumable_stock_movements
+           (id, product_id, type, quantity, source, reference_id, warehouse_id, created_at, notes)
+         VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)`,
+        [m.id, m.product_id, m.type, m.quantity, m.source, m.reference_id, m.warehouse_id, m.created_at, m.notes],
+      );
+    }
+  });
+
+  await withForeignKeysOff(main, async (tx) => {
+    await tx.execute("DELETE FROM stock_movements WHERE product_id IN (SELECT value FROM json_each(?))", [ids]);
+    await tx.execute("DELETE FROM products WHERE id IN (SELECT value FROM json_each(?))", [ids]);
+  });
+
+  await resyncSequenceIn(consumables, consumableArticles.name);
+  await resyncSequenceIn(consumables, consumableStockMovements.name);
+  await markMigrated(consumables);
+}
+
+// Products and consumables are numbered by two sequences, and a bare article id is read as a
+// consumable first. Raising each sequence to the largest id or sequence value of both tables
+// makes the next new article of either kind take an id that names no other article. Only raises,
+// so a start with nothing new writes nothing.
+export async function alignArticleSequences(main: Executor, consumables: Executor): Promise<void> {
+  const top = Math.max(
+    await maxId(main, "products"),
+    await readSequence(main, "products"),
+    await maxId(consumables, consumableArticles.name),
+    await readSequence(consumables, consumableArticles.name),
+  );
+  await raiseSequence(main, "products", top);
+  await raiseSequence(consumables, consumableArticles.name, top);
+}

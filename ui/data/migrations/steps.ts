@@ -1,0 +1,346 @@
+// The migration steps, in the order the start-up runs them. Each can run at every start: a column
+// addition that finds its column fails and is ignored, each rebuild first checks whether it is
+// needed, and seeds and backfills touch only the rows that still need them.
+import { resyncTableSequence } from "../handles";
+import { fournisseurs, supplierInvoiceItems, supplierInvoices, supplierPurchaseOrderItems } from "../schema/purchasing";
+import {
+  clients,
+  creditNoteItems,
+  creditNoteRefunds,
+  creditNotes,
+  deliveryNoteItems,
+  deliveryNotes,
+  invoiceItems,
+  invoices,
+  productCategories,
+  products,
+  quotationItems,
+  salesOrderItems,
+  salesOrders,
+} from "../schema/sales";
+import { stockMovementGroups, stockMovements } from "../schema/stock";
+import { createTableSql } from "../schema/table";
+import {
+  bankAccountMovements,
+  bankAccounts,
+  caisseMovements,
+  depenseLibelles,
+  depenses,
+  manualReleveEntries,
+  portefeuilleItems,
+  reglements,
+} from "../schema/treasury";
+import type { Executor } from "../database";
+import { addColumnsStep, additionSql } from "./columns";
+import { migrateAvanceAllocations } from "./advances";
+import { copyWhenPresent, rebuildTable } from "./rebuild";
+import { columnNames, runStep, type Step } from "./step";
+
+const createStep = (name: string, sql: string): Step => ({ name, policy: "stop", run: (db) => db.execute(sql).then(() => undefined) });
+
+// Step 1, right after the creation of depense_libelles.
+export const seedExpenseLabels: Step = {
+  name: "seed expense labels",
+  policy: "ignore",
+  async run(db) {
+    await db.execute(
+      `INSERT OR IGNORE INTO depense_libelles (label, last_used_at)
+       SELECT DISTINCT TRIM(libelle), datetime('now') FROM depenses
+       WHERE libelle IS NOT NULL AND TRIM(libelle) <> ''`,
+    );
+  },
+};
+
+// Step 2, after the counter resync. An older category table without prefix codes is dropped
+// (articles keep their category text) and created anew.
+export async function ensureProductCategoriesSchema(db: Executor): Promise<void> {
+  const existing = await columnNames(db, productCategories.name);
+  if (existing.length > 0 && productCategories.columns.some((c) => !existing.includes(c.name))) {
+    console.warn("product_categories: legacy schema detected — dropping and recreating with prefix_code column");
+    await db.execute("DROP TABLE product_categories");
+  }
+  await db.execute(createTableSql(productCategories));
+  await runStep(
+    {
+      name: "sync initial table sequences",
+      policy: { log: "Failed to sync initial table sequences:", level: "warn" },
+      async run(main) {
+        await resyncTableSequence(clients.name, main);
+        await resyncTableSequence(fournisseurs.name, main);
+      },
+    },
+    db,
+  );
+}
+
+const notNullColumn = async (db: Executor, table: string, column: string): Promise<boolean> => {
+  const rows = await db.select<{ notnull: number }>('SELECT "notnull" FROM pragma_table_info(?) WHERE name = ?', [table, column]);
+  return rows.length > 0 && Number(rows[0].notnull) === 1;
+};
+
+// Step 11: older files carry a unique index on the supplier's reference, which is not unique.
+export async function migrateSupplierInvoiceManualRef(db: Executor): Promise<void> {
+  const indexes = await db.select<{ name: string; unique: number }>('SELECT name, "unique" FROM pragma_index_list(?)', [
+    supplierInvoices.name,
+  ]);
+  let uniqueOnReference = false;
+  for (const index of indexes) {
+    if (Number(index.unique) !== 1) continue;
+    const columns = await db.select<{ name: string }>("SELECT name FROM pragma_index_info(?)", [index.name]);
+    if (columns.length === 1 && columns[0].name === "document_number") uniqueOnReference = true;
+  }
+  if (!uniqueOnReference) return;
+  await rebuildTable(db, {
+    table: supplierInvoices,
+    copyName: "supplier_invoices__manual_ref",
+    leftover: "drop",
+    source: (column, old) => {
+      if (!old.has(column)) return undefined;
+      if (column === "paid_amount") return "COALESCE(paid_amount, 0)";
+      if (column === "status") return "COALESCE(status, 'recorded')";
+      return column;
+    },
+  });
+}
+
+// Step 13: the sale price became optional.
+export async function migrateNullableSellPrice(db: Executor): Promise<void> {
+  if (!(await notNullColumn(db, products.name, "sell_price"))) return;
+  await rebuildTable(db, {
+    table: products,
+    copyName: "products__sell_null",
+    leftover: "drop",
+    source: (column, old) =>
+      column === "is_consumable" && old.has(column) ? "COALESCE(is_consumable, 0)" : copyWhenPresent(column, old),
+  });
+}
+
+// Step 25: instruments issued for expenses have an origin and no customer payment.
+const INSTRUMENT_COPIED_AS_IS = new Set([
+  "id",
+  "reglement_id",
+  "type",
+  "reference",
+  "client_name",
+  "amount",
+  "payment_date",
+  "due_date",
+  "bank",
+  "ccb",
+  "status",
+  "created_at",
+]);
+
+export async function migrateOutgoingInstruments(db: Executor): Promise<void> {
+  const old = await columnNames(db, portefeuilleItems.name);
+  if (old.includes("origin") && !(await notNullColumn(db, portefeuilleItems.name, "reglement_id"))) return;
+  await rebuildTable(db, {
+    table: portefeuilleItems,
+    copyName: "portefeuille_items__outgoing",
+    leftover: "merge",
+    source: (column, present) => {
+      if (INSTRUMENT_COPIED_AS_IS.has(column)) return column;
+      // An old table that already tells issued instruments apart keeps that.
+      if (column === "origin") return present.has("origin") ? "COALESCE(origin, 'client')" : "'client'";
+      return present.has(column) ? column : "NULL";
+    },
+  });
+}
+
+// Step 28: supplier invoice lines may name no article (product_id -1), so the key to products goes.
+export async function dropSupplierInvoiceItemProductKey(db: Executor): Promise<void> {
+  const keys = await db.select<{ table: string }>('SELECT "table" FROM pragma_foreign_key_list(?)', [
+    supplierInvoiceItems.name,
+  ]);
+  if (!keys.some((k) => k.table === products.name)) return;
+  await rebuildTable(db, {
+    table: supplierInvoiceItems,
+    copyName: "supplier_invoice_items__no_product_fk",
+    leftover: "drop",
+    source: (column, old) => {
+      if (column === "remise") return old.has("remise") ? "COALESCE(remise, 0)" : undefined;
+      return copyWhenPresent(column, old);
+    },
+  });
+}
+
+// Step 4: the stored stock starts as the sum of the article's movements. The addition and the
+// computation commit together, so an interrupted start cannot leave the column at 0 for good.
+const addProductStock: Step = {
+  name: "products.stock",
+  policy: "ignore",
+  run: (db) =>
+    db.transaction(async (tx) => {
+      await tx.execute(additionSql([products, "stock"]));
+      await tx.execute(
+        `UPDATE products SET stock = COALESCE((
+           SELECT SUM(CASE WHEN m.type = 'IN' THEN m.quantity WHEN m.type = 'OUT' THEN -m.quantity ELSE 0 END)
+           FROM stock_movements m WHERE m.product_id = products.id), 0)`,
+      );
+    }),
+};
+
+// Steps 3 to 27, in order.
+export const MIGRATION_STEPS: readonly Step[] = [
+  addColumnsStep("3 invoice, payment and rate columns", [
+    [invoices, "sales_order_id"],
+    [invoiceItems, "tva_rate"],
+    [reglements, "invoice_id"],
+    [reglements, "type"],
+    [reglements, "sales_order_id"],
+    [bankAccounts, "starting_balance"],
+    ...["reference", "bank", "ccb", "due_date", "bank_account_destination_id", "destination"].map(
+      (c) => [reglements, c] as const,
+    ),
+    ...["portefeuille_status", "client_name_snapshot", "invoice_suffix"].map((c) => [reglements, c] as const),
+    [quotationItems, "tva_rate"],
+    [salesOrderItems, "tva_rate"],
+  ]),
+  addProductStock,
+  addColumnsStep(
+    "5 delivery note columns",
+    ["warehouse_id", "flow_suffix_norm", "bl_sequence", "invoice_id"].map((c) => [deliveryNotes, c] as const),
+  ),
+  {
+    name: "6 invoice links of delivery notes",
+    policy: { log: "delivery_notes invoice_id backfill failed:" },
+    async run(db) {
+      await db.execute(
+        `UPDATE delivery_notes SET invoice_id = (
+           SELECT MIN(i.id) FROM invoices i WHERE i.delivery_note_id = delivery_notes.id)
+         WHERE invoice_id IS NULL AND EXISTS (SELECT 1 FROM invoices i WHERE i.delivery_note_id = delivery_notes.id)`,
+      );
+    },
+  },
+  addColumnsStep(
+    "7 supplier columns",
+    fournisseurs.columns
+      .filter((c) => c.added && c.name !== "is_active")
+      .map((c) => [fournisseurs, c.name] as const),
+  ),
+  {
+    name: "8 supplier identifier type",
+    policy: "ignore",
+    async run(db) {
+      await db.execute("UPDATE fournisseurs SET type_identifiant = '1' WHERE type_identifiant IS NULL OR TRIM(type_identifiant) = ''");
+    },
+  },
+  addColumnsStep("9 article, client, line and movement columns", [
+    [products, "is_consumable"],
+    [products, "is_service"],
+    [products, "unite"],
+    [clients, "identifiant"],
+    [deliveryNoteItems, "unit_price"],
+    [deliveryNoteItems, "tva_rate"],
+    [stockMovements, "notes"],
+  ]),
+  createStep("10 stock_movement_groups", createTableSql(stockMovementGroups)),
+  addColumnsStep("10 stock group columns", [
+    [stockMovements, "group_id"],
+    [stockMovementGroups, "doc_number"],
+    [stockMovementGroups, "goods_receipt_id"],
+    [stockMovementGroups, "supplier_invoice_id"],
+    [supplierInvoices, "paid_amount"],
+  ]),
+  { name: "11 supplier references", policy: "stop", run: migrateSupplierInvoiceManualRef },
+  addColumnsStep("12 expense supplier invoice", [[depenses, "supplier_invoice_id"]]),
+  {
+    name: "13 nullable sale price",
+    policy: { log: "Migration sell_price nullable failed:" },
+    run: migrateNullableSellPrice,
+  },
+  addColumnsStep("14 instrument and movement columns", [
+    [reglements, "counts_for_invoice"],
+    [portefeuilleItems, "bank_account_id", "INTEGER REFERENCES bank_accounts(id)"],
+    [portefeuilleItems, "original_impaye_id", "INTEGER REFERENCES portefeuille_items(id)"],
+    [portefeuilleItems, "resolved_by_reglement_id", "INTEGER REFERENCES reglements(id)"],
+    [portefeuilleItems, "resolution_type", "TEXT"],
+    [portefeuilleItems, "resolved_at", "TEXT"],
+    [portefeuilleItems, "recette_id", "INTEGER REFERENCES recettes(id)"],
+    [caisseMovements, "treasury_transfer_id"],
+    [caisseMovements, "recette_id", "INTEGER REFERENCES recettes(id)"],
+    [bankAccountMovements, "treasury_transfer_id"],
+    [bankAccountMovements, "recette_id", "INTEGER REFERENCES recettes(id)"],
+  ]),
+  addColumnsStep("15 discount columns", [
+    [quotationItems, "remise"],
+    [salesOrderItems, "remise"],
+    [deliveryNoteItems, "remise"],
+    [invoiceItems, "remise"],
+    [creditNoteItems, "remise"],
+    [creditNoteItems, "tva_rate"],
+    [creditNoteItems, "return_to_stock"],
+  ]),
+  addColumnsStep("16 credit note columns", [
+    ...["subtotal", "tva_rate", "tva_amount", "total_amount", "used_amount", "refunded_amount"].map(
+      (c) => [creditNotes, c] as const,
+    ),
+    [creditNotes, "flow_suffix_norm"],
+    [creditNotes, "avoir_sequence"],
+    [reglements, "credit_note_id"],
+  ]),
+  createStep("17 credit_note_refunds", createTableSql(creditNoteRefunds)),
+  addColumnsStep("17 refund columns", [
+    [caisseMovements, "credit_note_refund_id"],
+    [bankAccountMovements, "credit_note_refund_id"],
+    [creditNoteRefunds, "depense_id"],
+  ]),
+  {
+    name: "18 instrument statuses",
+    policy: "ignore",
+    async run(db) {
+      await db.execute("UPDATE portefeuille_items SET status = 'en_banque' WHERE status IN ('depose', 'deposé')");
+      await db.execute("UPDATE portefeuille_items SET status = 'impaye' WHERE status IN ('rejete', 'rejeté')");
+    },
+  },
+  addColumnsStep("19 applied advance amount", [[reglements, "amount_applied"]]),
+  { name: "20 advance allocations", policy: "stop", run: migrateAvanceAllocations },
+  createStep("21 manual_releve_entries", createTableSql(manualReleveEntries)),
+  addColumnsStep("21 manual statement links", [
+    [caisseMovements, "manual_releve_entry_id"],
+    [bankAccountMovements, "manual_releve_entry_id"],
+    [manualReleveEntries, "caisse_movement_id"],
+    [manualReleveEntries, "bank_movement_id"],
+  ]),
+  addColumnsStep("22 article deactivation columns", [
+    [products, "is_active"],
+    [products, "barcode_original"],
+  ]),
+  {
+    name: "22 codes of deactivated articles",
+    policy: "ignore",
+    async run(db) {
+      await db.execute(
+        `UPDATE products SET barcode_original = substr(barcode, 1, instr(barcode, '#SUPPR-') - 1)
+         WHERE barcode_original IS NULL AND instr(barcode, '#SUPPR-') > 0`,
+      );
+      await db.execute(
+        `UPDATE products SET barcode_original = barcode, barcode = barcode || '#SUPPR-' || id
+         WHERE is_active = 0 AND barcode IS NOT NULL AND instr(barcode, '#SUPPR-') = 0`,
+      );
+    },
+  },
+  addColumnsStep("23 active flags", [
+    [clients, "is_active"],
+    [fournisseurs, "is_active"],
+    [depenseLibelles, "is_active"],
+  ]),
+  addColumnsStep("24 purchasing line columns", [
+    [supplierInvoiceItems, "free_label"],
+    [supplierPurchaseOrderItems, "remise"],
+    [supplierInvoiceItems, "remise"],
+  ]),
+  {
+    name: "25 outgoing instruments",
+    policy: { log: "Migration portefeuille_items outgoing instruments failed:" },
+    run: migrateOutgoingInstruments,
+  },
+  addColumnsStep("26 delivery date", [[salesOrders, "delivery_date"]]),
+  addColumnsStep("27 reference and instrument links", [
+    [caisseMovements, "reference", "TEXT"],
+    [caisseMovements, "portefeuille_item_id", "INTEGER"],
+    [bankAccountMovements, "portefeuille_item_id", "INTEGER"],
+    [portefeuilleItems, "client_id", "INTEGER"],
+  ]),
+];
+

@@ -1,0 +1,41 @@
+// Warehouses, the stock ledger of the sales articles and the numbered stock documents.
+import { added, col, ID, type TableDef } from "./table";
+
+export const warehouses: TableDef = {
+  name: "warehouses",
+  columns: [ID, col("name", "TEXT NOT NULL")],
+};
+
+export const stockMovements: TableDef = {
+  name: "stock_movements",
+  columns: [
+    ID,
+    col("product_id", "INTEGER NOT NULL"),
+    col("type", "TEXT NOT NULL CHECK(type IN ('IN','OUT'))"),
+    col("quantity", "REAL NOT NULL"),
+    col("source", "TEXT"),
+    col("reference_id", "INTEGER"),
+    col("warehouse_id", "INTEGER"),
+    col("created_at", "DATETIME DEFAULT CURRENT_TIMESTAMP"),
+    added("notes", "TEXT"),
+    added("group_id", "INTEGER"),
+  ],
+  constraints: [
+    "FOREIGN KEY (product_id) REFERENCES products(id)",
+    "FOREIGN KEY (warehouse_id) REFERENCES warehouses(id)",
+  ],
+};
+
+export const stockMovementGroups: TableDef = {
+  name: "stock_movement_groups",
+  columns: [
+    ID,
+    col("type", "TEXT NOT NULL CHECK(type IN ('IN','OUT'))"),
+    col("source", "TEXT"),
+    col("notes", "TEXT"),
+    col("created_at", "DATETIME DEFAULT CURRENT_TIMESTAMP"),
+    added("doc_number", "INTEGER"),
+    added("goods_receipt_id", "INTEGER"),
+    added("supplier_invoice_id", "INTEGER"),
+  ],
+};
