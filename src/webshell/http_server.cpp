@@ -148,8 +148,7 @@ struct HttpServer::Impl {
     soup_server_message_pause(msg);
     g_object_ref(msg);
     Responder responder([msg](Answer answer) {
-      json envelope{{"ok", answer.ok}, {"value", std::move(answer.value)}};
-      respond(msg, 200, "application/json", envelope.dump(-1, ' ', false, json::error_handler_t::replace));
+      respond(msg, 200, "application/json", envelope_text(answer));
       soup_server_message_unpause(msg);
       g_object_unref(msg);
     });

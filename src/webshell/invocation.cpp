@@ -55,6 +55,16 @@ std::optional<std::string> base64_decode(const std::string& text) {
   return out;
 }
 
+json answer_value(const Answer& answer) {
+  return answer.raw_json.empty() ? answer.value : json::parse(answer.raw_json);
+}
+
+std::string envelope_text(const Answer& answer) {
+  if (answer.ok && !answer.raw_json.empty()) return "{\"ok\":true,\"value\":" + answer.raw_json + "}";
+  const json envelope{{"ok", answer.ok}, {"value", answer.value}};
+  return envelope.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 json bytes_to_json(const std::string& bytes) { return json{{"$bytes", base64_encode(bytes)}}; }
 
 std::optional<std::string> bytes_from_json(const json& value) {

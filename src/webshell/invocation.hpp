@@ -41,11 +41,19 @@ struct Invocation {
 
 struct Answer {
   bool ok = true;
-  json value;  // the answered value, or the rejection text as a JSON string
+  json value;            // the answered value, or the rejection text as a JSON string
+  std::string raw_json;  // when not empty: the answered value as ready JSON text (large answers)
 
-  static Answer resolve(json value = nullptr) { return {true, std::move(value)}; }
-  static Answer reject(std::string message) { return {false, json(std::move(message))}; }
+  static Answer resolve(json value = nullptr) { return {true, std::move(value), {}}; }
+  static Answer resolve_json_text(std::string text) { return {true, nullptr, std::move(text)}; }
+  static Answer reject(std::string message) { return {false, json(std::move(message)), {}}; }
 };
+
+// The answered value as JSON, whichever form the answer holds it in.
+json answer_value(const Answer& answer);
+
+// The text the page receives for an answer: {"ok": …, "value": …}.
+std::string envelope_text(const Answer& answer);
 
 // Delivers the answer of one invocation. Move-only; answering twice is ignored, and a responder
 // dropped without an answer rejects, so every invocation is answered exactly once.

@@ -78,8 +78,7 @@ struct WebWindow::Impl {
     webkit_script_message_reply_ref(reply);
     GObjectPtr<JSCContext> js(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))));
     auto deliver = [reply, js = std::shared_ptr<JSCContext>(js.release(), GObjectUnref())](Answer answer) {
-      json envelope{{"ok", answer.ok}, {"value", std::move(answer.value)}};
-      const std::string text = envelope.dump(-1, ' ', false, json::error_handler_t::replace);
+      const std::string text = envelope_text(answer);
       GObjectPtr<JSCValue> value(jsc_value_new_string(js.get(), text.c_str()));
       webkit_script_message_reply_return_value(reply, value.get());
       webkit_script_message_reply_unref(reply);

@@ -24,7 +24,7 @@ class Connection : public testing::Test {
 
   json ok(const Answer& answer) {
     EXPECT_TRUE(answer.ok) << answer.value.dump();
-    return answer.value;
+    return webshell::answer_value(answer);
   }
   json exec(const std::string& sql, json values = json::array()) { return ok(db_->execute(sql, values)); }
   json rows(const std::string& sql, json values = json::array()) { return ok(db_->select(sql, values)); }
@@ -212,7 +212,7 @@ TEST_F(Service, OnlyTheBareNamesOfTheDataFolderLoad) {
 TEST_F(Service, StatementsNeedALoadedFileAndCloseEndsIt) {
   EXPECT_EQ(run("select", "SELECT 1").value, "Database sqlite:main.db is not loaded");
   ASSERT_TRUE(call("load", {{"db", kMain}}).ok);
-  EXPECT_EQ(run("select", "SELECT 1 AS one").value, json::array({{{"one", 1}}}));
+  EXPECT_EQ(webshell::answer_value(run("select", "SELECT 1 AS one")), json::array({{{"one", 1}}}));
   EXPECT_TRUE(call("close", {{"db", kMain}}).ok);
   EXPECT_FALSE(run("select", "SELECT 1").ok);
   EXPECT_FALSE(call("close", {{"db", kMain}}).ok);
@@ -243,7 +243,7 @@ TEST_F(Service, StatementsRunInArrivalOrder) {
   while (!last) g_main_context_iteration(nullptr, TRUE);
   std::string expected;
   for (int i = 0; i < kCount; ++i) expected += (i ? "," : "") + std::to_string(i);
-  EXPECT_EQ(last->value[0]["all_n"], expected);
+  EXPECT_EQ(webshell::answer_value(*last)[0]["all_n"], expected);
   ASSERT_EQ(answered.size(), static_cast<size_t>(kCount + 1));
   EXPECT_TRUE(std::is_sorted(answered.begin(), answered.end()));
 }
@@ -259,8 +259,8 @@ TEST_F(Service, ANewPageRollsBackWhatThePreviousOneLeftOpen) {
   EXPECT_NE(run("execute", "BEGIN").value.dump().find("within a transaction"), std::string::npos);
 
   service_.page_replaced();
-  EXPECT_EQ(run("select", "SELECT COUNT(*) AS n FROM t").value[0]["n"], 0);
-  EXPECT_EQ(run("select", "PRAGMA foreign_keys").value[0]["foreign_keys"], 1);
+  EXPECT_EQ(webshell::answer_value(run("select", "SELECT COUNT(*) AS n FROM t"))[0]["n"], 0);
+  EXPECT_EQ(webshell::answer_value(run("select", "PRAGMA foreign_keys"))[0]["foreign_keys"], 1);
   EXPECT_TRUE(run("execute", "BEGIN").ok);
   EXPECT_TRUE(run("execute", "COMMIT").ok);
 }

@@ -11,6 +11,7 @@ import { addColumns } from "./migrations/columns";
 import { maxId, raiseSequence, readSequence } from "./migrations/sequence";
 import { CONSUMABLES_TABLES, consumableArticles, consumableStockMovements } from "./schema";
 import { createTableSql } from "./schema/table";
+import type { products, stock_movements } from "./records";
 
 const MIGRATED_KEY = "consumables_migrated";
 
@@ -39,28 +40,11 @@ export async function isConsumablesMigrated(consumables: Executor): Promise<bool
 const markMigrated = (consumables: Executor) =>
   consumables.execute("INSERT OR REPLACE INTO schema_meta (key, value) VALUES (?, '1')", [MIGRATED_KEY]);
 
-interface ConsumableProduct {
-  id: number;
-  barcode: string | null;
-  name: string;
-  category: string | null;
-  unite: string | null;
-  buy_price: number;
-  stock: number;
-  stock_quantity: number;
-}
-
-interface MovementRow {
-  id: number;
-  product_id: number;
-  type: string;
-  quantity: number;
-  source: string | null;
-  reference_id: number | null;
-  warehouse_id: number | null;
-  created_at: string | null;
-  notes: string | null;
-}
+type ConsumableProduct = Pick<
+  products,
+  "id" | "barcode" | "name" | "category" | "unite" | "buy_price" | "stock" | "stock_quantity"
+>;
+type MovementRow = Omit<stock_movements, "group_id">;
 
 async function withForeignKeysOff(db: Executor, write: (tx: Executor) => Promise<void>): Promise<void> {
   await db.execute("PRAGMA foreign_keys = OFF");

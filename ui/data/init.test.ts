@@ -1,21 +1,28 @@
 import { existsSync } from "node:fs";
 import { join } from "node:path";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterAll, afterEach, describe, expect, it, vi } from "vitest";
 import type { TestHost } from "../../tests/support/host";
-import { freshStart } from "./testing/dataLayer";
+import { freshStart, removeHome } from "./testing/dataLayer";
 import { EXPECTED_CONSUMABLES_SCHEMA, EXPECTED_MAIN_SCHEMA } from "./testing/expectedSchema";
 import { dumpDatabase, schemaShapes } from "./testing/snapshot";
 
 let host: TestHost | undefined;
 let home: string | undefined;
+afterAll(() => removeHome(home));
 afterEach(async () => {
   await host?.stop();
   host = undefined;
   vi.restoreAllMocks();
 });
 
+// Each test starts on an empty folder; a restart reuses the folder of the start before it.
+function emptyFolder() {
+  removeHome(home);
+  home = undefined;
+}
+
 async function start() {
-  const layer = await freshStart({ home });
+  const layer = await freshStart(home);
   host = layer.host;
   home ??= layer.host.home;
   return layer;
@@ -28,7 +35,7 @@ async function restart() {
 
 describe("first start on an empty data folder", () => {
   it("creates both files with every table in its stored shape, the settings keys and the counters", async () => {
-    home = undefined;
+    emptyFolder();
     const layer = await start();
     const log = vi.spyOn(console, "log");
     const main = await layer.initDatabase();
@@ -72,29 +79,35 @@ describe("first start on an empty data folder", () => {
     expect(await main.select("PRAGMA foreign_keys")).toEqual([{ foreign_keys: 1 }]);
   });
 
-  it("changes nothing at a second start, and gives a deleted last client id out again", async () => {
+  it("changes nothing at a later start, and gives a deleted last client id out again", async () => {
+    emptyFolder();
     const first = await start();
     await first.initDatabase();
-    const consumables = first.handles.getConsumablesDatabase();
-    const before = [await dumpDatabase(first.main), await dumpDatabase(consumables)];
-
+    await first.main.execute(
+      "INSERT INTO depenses (date, compte, libelle, montant_ttc, type_reglement) VALUES ('2024-01-01', 'caisse', 'Loyer', 1, 'cash')",
+    );
     const second = await restart();
     await second.initDatabase();
-    const after = [await dumpDatabase(second.main), await dumpDatabase(second.handles.getConsumablesDatabase())];
-    expect(after).toEqual(before);
+    expect(await second.main.select("SELECT label FROM depense_libelles")).toEqual([{ label: "Loyer" }]);
+    const before = [await dumpDatabase(second.main), await dumpDatabase(second.handles.getConsumablesDatabase())];
 
-    for (const name of ["A", "B", "C"]) await second.main.execute("INSERT INTO clients (societe, nom) VALUES (?, '')", [name]);
-    await second.main.execute("DELETE FROM clients WHERE id = 3");
     const third = await restart();
     await third.initDatabase();
-    const { lastInsertId } = await third.main.execute("INSERT INTO clients (societe, nom) VALUES ('D', '')");
+    const after = [await dumpDatabase(third.main), await dumpDatabase(third.handles.getConsumablesDatabase())];
+    expect(after).toEqual(before);
+
+    for (const name of ["A", "B", "C"]) await third.main.execute("INSERT INTO clients (societe, nom) VALUES (?, '')", [name]);
+    await third.main.execute("DELETE FROM clients WHERE id = 3");
+    const fourth = await restart();
+    await fourth.initDatabase();
+    const { lastInsertId } = await fourth.main.execute("INSERT INTO clients (societe, nom) VALUES ('D', '')");
     expect(lastInsertId).toBe(3);
   });
 });
 
 describe("initDatabase", () => {
   it("runs the start once when called twice at once, and refuses handles before it", async () => {
-    home = undefined;
+    emptyFolder();
     const layer = await start();
     expect(() => layer.handles.getDatabase()).toThrow("Database not initialized. Call initDatabase() first.");
     expect(() => layer.handles.getConsumablesDatabase()).toThrow(
@@ -110,7 +123,7 @@ describe("initDatabase", () => {
 
 describe("constraints of a fresh file", () => {
   it("refuses what the declarations forbid and accepts what they allow", async () => {
-    home = undefined;
+    emptyFolder();
     const layer = await start();
     const db = await layer.initDatabase();
     await db.execute("INSERT INTO clients (id, societe, nom) VALUES (1, 'Client', '')");
@@ -147,7 +160,7 @@ describe("constraints of a fresh file", () => {
   });
 
   it("cascades deletions to lines, refunds, movements and instruments", async () => {
-    home = undefined;
+    emptyFolder();
     const layer = await start();
     const db = await layer.initDatabase();
     const script = [

@@ -39,8 +39,11 @@ async function startDataLayer(): Promise<Database> {
   return main;
 }
 
+// Tables present already are skipped without a statement each.
 async function createTables(db: Executor, tables: readonly TableDef[]): Promise<void> {
-  for (const table of tables) await db.execute(createTableSql(table));
+  const rows = await db.select<{ name: string }>("SELECT name FROM sqlite_master WHERE type = 'table'");
+  const present = new Set(rows.map((r) => r.name));
+  for (const table of tables) if (!present.has(table.name)) await db.execute(createTableSql(table));
 }
 
 // The old single address line becomes the first address line, then every missing key gets its
@@ -50,14 +53,16 @@ async function seedCompanySettings(db: Executor): Promise<void> {
     `INSERT OR IGNORE INTO company_settings (key, value)
      SELECT 'location_line_1', value FROM company_settings WHERE key = 'location'`,
   );
-  for (const [key, value] of COMPANY_SETTINGS_SEEDS) {
-    await db.execute("INSERT OR IGNORE INTO company_settings (key, value) VALUES (?, ?)", [key, value]);
-  }
+  // One statement; its rows are inserted in the order of the list.
+  await db.execute(
+    `INSERT OR IGNORE INTO company_settings (key, value) VALUES ${COMPANY_SETTINGS_SEEDS.map(() => "(?, ?)").join(", ")}`,
+    COMPANY_SETTINGS_SEEDS.flat(),
+  );
 }
 
 async function createCounters(db: Executor): Promise<void> {
+  await createTables(db, START_COUNTERS);
   for (const counter of START_COUNTERS) {
-    await db.execute(createTableSql(counter));
     await db.execute(`INSERT OR IGNORE INTO ${counter.name} (id, last_number) VALUES (1, 0)`);
   }
 }

@@ -1,5 +1,7 @@
 #include "src/webshell/services/sql_connection.hpp"
 
+#include "src/webshell/json_text.hpp"
+
 #include <charconv>
 #include <cstring>
 #include <iostream>
@@ -128,23 +130,29 @@ std::optional<std::string> bind_all(sqlite3_stmt* statement, const json& values)
   return std::nullopt;
 }
 
-json column_value(sqlite3_stmt* statement, int column) {
+// Appends one column's value as JSON, typed by its storage class.
+void append_column(std::string& out, sqlite3_stmt* statement, int column) {
   switch (sqlite3_column_type(statement, column)) {
     case SQLITE_INTEGER:
-      return sqlite3_column_int64(statement, column);
+      json_text::append_int(out, sqlite3_column_int64(statement, column));
+      return;
     case SQLITE_FLOAT:
-      return sqlite3_column_double(statement, column);
+      json_text::append_double(out, sqlite3_column_double(statement, column));
+      return;
     case SQLITE_TEXT: {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-      return std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+      json_text::append_string(out,
+                               std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(statement, column))));
+      return;
     }
     case SQLITE_BLOB: {
       const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
       const auto size = static_cast<size_t>(sqlite3_column_bytes(statement, column));
-      return bytes_to_json(data ? std::string(data, size) : std::string());
+      out += bytes_to_json(data ? std::string(data, size) : std::string()).dump();
+      return;
     }
     default:
-      return nullptr;
+      out += "null";
   }
 }
 
@@ -212,17 +220,31 @@ Answer SqlConnection::select(const std::string& sql, const json& values) {
   names.reserve(static_cast<size_t>(columns));
   for (int column = 0; column < columns; ++column) names.emplace_back(sqlite3_column_name(statement.get(), column));
 
-  json rows = json::array();
+  // Rows are written straight to JSON text: for large results a JSON tree would cost more than the
+  // query. A column name that repeats keeps its last value, as a record keyed by name does.
+  std::vector<std::string> keys;
+  keys.reserve(names.size());
+  for (const auto& name : names) {
+    std::string key;
+    json_text::append_string(key, name);
+    keys.push_back(key + ":");
+  }
+  std::string text = "[";
   int rc;
+  bool first_row = true;
   while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
-    json row = json::object();
+    text += first_row ? "{" : ",{";
+    first_row = false;
     for (int column = 0; column < columns; ++column) {
-      row[names[static_cast<size_t>(column)]] = column_value(statement.get(), column);
+      if (column > 0) text.push_back(',');
+      text += keys[static_cast<size_t>(column)];
+      append_column(text, statement.get(), column);
     }
-    rows.push_back(std::move(row));
+    text.push_back('}');
   }
   if (rc != SQLITE_DONE) return Answer::reject(engine_error(db));
-  return Answer::resolve(std::move(rows));
+  text.push_back(']');
+  return Answer::resolve_json_text(std::move(text));
 }
 
 void SqlConnection::reset_for_new_page() {

@@ -11,12 +11,27 @@ export function additionSql([table, column, declaration]: Addition): string {
   return `ALTER TABLE ${table.name} ADD COLUMN ${column} ${declaration ?? columnOf(table, column).decl}`;
 }
 
+// The columns each table already has are read first in one query, and only the missing ones are
+// added: an up-to-date file then costs one statement per step instead of one per column.
 export async function addColumns(db: Executor, additions: readonly Addition[]): Promise<void> {
+  const tables = [...new Set(additions.map(([table]) => table.name))];
+  let present = new Set<string>();
+  try {
+    const rows = await db.select<{ tbl: string; col: string }>(
+      `SELECT m.name AS tbl, p.name AS col FROM sqlite_master m, pragma_table_info(m.name) p
+       WHERE m.type = 'table' AND m.name IN (SELECT value FROM json_each(?))`,
+      [JSON.stringify(tables)],
+    );
+    present = new Set(rows.map((r) => `${r.tbl}.${r.col}`));
+  } catch {
+    // unreadable: every addition is tried
+  }
   for (const addition of additions) {
+    if (present.has(`${addition[0].name}.${addition[1]}`)) continue;
     try {
       await db.execute(additionSql(addition));
     } catch {
-      // present already: nothing to do
+      // present already, or the table is busy: nothing to do at this start
     }
   }
 }

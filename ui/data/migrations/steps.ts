@@ -44,9 +44,12 @@ export const seedExpenseLabels: Step = {
   policy: "ignore",
   async run(db) {
     await db.execute(
+      // Labels already catalogued are left out before the insert: an ignored duplicate would still
+      // move the table's sequence on at every start.
       `INSERT OR IGNORE INTO depense_libelles (label, last_used_at)
-       SELECT DISTINCT TRIM(libelle), datetime('now') FROM depenses
-       WHERE libelle IS NOT NULL AND TRIM(libelle) <> ''`,
+       SELECT DISTINCT TRIM(d.libelle), datetime('now') FROM depenses d
+       WHERE d.libelle IS NOT NULL AND TRIM(d.libelle) <> ''
+         AND NOT EXISTS (SELECT 1 FROM depense_libelles l WHERE l.label = TRIM(d.libelle))`,
     );
   },
 };

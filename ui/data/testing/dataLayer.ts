@@ -1,12 +1,23 @@
 // A real host and a data layer of its own for one start: the module registry is reset first, so
 // the handles, the start-up state and the transport are those of a page that was just loaded.
+// The data folder outlives the host, so that a later start can reuse it; `removeHome` deletes it.
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { vi } from "vitest";
-import type { StartOptions } from "../../../tests/support/host";
 
-export async function freshStart(options: StartOptions = {}) {
+export function newHome(): string {
+  return mkdtempSync(join(tmpdir(), "velmora-data-"));
+}
+
+export function removeHome(home: string | undefined): void {
+  if (home) rmSync(home, { recursive: true, force: true });
+}
+
+export async function freshStart(home: string = newHome()) {
   vi.resetModules();
   const { startHost } = await import("../../../tests/support/host");
-  const host = await startHost(options);
+  const host = await startHost({ home });
   const { initDatabase } = await import("../init");
   const { Database } = await import("../database");
   const handles = await import("../handles");

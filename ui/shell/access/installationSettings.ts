@@ -1,7 +1,7 @@
 // The installation's settings: a file the host places in the data folder at start-up
 // ("installation.json", copied from the one shipped beside the executable). It holds the default
 // passwords of both protections, in stored form, so they never sit in the code or the database.
-import { readAppDataTextFile } from "./appDataFile";
+import { readTextFile } from "../host/fs";
 
 export const INSTALLATION_SETTINGS_FILE = "installation.json";
 
@@ -32,7 +32,7 @@ export function parseInstallationSettings(text: string): InstallationSettings {
 export async function loadInstallationSettings(): Promise<InstallationSettings> {
   let text: string;
   try {
-    text = await readAppDataTextFile(INSTALLATION_SETTINGS_FILE);
+    text = await readTextFile(INSTALLATION_SETTINGS_FILE, { baseDir: "AppData" });
   } catch (error) {
     console.error("Failed to read the installation settings:", error);
     throw new Error(UNREADABLE);

@@ -1,6 +1,7 @@
 // The password services of the two protections: the start-up password and the modification
 // protection. Each keeps an on/off switch and a password in stored form in company_settings.
 import type { Executor } from "../../data/database";
+import { readCompanySetting, upsertCompanySetting } from "../../data/companySettings";
 import { getDatabase } from "../../data/handles";
 import { loadInstallationSettings, type InstallationSettings } from "./installationSettings";
 import { hashPassword, isPasswordHash, passwordMatches } from "./passwordHash";
@@ -23,26 +24,13 @@ const STARTUP: Protection = {
   defaultPassword: (settings) => settings.defaultPasswords.startup,
 };
 
-async function readSetting(key: string, db: Executor): Promise<string | null> {
-  const rows = await db.select<{ value: unknown }>("SELECT value FROM company_settings WHERE key = ?", [key]);
-  const value = rows[0]?.value;
-  return value === undefined || value === null ? null : String(value);
-}
-
-async function writeSetting(key: string, value: string, db: Executor): Promise<void> {
-  await db.execute(
-    "INSERT INTO company_settings (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-    [key, value],
-  );
-}
-
 async function isEnabled(protection: Protection, db: Executor): Promise<boolean> {
-  const value = await readSetting(protection.enabledKey, db);
+  const value = await readCompanySetting(protection.enabledKey, db);
   return value === null || value.trim().toLowerCase() !== "false";
 }
 
 async function setEnabled(protection: Protection, enabled: boolean, db: Executor): Promise<void> {
-  await writeSetting(protection.enabledKey, enabled ? "true" : "false", db);
+  await upsertCompanySetting(protection.enabledKey, enabled ? "true" : "false", db);
 }
 
 // A stored value that is blank counts as none: the installation's default is then in force.
@@ -54,7 +42,7 @@ async function verify(
   upgrade = true,
 ): Promise<boolean> {
   const typed = entered ?? "";
-  const stored = await readSetting(protection.passwordKey, db);
+  const stored = await readCompanySetting(protection.passwordKey, db);
   if (stored === null || stored.trim() === "") {
     return passwordMatches(typed, protection.defaultPassword(await loadInstallationSettings()));
   }
@@ -63,7 +51,7 @@ async function verify(
     // A legacy plain password that verified is replaced by its hash; the check's answer stands
     // even if that write fails.
     try {
-      await writeSetting(protection.passwordKey, await hashPassword(stored.trim()), db);
+      await upsertCompanySetting(protection.passwordKey, await hashPassword(stored.trim()), db);
     } catch (error) {
       console.error("Failed to replace a plain stored password by its hash:", error);
     }
@@ -85,7 +73,7 @@ async function change(
   if (next !== (confirmation ?? "").trim()) {
     throw new Error("La confirmation ne correspond pas au nouveau mot de passe.");
   }
-  await writeSetting(protection.passwordKey, await hashPassword(next), db);
+  await upsertCompanySetting(protection.passwordKey, await hashPassword(next), db);
 }
 
 export function isAccessPasswordEnabled(db: Executor = getDatabase()): Promise<boolean> {

@@ -62,7 +62,7 @@ describe("AppLockScreen", () => {
     expect(field.id).toBe("app-password");
     expect(field.type).toBe("password");
     expect(field.placeholder).toBe("••••");
-    expect(document.activeElement).toBe(field);
+    await waitFor(() => expect(document.activeElement).toBe(field));
     expect(submit.disabled).toBe(true);
     await user.type(field, "   {Enter}");
     expect(submit.disabled).toBe(true);

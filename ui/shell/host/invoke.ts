@@ -6,7 +6,8 @@ import { decodeBytes, encodeBytes } from "./bytes";
 export type InvokeArgs = Record<string, unknown>;
 
 export interface Transport {
-  send(cmd: string, args: InvokeArgs): Promise<Envelope>;
+  // Answers the envelope's JSON text.
+  send(cmd: string, args: InvokeArgs): Promise<string>;
 }
 
 export interface Envelope {
@@ -23,18 +24,22 @@ function windowHandler(): MessageHandler | undefined {
   return w.webkit?.messageHandlers?.velmora;
 }
 
-function parseEnvelope(text: unknown): Envelope {
-  const parsed = typeof text === "string" ? JSON.parse(text) : text;
+// Binary values are rare; the (costly) walk that turns them back into bytes runs only when the
+// answer's text holds one.
+function parseEnvelope(text: string): Envelope {
+  const parsed = JSON.parse(text) as unknown;
   if (typeof parsed !== "object" || parsed === null || !("ok" in parsed)) {
     throw new Error("invalid answer from the host");
   }
-  return parsed as Envelope;
+  const envelope = parsed as Envelope;
+  if (envelope.ok && text.includes('"$bytes"')) envelope.value = decodeBytes(envelope.value);
+  return envelope;
 }
 
 export function webViewTransport(handler: MessageHandler): Transport {
   return {
     async send(cmd, args) {
-      return parseEnvelope(await handler.postMessage(JSON.stringify({ cmd, args })));
+      return String(await handler.postMessage(JSON.stringify({ cmd, args })));
     },
   };
 }
@@ -70,7 +75,7 @@ export function httpTransport({ baseUrl, token }: HttpTransportOptions): Transpo
         keepalive: false,
       });
       if (!response.ok) throw `${await response.text()} (${response.status})`;
-      return parseEnvelope(await response.json());
+      return response.text();
     },
   };
 }
@@ -91,10 +96,14 @@ function currentTransport(): Transport {
 }
 
 export async function invoke<T = unknown>(cmd: string, args: InvokeArgs = {}): Promise<T> {
-  const envelope = await currentTransport().send(cmd, encodeBytes(args) as InvokeArgs);
+  const envelope = parseEnvelope(await currentTransport().send(cmd, encodeBytes(args) as InvokeArgs));
   if (!envelope.ok) throw envelope.value;
-  return decodeBytes(envelope.value) as T;
+  return envelope.value as T;
 }
+
+// The link script the host puts in every page reaches the host through the page's own invoke, so
+// its invocations travel in the page's session.
+(globalThis as { __webshellInvoke?: typeof invoke }).__webshellInvoke = invoke;
 
 // The page always runs inside the host, in the window and in browser mode alike.
 export function isInsideHost(): boolean {

@@ -1,0 +1,17 @@
+// Direct JSON text writing for large answers (thousands of rows), where building a JSON tree first
+// would cost more than the query itself.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace webshell::json_text {
+
+// Appends `text` as a JSON string; invalid UTF-8 sequences become U+FFFD.
+void append_string(std::string& out, std::string_view text);
+// Appends the shortest text that reads back as the same double; non-finite values become null.
+void append_double(std::string& out, double value);
+void append_int(std::string& out, int64_t value);
+
+}  // namespace webshell::json_text

@@ -1,0 +1,54 @@
+import { afterAll, beforeAll, expect, it } from "vitest";
+import type { Browser } from "playwright-core";
+import { launchBrowser, openApp } from "../support/browser";
+import { startHost, type TestHost } from "../support/host";
+
+let host: TestHost;
+let browser: Browser;
+
+beforeAll(async () => {
+  host = await startHost({ env: { VELMORA_TRACE_INVOKE: "1" } });
+  browser = await launchBrowser();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await host?.stop();
+});
+
+const openerCalls = () => host.stderr().split("\n").filter((line) => line.startsWith("[invoke] plugin:opener|open_url"));
+
+it("sends qualifying link clicks to the host opener and leaves the others to the page", async () => {
+  const { page } = await openApp(browser, host.url);
+  await expect.poll(() => page.getByTestId("version").textContent()).toBe("Velmora 1.0.8");
+  await page.evaluate(() => {
+    const links: [string, string, string][] = [
+      ["blank-tel", "tel:+21671000000", "_blank"],
+      ["plain-tel", "tel:+21671000001", ""],
+      ["blank-file", "file:///etc/hosts", "_blank"],
+      ["handled", "tel:+21671000002", "_blank"],
+    ];
+    for (const [id, href, target] of links) {
+      const a = document.createElement("a");
+      a.id = id;
+      a.href = href;
+      a.target = target;
+      a.textContent = id;
+      document.body.appendChild(a);
+    }
+    document.getElementById("handled")!.addEventListener("click", (event) => event.preventDefault());
+    // Registered after the host's script: keeps the browser itself from following any test link.
+    window.addEventListener("click", (event) => event.preventDefault());
+  });
+
+  await page.click("#blank-tel");
+  await expect.poll(() => openerCalls().length).toBe(1);
+  await page.click("#plain-tel");
+  await page.click("#blank-file");
+  await page.click("#handled");
+  await page.click("#plain-tel", { modifiers: ["Control"] });
+  await expect.poll(() => openerCalls().length).toBe(2);
+  await page.click("#plain-tel", { modifiers: ["Alt"] });
+  await page.waitForTimeout(300);
+  expect(openerCalls()).toHaveLength(2);
+});

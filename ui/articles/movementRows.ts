@@ -1,0 +1,66 @@
+// Pieces shared by the two movement lists (articles and consumables): filters and ordering.
+import type { StockMovementFilters, StockMovementRow, StockMovementType } from "./types";
+
+export function signedQuantity(type: StockMovementType | string, quantity: number): number {
+  return type === "IN" ? Number(quantity) : -Number(quantity);
+}
+
+/** WHERE conditions and their values for the filters, on movements aliased sm and articles aliased p. */
+export function movementFilterSql(
+  filters: StockMovementFilters | undefined,
+  advanced: boolean,
+): { where: string; values: unknown[] } {
+  const conditions: string[] = [];
+  const values: unknown[] = [];
+  const f = filters ?? {};
+  if (f.dateFrom) {
+    conditions.push("DATE(sm.created_at, 'localtime') >= ?");
+    values.push(f.dateFrom);
+  }
+  if (f.dateTo) {
+    conditions.push("DATE(sm.created_at, 'localtime') <= ?");
+    values.push(f.dateTo);
+  }
+  if (f.productName) {
+    conditions.push("p.name LIKE ?");
+    values.push(`%${f.productName}%`);
+  }
+  if (f.category) {
+    conditions.push("IFNULL(p.category, '') LIKE ?");
+    values.push(`%${f.category}%`);
+  }
+  if (f.type) {
+    conditions.push("sm.type = ?");
+    values.push(f.type);
+  }
+  if (advanced && f.warehouseId !== undefined && f.warehouseId !== null) {
+    conditions.push("sm.warehouse_id = ?");
+    values.push(f.warehouseId);
+  }
+  if (f.source) {
+    conditions.push("sm.source = ?");
+    values.push(f.source);
+  }
+  return { where: conditions.length ? ` WHERE ${conditions.join(" AND ")}` : "", values };
+}
+
+const sortKey = (stamp: string | null) => (stamp ?? "").replace("T", " ");
+
+/** Latest first by time stamp (T read as a space), then by id, highest first; stable. */
+export function sortMovementRows<T extends Pick<StockMovementRow, "id" | "created_at">>(rows: T[]): T[] {
+  return rows.sort((a, b) => {
+    const ka = sortKey(a.created_at);
+    const kb = sortKey(b.created_at);
+    if (ka !== kb) return ka < kb ? 1 : -1;
+    return b.id - a.id;
+  });
+}
+
+/** Splits a list of ids into slices small enough for one statement's parameters. */
+export function idSlices<T>(ids: T[], size = 400): T[][] {
+  const slices: T[][] = [];
+  for (let i = 0; i < ids.length; i += size) slices.push(ids.slice(i, i + size));
+  return slices;
+}
+
+export const placeholders = (count: number) => Array.from({ length: count }, () => "?").join(", ");

@@ -1,0 +1,103 @@
+// Shapes shared by the stock ledger, the movement groups and the consumable articles.
+
+export type StockMovementType = "IN" | "OUT";
+
+export type StockMovementSource =
+  | "bl"
+  | "achat"
+  | "manual"
+  | "retour"
+  | "sortie_stock"
+  | "correction"
+  | "bon_reception"
+  | "facture_fournisseur"
+  | "avoir";
+
+export type StockMode = "simple" | "advanced";
+
+export interface StockModeInfo {
+  mode: StockMode;
+  numberOfWarehouses: number;
+}
+
+export interface Warehouse {
+  id: number;
+  name: string;
+}
+
+export interface StockMovementInput {
+  product_id: number;
+  type: StockMovementType;
+  quantity: number;
+  source: StockMovementSource | string;
+  reference_id?: number | null;
+  warehouse_id?: number | null;
+  notes?: string | null;
+  created_at?: string | null;
+  group_id?: number | null;
+}
+
+export interface WarehouseStockRow {
+  warehouse_id: number;
+  warehouse_name: string;
+  stock: number;
+}
+
+export interface StockMovementFilters {
+  dateFrom?: string;
+  dateTo?: string;
+  productName?: string;
+  category?: string;
+  type?: StockMovementType;
+  warehouseId?: number;
+  source?: StockMovementSource | string;
+}
+
+export interface StockMovementRow {
+  id: number;
+  product_id: number;
+  product_name: string | null;
+  product_category: string | null;
+  type: StockMovementType;
+  quantity: number;
+  warehouse_id: number | null;
+  warehouse_name: string | null;
+  source: string | null;
+  reference_id: number | null;
+  source_document_number: string | null;
+  created_at: string | null;
+  notes: string | null;
+  group_id: number | null;
+  is_consumable?: boolean;
+  is_group?: boolean;
+  line_count?: number;
+}
+
+export interface ConsumableArticle {
+  id: number;
+  barcode: string | null;
+  name: string;
+  category: string | null;
+  unite: string | null;
+  buy_price: number;
+  stock_quantity: number;
+  stock: number;
+  is_active: number;
+}
+
+/** One article of either database, as lists, pickers and stock dialogs hand it around. */
+export interface ArticleRecord {
+  id: number;
+  barcode: string | null;
+  name: string;
+  category: string | null;
+  unite: string | null;
+  buy_price: number;
+  sell_price: number | null;
+  stock_quantity: number;
+  stock: number;
+  is_consumable: number;
+  is_service: number;
+  is_active?: number;
+  barcode_original?: string | null;
+}
