@@ -57,7 +57,7 @@ it("starts on an empty data folder, unlocks with the default password and reache
   await page.getByRole("button", { name: "Accéder" }).click();
 
   const main = page.locator("main");
-  await main.getByRole("heading", { name: "Tableau de bord" }).waitFor().catch(async (e) => { console.log(errors, await page.content()); throw e; });
+  await main.getByRole("heading", { name: "Tableau de bord" }).waitFor();
   expect(await main.getByRole("group", { name: "Solde banque" }).textContent()).toContain("0.000 TND");
   expect(await main.getByText("Aucune facture client créée sur les 12 derniers mois").count()).toBe(1);
   expect(await page.locator("aside [aria-current=page]").textContent()).toBe("Tableau de bord");

@@ -4,6 +4,8 @@ import type { Executor } from "../../data/database";
 import { readCompanySetting } from "../../data/companySettings";
 import { toLocalIsoDate } from "../../data/dates";
 import { roundMoney } from "../../data/money";
+import { countConsumableArticles, listLowStockConsumables } from "../../articles/consumables";
+import type { ArticleRecord } from "../../articles/types";
 
 export interface LowStockArticle {
   key: string; // "r-" + id for a product, "c-" + id for a consumable
@@ -78,32 +80,20 @@ const countOf = (rows: { count: unknown }[]) => {
 
 const sumOf = (rows: { total: unknown }[]) => roundMoney(rows[0]?.total ?? 0);
 
-interface ArticleRow {
-  id: number;
-  name: string;
-  category: string | null;
-  stock: number;
-}
-
 async function countArticles(main: Executor, consumables: Executor): Promise<number> {
   const products = await main.select<{ count: number }>(
     "SELECT COUNT(*) as count FROM products WHERE COALESCE(is_active, 1) = 1",
   );
-  const consumableRows = await consumables.select<{ count: number }>(
-    "SELECT COUNT(*) AS count FROM consumable_articles WHERE COALESCE(is_active, 1) = 1",
-  );
-  return countOf(products) + countOf(consumableRows);
+  return countOf(products) + (await countConsumableArticles(consumables));
 }
 
 // Products first, then consumables, sorted by stock with equal stocks kept in that order.
 async function listLowStock(main: Executor, consumables: Executor): Promise<LowStockArticle[]> {
-  const products = await main.select<ArticleRow>(
+  const products = await main.select<ArticleRecord>(
     "SELECT * FROM products WHERE stock < 5 AND COALESCE(is_service, 0) = 0 AND COALESCE(is_active, 1) = 1 ORDER BY stock ASC",
   );
-  const consumableRows = await consumables.select<ArticleRow>(
-    "SELECT * FROM consumable_articles WHERE COALESCE(is_active, 1) = 1 AND stock < 5 ORDER BY stock ASC",
-  );
-  const article = (prefix: string) => (row: ArticleRow) => ({
+  const consumableRows = await listLowStockConsumables(consumables);
+  const article = (prefix: string) => (row: ArticleRecord) => ({
     key: `${prefix}-${row.id}`,
     name: row.name,
     category: row.category,
