@@ -50,7 +50,7 @@ function show(updateVersion: string | null = null) {
     </AccessProvider>,
   );
   const sidebar = within(screen.getByRole("complementary"));
-  const entry = (label: string) => sidebar.getAllByRole("button", { name: label, exact: true });
+  const entry = (label: string) => sidebar.getAllByRole("button", { name: label });
   const active = () => sidebar.queryAllByRole("button", { current: "page" }).map((b) => b.textContent);
   return { user, sidebar, entry, active };
 }
