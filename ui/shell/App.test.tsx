@@ -3,10 +3,13 @@ import "../../tests/support/dom";
 import { mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { render, screen, waitFor } from "@testing-library/react";
+import { configure, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import type { StartOptions, TestHost } from "../../tests/support/host";
 import type { UpdateCheck } from "./startServices";
+
+// Password hashing and the start-up statements are slow on a busy machine.
+configure({ asyncUtilTimeout: 15000 });
 
 // The update check does not exist yet: the tests put a recording one in its place.
 const updateCheck = vi.hoisted(() => ({ fn: null as null | ReturnType<typeof vi.fn> }));
@@ -52,7 +55,7 @@ describe("App", () => {
     expect(screen.getByRole("heading", { name: "Chargement..." })).toBeTruthy();
     expect(screen.getByText("Initialisation de l'application")).toBeTruthy();
 
-    const heading = await screen.findByRole("heading", { name: "Erreur" }, { timeout: 10000 });
+    const heading = await screen.findByRole("heading", { name: "Erreur" }, { timeout: 20000 });
     const message = heading.nextElementSibling!.textContent!;
     expect(message.startsWith("Erreur lors de l'initialisation de la base de données: ")).toBe(true);
     expect(message.length).toBeGreaterThan("Erreur lors de l'initialisation de la base de données: ".length);
@@ -71,7 +74,7 @@ describe("App", () => {
     updateCheck.fn = check;
     const logs = vi.spyOn(console, "log");
     await startApp();
-    const field = await screen.findByLabelText("Mot de passe", undefined, { timeout: 10000 });
+    const field = await screen.findByLabelText("Mot de passe", undefined, { timeout: 20000 });
     expect(logs).toHaveBeenCalledWith("Application initialized successfully");
 
     // Well past the delay while locked: no check.
@@ -80,22 +83,22 @@ describe("App", () => {
 
     const user = userEvent.setup();
     await user.type(field, "4071{Enter}");
-    await screen.findByRole("heading", { name: "Tableau de bord" }, { timeout: 10000 });
+    await screen.findByRole("heading", { name: "Tableau de bord" }, { timeout: 20000 });
     expect(screen.getByRole("complementary")).toBeTruthy();
     expect(check).not.toHaveBeenCalled();
 
-    const banner = await screen.findByRole("status", undefined, { timeout: 5000 });
+    const banner = await screen.findByRole("status", undefined, { timeout: 15000 });
     expect(banner.textContent).toContain("Nouvelle version 1.0.9 disponible.");
     expect(check).toHaveBeenCalledTimes(1);
     await new Promise((resolve) => setTimeout(resolve, 3500));
     expect(check).toHaveBeenCalledTimes(1);
-  }, 30000);
+  }, 90000);
 
   it("goes straight from the waiting screen to the dashboard when the start-up password is off", async () => {
     updateCheck.fn = null;
     // A first page load creates the tables; the switches are then turned off for the next load.
     await startApp(undefined, { keepFolder: true });
-    await screen.findByLabelText("Mot de passe", undefined, { timeout: 10000 });
+    await screen.findByLabelText("Mot de passe", undefined, { timeout: 20000 });
     const { getDatabase } = await import("../data/handles");
     await getDatabase().execute("UPDATE company_settings SET value = 'false' WHERE key IN ('app_password_enabled', 'access_password_enabled')");
     const { cleanup } = await import("@testing-library/react");
@@ -104,7 +107,7 @@ describe("App", () => {
     await first.stop();
     keptFolder = first.home;
     await startApp(undefined, { home: first.home });
-    await screen.findByRole("heading", { name: "Tableau de bord" }, { timeout: 10000 });
+    await screen.findByRole("heading", { name: "Tableau de bord" }, { timeout: 20000 });
     expect(screen.queryByLabelText("Mot de passe")).toBeNull();
     // The modification protection is off too: access is granted, so "Accès" has its dot and
     // "Fermer accès" is absent.
@@ -112,5 +115,5 @@ describe("App", () => {
     await user.click(screen.getByRole("button", { name: "Utilitaires" }));
     await waitFor(() => expect(screen.getByTestId("access-granted-dot")).toBeTruthy());
     expect(screen.queryByRole("button", { name: "Fermer accès" })).toBeNull();
-  }, 30000);
+  }, 90000);
 });

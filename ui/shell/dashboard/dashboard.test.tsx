@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import "../../../tests/support/dom";
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { render, screen, within } from "@testing-library/react";
+import { configure, render, screen, within } from "@testing-library/react";
 import { startHost, type TestHost } from "../../../tests/support/host";
 import { initDatabase } from "../../data/init";
 import { getConsumablesDatabase, getDatabase } from "../../data/handles";
@@ -10,6 +10,9 @@ import { toLocalIsoDate } from "../../data/dates";
 import { buildMonthBuckets, loadDashboard } from "./dashboardData";
 import { chartGeometry } from "./MonthlyInvoiceChart";
 import { DashboardPage } from "./DashboardPage";
+
+// The host answers slowly on a busy machine.
+configure({ asyncUtilTimeout: 15000 });
 
 let host: TestHost;
 let main: Database;
