@@ -1,10 +1,13 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "./styles.css";
-import { Root } from "./shell/Root";
+import { AccessProvider } from "./shell/access";
+import { App } from "./shell/App";
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
-    <Root />
+    <AccessProvider>
+      <App />
+    </AccessProvider>
   </StrictMode>,
 );

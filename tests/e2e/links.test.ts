@@ -20,7 +20,8 @@ const openerCalls = () => host.stderr().split("\n").filter((line) => line.starts
 
 it("sends qualifying link clicks to the host opener and leaves the others to the page", async () => {
   const { page } = await openApp(browser, host.url);
-  await expect.poll(() => page.getByTestId("version").textContent()).toBe("Velmora 1.0.8");
+  // The page has started once its start-up lock shows.
+  await page.locator("#app-password").waitFor();
   await page.evaluate(() => {
     const links: [string, string, string][] = [
       ["blank-tel", "tel:+21671000000", "_blank"],

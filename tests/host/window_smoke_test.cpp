@@ -1,5 +1,5 @@
 // The real window under the test display: it opens, loads the page from the embedded table, and the
-// page's first invocation is answered.
+// page's first invocation (the start-up opening the main database) is answered.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,13 +11,15 @@ using namespace testing_support;
 TEST(WindowSmoke, PageLoadsAndItsFirstInvocationIsAnswered) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (the test script runs this under Xvfb)";
   TempDir home;
-  // The page asks for the version at start; the window is closed by the time-out once that is seen.
+  // The page opens the main database first; the window closes once that first answer is sent.
   auto result = run_process({VELMORA_EXECUTABLE},
                             {{"HOME", home.path().string()},
                              {"XDG_DATA_HOME", (home.path() / "share").string()},
                              {"VELMORA_TRACE_INVOKE", "1"},
                              {"VELMORA_EXIT_AFTER_FIRST_ANSWER", "1"}},
                             std::chrono::seconds(60));
-  EXPECT_NE(result.err.find("[invoke] plugin:app|version ok"), std::string::npos) << result.err;
+  const auto first = result.err.find("[invoke] ");
+  ASSERT_NE(first, std::string::npos) << result.err;
+  EXPECT_EQ(result.err.compare(first, 28, "[invoke] plugin:sql|load ok\n"), 0) << result.err;
   EXPECT_EQ(result.exit_code, 0) << result.err;
 }

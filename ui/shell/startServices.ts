@@ -1,0 +1,15 @@
+// What the root starts besides the data layer, kept in one place: the automatic backup, started
+// once the databases are open, and the one-time update check made after unlocking. The update check
+// does not exist yet: until it lands `UPDATE_CHECK` is null and the root makes no check.
+import { startAutoBackup } from "../settings/autoBackup";
+
+export type UpdateCheckResult = { status: "available"; version: string } | { status: string };
+
+export type UpdateCheck = () => Promise<UpdateCheckResult>;
+
+export const UPDATE_CHECK: UpdateCheck | null = null;
+
+// Returns at once; never fails towards the root.
+export function startBackgroundServices(): void {
+  startAutoBackup();
+}
