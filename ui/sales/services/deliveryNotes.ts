@@ -154,32 +154,47 @@ export async function createDeliveryNote(
   });
 }
 
+type OrderRow = { client_id: number; notes: string | null };
+
+function readOrder(orderId: number, executor: Executor): Promise<OrderRow[]> {
+  return executor.select<OrderRow>("SELECT client_id, notes FROM sales_orders WHERE id = ?", [orderId]);
+}
+
+// Stores and finalizes a note of the order's client with bare lines, then moves the order forward.
+async function storeOrderDelivery(
+  orderId: number,
+  order: OrderRow,
+  number: string,
+  lines: { product_id: number; quantity: number }[],
+  warehouseId: number | null | undefined,
+  tx: Executor,
+): Promise<number> {
+  const warehouse = await resolveWarehouseId(warehouseId, tx);
+  const noteId = await insertNote(
+    { number, clientId: order.client_id, orderId, date: toLocalIsoDate(), notes: order.notes || "", warehouseId: warehouse },
+    tx,
+  );
+  await insertBareLines(noteId, lines, tx);
+  await finalizeDeliveryNote(noteId, warehouse, tx);
+  await refreshSalesOrderDeliveryStatus(orderId, tx);
+  return noteId;
+}
+
 // Delivers every line of the order, whatever was delivered before.
 export async function createDeliveryNoteFromSalesOrder(
   orderId: number,
   warehouseId?: number | null,
   executor: Executor = getDatabase(),
 ): Promise<number> {
-  const [order] = await executor.select<{ client_id: number; notes: string | null }>(
-    "SELECT client_id, notes FROM sales_orders WHERE id = ?",
-    [orderId],
-  );
+  const [order] = await readOrder(orderId, executor);
   if (!order) throw new Error("Sales order not found");
   const number = await generateDocumentNumber("BL", executor);
   return executor.transaction(async (tx) => {
-    const warehouse = await resolveWarehouseId(warehouseId, tx);
     const lines = await tx.select<{ product_id: number; quantity: number }>(
       "SELECT product_id, quantity FROM sales_order_items WHERE sales_order_id = ? ORDER BY id ASC",
       [orderId],
     );
-    const noteId = await insertNote(
-      { number, clientId: order.client_id, orderId, date: toLocalIsoDate(), notes: order.notes || "", warehouseId: warehouse },
-      tx,
-    );
-    await insertBareLines(noteId, lines, tx);
-    await finalizeDeliveryNote(noteId, warehouse, tx);
-    await refreshSalesOrderDeliveryStatus(orderId, tx);
-    return noteId;
+    return storeOrderDelivery(orderId, order, number, lines, warehouseId, tx);
   });
 }
 
@@ -203,29 +218,10 @@ export async function createPartialDeliveryNote(
     lines.push({ product_id: productId, quantity });
   }
   if (lines.length === 0) throw new Error("Indiquez au moins une quantité à livrer supérieure à 0.");
-  const [order] = await executor.select<{ client_id: number; notes: string | null }>(
-    "SELECT client_id, notes FROM sales_orders WHERE id = ?",
-    [orderId],
-  );
+  const [order] = await readOrder(orderId, executor);
   if (!order) throw new Error("Bon de commande introuvable");
   const number = await generateDocumentNumber("BL", executor);
-  return executor.transaction(async (tx) => {
-    // Another delivery of the same order may have been stored since the checks above.
-    const deliveredNow = await getDeliveredQuantitiesForOrder(orderId, tx);
-    for (const line of lines) {
-      const remaining = (ordered.get(line.product_id) ?? 0) - (deliveredNow.get(line.product_id) ?? 0);
-      if (line.quantity > remaining) throw new Error(`Quantité trop élevée (reste à livrer : ${remaining}).`);
-    }
-    const warehouse = await resolveWarehouseId(warehouseId, tx);
-    const noteId = await insertNote(
-      { number, clientId: order.client_id, orderId, date: toLocalIsoDate(), notes: order.notes || "", warehouseId: warehouse },
-      tx,
-    );
-    await insertBareLines(noteId, lines, tx);
-    await finalizeDeliveryNote(noteId, warehouse, tx);
-    await refreshSalesOrderDeliveryStatus(orderId, tx);
-    return noteId;
-  });
+  return executor.transaction((tx) => storeOrderDelivery(orderId, order, number, lines, warehouseId, tx));
 }
 
 interface StockLine {
