@@ -10,8 +10,6 @@ import {
   updateDeliveryNote,
 } from "./deliveryNotes";
 import { createInvoiceFromSalesOrder } from "./invoicing";
-import { convertQuotationToSalesOrder, createQuotation } from "./quotations";
-import { generateDocumentNumber } from "./salesNumbers";
 import {
   addClient,
   addProduct,
@@ -21,25 +19,13 @@ import {
   expectRefusedUnchanged,
   injectFailure,
   one,
+  orderOf,
   rows,
   stockOf,
   withSalesHost,
 } from "./testing/salesFixture";
 
 withSalesHost();
-
-// An order of `lines` (article, quantity) at 10.000 HT a unit, through a quotation.
-export async function orderOf(clientId: number, lines: [number, number][]): Promise<number> {
-  const quotation = await createQuotation({
-    document_number: await generateDocumentNumber("DEV"),
-    client_id: clientId,
-    date: "2024-01-10",
-    status: "draft",
-    total_amount: 0,
-    items: lines.map(([product_id, quantity]) => ({ product_id, quantity, unit_price: 10, tva_rate: 19, total: quantity * 10 })),
-  });
-  return convertQuotationToSalesOrder(quotation);
-}
 
 const movements = (noteId: number) =>
   rows("SELECT product_id, type, quantity, source, warehouse_id, notes FROM stock_movements WHERE reference_id = ? ORDER BY id", [noteId]);

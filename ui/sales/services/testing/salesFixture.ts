@@ -7,6 +7,8 @@ import type { Executor } from "../../../data/database";
 import { getDatabase } from "../../../data/handles";
 import { initDatabase } from "../../../data/init";
 import { dumpDatabase } from "../../../data/testing/snapshot";
+import { convertQuotationToSalesOrder, createQuotation } from "../quotations";
+import { generateDocumentNumber } from "../salesNumbers";
 
 // The main handle of the test's data layer, usable once the host of `withSalesHost` runs.
 export const db: Executor = {
@@ -142,4 +144,17 @@ export async function expectRefusedUnchanged(
   const before = without(await dumpRows());
   await expect(operation()).rejects.toThrow(message);
   expect(without(await dumpRows())).toEqual(before);
+}
+
+// An order of `lines` (article, quantity) at `price` HT a unit and 19 %, through a quotation.
+export async function orderOf(clientId: number, lines: [number, number][], price = 10): Promise<number> {
+  const quotation = await createQuotation({
+    document_number: await generateDocumentNumber("DEV"),
+    client_id: clientId,
+    date: "2024-01-10",
+    status: "draft",
+    total_amount: 0,
+    items: lines.map(([product_id, quantity]) => ({ product_id, quantity, unit_price: price, tva_rate: 19, total: quantity * price })),
+  });
+  return convertQuotationToSalesOrder(quotation);
 }
