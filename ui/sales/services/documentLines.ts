@@ -47,7 +47,11 @@ const parentColumns: Record<LineTable, ParentColumn> = {
   invoice_items: "invoice_id",
 };
 
-// Inserts the lines in the given order. Table and column names come from the fixed map above.
+// Rows per multi-row insert: 7 values each stays far below SQLite's limit of bound values.
+const LINES_PER_INSERT = 100;
+
+// Inserts the lines in the given order, many rows per statement. Table and column names come from
+// the fixed map above.
 export async function insertPricedLines(
   table: LineTable,
   parentId: number,
@@ -55,10 +59,12 @@ export async function insertPricedLines(
   executor: Executor,
 ): Promise<void> {
   const parent = parentColumns[table];
-  for (const line of lines) {
+  for (let start = 0; start < lines.length; start += LINES_PER_INSERT) {
+    const slice = lines.slice(start, start + LINES_PER_INSERT);
     await executor.execute(
-      `INSERT INTO ${table} (${parent}, product_id, quantity, unit_price, tva_rate, remise, total) VALUES (?, ?, ?, ?, ?, ?, ?)`,
-      [parentId, line.product_id, line.quantity, line.unit_price, line.tva_rate, line.remise, line.total],
+      `INSERT INTO ${table} (${parent}, product_id, quantity, unit_price, tva_rate, remise, total) VALUES ` +
+        slice.map(() => "(?, ?, ?, ?, ?, ?, ?)").join(", "),
+      slice.flatMap((line) => [parentId, line.product_id, line.quantity, line.unit_price, line.tva_rate, line.remise, line.total]),
     );
   }
 }

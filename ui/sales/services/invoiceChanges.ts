@@ -33,21 +33,16 @@ const PAID_TOLERANCE = 0.001;
 
 // Paid amount per normalised invoice number, from the counting payments other than advances.
 export async function loadInvoicePaidIndex(executor: Executor = getDatabase()): Promise<InvoicePaidIndex> {
-  const payments = await executor.select<{ invoice_id: number; amount: number }>(
-    `SELECT invoice_id, amount FROM reglements WHERE invoice_id IS NOT NULL AND ${countsForInvoiceSql} AND type != 'avance'`,
-  );
-  const numbers = new Map(
-    (await executor.select<{ id: number; document_number: string }>("SELECT id, document_number FROM invoices")).map((row) => [
-      Number(row.id),
-      row.document_number,
-    ]),
+  // One row per paid invoice; a payment whose invoice no longer exists drops out of the join.
+  // The payment condition names reglements columns that invoices does not have.
+  const paidInvoices = await executor.select<{ document_number: string; paid: number | null }>(
+    `SELECT f.document_number, SUM(r.amount) AS paid FROM reglements r JOIN invoices f ON f.id = r.invoice_id
+     WHERE ${countsForInvoiceSql} AND r.type != 'avance' GROUP BY f.id`,
   );
   const sums = new Map<string, number>();
-  for (const payment of payments) {
-    const number = numbers.get(Number(payment.invoice_id));
-    if (number === undefined) continue;
-    const key = normalizeDocumentNumber(number);
-    const amount = Number(payment.amount);
+  for (const row of paidInvoices) {
+    const key = normalizeDocumentNumber(row.document_number);
+    const amount = Number(row.paid);
     sums.set(key, (sums.get(key) ?? 0) + (Number.isFinite(amount) ? amount : 0));
   }
   for (const [key, sum] of sums) sums.set(key, roundMoney(sum));
