@@ -2,7 +2,7 @@
 // what remains to credit on each line, optionally taking goods back into stock. Every write runs
 // in one transaction, so the credit note, its lines and its stock returns go in or out together.
 import { addStockMovement } from "../../articles/stockLedger";
-import { getDefaultWarehouseId, isAdvancedStockMode } from "../../articles/stockMode";
+import { getDefaultWarehouseId } from "../../articles/stockMode";
 import type { Executor } from "../../data/database";
 import { clientDisplayNameSql } from "../../data/clientName";
 import { toLocalIsoDate } from "../../data/dates";
@@ -16,6 +16,8 @@ import {
   creditNoteTotal,
   type CreditNoteStatus,
 } from "./creditNoteStatus";
+import { clampPercent, computeDocumentTotals } from "./totals";
+import { resolveWarehouseId } from "./warehouse";
 
 const TOLERANCE = 0.001;
 
@@ -204,8 +206,6 @@ export async function refreshCreditNoteStatus(creditNoteId: number, executor: Ex
 
 // ---- Lines and totals --------------------------------------------------------------------------
 
-const clampDiscount = (value: unknown) => Math.min(100, Math.max(0, Number(value) || 0));
-
 // Checks the asked lines against the invoice and builds them. The quantities asked for one invoice
 // line are added together before they are compared with what remains, so that splitting a
 // quantity over several lines cannot credit more than was invoiced.
@@ -229,7 +229,7 @@ function buildLines(invoiceLines: InvoiceLine[], credited: Map<number, number>, 
       throw new Error(`Quantité avoir trop élevée pour « ${name} ». Maximum disponible : ${creditable}.`);
     }
     askedSoFar.set(line.id, total);
-    const remise = clampDiscount(line.remise);
+    const remise = clampPercent(line.remise);
     const unitPrice = Number(line.unit_price) || 0;
     return {
       product_id: line.product_id,
@@ -243,12 +243,10 @@ function buildLines(invoiceLines: InvoiceLine[], credited: Map<number, number>, 
   });
 }
 
-// Document-mode totals without stamp duty: TVA rounded once over the unrounded line products.
-export function creditNoteTotals(lines: { total: number; tva_rate: number }[]) {
-  const subtotal = roundMoney(lines.reduce((sum, line) => sum + line.total, 0));
-  const tva = roundMoney(lines.reduce((sum, line) => sum + (line.total * line.tva_rate) / 100, 0));
-  const total = roundMoney(subtotal + tva);
-  return { subtotal, tva, total, ratio: subtotal > 0 ? tva / subtotal : 0 };
+// Document-mode totals without stamp duty, from the line totals built above.
+export function creditNoteTotals(lines: NewLine[]) {
+  const totals = computeDocumentTotals(lines, { stamp: 0, mode: "document", givenLineTotals: true });
+  return { subtotal: totals.subtotal, tva: totals.tvaAmount, total: totals.totalAmount, ratio: totals.tvaRatio };
 }
 
 async function readInvoiceLines(invoiceId: number, executor: Executor): Promise<InvoiceLine[]> {
@@ -273,7 +271,7 @@ async function insertLines(creditNoteId: number, lines: NewLine[], executor: Exe
 // ---- Stock returns -----------------------------------------------------------------------------
 
 async function returnWarehouse(executor: Executor): Promise<number | null> {
-  return (await isAdvancedStockMode(executor)) ? await getDefaultWarehouseId(executor) : null;
+  return resolveWarehouseId(await getDefaultWarehouseId(executor), executor);
 }
 
 async function bookReturns(creditNoteId: number, documentNumber: string, lines: NewLine[], executor: Executor) {
