@@ -1,0 +1,81 @@
+// Sales services: creating an invoice of 50 lines from two delivery notes, and listing 10,000
+// invoices with their client names, paid amounts (paid index) and statuses, as the invoices page
+// loads them. Counts the bridge round trips of each, which must not grow with the row count.
+// Run: bench/run.sh sales
+import { performance } from "node:perf_hooks";
+import { startHost } from "../tests/support/host";
+import { clientDisplayNameSql } from "../ui/data/clientName";
+import { getDatabase } from "../ui/data/handles";
+import { initDatabase } from "../ui/data/init";
+import { setTransport } from "../ui/shell/host/invoke";
+import { createDeliveryNote } from "../ui/sales/services/deliveryNotes";
+import { loadInvoicePaidIndex } from "../ui/sales/services/invoiceChanges";
+import { computeInvoiceStatus } from "../ui/sales/services/invoiceStatus";
+import { createInvoiceFromDeliveryNotes, getDeliveryNoteLinesForInvoicing } from "../ui/sales/services/invoicing";
+
+const SERIES = "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < ?)";
+const RUNS = 5;
+
+const median = (times: number[]) => [...times].sort((a, b) => a - b)[Math.floor(times.length / 2)];
+
+const host = await startHost();
+try {
+  const db = await initDatabase();
+  await db.execute(`${SERIES} INSERT INTO products (id, name, buy_price, sell_price) SELECT n, 'Article ' || n, 1, 10 FROM seq`, [50]);
+  await db.execute(`${SERIES} INSERT INTO clients (id, societe, nom) SELECT n, 'Client ' || n, 'Gérant' FROM seq`, [200]);
+
+  let calls = 0;
+  setTransport({
+    send: (cmd, args) => {
+      calls += 1;
+      return host.transport.send(cmd, args);
+    },
+  });
+
+  // Invoice of 50 lines from two notes of 25 lines each.
+  const lines = (from: number) => Array.from({ length: 25 }, (_, i) => ({ product_id: from + i, quantity: 2, unit_price: 10, tva_rate: 19 }));
+  const creation: number[] = [];
+  let creationTrips = 0;
+  for (let run = 0; run < RUNS; run++) {
+    const notes = [await createDeliveryNote(1, lines(1)), await createDeliveryNote(1, lines(26))];
+    const offered = await getDeliveryNoteLinesForInvoicing(notes);
+    calls = 0;
+    const started = performance.now();
+    await createInvoiceFromDeliveryNotes(1, notes, offered);
+    creation.push(performance.now() - started);
+    creationTrips = calls;
+  }
+  console.log(`invoice of 50 lines from two delivery notes: median ${median(creation).toFixed(1)} ms (goal < 150 ms), ${creationTrips} bridge round trips`);
+
+  // 10,000 invoices with a payment on every other one.
+  await getDatabase().execute(
+    `${SERIES} INSERT INTO invoices (document_number, client_id, date, total_amount) ` +
+      "SELECT 'FC-B' || printf('%06d', n), 1 + n % 200, '2024-01-01', 119 FROM seq",
+    [10_000 - RUNS],
+  );
+  await getDatabase().execute(
+    "INSERT INTO reglements (client_id, invoice_id, type, amount, date, payment_method) " +
+      "SELECT client_id, id, 'reglement_facture', 50, '2024-02-01', 'cash' FROM invoices WHERE id % 2 = 0",
+  );
+  const listing: number[] = [];
+  let listingTrips = 0;
+  let listed = 0;
+  for (let run = 0; run < RUNS; run++) {
+    calls = 0;
+    const started = performance.now();
+    const rows = await getDatabase().select<{ document_number: string; total_amount: number; status: string }>(
+      `SELECT f.*, ${clientDisplayNameSql} AS client_name FROM invoices f JOIN clients c ON c.id = f.client_id ORDER BY f.created_at DESC, f.id DESC`,
+    );
+    const index = await loadInvoicePaidIndex();
+    const shown = rows.map((row) => {
+      const paid = index.paidForInvoiceDocument(row.document_number);
+      return { ...row, paid, status: computeInvoiceStatus(row.total_amount, paid, row.status) };
+    });
+    listing.push(performance.now() - started);
+    listingTrips = calls;
+    listed = shown.length;
+  }
+  console.log(`listing ${listed} invoices with client names and paid index: median ${median(listing).toFixed(1)} ms (goal < 200 ms), ${listingTrips} bridge round trips`);
+} finally {
+  await host.stop();
+}

@@ -1,0 +1,84 @@
+// Numbering and status of credit notes. A credit note is numbered after the invoice it credits
+// ("FA-" + the invoice suffix + "-" + a two-digit sequence) without any counter table, and its
+// status follows how much of its value has been attached to invoices or refunded.
+import type { Executor } from "../../data/database";
+import { flowSuffixNorm, normalizeDocumentNumber } from "../../data/documentNumbers";
+import { getDatabase } from "../../data/handles";
+import { roundMoney } from "../../data/money";
+
+export type CreditNoteStatus = "available" | "partially_used" | "used" | "partially_refunded" | "refunded";
+
+export const creditNoteStatusLabels: Record<CreditNoteStatus, string> = {
+  available: "Disponible",
+  partially_used: "Partiellement utilisé",
+  used: "Utilisé",
+  partially_refunded: "Partiellement remboursé",
+  refunded: "Remboursé",
+};
+
+const TOLERANCE = 0.001;
+
+// The part of the number taken from the invoice: FC-00042 → 00042; a number without the "FC-"
+// prefix gives its normalised key instead.
+export function creditNoteInvoiceSuffix(invoiceNumber: string | null | undefined): string {
+  const upper = (invoiceNumber ?? "").trim().toUpperCase();
+  return upper.startsWith("FC-") ? upper.slice(3) : normalizeDocumentNumber(upper);
+}
+
+export function formatCreditNoteNumber(invoiceNumber: string | null | undefined, sequence: number): string {
+  return `FA-${creditNoteInvoiceSuffix(invoiceNumber)}-${String(sequence).padStart(2, "0")}`;
+}
+
+export interface CreditNoteNumber {
+  documentNumber: string;
+  flowSuffixNorm: string;
+  sequence: number;
+}
+
+// The next free number among the credit notes of the invoice: one above the largest sequence of
+// the invoice's key, skipping numbers already taken (up to 999 further on).
+export async function allocateCreditNoteNumber(
+  invoiceNumber: string,
+  executor: Executor = getDatabase(),
+): Promise<CreditNoteNumber> {
+  const key = flowSuffixNorm(invoiceNumber);
+  const [row] = await executor.select<{ top: number | null }>(
+    "SELECT MAX(avoir_sequence) AS top FROM credit_notes WHERE flow_suffix_norm = ?",
+    [key],
+  );
+  const first = Math.max(1, Math.trunc(Number(row?.top ?? 0) || 0) + 1);
+  for (let sequence = first; sequence <= first + 999; sequence++) {
+    const documentNumber = formatCreditNoteNumber(invoiceNumber, sequence);
+    const taken = await executor.select("SELECT 1 FROM credit_notes WHERE document_number = ?", [documentNumber]);
+    if (taken.length === 0) return { documentNumber, flowSuffixNorm: key, sequence };
+  }
+  throw new Error("Impossible d'allouer un numéro d'avoir unique.");
+}
+
+// Consumed to within 0.001 of the total counts as fully consumed; when both kinds of use are
+// present, the larger one names the status.
+export function computeCreditNoteStatus(total: unknown, used: unknown, refunded: unknown): CreditNoteStatus {
+  const t = roundMoney(total);
+  const u = Math.max(0, roundMoney(used));
+  const r = Math.max(0, roundMoney(refunded));
+  if (t <= 0) return "available";
+  const consumed = roundMoney(u + r);
+  if (consumed >= roundMoney(t - TOLERANCE)) {
+    if (u > 0 && r > 0) return r >= u ? "refunded" : "used";
+    return r > 0 ? "refunded" : "used";
+  }
+  if (consumed > 0) {
+    if (u > 0) return "partially_used";
+    return "partially_refunded";
+  }
+  return "available";
+}
+
+// The total of a stored credit note: total_amount, else amount, else 0.
+export function creditNoteTotal(row: { total_amount?: number | null; amount?: number | null }): number {
+  return roundMoney(row.total_amount || row.amount || 0);
+}
+
+export function creditNoteAvailable(total: unknown, used: unknown, refunded: unknown): number {
+  return Math.max(0, roundMoney(roundMoney(total) - roundMoney(used) - roundMoney(refunded)));
+}

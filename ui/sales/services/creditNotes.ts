@@ -1,0 +1,415 @@
+// Credit notes ("factures d'avoir"): documents made from lines of one customer invoice, limited to
+// what remains to credit on each line, optionally taking goods back into stock. Every write runs
+// in one transaction, so the credit note, its lines and its stock returns go in or out together.
+import { addStockMovement } from "../../articles/stockLedger";
+import { getDefaultWarehouseId } from "../../articles/stockMode";
+import type { Executor } from "../../data/database";
+import { clientDisplayNameSql } from "../../data/clientName";
+import { toLocalIsoDate } from "../../data/dates";
+import { getDatabase } from "../../data/handles";
+import { roundMoney } from "../../data/money";
+import { countsForInvoiceSql } from "../../treasury/payments/conditions";
+import {
+  allocateCreditNoteNumber,
+  computeCreditNoteStatus,
+  creditNoteAvailable,
+  creditNoteTotal,
+  type CreditNoteStatus,
+} from "./creditNoteStatus";
+import { clampPercent, computeDocumentTotals } from "./totals";
+import { resolveWarehouseId } from "./warehouse";
+
+const TOLERANCE = 0.001;
+
+export interface CreditNoteLineInput {
+  invoice_item_id: number;
+  quantity: number;
+  return_to_stock: boolean | number;
+}
+
+export interface CreateCreditNoteInput {
+  invoiceId: number;
+  date?: string | null;
+  lines: CreditNoteLineInput[];
+}
+
+export interface UpdateCreditNoteInput {
+  date?: string | null;
+  notes?: string | null;
+  lines: CreditNoteLineInput[];
+}
+
+export interface CreditNoteRecord {
+  id: number;
+  document_number: string;
+  client_id: number;
+  client_name: string;
+  invoice_id: number;
+  invoice_document_number: string;
+  date: string;
+  status: CreditNoteStatus | string;
+  subtotal: number;
+  tva_amount: number;
+  total_amount: number;
+  used_amount: number;
+  refunded_amount: number;
+  available_amount: number;
+  notes: string | null;
+}
+
+export interface CreditNoteItemRecord {
+  id: number;
+  credit_note_id: number;
+  product_id: number;
+  product_name: string | null;
+  quantity: number;
+  unit_price: number;
+  tva_rate: number;
+  remise: number;
+  return_to_stock: number;
+  total: number;
+  is_service: number;
+}
+
+interface StoredCreditNote {
+  id: number;
+  document_number: string;
+  invoice_id: number | null;
+  status: string | null;
+  amount: number | null;
+  total_amount: number | null;
+  used_amount: number | null;
+  refunded_amount: number | null;
+}
+
+interface InvoiceLine {
+  id: number;
+  product_id: number;
+  quantity: number;
+  unit_price: number;
+  tva_rate: number | null;
+  remise: number | null;
+  product_name: string | null;
+  is_service: number | null;
+}
+
+interface NewLine {
+  product_id: number;
+  quantity: number;
+  unit_price: number;
+  tva_rate: number;
+  remise: number;
+  return_to_stock: 0 | 1;
+  total: number;
+}
+
+// ---- Reads -------------------------------------------------------------------------------------
+
+const RECORD_SELECT = `SELECT cn.*, ${clientDisplayNameSql} AS client_name, i.document_number AS invoice_document_number
+  FROM credit_notes cn
+  LEFT JOIN clients c ON c.id = cn.client_id
+  LEFT JOIN invoices i ON i.id = cn.invoice_id`;
+
+type RecordRow = StoredCreditNote & {
+  client_id: number;
+  client_name: string | null;
+  invoice_document_number: string | null;
+  date: string;
+  subtotal: number | null;
+  tva_amount: number | null;
+  notes: string | null;
+};
+
+function toRecord(row: RecordRow): CreditNoteRecord {
+  const total = creditNoteTotal(row);
+  const used = roundMoney(row.used_amount);
+  const refunded = roundMoney(row.refunded_amount);
+  return {
+    id: row.id,
+    document_number: row.document_number,
+    client_id: row.client_id,
+    client_name: row.client_name ?? "",
+    invoice_id: row.invoice_id ?? 0,
+    invoice_document_number: row.invoice_document_number ?? "",
+    date: row.date,
+    status: row.status || computeCreditNoteStatus(total, used, refunded),
+    subtotal: roundMoney(row.subtotal),
+    tva_amount: roundMoney(row.tva_amount),
+    total_amount: total,
+    used_amount: used,
+    refunded_amount: refunded,
+    available_amount: creditNoteAvailable(total, used, refunded),
+    notes: row.notes ?? null,
+  };
+}
+
+export async function listCreditNotes(executor: Executor = getDatabase()): Promise<CreditNoteRecord[]> {
+  const rows = await executor.select<RecordRow>(`${RECORD_SELECT} ORDER BY cn.created_at DESC, cn.id DESC`);
+  return rows.map(toRecord);
+}
+
+export async function getCreditNote(id: number, executor: Executor = getDatabase()): Promise<CreditNoteRecord | null> {
+  const [row] = await executor.select<RecordRow>(`${RECORD_SELECT} WHERE cn.id = ?`, [id]);
+  return row ? toRecord(row) : null;
+}
+
+export async function getCreditNoteItems(
+  creditNoteId: number,
+  executor: Executor = getDatabase(),
+): Promise<CreditNoteItemRecord[]> {
+  return executor.select<CreditNoteItemRecord>(
+    `SELECT cni.id, cni.credit_note_id, cni.product_id, p.name AS product_name, cni.quantity, cni.unit_price,
+            cni.tva_rate, cni.remise, cni.return_to_stock, cni.total, COALESCE(p.is_service, 0) AS is_service
+     FROM credit_note_items cni LEFT JOIN products p ON p.id = cni.product_id
+     WHERE cni.credit_note_id = ? ORDER BY cni.id`,
+    [creditNoteId],
+  );
+}
+
+// Invoice line id → quantity already credited for it. Credit-note lines name only the article, so
+// two invoice lines of one article both report that article's whole credited quantity.
+export async function getCreditedQuantities(
+  invoiceId: number,
+  excludeCreditNoteId?: number | null,
+  executor: Executor = getDatabase(),
+): Promise<Map<number, number>> {
+  const rows = await executor.select<{ id: number; credited: number | null }>(
+    `SELECT ii.id,
+       (SELECT COALESCE(SUM(cni.quantity), 0) FROM credit_note_items cni
+          JOIN credit_notes cn ON cn.id = cni.credit_note_id
+        WHERE cn.invoice_id = ii.invoice_id AND cni.product_id = ii.product_id AND cn.id != ?) AS credited
+     FROM invoice_items ii WHERE ii.invoice_id = ?`,
+    [excludeCreditNoteId ?? 0, invoiceId],
+  );
+  return new Map(rows.map((row) => [row.id, Number(row.credited) || 0]));
+}
+
+// ---- Status ------------------------------------------------------------------------------------
+
+// Recomputes the used amount from the counting applications of the credit note, and the status.
+export async function refreshCreditNoteStatus(creditNoteId: number, executor: Executor = getDatabase()): Promise<void> {
+  await executor.transaction(async (tx) => {
+    const [note] = await tx.select<StoredCreditNote>("SELECT * FROM credit_notes WHERE id = ?", [creditNoteId]);
+    if (!note) return;
+    const [row] = await tx.select<{ used: number | null }>(
+      `SELECT COALESCE(SUM(amount), 0) AS used FROM reglements WHERE credit_note_id = ? AND ${countsForInvoiceSql}`,
+      [creditNoteId],
+    );
+    const used = roundMoney(row?.used ?? 0);
+    await tx.execute("UPDATE credit_notes SET used_amount = ?, status = ? WHERE id = ?", [
+      used,
+      computeCreditNoteStatus(creditNoteTotal(note), used, note.refunded_amount),
+      creditNoteId,
+    ]);
+  });
+}
+
+// ---- Lines and totals --------------------------------------------------------------------------
+
+// Checks the asked lines against the invoice and builds them. The quantities asked for one invoice
+// line are added together before they are compared with what remains, so that splitting a
+// quantity over several lines cannot credit more than was invoiced.
+function buildLines(invoiceLines: InvoiceLine[], credited: Map<number, number>, asked: CreditNoteLineInput[]): NewLine[] {
+  const byId = new Map(invoiceLines.map((line) => [line.id, line]));
+  const askedSoFar = new Map<number, number>();
+  return asked.map((input) => {
+    const line = byId.get(Number(input.invoice_item_id));
+    if (!line) throw new Error("Ligne invalide : produit absent de la facture d'origine.");
+    const name = line.product_name ?? "";
+    const quantity = Math.floor(Number(input.quantity));
+    if (!Number.isFinite(quantity) || quantity <= 0) {
+      throw new Error(`Quantité invalide pour « ${name} » : utilisez un entier strictement positif.`);
+    }
+    const creditable = Math.max(
+      0,
+      Math.floor(Number(line.quantity) || 0) - Math.floor(credited.get(line.id) ?? 0),
+    );
+    const total = (askedSoFar.get(line.id) ?? 0) + quantity;
+    if (total > creditable) {
+      throw new Error(`Quantité avoir trop élevée pour « ${name} ». Maximum disponible : ${creditable}.`);
+    }
+    askedSoFar.set(line.id, total);
+    const remise = clampPercent(line.remise);
+    const unitPrice = Number(line.unit_price) || 0;
+    return {
+      product_id: line.product_id,
+      quantity,
+      unit_price: unitPrice,
+      tva_rate: Number(line.tva_rate) || 0,
+      remise,
+      return_to_stock: input.return_to_stock && !line.is_service ? 1 : 0,
+      total: roundMoney(quantity * unitPrice * (1 - remise / 100)),
+    };
+  });
+}
+
+// Document-mode totals without stamp duty, from the line totals built above.
+export function creditNoteTotals(lines: NewLine[]) {
+  const totals = computeDocumentTotals(lines, { stamp: 0, mode: "document", givenLineTotals: true });
+  return { subtotal: totals.subtotal, tva: totals.tvaAmount, total: totals.totalAmount, ratio: totals.tvaRatio };
+}
+
+async function readInvoiceLines(invoiceId: number, executor: Executor): Promise<InvoiceLine[]> {
+  return executor.select<InvoiceLine>(
+    `SELECT ii.id, ii.product_id, ii.quantity, ii.unit_price, ii.tva_rate, ii.remise, p.name AS product_name, p.is_service
+     FROM invoice_items ii LEFT JOIN products p ON p.id = ii.product_id
+     WHERE ii.invoice_id = ? ORDER BY ii.id`,
+    [invoiceId],
+  );
+}
+
+async function insertLines(creditNoteId: number, lines: NewLine[], executor: Executor): Promise<void> {
+  for (const line of lines) {
+    await executor.execute(
+      `INSERT INTO credit_note_items (credit_note_id, product_id, quantity, unit_price, tva_rate, remise, return_to_stock, total)
+       VALUES (?, ?, ?, ?, ?, ?, ?, ?)`,
+      [creditNoteId, line.product_id, line.quantity, line.unit_price, line.tva_rate, line.remise, line.return_to_stock, line.total],
+    );
+  }
+}
+
+// ---- Stock returns -----------------------------------------------------------------------------
+
+async function returnWarehouse(executor: Executor): Promise<number | null> {
+  return resolveWarehouseId(await getDefaultWarehouseId(executor), executor);
+}
+
+async function bookReturns(creditNoteId: number, documentNumber: string, lines: NewLine[], executor: Executor) {
+  const warehouseId = await returnWarehouse(executor);
+  for (const line of lines) {
+    if (line.return_to_stock !== 1) continue;
+    await addStockMovement(
+      {
+        product_id: line.product_id,
+        type: "IN",
+        quantity: line.quantity,
+        source: "avoir",
+        reference_id: creditNoteId,
+        warehouse_id: warehouseId,
+        notes: `Retour suite à ${documentNumber}`,
+      },
+      executor,
+    );
+  }
+}
+
+// Takes back out what the stored lines returned (lines of service articles never returned any).
+async function reverseReturns(creditNoteId: number, note: string, executor: Executor): Promise<void> {
+  const warehouseId = await returnWarehouse(executor);
+  const stored = await executor.select<{ product_id: number; quantity: number }>(
+    `SELECT cni.product_id, cni.quantity FROM credit_note_items cni LEFT JOIN products p ON p.id = cni.product_id
+     WHERE cni.credit_note_id = ? AND cni.return_to_stock = 1 AND COALESCE(p.is_service, 0) = 0 ORDER BY cni.id`,
+    [creditNoteId],
+  );
+  for (const line of stored) {
+    await addStockMovement(
+      {
+        product_id: line.product_id,
+        type: "OUT",
+        quantity: line.quantity,
+        source: "avoir",
+        reference_id: creditNoteId,
+        warehouse_id: warehouseId,
+        notes: note,
+      },
+      executor,
+    );
+  }
+}
+
+// ---- Writes ------------------------------------------------------------------------------------
+
+const givenDate = (date: string | null | undefined) => (date ? date : toLocalIsoDate());
+
+export async function createCreditNote(input: CreateCreditNoteInput, executor: Executor = getDatabase()): Promise<number> {
+  const invoiceId = Number(input.invoiceId);
+  if (!Number.isFinite(invoiceId) || invoiceId <= 0) throw new Error("Facture client invalide.");
+  if (!input.lines || input.lines.length === 0) throw new Error("Ajoutez au moins une ligne à l'avoir.");
+
+  return executor.transaction(async (tx) => {
+    const [invoice] = await tx.select<{ id: number; document_number: string; client_id: number }>(
+      "SELECT id, document_number, client_id FROM invoices WHERE id = ?",
+      [invoiceId],
+    );
+    if (!invoice) throw new Error("Facture introuvable.");
+    const lines = buildLines(await readInvoiceLines(invoiceId, tx), await getCreditedQuantities(invoiceId, null, tx), input.lines);
+    const totals = creditNoteTotals(lines);
+    const number = await allocateCreditNoteNumber(invoice.document_number, tx);
+
+    const inserted = await tx.execute(
+      `INSERT INTO credit_notes (document_number, client_id, invoice_id, date, status, amount, subtotal, tva_rate, tva_amount,
+         total_amount, used_amount, refunded_amount, flow_suffix_norm, avoir_sequence, notes)
+       VALUES (?, ?, ?, ?, 'available', ?, ?, ?, ?, ?, 0, 0, ?, ?, NULL)`,
+      [
+        number.documentNumber,
+        invoice.client_id,
+        invoiceId,
+        givenDate(input.date),
+        totals.total,
+        totals.subtotal,
+        totals.ratio,
+        totals.tva,
+        totals.total,
+        number.flowSuffixNorm,
+        number.sequence,
+      ],
+    );
+    const id = inserted.lastInsertId;
+    await insertLines(id, lines, tx);
+    await bookReturns(id, number.documentNumber, lines, tx);
+    return id;
+  });
+}
+
+// A credit note of which any value was attached or refunded is fixed.
+function assertUntouched(note: StoredCreditNote, message: string): void {
+  if (
+    roundMoney(note.used_amount) > TOLERANCE ||
+    roundMoney(note.refunded_amount) > TOLERANCE ||
+    (note.status ?? "") !== "available"
+  ) {
+    throw new Error(message);
+  }
+}
+
+export async function updateCreditNote(
+  creditNoteId: number,
+  input: UpdateCreditNoteInput,
+  executor: Executor = getDatabase(),
+): Promise<void> {
+  await executor.transaction(async (tx) => {
+    const [note] = await tx.select<StoredCreditNote>("SELECT * FROM credit_notes WHERE id = ?", [creditNoteId]);
+    if (!note) throw new Error("Facture d'avoir introuvable.");
+    assertUntouched(note, "Modification interdite : cet avoir a déjà été utilisé ou remboursé.");
+    if (!input.lines || input.lines.length === 0) throw new Error("Ajoutez au moins une ligne à l'avoir.");
+    const invoiceId = note.invoice_id ?? 0;
+    const lines = buildLines(
+      await readInvoiceLines(invoiceId, tx),
+      await getCreditedQuantities(invoiceId, creditNoteId, tx),
+      input.lines,
+    );
+
+    await reverseReturns(creditNoteId, `Annulation ligne avant modification ${note.document_number}`, tx);
+    const totals = creditNoteTotals(lines);
+    await tx.execute(
+      `UPDATE credit_notes SET date = ?, notes = ?, amount = ?, subtotal = ?, tva_rate = ?, tva_amount = ?, total_amount = ?
+       WHERE id = ?`,
+      [givenDate(input.date), input.notes ?? null, totals.total, totals.subtotal, totals.ratio, totals.tva, totals.total, creditNoteId],
+    );
+    await tx.execute("DELETE FROM credit_note_items WHERE credit_note_id = ?", [creditNoteId]);
+    await insertLines(creditNoteId, lines, tx);
+    await bookReturns(creditNoteId, note.document_number, lines, tx);
+    await refreshCreditNoteStatus(creditNoteId, tx);
+  });
+}
+
+export async function deleteCreditNote(creditNoteId: number, executor: Executor = getDatabase()): Promise<void> {
+  await executor.transaction(async (tx) => {
+    const [note] = await tx.select<StoredCreditNote>("SELECT * FROM credit_notes WHERE id = ?", [creditNoteId]);
+    if (!note) throw new Error("Facture d'avoir introuvable.");
+    assertUntouched(note, "Suppression interdite : cet avoir a déjà été utilisé ou remboursé.");
+    await reverseReturns(creditNoteId, `Annulation suppression avoir ${note.document_number}`, tx);
+    await tx.execute("DELETE FROM credit_note_items WHERE credit_note_id = ?", [creditNoteId]);
+    await tx.execute("DELETE FROM credit_notes WHERE id = ?", [creditNoteId]);
+  });
+}

@@ -1,0 +1,445 @@
+// Delivery notes (BL-NNNNN): the document that takes goods out of stock. Every creator finalizes the
+// note at once (one stock exit per non-service line); a rewrite reverses and books the stock again
+// and rebuilds the invoice that took the note; a delete gives the stock back.
+import { addStockMovement, checkStockSufficiency } from "../../articles/stockLedger";
+import type { Executor } from "../../data/database";
+import { releaseSalesDocumentNumber } from "../../data/counters";
+import { toLocalIsoDate } from "../../data/dates";
+import { getDatabase } from "../../data/handles";
+import { roundMoney } from "../../data/money";
+import { HEADER_CLIENT_COLUMNS, positiveId } from "./documentLines";
+import { rebuildInvoiceFromDeliveryNotes } from "./invoiceChanges";
+import { getDeliveredQuantitiesForOrder, getOrderedQuantities, refreshSalesOrderDeliveryStatus } from "./salesOrders";
+import { generateDocumentNumber } from "./salesNumbers";
+import { clampPercent, readNumber } from "./totals";
+import { resolveWarehouseId } from "./warehouse";
+
+export type DeliveryNoteStatus = "pending" | "finalized" | "cancelled";
+
+export interface DeliveryLineInput {
+  product_id: number;
+  quantity: number;
+  unit_price?: number | null;
+  tva_rate?: number | null;
+  remise?: number | null;
+}
+
+export interface DeliveryNoteOptions {
+  warehouseId?: number | null;
+  date?: string | null;
+  notes?: string | null;
+}
+
+export interface DeliveryNoteUpdate {
+  client_id: number;
+  date: string;
+  // Absent: the stored notes stay.
+  notes?: string | null;
+  items: DeliveryLineInput[];
+}
+
+// Product id → quantity, as typed in the delivery dialogs.
+export type QuantityMap = Record<string | number, unknown> | Map<number | string, unknown>;
+
+export interface StockShortfall {
+  product_id: number;
+  product_name: string;
+  requested_quantity: number;
+  current_stock: number;
+  resulting_stock: number;
+}
+
+export interface DeliveryNoteForEdit {
+  header: Record<string, unknown>;
+  items: Record<string, unknown>[];
+  linesLocked: boolean;
+  linkedInvoiceId: number | null;
+}
+
+interface PricedDeliveryLine {
+  product_id: number;
+  quantity: number;
+  unit_price: number;
+  tva_rate: number;
+  remise: number;
+}
+
+function entriesOf(quantities: QuantityMap): [string, unknown][] {
+  const entries = quantities instanceof Map ? [...quantities.entries()] : Object.entries(quantities);
+  return entries.map(([id, quantity]) => [String(id), quantity]);
+}
+
+// Entries with a numeric id, in ascending article id.
+function sortedEntries(quantities: QuantityMap): [number, unknown][] {
+  return entriesOf(quantities)
+    .map(([id, quantity]): [number, unknown] => [Number(id), quantity])
+    .filter(([id]) => id !== null && Number.isFinite(id))
+    .sort((a, b) => a[0] - b[0]);
+}
+
+function wholeQuantity(value: unknown): number {
+  return Math.floor(readNumber(value, NaN));
+}
+
+async function insertNote(
+  values: { number: string; clientId: number; orderId: number | null; date: string; notes: string; warehouseId: number | null },
+  tx: Executor,
+): Promise<number> {
+  const inserted = await tx.execute(
+    "INSERT INTO delivery_notes (document_number, client_id, sales_order_id, date, status, notes, warehouse_id, invoice_id) " +
+      "VALUES (?, ?, ?, ?, 'pending', ?, ?, NULL)",
+    [values.number, values.clientId, values.orderId, values.date, values.notes, values.warehouseId],
+  );
+  return inserted.lastInsertId;
+}
+
+async function insertBareLines(noteId: number, lines: { product_id: number; quantity: number }[], tx: Executor): Promise<void> {
+  for (const line of lines) {
+    await tx.execute("INSERT INTO delivery_note_items (delivery_note_id, product_id, quantity) VALUES (?, ?, ?)", [
+      noteId,
+      line.product_id,
+      line.quantity,
+    ]);
+  }
+}
+
+async function insertPricedLines(noteId: number, lines: PricedDeliveryLine[], tx: Executor): Promise<void> {
+  for (const line of lines) {
+    await tx.execute(
+      "INSERT INTO delivery_note_items (delivery_note_id, product_id, quantity, unit_price, tva_rate, remise) VALUES (?, ?, ?, ?, ?, ?)",
+      [noteId, line.product_id, line.quantity, line.unit_price, line.tva_rate, line.remise],
+    );
+  }
+}
+
+function priceLine(line: DeliveryLineInput, quantity: number): PricedDeliveryLine {
+  return {
+    product_id: Number(line.product_id),
+    quantity,
+    unit_price: roundMoney(readNumber(line.unit_price, 0)),
+    tva_rate: readNumber(line.tva_rate, 0),
+    remise: clampPercent(line.remise),
+  };
+}
+
+// The manual delivery note of a client; every check runs before the number is drawn.
+export async function createDeliveryNote(
+  clientId: number,
+  lines: DeliveryLineInput[],
+  options: DeliveryNoteOptions = {},
+  executor: Executor = getDatabase(),
+): Promise<number> {
+  const client = positiveId(clientId);
+  if (client === null) throw new Error("Client invalide.");
+  if (!lines || lines.length === 0) throw new Error("Veuillez ajouter au moins un produit.");
+  const priced: PricedDeliveryLine[] = [];
+  for (const line of lines) {
+    if (positiveId(line.product_id) === null) throw new Error("Produit invalide dans la liste.");
+    const quantity = wholeQuantity(line.quantity);
+    if (!(quantity > 0)) throw new Error("Quantité invalide : utilisez un entier strictement positif.");
+    const found = await executor.select("SELECT id FROM products WHERE id = ?", [Number(line.product_id)]);
+    if (found.length === 0) throw new Error(`Produit introuvable (id ${line.product_id}).`);
+    priced.push(priceLine(line, quantity));
+  }
+  const number = await generateDocumentNumber("BL", executor);
+  return executor.transaction(async (tx) => {
+    const warehouseId = await resolveWarehouseId(options.warehouseId, tx);
+    const noteId = await insertNote(
+      { number, clientId: client, orderId: null, date: options.date || toLocalIsoDate(), notes: options.notes || "", warehouseId },
+      tx,
+    );
+    await insertPricedLines(noteId, priced, tx);
+    await finalizeDeliveryNote(noteId, warehouseId, tx);
+    return noteId;
+  });
+}
+
+type OrderRow = { client_id: number; notes: string | null };
+
+function readOrder(orderId: number, executor: Executor): Promise<OrderRow[]> {
+  return executor.select<OrderRow>("SELECT client_id, notes FROM sales_orders WHERE id = ?", [orderId]);
+}
+
+// Stores and finalizes a note of the order's client with bare lines, then moves the order forward.
+async function storeOrderDelivery(
+  orderId: number,
+  order: OrderRow,
+  number: string,
+  lines: { product_id: number; quantity: number }[],
+  warehouseId: number | null | undefined,
+  tx: Executor,
+): Promise<number> {
+  const warehouse = await resolveWarehouseId(warehouseId, tx);
+  const noteId = await insertNote(
+    { number, clientId: order.client_id, orderId, date: toLocalIsoDate(), notes: order.notes || "", warehouseId: warehouse },
+    tx,
+  );
+  await insertBareLines(noteId, lines, tx);
+  await finalizeDeliveryNote(noteId, warehouse, tx);
+  await refreshSalesOrderDeliveryStatus(orderId, tx);
+  return noteId;
+}
+
+// Delivers every line of the order, whatever was delivered before.
+export async function createDeliveryNoteFromSalesOrder(
+  orderId: number,
+  warehouseId?: number | null,
+  executor: Executor = getDatabase(),
+): Promise<number> {
+  const [order] = await readOrder(orderId, executor);
+  if (!order) throw new Error("Sales order not found");
+  const number = await generateDocumentNumber("BL", executor);
+  return executor.transaction(async (tx) => {
+    const lines = await tx.select<{ product_id: number; quantity: number }>(
+      "SELECT product_id, quantity FROM sales_order_items WHERE sales_order_id = ? ORDER BY id ASC",
+      [orderId],
+    );
+    return storeOrderDelivery(orderId, order, number, lines, warehouseId, tx);
+  });
+}
+
+// Delivers chosen quantities of an order, never more than what remains to deliver.
+export async function createPartialDeliveryNote(
+  orderId: number,
+  quantities: QuantityMap,
+  warehouseId?: number | null,
+  executor: Executor = getDatabase(),
+): Promise<number> {
+  const ordered = await getOrderedQuantities(orderId, executor);
+  const delivered = await getDeliveredQuantitiesForOrder(orderId, executor);
+  const lines: { product_id: number; quantity: number }[] = [];
+  for (const [productId, value] of sortedEntries(quantities)) {
+    const quantity = wholeQuantity(value);
+    if (Number.isNaN(quantity) || quantity < 0) throw new Error("Quantité invalide.");
+    if (quantity === 0) continue;
+    if (!ordered.has(productId)) throw new Error(`Produit absent du bon de commande (id ${productId}).`);
+    const remaining = (ordered.get(productId) ?? 0) - (delivered.get(productId) ?? 0);
+    if (quantity > remaining) throw new Error(`Quantité trop élevée (reste à livrer : ${remaining}).`);
+    lines.push({ product_id: productId, quantity });
+  }
+  if (lines.length === 0) throw new Error("Indiquez au moins une quantité à livrer supérieure à 0.");
+  const [order] = await readOrder(orderId, executor);
+  if (!order) throw new Error("Bon de commande introuvable");
+  const number = await generateDocumentNumber("BL", executor);
+  return executor.transaction((tx) => storeOrderDelivery(orderId, order, number, lines, warehouseId, tx));
+}
+
+interface StockLine {
+  product_id: number;
+  quantity: number;
+  is_service: number | null;
+}
+
+// Lines of the note with their article's service flag; an article that cannot be found counts as
+// a non-service article.
+function noteStockLines(noteId: number, executor: Executor): Promise<StockLine[]> {
+  return executor.select<StockLine>(
+    "SELECT dni.product_id, dni.quantity, p.is_service FROM delivery_note_items dni " +
+      "LEFT JOIN products p ON p.id = dni.product_id WHERE dni.delivery_note_id = ? ORDER BY dni.id ASC",
+    [noteId],
+  );
+}
+
+async function bookNoteStock(
+  noteId: number,
+  type: "IN" | "OUT",
+  warehouseId: number | null,
+  notes: string | null,
+  executor: Executor,
+): Promise<void> {
+  for (const line of await noteStockLines(noteId, executor)) {
+    if (Number(line.is_service) === 1) continue;
+    await addStockMovement(
+      { product_id: line.product_id, type, quantity: line.quantity, source: "bl", reference_id: noteId, warehouse_id: warehouseId, notes },
+      executor,
+    );
+  }
+}
+
+// Books one exit per non-service line, then marks the note finalized; stock may go below 0.
+export async function finalizeDeliveryNote(
+  noteId: number,
+  warehouseId?: number | null,
+  executor: Executor = getDatabase(),
+): Promise<void> {
+  await executor.transaction(async (tx) => {
+    const warehouse = await resolveWarehouseId(warehouseId, tx);
+    await bookNoteStock(noteId, "OUT", warehouse, null, tx);
+    await tx.execute("UPDATE delivery_notes SET status = 'finalized', finalized_at = ? WHERE id = ?", [
+      new Date().toISOString(),
+      noteId,
+    ]);
+  });
+}
+
+// One "IN" per non-service line of the note as stored.
+export async function reverseDeliveryNoteStock(
+  noteId: number,
+  warehouseId: number | null | undefined,
+  noteText: string,
+  executor: Executor = getDatabase(),
+): Promise<void> {
+  await executor.transaction(async (tx) => {
+    await bookNoteStock(noteId, "IN", await resolveWarehouseId(warehouseId, tx), noteText, tx);
+  });
+}
+
+async function currentStock(productId: number, warehouseId: number | null, executor: Executor): Promise<number> {
+  return (await checkStockSufficiency(productId, 0, warehouseId, executor)).currentStock;
+}
+
+// One record per order line whose delivery alone would leave the stock below 0.
+export async function checkOrderStockShortfall(
+  orderId: number,
+  warehouseId?: number | null,
+  executor: Executor = getDatabase(),
+): Promise<StockShortfall[]> {
+  const warehouse = await resolveWarehouseId(warehouseId, executor);
+  const lines = await executor.select<{ product_id: number; quantity: number; name: string; is_service: number }>(
+    "SELECT soi.product_id, soi.quantity, p.name, p.is_service FROM sales_order_items soi " +
+      "JOIN products p ON p.id = soi.product_id WHERE soi.sales_order_id = ? ORDER BY soi.id ASC",
+    [orderId],
+  );
+  const shortfalls: StockShortfall[] = [];
+  for (const line of lines) {
+    if (Number(line.is_service) === 1) continue;
+    const stock = await currentStock(line.product_id, warehouse, executor);
+    const resulting = stock - Number(line.quantity);
+    if (resulting < 0) {
+      shortfalls.push({
+        product_id: line.product_id,
+        product_name: line.name,
+        requested_quantity: Number(line.quantity),
+        current_stock: stock,
+        resulting_stock: resulting,
+      });
+    }
+  }
+  return shortfalls;
+}
+
+// One record per article whose requested quantity would leave the stock below 0.
+export async function checkStockShortfall(
+  quantities: QuantityMap,
+  warehouseId?: number | null,
+  executor: Executor = getDatabase(),
+): Promise<StockShortfall[]> {
+  const warehouse = await resolveWarehouseId(warehouseId, executor);
+  const shortfalls: StockShortfall[] = [];
+  for (const [id, value] of sortedEntries(quantities)) {
+    const quantity = wholeQuantity(value);
+    if (!(quantity > 0) || !Number.isInteger(id)) continue;
+    const [article] = await executor.select<{ name: string; is_service: number }>(
+      "SELECT name, is_service FROM products WHERE id = ?",
+      [id],
+    );
+    if (article && Number(article.is_service) === 1) continue;
+    const stock = await currentStock(id, warehouse, executor);
+    const resulting = stock - quantity;
+    if (resulting < 0) {
+      shortfalls.push({
+        product_id: id,
+        product_name: article?.name ?? `Produit ${id}`,
+        requested_quantity: quantity,
+        current_stock: stock,
+        resulting_stock: resulting,
+      });
+    }
+  }
+  return shortfalls;
+}
+
+// Rewrites the note's header and lines; a finalized note gets its stock reversed from the stored
+// lines and booked again from the new ones, and the invoice that took it is rebuilt.
+export async function updateDeliveryNote(
+  noteId: number,
+  update: DeliveryNoteUpdate,
+  executor: Executor = getDatabase(),
+): Promise<void> {
+  await executor.transaction(async (tx) => {
+    const [note] = await tx.select<{ status: string; warehouse_id: number | null; notes: string | null }>(
+      "SELECT status, warehouse_id, notes FROM delivery_notes WHERE id = ?",
+      [noteId],
+    );
+    if (!note) throw new Error("Bon de livraison introuvable.");
+    if (!update.items || update.items.length === 0) throw new Error("Ajoutez au moins un article.");
+    const lines = update.items.map((item) => {
+      const quantity = wholeQuantity(item.quantity);
+      if (!(quantity > 0)) throw new Error("Quantité invalide sur une ligne.");
+      return priceLine(item, quantity);
+    });
+    const finalized = note.status === "finalized";
+    const correction = `Correction modification BL #${noteId}`;
+    // The reversal reads the stored lines, so it runs before they are replaced.
+    if (finalized) await reverseDeliveryNoteStock(noteId, note.warehouse_id, correction, tx);
+    const notes = update.notes === undefined ? note.notes : update.notes || "";
+    await tx.execute("UPDATE delivery_notes SET client_id = ?, date = ?, notes = ? WHERE id = ?", [
+      update.client_id,
+      update.date,
+      notes,
+      noteId,
+    ]);
+    await tx.execute("DELETE FROM delivery_note_items WHERE delivery_note_id = ?", [noteId]);
+    await insertPricedLines(noteId, lines, tx);
+    if (finalized) await bookNoteStock(noteId, "OUT", await resolveWarehouseId(note.warehouse_id, tx), correction, tx);
+    const invoiceId = await findInvoiceForDeliveryNote(noteId, tx);
+    if (invoiceId !== null) await rebuildInvoiceFromDeliveryNotes(invoiceId, tx);
+  });
+}
+
+// Deletes a note that no invoice took, giving its stock and its number back. In one transaction,
+// so a failure leaves the stock as it was and a retry returns it exactly once.
+export async function deleteDeliveryNote(noteId: number, executor: Executor = getDatabase()): Promise<void> {
+  await executor.transaction(async (tx) => {
+    const [note] = await tx.select<{ status: string; warehouse_id: number | null; document_number: string }>(
+      "SELECT status, warehouse_id, document_number FROM delivery_notes WHERE id = ?",
+      [noteId],
+    );
+    if (!note) throw new Error("Bon de livraison introuvable.");
+    if ((await findInvoiceForDeliveryNote(noteId, tx)) !== null) {
+      throw new Error("Suppression interdite : ce bon de livraison est rattaché à une facture client.");
+    }
+    if (note.status === "finalized") {
+      await reverseDeliveryNoteStock(noteId, note.warehouse_id, `Annulation suppression BL ${note.document_number}`, tx);
+    }
+    await tx.execute("DELETE FROM delivery_note_items WHERE delivery_note_id = ?", [noteId]);
+    await tx.execute("DELETE FROM delivery_notes WHERE id = ?", [noteId]);
+    await releaseSalesDocumentNumber("BL", note.document_number, tx);
+  });
+}
+
+// The invoice that took the note: its own link, else an invoice naming it, else the invoice of its
+// sales order.
+export async function findInvoiceForDeliveryNote(noteId: number, executor: Executor = getDatabase()): Promise<number | null> {
+  const [note] = await executor.select<{ invoice_id: number | null; sales_order_id: number | null }>(
+    "SELECT invoice_id, sales_order_id FROM delivery_notes WHERE id = ?",
+    [noteId],
+  );
+  if (!note) return null;
+  if (note.invoice_id !== null && note.invoice_id !== undefined) return note.invoice_id;
+  const [named] = await executor.select<{ id: number }>(
+    "SELECT id FROM invoices WHERE delivery_note_id = ? ORDER BY id ASC LIMIT 1",
+    [noteId],
+  );
+  if (named) return named.id;
+  if (note.sales_order_id === null || note.sales_order_id === undefined) return null;
+  const [ofOrder] = await executor.select<{ id: number }>(
+    "SELECT id FROM invoices WHERE sales_order_id = ? ORDER BY id ASC LIMIT 1",
+    [note.sales_order_id],
+  );
+  return ofOrder ? ofOrder.id : null;
+}
+
+export async function loadDeliveryNoteForEdit(noteId: number, executor: Executor = getDatabase()): Promise<DeliveryNoteForEdit | null> {
+  const [header] = await executor.select<Record<string, unknown>>(
+    `SELECT dn.*, ${HEADER_CLIENT_COLUMNS} FROM delivery_notes dn LEFT JOIN clients c ON c.id = dn.client_id WHERE dn.id = ?`,
+    [noteId],
+  );
+  if (!header) return null;
+  const items = await executor.select<Record<string, unknown>>(
+    "SELECT dni.*, p.name AS product_name, p.is_service FROM delivery_note_items dni " +
+      "LEFT JOIN products p ON p.id = dni.product_id WHERE dni.delivery_note_id = ? ORDER BY dni.id ASC",
+    [noteId],
+  );
+  return { header, items, linesLocked: false, linkedInvoiceId: await findInvoiceForDeliveryNote(noteId, executor) };
+}

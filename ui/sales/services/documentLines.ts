@@ -1,0 +1,85 @@
+// Shapes and small helpers shared by the sales services: the priced lines of quotations, orders and
+// invoices, the client columns of the editors' headers, and the reading of caller amounts.
+import type { Executor } from "../../data/database";
+import { roundMoney } from "../../data/money";
+import { readNumber } from "./totals";
+
+// A priced line as the editors hand it in (quotation, sales order and invoice lines).
+export interface PricedLineInput {
+  product_id: number;
+  quantity: number;
+  unit_price: number;
+  tva_rate?: number | null;
+  remise?: number | null;
+  total: number;
+}
+
+// The same line as stored: amounts rounded to three decimals on entry, remise 0 when absent.
+export interface PricedLine {
+  product_id: number;
+  quantity: number;
+  unit_price: number;
+  tva_rate: number;
+  remise: number;
+  total: number;
+}
+
+export function pricedLineOf(line: PricedLineInput, defaultTva = 0): PricedLine {
+  return {
+    product_id: Number(line.product_id),
+    quantity: readNumber(line.quantity),
+    unit_price: roundMoney(line.unit_price),
+    tva_rate: readNumber(line.tva_rate, defaultTva),
+    remise: readNumber(line.remise, 0),
+    total: roundMoney(line.total),
+  };
+}
+
+// The client columns every editor's header carries beside the document's own.
+export const HEADER_CLIENT_COLUMNS = "c.id AS c_id, c.nom, c.societe, c.ville, c.pays, c.num_tel, c.email";
+
+export type LineTable = "quotation_items" | "sales_order_items" | "invoice_items";
+type ParentColumn = "quotation_id" | "sales_order_id" | "invoice_id";
+
+const parentColumns: Record<LineTable, ParentColumn> = {
+  quotation_items: "quotation_id",
+  sales_order_items: "sales_order_id",
+  invoice_items: "invoice_id",
+};
+
+// Rows per multi-row insert: 7 values each stays far below SQLite's limit of bound values.
+const LINES_PER_INSERT = 100;
+
+// Inserts the lines in the given order, many rows per statement. Table and column names come from
+// the fixed map above.
+export async function insertPricedLines(
+  table: LineTable,
+  parentId: number,
+  lines: PricedLine[],
+  executor: Executor,
+): Promise<void> {
+  const parent = parentColumns[table];
+  for (let start = 0; start < lines.length; start += LINES_PER_INSERT) {
+    const slice = lines.slice(start, start + LINES_PER_INSERT);
+    await executor.execute(
+      `INSERT INTO ${table} (${parent}, product_id, quantity, unit_price, tva_rate, remise, total) VALUES ` +
+        slice.map(() => "(?, ?, ?, ?, ?, ?, ?)").join(", "),
+      slice.flatMap((line) => [parentId, line.product_id, line.quantity, line.unit_price, line.tva_rate, line.remise, line.total]),
+    );
+  }
+}
+
+// The lines of a document with the article name, in stored order.
+export function selectLinesWithNames<T>(table: LineTable, parentId: number, executor: Executor): Promise<T[]> {
+  return executor.select<T>(
+    `SELECT l.*, p.name AS product_name FROM ${table} l LEFT JOIN products p ON p.id = l.product_id ` +
+      `WHERE l.${parentColumns[table]} = ? ORDER BY l.id ASC`,
+    [parentId],
+  );
+}
+
+// A positive whole id, or null.
+export function positiveId(value: unknown): number | null {
+  const n = typeof value === "number" ? value : value === null || value === undefined || value === "" ? NaN : Number(value);
+  return Number.isFinite(n) && n > 0 ? n : null;
+}

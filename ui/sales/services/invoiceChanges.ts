@@ -1,0 +1,246 @@
+// What happens to a customer invoice after its creation: its paid amount by number, rewriting its
+// lines, rebuilding it from its delivery notes, deleting it, its payments and delivered quantities.
+import type { Executor } from "../../data/database";
+import { releaseSalesDocumentNumber } from "../../data/counters";
+import { normalizeDocumentNumber } from "../../data/documentNumbers";
+import { getDatabase } from "../../data/handles";
+import { roundMoney } from "../../data/money";
+import { deleteInvoiceAdvanceApplications } from "../../treasury/payments/advances";
+import { countsForInvoiceSql } from "../../treasury/payments/conditions";
+import { refreshInvoicePaidTotals } from "../../treasury/payments/invoicePayments";
+import { HEADER_CLIENT_COLUMNS, insertPricedLines, pricedLineOf, selectLinesWithNames, type PricedLine, type PricedLineInput } from "./documentLines";
+import { clampPercent, computeDocumentTotals, computeLineTotal, storedStamp } from "./totals";
+
+export interface InvoicePaidIndex {
+  paidForInvoiceDocument(invoiceNumber: string | null | undefined): number;
+}
+
+export interface InvoiceUpdate {
+  client_id: number;
+  date: string;
+  notes?: string | null;
+  items?: PricedLineInput[] | null;
+}
+
+export interface InvoiceForEdit {
+  header: Record<string, unknown>;
+  items: Record<string, unknown>[];
+  linesLocked: boolean;
+}
+
+// An amount may reach its bound within this much and count as reaching it.
+const PAID_TOLERANCE = 0.001;
+
+// Paid amount per normalised invoice number, from the counting payments other than advances.
+export async function loadInvoicePaidIndex(executor: Executor = getDatabase()): Promise<InvoicePaidIndex> {
+  // One row per paid invoice; a payment whose invoice no longer exists drops out of the join.
+  // The payment condition names reglements columns that invoices does not have.
+  const paidInvoices = await executor.select<{ document_number: string; paid: number | null }>(
+    `SELECT f.document_number, SUM(r.amount) AS paid FROM reglements r JOIN invoices f ON f.id = r.invoice_id
+     WHERE ${countsForInvoiceSql} AND r.type != 'avance' GROUP BY f.id`,
+  );
+  const sums = new Map<string, number>();
+  for (const row of paidInvoices) {
+    const key = normalizeDocumentNumber(row.document_number);
+    const amount = Number(row.paid);
+    sums.set(key, (sums.get(key) ?? 0) + (Number.isFinite(amount) ? amount : 0));
+  }
+  for (const [key, sum] of sums) sums.set(key, roundMoney(sum));
+  return { paidForInvoiceDocument: (number) => sums.get(normalizeDocumentNumber(number)) ?? 0 };
+}
+
+// The larger of the stored paid amount and the one found by number.
+function paidOf(invoice: { document_number: string; paid_amount: number | null }, index: InvoicePaidIndex): number {
+  return Math.max(Number(invoice.paid_amount ?? 0) || 0, index.paidForInvoiceDocument(invoice.document_number));
+}
+
+function isFullyPaid(invoice: { document_number: string; paid_amount: number | null; total_amount: number }, index: InvoicePaidIndex) {
+  return paidOf(invoice, index) >= Number(invoice.total_amount) - PAID_TOLERANCE;
+}
+
+export async function loadInvoiceForEdit(id: number, executor: Executor = getDatabase()): Promise<InvoiceForEdit | null> {
+  const [header] = await executor.select<Record<string, unknown> & { document_number: string; paid_amount: number; total_amount: number }>(
+    `SELECT f.*, ${HEADER_CLIENT_COLUMNS} FROM invoices f LEFT JOIN clients c ON c.id = f.client_id WHERE f.id = ?`,
+    [id],
+  );
+  if (!header) return null;
+  return {
+    header,
+    items: await selectLinesWithNames("invoice_items", id, executor),
+    linesLocked: isFullyPaid(header, await loadInvoicePaidIndex(executor)),
+  };
+}
+
+async function writeAmounts(invoiceId: number, lines: PricedLine[], stamp: number, tx: Executor): Promise<void> {
+  const totals = computeDocumentTotals(lines, { stamp, mode: "document", givenLineTotals: true });
+  await tx.execute("UPDATE invoices SET subtotal = ?, tva_rate = ?, tva_amount = ?, total_amount = ? WHERE id = ?", [
+    totals.subtotal,
+    totals.tvaRatio,
+    totals.tvaAmount,
+    totals.totalAmount,
+    invoiceId,
+  ]);
+  await tx.execute("DELETE FROM invoice_items WHERE invoice_id = ?", [invoiceId]);
+  await insertPricedLines("invoice_items", invoiceId, lines, tx);
+}
+
+// Rewrites the header and, until the invoice is fully paid, its lines and amounts (TVA rounded once,
+// the stored stamp kept). No delivery note and no stock is touched.
+export async function updateInvoice(id: number, update: InvoiceUpdate, executor: Executor = getDatabase()): Promise<void> {
+  await executor.transaction(async (tx) => {
+    const [invoice] = await tx.select<{ document_number: string; total_amount: number; paid_amount: number; timbre_fiscal: number | null }>(
+      "SELECT document_number, total_amount, paid_amount, timbre_fiscal, status FROM invoices WHERE id = ?",
+      [id],
+    );
+    if (!invoice) throw new Error("Facture client introuvable.");
+    const items = update.items ?? [];
+    const header = [update.client_id, update.date, update.notes || ""];
+    if (isFullyPaid(invoice, await loadInvoicePaidIndex(tx))) {
+      if (items.length > 0) throw new Error("Modification des lignes interdite : cette facture est entièrement payée.");
+      await tx.execute("UPDATE invoices SET client_id = ?, date = ?, notes = ? WHERE id = ?", [...header, id]);
+      return;
+    }
+    if (items.length === 0) throw new Error("Ajoutez au moins un article.");
+    await tx.execute("UPDATE invoices SET client_id = ?, date = ?, notes = ? WHERE id = ?", [...header, id]);
+    await writeAmounts(id, items.map((item) => pricedLineOf(item, 0)), storedStamp(invoice.timbre_fiscal), tx);
+    await refreshInvoicePaidTotals(id, tx);
+  });
+}
+
+interface RebuildLineRow {
+  product_id: number;
+  quantity: number;
+  unit_price: number | null;
+  tva_rate: number | null;
+  remise: number | null;
+  sales_order_id: number | null;
+  sell_price: number | null;
+}
+
+interface PriceSource {
+  unit_price: number | null;
+  tva_rate: number | null;
+  remise: number | null;
+}
+
+function firstPerProduct<T extends { product_id: number }>(rows: T[], key: (row: T) => string): Map<string, T> {
+  const map = new Map<string, T>();
+  for (const row of rows) if (!map.has(key(row))) map.set(key(row), row);
+  return map;
+}
+
+function firstSet<T>(...values: (T | null | undefined)[]): T | null {
+  for (const value of values) if (value !== null && value !== undefined) return value;
+  return null;
+}
+
+// Rebuilds the lines and amounts from the invoice's delivery notes (stamp kept), then its paid
+// state. A note line without a price takes it, like the printed delivery note, from the invoice's
+// own line of that article, then the order's, then the article's price, so a rebuild keeps the
+// prices the invoice was made with.
+export async function rebuildInvoiceFromDeliveryNotes(invoiceId: number, executor: Executor = getDatabase()): Promise<void> {
+  await executor.transaction(async (tx) => {
+    const [invoice] = await tx.select<{ timbre_fiscal: number | null; delivery_note_id: number | null }>(
+      "SELECT timbre_fiscal, delivery_note_id FROM invoices WHERE id = ?",
+      [invoiceId],
+    );
+    if (!invoice) return;
+    const notes = await tx.select<{ id: number }>(
+      "SELECT id FROM delivery_notes WHERE invoice_id = ? OR id = ? ORDER BY id ASC",
+      [invoiceId, invoice.delivery_note_id ?? -1],
+    );
+    if (notes.length === 0) return;
+    const noteIds = notes.map((note) => note.id);
+    const marks = noteIds.map(() => "?").join(", ");
+    const lines = await tx.select<RebuildLineRow>(
+      "SELECT dni.product_id, dni.quantity, dni.unit_price, dni.tva_rate, dni.remise, dn.sales_order_id, p.sell_price " +
+        "FROM delivery_note_items dni JOIN delivery_notes dn ON dn.id = dni.delivery_note_id " +
+        `JOIN products p ON p.id = dni.product_id WHERE dni.delivery_note_id IN (${marks}) ORDER BY dni.id ASC`,
+      noteIds,
+    );
+    const invoiceLines = firstPerProduct(
+      await tx.select<PriceSource & { product_id: number }>(
+        "SELECT product_id, unit_price, tva_rate, remise FROM invoice_items WHERE invoice_id = ? ORDER BY id ASC",
+        [invoiceId],
+      ),
+      (row) => String(row.product_id),
+    );
+    const orderIds = [...new Set(lines.map((line) => line.sales_order_id).filter((id): id is number => id !== null))];
+    const orderLines = firstPerProduct(
+      orderIds.length === 0
+        ? []
+        : await tx.select<PriceSource & { product_id: number; sales_order_id: number }>(
+            "SELECT sales_order_id, product_id, unit_price, tva_rate, remise FROM sales_order_items " +
+              `WHERE sales_order_id IN (${orderIds.map(() => "?").join(", ")}) ORDER BY id ASC`,
+            orderIds,
+          ),
+      (row) => `${row.sales_order_id}:${row.product_id}`,
+    );
+    const rebuilt: PricedLine[] = lines.map((line) => {
+      const fromInvoice = invoiceLines.get(String(line.product_id));
+      const fromOrder = line.sales_order_id === null ? undefined : orderLines.get(`${line.sales_order_id}:${line.product_id}`);
+      const unit_price = roundMoney(firstSet(line.unit_price, fromInvoice?.unit_price, fromOrder?.unit_price, line.sell_price) ?? 0);
+      const tva_rate = Number(firstSet(line.tva_rate, fromInvoice?.tva_rate, fromOrder?.tva_rate) ?? 19);
+      const remise = clampPercent(firstSet(line.remise, fromInvoice?.remise, fromOrder?.remise));
+      const priced = { product_id: line.product_id, quantity: Number(line.quantity), unit_price, tva_rate, remise };
+      return { ...priced, total: computeLineTotal(priced) };
+    });
+    await writeAmounts(invoiceId, rebuilt, storedStamp(invoice.timbre_fiscal), tx);
+    await refreshInvoicePaidTotals(invoiceId, tx);
+  });
+}
+
+// Deletes an invoice on which nothing is paid and that no credit note names, freeing its delivery
+// notes, payments and instruments, and gives its number back; every refusal comes before the first
+// write, and the whole delete is one transaction.
+export async function deleteInvoice(id: number, executor: Executor = getDatabase()): Promise<void> {
+  await executor.transaction(async (tx) => {
+    const [invoice] = await tx.select<{ document_number: string; paid_amount: number | null }>(
+      "SELECT document_number, paid_amount FROM invoices WHERE id = ?",
+      [id],
+    );
+    if (!invoice) throw new Error("Facture client introuvable.");
+    if (paidOf(invoice, await loadInvoicePaidIndex(tx)) > 0) {
+      throw new Error("Suppression interdite : un paiement a déjà été enregistré sur cette facture.");
+    }
+    if ((await tx.select("SELECT 1 FROM credit_notes WHERE invoice_id = ? LIMIT 1", [id])).length > 0) {
+      throw new Error("Suppression interdite : une facture d'avoir existe pour cette facture.");
+    }
+    await deleteInvoiceAdvanceApplications(id, tx);
+    await tx.execute("UPDATE delivery_notes SET invoice_id = NULL WHERE invoice_id = ?", [id]);
+    await tx.execute("UPDATE portefeuille_items SET invoice_id = NULL WHERE invoice_id = ?", [id]);
+    await tx.execute("UPDATE reglements SET invoice_id = NULL WHERE invoice_id = ?", [id]);
+    await tx.execute("DELETE FROM invoice_items WHERE invoice_id = ?", [id]);
+    await tx.execute("DELETE FROM invoices WHERE id = ?", [id]);
+    await releaseSalesDocumentNumber("FC", invoice.document_number, tx);
+  });
+}
+
+// The invoice's payments other than advances, oldest first, each with the number of the sales order
+// behind it: its own, else that of the advance an application drew on.
+export function listInvoicePayments(invoiceId: number, executor: Executor = getDatabase()): Promise<Record<string, unknown>[]> {
+  return executor.select(
+    `SELECT r.*, COALESCE(
+       (SELECT so.document_number FROM sales_orders so WHERE so.id = r.sales_order_id),
+       (SELECT so.document_number FROM sales_orders so WHERE so.id = (
+          SELECT MIN(adv.sales_order_id) FROM avance_allocations aa JOIN reglements adv ON adv.id = aa.avance_reglement_id
+          WHERE aa.application_reglement_id = r.id AND aa.invoice_id = r.invoice_id)),
+       '') AS order_number
+     FROM reglements r WHERE r.invoice_id = ? AND r.type != 'avance' ORDER BY r.date ASC, r.id ASC`,
+    [invoiceId],
+  );
+}
+
+// Product id → quantity of the finalized delivery notes behind the invoice.
+export async function getDeliveredQuantitiesForInvoice(invoiceId: number, executor: Executor = getDatabase()): Promise<Map<number, number>> {
+  const rows = await executor.select<{ product_id: number; quantity: number }>(
+    `SELECT dni.product_id, SUM(dni.quantity) AS quantity FROM delivery_note_items dni
+     JOIN delivery_notes dn ON dn.id = dni.delivery_note_id
+     JOIN invoices f ON f.id = ?
+     WHERE dn.status = 'finalized'
+       AND (dn.invoice_id = f.id OR dn.id = f.delivery_note_id OR (f.sales_order_id IS NOT NULL AND dn.sales_order_id = f.sales_order_id))
+     GROUP BY dni.product_id`,
+    [invoiceId],
+  );
+  return new Map(rows.map((row) => [Number(row.product_id), Number(row.quantity)]));
+}

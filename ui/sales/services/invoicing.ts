@@ -1,0 +1,322 @@
+// Customer invoices (FC-NNNNN) made from the sales chain: from one delivery note, from a sales order,
+// and from several delivery notes of one client. An invoice never moves stock. Each creation draws
+// its number in a statement of its own, then writes the invoice, its lines and its links in one
+// transaction, so a failure leaves no invoice, no lines and no links behind.
+import type { Executor } from "../../data/database";
+import { toLocalIsoDate } from "../../data/dates";
+import { getDatabase } from "../../data/handles";
+import { roundMoney } from "../../data/money";
+import { insertPricedLines, positiveId, type PricedLine } from "./documentLines";
+import { generateDocumentNumber } from "./salesNumbers";
+import { clampPercent, computeDocumentTotals, readNumber, TIMBRE_FISCAL_AMOUNT, type DocumentTotals } from "./totals";
+
+export interface InvoiceableDeliveryNote {
+  id: number;
+  document_number: string;
+  date: string;
+  status: string;
+  sales_order_id: number | null;
+  line_count: number;
+  total_ht: number;
+}
+
+export interface InvoicingLine {
+  delivery_note_id: number;
+  delivery_note_number: string;
+  delivery_note_item_id: number;
+  product_id: number;
+  product_name: string;
+  barcode: string | null;
+  quantity: number;
+  unit_price: number;
+  tva_rate: number;
+  remise: number;
+  is_service: boolean;
+}
+
+export interface InvoiceFromNotesLine {
+  delivery_note_id: number;
+  product_id: number;
+  quantity: number;
+  unit_price: number;
+  tva_rate?: number | null;
+  remise?: number | null;
+}
+
+export interface InvoiceFromNotesOptions {
+  date?: string | null;
+  notes?: string | null;
+}
+
+interface InvoiceHeader {
+  number: string;
+  clientId: number;
+  deliveryNoteId: number | null;
+  salesOrderId: number | null;
+  date: string;
+  totals: DocumentTotals;
+  notes: string;
+}
+
+function marks(count: number): string {
+  return Array.from({ length: count }, () => "?").join(", ");
+}
+
+async function refuseTakenNumber(number: string, tx: Executor): Promise<void> {
+  if ((await tx.select("SELECT 1 FROM invoices WHERE document_number = ? LIMIT 1", [number])).length > 0) {
+    throw new Error(`Une facture client ${number} existe déjà pour ce numéro.`);
+  }
+}
+
+async function insertInvoice(header: InvoiceHeader, tx: Executor): Promise<number> {
+  const { totals } = header;
+  const inserted = await tx.execute(
+    `INSERT INTO invoices (document_number, client_id, delivery_note_id, sales_order_id, date, status,
+       subtotal, tva_rate, tva_amount, timbre_fiscal, total_amount, paid_amount, notes)
+     VALUES (?, ?, ?, ?, ?, 'unpaid', ?, ?, ?, ?, ?, 0, ?)`,
+    [
+      header.number,
+      header.clientId,
+      header.deliveryNoteId,
+      header.salesOrderId,
+      header.date,
+      totals.subtotal,
+      totals.tvaRatio,
+      totals.tvaAmount,
+      totals.timbreFiscal,
+      totals.totalAmount,
+      header.notes,
+    ],
+  );
+  return inserted.lastInsertId;
+}
+
+// "Créer Facture" of one delivery note: its existing invoice, the invoice of its sales order, or a
+// new invoice of the note alone.
+export async function invoiceDeliveryNote(noteId: number, executor: Executor = getDatabase()): Promise<number> {
+  const [note] = await executor.select<{ invoice_id: number | null; sales_order_id: number | null }>(
+    "SELECT invoice_id, sales_order_id FROM delivery_notes WHERE id = ?",
+    [noteId],
+  );
+  if (!note) throw new Error("Delivery note not found");
+  if (note.invoice_id !== null) {
+    const [invoice] = await executor.select<{ id: number }>("SELECT id FROM invoices WHERE id = ?", [note.invoice_id]);
+    if (invoice) return invoice.id;
+  }
+  if (note.sales_order_id !== null) return createInvoiceFromSalesOrder(note.sales_order_id, { linkDeliveryNoteId: noteId }, executor);
+  return createInvoiceFromDeliveryNote(noteId, executor);
+}
+
+// Prices each line from the note, else the article's price, at 19 % unless the line has a rate.
+export async function createInvoiceFromDeliveryNote(noteId: number, executor: Executor = getDatabase()): Promise<number> {
+  const [note] = await executor.select<{ client_id: number; notes: string | null }>(
+    "SELECT client_id, notes FROM delivery_notes WHERE id = ?",
+    [noteId],
+  );
+  if (!note) throw new Error("Bon de livraison introuvable");
+  const rows = await executor.select<{ product_id: number; quantity: number; unit_price: number | null; sell_price: number | null; tva_rate: number | null; remise: number | null }>(
+    "SELECT dni.product_id, dni.quantity, dni.unit_price, p.sell_price, dni.tva_rate, dni.remise FROM delivery_note_items dni " +
+      "JOIN products p ON p.id = dni.product_id WHERE dni.delivery_note_id = ? ORDER BY dni.id ASC",
+    [noteId],
+  );
+  if (rows.length === 0) throw new Error("Le bon de livraison n'a aucune ligne article ; impossible de créer la facture.");
+  const priced = rows.map((row) => ({
+    product_id: row.product_id,
+    quantity: Number(row.quantity),
+    unit_price: roundMoney(row.unit_price ?? row.sell_price ?? 0),
+    tva_rate: Number(row.tva_rate ?? 19),
+    remise: clampPercent(row.remise),
+  }));
+  const totals = computeDocumentTotals(priced, { stamp: TIMBRE_FISCAL_AMOUNT, mode: "document" });
+  const lines: PricedLine[] = priced.map((line, i) => ({ ...line, total: totals.lineTotals[i] }));
+  const number = await generateDocumentNumber("FC", executor);
+  return executor.transaction(async (tx) => {
+    await refuseTakenNumber(number, tx);
+    const invoiceId = await insertInvoice(
+      { number, clientId: note.client_id, deliveryNoteId: noteId, salesOrderId: null, date: toLocalIsoDate(), totals, notes: note.notes || "" },
+      tx,
+    );
+    await insertPricedLines("invoice_items", invoiceId, lines, tx);
+    await tx.execute("UPDATE delivery_notes SET invoice_id = ? WHERE id = ?", [invoiceId, noteId]);
+    return invoiceId;
+  });
+}
+
+// Bills the ordered quantities and prices, whatever was delivered; an order has one invoice.
+export async function createInvoiceFromSalesOrder(
+  orderId: number,
+  options: { linkDeliveryNoteId?: number | null } = {},
+  executor: Executor = getDatabase(),
+): Promise<number> {
+  const [order] = await executor.select<{ client_id: number; notes: string | null; quotation_id: number | null }>(
+    "SELECT client_id, notes, quotation_id FROM sales_orders WHERE id = ?",
+    [orderId],
+  );
+  if (!order) throw new Error("Bon de commande introuvable");
+  const linkNoteId = positiveId(options.linkDeliveryNoteId);
+  const [existing] = await executor.select<{ id: number; delivery_note_id: number | null }>(
+    "SELECT id, delivery_note_id FROM invoices WHERE sales_order_id = ? ORDER BY id ASC LIMIT 1",
+    [orderId],
+  );
+  if (existing) {
+    if (linkNoteId !== null && existing.delivery_note_id === null) {
+      await executor.execute("UPDATE invoices SET delivery_note_id = ? WHERE id = ?", [linkNoteId, existing.id]);
+    }
+    return existing.id;
+  }
+  const lines = await executor.select<PricedLine>(
+    "SELECT soi.product_id, soi.quantity, soi.unit_price, soi.tva_rate, COALESCE(soi.remise, 0) AS remise, soi.total " +
+      "FROM sales_order_items soi JOIN products p ON p.id = soi.product_id WHERE soi.sales_order_id = ? ORDER BY soi.id ASC",
+    [orderId],
+  );
+  const totals = computeDocumentTotals(lines, { stamp: TIMBRE_FISCAL_AMOUNT, mode: "document", givenLineTotals: true });
+  const number = await generateDocumentNumber("FC", executor);
+  return executor.transaction(async (tx) => {
+    const invoiceId = await insertInvoice(
+      { number, clientId: order.client_id, deliveryNoteId: linkNoteId, salesOrderId: orderId, date: toLocalIsoDate(), totals, notes: order.notes || "" },
+      tx,
+    );
+    await insertPricedLines("invoice_items", invoiceId, lines, tx);
+    await tx.execute("UPDATE sales_orders SET status = 'delivered' WHERE id = ?", [orderId]);
+    if (order.quotation_id !== null) {
+      await tx.execute("UPDATE quotations SET status = 'accepted' WHERE id = ? AND status != 'rejected'", [order.quotation_id]);
+    }
+    return invoiceId;
+  });
+}
+
+// The client's delivery notes that are neither cancelled nor invoiced, newest first, with their
+// line count and their HT at the notes' prices (else the articles'), in one query.
+export async function listInvoiceableDeliveryNotes(clientId: number, executor: Executor = getDatabase()): Promise<InvoiceableDeliveryNote[]> {
+  const rows = await executor.select<InvoiceableDeliveryNote>(
+    `SELECT dn.id, dn.document_number, dn.date, dn.status, dn.sales_order_id,
+       (SELECT COUNT(*) FROM delivery_note_items i WHERE i.delivery_note_id = dn.id) AS line_count,
+       (SELECT COALESCE(SUM(i.quantity * COALESCE(i.unit_price, p.sell_price, 0) * (1 - COALESCE(i.remise, 0) / 100.0)), 0)
+          FROM delivery_note_items i LEFT JOIN products p ON p.id = i.product_id WHERE i.delivery_note_id = dn.id) AS total_ht
+     FROM delivery_notes dn
+     WHERE dn.client_id = ? AND COALESCE(dn.status, '') != 'cancelled' AND dn.invoice_id IS NULL
+       AND NOT EXISTS (SELECT 1 FROM invoices f WHERE f.delivery_note_id = dn.id)
+       AND NOT (dn.sales_order_id IS NOT NULL AND EXISTS (SELECT 1 FROM invoices f WHERE f.sales_order_id = dn.sales_order_id))
+     ORDER BY dn.date DESC, dn.id DESC`,
+    [clientId],
+  );
+  return rows.map((row) => ({ ...row, line_count: Number(row.line_count), total_ht: roundMoney(row.total_ht) }));
+}
+
+export async function getDeliveryNoteLinesForInvoicing(noteIds: unknown[], executor: Executor = getDatabase()): Promise<InvoicingLine[]> {
+  const ids = noteIds.map((id) => Number(id)).filter((id) => Number.isFinite(id) && id !== null);
+  if (ids.length === 0) return [];
+  const rows = await executor.select<InvoicingLine & { line_price: number | null; sell_price: number | null; line_rate: number | null }>(
+    `SELECT dni.delivery_note_id, dn.document_number AS delivery_note_number, dni.id AS delivery_note_item_id, dni.product_id,
+       p.name AS product_name, COALESCE(p.barcode_original, p.barcode) AS barcode, dni.quantity,
+       dni.unit_price AS line_price, p.sell_price, dni.tva_rate AS line_rate, dni.remise, p.is_service
+     FROM delivery_note_items dni JOIN delivery_notes dn ON dn.id = dni.delivery_note_id
+     LEFT JOIN products p ON p.id = dni.product_id
+     WHERE dni.delivery_note_id IN (${marks(ids.length)}) ORDER BY dni.delivery_note_id ASC, dni.id ASC`,
+    ids,
+  );
+  return rows.map(({ line_price, sell_price, line_rate, ...row }) => ({
+    ...row,
+    unit_price: Number(line_price ?? sell_price ?? 0),
+    tva_rate: Number(line_rate ?? 19),
+    remise: clampPercent(row.remise),
+    is_service: Number(row.is_service) === 1,
+  }));
+}
+
+interface ChosenNote {
+  id: number;
+  document_number: string;
+  client_id: number;
+  status: string | null;
+  invoice_id: number | null;
+  sales_order_id: number | null;
+  named_by: string | null;
+  order_invoice: string | null;
+}
+
+// One invoice of several delivery notes of one client, at the prices the user confirmed, TVA rounded
+// line by line. Every check runs before the number is drawn; each note is linked only where it is
+// still free, and a note taken meanwhile undoes the whole creation.
+export async function createInvoiceFromDeliveryNotes(
+  clientId: number,
+  deliveryNoteIds: unknown[],
+  lines: InvoiceFromNotesLine[],
+  options: InvoiceFromNotesOptions = {},
+  executor: Executor = getDatabase(),
+): Promise<number> {
+  const client = positiveId(clientId);
+  if (client === null) throw new Error("Client invalide.");
+  const ids = [...new Set((deliveryNoteIds ?? []).map((id) => positiveId(id)).filter((id): id is number => id !== null))];
+  if (ids.length === 0) throw new Error("Sélectionnez au moins un bon de livraison.");
+  if (!lines || lines.length === 0) throw new Error("Aucune ligne article : impossible de créer la facture.");
+
+  const notes = await executor.select<ChosenNote>(
+    `SELECT dn.id, dn.document_number, dn.client_id, dn.status, dn.invoice_id, dn.sales_order_id,
+       (SELECT f.document_number FROM invoices f WHERE f.delivery_note_id = dn.id ORDER BY f.id LIMIT 1) AS named_by,
+       (SELECT f.document_number FROM invoices f WHERE dn.sales_order_id IS NOT NULL AND f.sales_order_id = dn.sales_order_id
+          ORDER BY f.id LIMIT 1) AS order_invoice
+     FROM delivery_notes dn WHERE dn.id IN (${marks(ids.length)}) ORDER BY dn.id ASC`,
+    ids,
+  );
+  if (notes.length < ids.length) throw new Error("Un ou plusieurs bons de livraison sont introuvables.");
+  const byId = new Map(notes.map((note) => [note.id, note]));
+  for (const id of ids) {
+    const note = byId.get(id) as ChosenNote;
+    if (Number(note.client_id) !== client) throw new Error(`Le bon de livraison ${note.document_number} n'appartient pas au client sélectionné.`);
+    if (note.status === "cancelled") throw new Error(`Le bon de livraison ${note.document_number} est annulé.`);
+    if (note.invoice_id !== null) throw new Error(`Le bon de livraison ${note.document_number} est déjà rattaché à une facture.`);
+    if (note.named_by !== null) {
+      throw new Error(`Le bon de livraison ${note.document_number} est déjà rattaché à la facture ${note.named_by}.`);
+    }
+    if (note.order_invoice !== null) {
+      throw new Error(`Le bon de commande lié à ${note.document_number} a déjà une facture (${note.order_invoice}).`);
+    }
+  }
+
+  const priced = lines.map((line) => {
+    if (!byId.has(Number(line.delivery_note_id))) throw new Error("Une ligne référence un BL non sélectionné.");
+    const quantity = readNumber(line.quantity, NaN);
+    if (!(quantity > 0)) throw new Error("Quantité invalide sur une ligne.");
+    const unitPrice = readNumber(line.unit_price, NaN);
+    if (!(unitPrice >= 0)) throw new Error("Prix unitaire invalide sur une ligne.");
+    return {
+      product_id: Number(line.product_id),
+      quantity,
+      unit_price: roundMoney(unitPrice),
+      tva_rate: clampPercent(line.tva_rate),
+      remise: clampPercent(line.remise),
+    };
+  });
+  const totals = computeDocumentTotals(priced, { stamp: TIMBRE_FISCAL_AMOUNT, mode: "line" });
+  const invoiceLines: PricedLine[] = priced.map((line, i) => ({ ...line, total: totals.lineTotals[i] }));
+  const namedNote = Math.max(...ids);
+
+  const number = await generateDocumentNumber("FC", executor);
+  return executor.transaction(async (tx) => {
+    await refuseTakenNumber(number, tx);
+    const invoiceId = await insertInvoice(
+      {
+        number,
+        clientId: client,
+        deliveryNoteId: namedNote,
+        salesOrderId: null,
+        date: options.date || toLocalIsoDate(),
+        totals,
+        notes: options.notes || "",
+      },
+      tx,
+    );
+    if (!invoiceId) throw new Error("Insertion facture OK mais ID introuvable (lastInsertId vide).");
+    await insertPricedLines("invoice_items", invoiceId, invoiceLines, tx);
+    for (const id of ids) {
+      const linked = await tx.execute("UPDATE delivery_notes SET invoice_id = ? WHERE id = ? AND invoice_id IS NULL", [invoiceId, id]);
+      // A bridge answer without a count of changed rows counts as one row changed.
+      if ((linked.rowsAffected ?? 1) === 0) {
+        const note = byId.get(id) as ChosenNote;
+        throw new Error(`Conflit : le bon de livraison ${note.document_number} a été rattaché à une autre facture pendant l'opération.`);
+      }
+    }
+    return invoiceId;
+  });
+}
