@@ -3,6 +3,8 @@ import { createRoot } from "react-dom/client";
 import "./styles.css";
 import { AccessProvider } from "./shell/access";
 import { App } from "./shell/App";
+// Registers the credit-note hooks that expense changes and deletions call.
+import "./sales/services/creditNoteRefunds";
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
