@@ -81,14 +81,20 @@ void mark_main_thread() { main_thread_id = std::this_thread::get_id(); }
 bool on_main_thread() { return std::this_thread::get_id() == main_thread_id; }
 
 void post_to_main(std::function<void()> task) {
+  // Always queued on the default context, never run inline: g_main_context_invoke would run the task
+  // on the calling worker thread whenever the main loop is not iterating at that moment.
   auto* owned = new std::function<void()>(std::move(task));
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(
+      source,
       [](gpointer data) -> gboolean {
         (*static_cast<std::function<void()>*>(data))();
         return G_SOURCE_REMOVE;
       },
       owned, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  g_source_attach(source, nullptr);  // also wakes the loop
+  g_source_unref(source);
 }
 
 void spawn_blocking(std::function<void()> task) { pool().push(std::move(task)); }
