@@ -7,6 +7,9 @@ import { startHost, type TestHost } from "../support/host";
 import { MENU, FOOTER_ENTRY, type ViewEntry } from "../../ui/shell/sidebarMenu";
 import { VIEW_TITLES } from "../../ui/shell/views";
 
+// Views whose working pages carry their own heading.
+const PAGE_HEADINGS: Partial<Record<string, string>> = { inventory: "Gestion des articles", clients: "Gestion des clients" };
+
 let host: TestHost;
 let browser: Browser;
 
@@ -68,7 +71,7 @@ it("starts on an empty data folder, unlocks with the default password and reache
   expect(walked).toHaveLength(29); // every view but the client statement, which has no entry
   for (const { entry, path } of walked) {
     await clickEntry(page, entry, path);
-    await main.getByRole("heading", { name: VIEW_TITLES[entry.view], exact: true }).waitFor();
+    await main.getByRole("heading", { name: PAGE_HEADINGS[entry.view] ?? VIEW_TITLES[entry.view], exact: true }).waitFor();
     expect(await page.locator("aside [aria-current=page]").textContent()).toBe(entry.label);
   }
 

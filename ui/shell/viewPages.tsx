@@ -1,5 +1,7 @@
 // The one place that knows which page belongs to which view.
 import type { ReactNode } from "react";
+import { ArticlesPage } from "../articles/page/ArticlesPage";
+import { ClientsPage, ClientStatementPage } from "../sales/screens/clients";
 import { DashboardPage } from "./dashboard/DashboardPage";
 import { ViewPlaceholder } from "./ViewPlaceholder";
 import type { ViewId } from "./views";
@@ -24,9 +26,15 @@ export const renderViewPage: RenderViewPage = (view, navigation) => {
   switch (view) {
     case "dashboard":
       return <DashboardPage />;
+    case "inventory":
+      return <ArticlesPage />;
+    case "clients":
+      return <ClientsPage onViewFiche={(client) => navigation.onViewFiche({ ...client })} />;
     case "fiche-client":
       // Only while a client is selected; otherwise the main area stays empty.
-      return navigation.selectedClient ? <ViewPlaceholder view={view} /> : null;
+      return navigation.selectedClient ? (
+        <ClientStatementPage client={navigation.selectedClient} onBack={navigation.onBack} />
+      ) : null;
     default:
       return <ViewPlaceholder view={view} />;
   }
