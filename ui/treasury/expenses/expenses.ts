@@ -2,6 +2,7 @@
 // credit-note refunds, salaries), written together with its treasury effect: a cash debit, a bank
 // debit, or an outgoing cheque or bill that the bank debits when it is cleared. Each write runs
 // in one transaction, so no expense exists without its effect.
+import type { depenses } from "../../data/records";
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
 import { roundMoney } from "../../data/money";
@@ -95,25 +96,7 @@ export interface ExpenseUpdateInput {
   reference?: string | null;
 }
 
-export interface ExpenseListRow {
-  id: number;
-  date: string;
-  compte: string;
-  libelle: string;
-  partie_prenante: string | null;
-  objet: string | null;
-  montant_ttc: number;
-  valeur_tva: number;
-  banque: string | null;
-  type_reglement: string;
-  ccb_num: string | null;
-  reference: string | null;
-  echeance: string | null;
-  type_depense: string | null;
-  bank_account_id: number | null;
-  reglement_id: number | null;
-  supplier_invoice_id: number | null;
-  created_at: string;
+export interface ExpenseListRow extends depenses {
   si_doc: string | null;
   fournisseur_nom: string | null;
   bank_account_name: string | null;
