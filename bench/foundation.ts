@@ -8,7 +8,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { performance } from "node:perf_hooks";
-import { invoke } from "../ui/shell/host/invoke";
+import { invoke } from "../ui/host/invoke";
 import { startHost, VELMORA_EXECUTABLE } from "../tests/support/host";
 
 function median(values: number[]): number {

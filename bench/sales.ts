@@ -4,10 +4,10 @@
 // Run: bench/run.sh sales
 import { performance } from "node:perf_hooks";
 import { startHost } from "../tests/support/host";
-import { clientDisplayNameSql } from "../ui/data/clientName";
+import { clientDisplayNameSql } from "../ui/sales/services/clientName";
 import { getDatabase } from "../ui/data/handles";
 import { initDatabase } from "../ui/data/init";
-import { setTransport } from "../ui/shell/host/invoke";
+import { setTransport } from "../ui/host/invoke";
 import { createDeliveryNote } from "../ui/sales/services/deliveryNotes";
 import { loadInvoicePaidIndex } from "../ui/sales/services/invoiceChanges";
 import { computeInvoiceStatus } from "../ui/sales/services/invoiceStatus";

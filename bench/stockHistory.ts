@@ -7,8 +7,8 @@ import { performance } from "node:perf_hooks";
 import { startHost } from "../tests/support/host";
 import { getConsumablesDatabase } from "../ui/data/handles";
 import { initDatabase } from "../ui/data/init";
-import { setTransport } from "../ui/shell/host/invoke";
-import { listStockMovementsGrouped } from "../ui/articles/stockGroups";
+import { setTransport } from "../ui/host/invoke";
+import { listStockMovementsGrouped } from "../ui/articles/services/stockGroups";
 
 const SERIES = `WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < ?)`;
 

@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, expect, it } from "vitest";
 import type { Browser, Page } from "playwright-core";
-import { syncWarehouses } from "../../ui/articles/stockMode";
+import { syncWarehouses } from "../../ui/articles/services/stockMode";
 import { upsertCompanySetting } from "../../ui/data/companySettings";
 import { initDatabase } from "../../ui/data/init";
 import { launchBrowser, openApp } from "../support/browser";

@@ -4,8 +4,8 @@ import { afterAll, beforeAll, expect, it } from "vitest";
 import type { Browser, Page } from "playwright-core";
 import { launchBrowser, openApp } from "../support/browser";
 import { startHost, type TestHost } from "../support/host";
-import { MENU, FOOTER_ENTRY, type ViewEntry } from "../../ui/shell/sidebarMenu";
-import { VIEW_TITLES } from "../../ui/shell/views";
+import { MENU, FOOTER_ENTRY, type ViewEntry } from "../../ui/app/sidebarMenu";
+import { VIEW_TITLES } from "../../ui/app/views";
 
 // Views whose working pages carry their own heading.
 const PAGE_HEADINGS: Partial<Record<string, string>> = { inventory: "Gestion des articles", clients: "Gestion des clients" };

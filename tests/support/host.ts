@@ -5,7 +5,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
-import { httpTransport, setTransport, type Transport } from "../../ui/shell/host/invoke";
+import { httpTransport, setTransport, type Transport } from "../../ui/host/invoke";
 
 export const VELMORA_EXECUTABLE = process.env.VELMORA_EXECUTABLE ?? resolve(__dirname, "../../build/velmora");
 

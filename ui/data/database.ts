@@ -3,7 +3,7 @@
 // issued on the handle meanwhile wait their turn. Inside a transaction, write and read through the
 // `tx` it hands out: a statement sent through the handle itself would wait for the transaction,
 // which waits for it in turn.
-import { invoke } from "../shell/host/invoke";
+import { invoke } from "../host/invoke";
 
 export interface QueryResult {
   rowsAffected: number;

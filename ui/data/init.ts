@@ -1,7 +1,7 @@
 // Start-up of the data layer: opens both files, creates and migrates every table, and answers the
 // main handle. It runs once per page: a call while it runs waits for the same run, a later call
 // answers the handle (also after a failed run that got as far as loading the main file).
-import { openConsumablesDatabase } from "./consumables";
+import { openConsumablesDatabase } from "./consumablesDatabase";
 import { resyncSalesDocumentCounters } from "./counters";
 import { Database, type Executor } from "./database";
 import { findDatabase, MAIN_DATABASE_PATH, setDatabase } from "./handles";

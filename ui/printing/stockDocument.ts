@@ -1,6 +1,6 @@
 // The printable entry or exit slip of a stock movement group.
-import { getStockMovementGroup } from "../articles/stockGroups";
-import { isAdvancedStockMode } from "../articles/stockMode";
+import { getStockMovementGroup } from "../articles/services/stockGroups";
+import { isAdvancedStockMode } from "../articles/services/stockMode";
 import type { Executor } from "../data/database";
 import { getConsumablesDatabase } from "../data/handles";
 import type { PrintDocument } from "./printDocument";

@@ -1,6 +1,6 @@
 // Printable supplier documents: supplier invoices, supplier purchase orders and goods receipts.
 // Table names come from the fixed map below, never from the kind text itself.
-import { getArticleBarcode, getArticleName } from "../articles/consumables";
+import { getArticleBarcode, getArticleName } from "../articles/services/consumables";
 import type { Executor } from "../data/database";
 import { getConsumablesDatabase } from "../data/handles";
 import { SUPPLIER_PARTY_COLUMNS, supplierParty } from "./printParty";

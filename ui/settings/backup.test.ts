@@ -2,7 +2,7 @@ import { copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync,
 import { join } from "node:path";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { TestHost } from "../../tests/support/host";
-import type { InvokeArgs, Transport } from "../shell/host/invoke";
+import type { InvokeArgs, Transport } from "../host/invoke";
 import { freshStart, newHome, removeHome } from "../data/testing/dataLayer";
 import { dumpDatabase } from "../data/testing/snapshot";
 
@@ -218,7 +218,7 @@ describe("automatic backup", () => {
 
     // Every host call in the order it leaves the page.
     const calls: InvokeArgs[] = [];
-    const { setTransport } = await import("../shell/host/invoke");
+    const { setTransport } = await import("../host/invoke");
     const inner = layer.host.transport;
     const recording: Transport = {
       send: (cmd, args) => {

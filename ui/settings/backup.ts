@@ -1,7 +1,7 @@
 // One backup: both database files copied into a new dated folder, then the marker.
 import type { Database, Executor } from "../data/database";
 import { getConsumablesDatabase, getDatabase } from "../data/handles";
-import { copyFile, exists, mkdir } from "../shell/host/fs";
+import { copyFile, exists, mkdir } from "../host/fs";
 import { writeBackupMarker } from "./backupMarker";
 import { BACKUP_ROOT, backupFolderName, systemClock, type Clock } from "./backupPlaces";
 

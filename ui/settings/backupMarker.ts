@@ -1,6 +1,6 @@
 // The marker of the last backup, ".last_backup.json" in the data folder: the time the last backup
 // ended, which alone decides when the next one is due.
-import { readTextFile, writeTextFile } from "../shell/host/fs";
+import { readTextFile, writeTextFile } from "../host/fs";
 import { BACKUP_INTERVAL_MS, BACKUP_ROOT } from "./backupPlaces";
 
 export const MARKER_NAME = ".last_backup.json";

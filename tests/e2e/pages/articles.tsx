@@ -3,10 +3,10 @@
 import { useEffect } from "react";
 import { createRoot } from "react-dom/client";
 import "../../../ui/styles.css";
-import { ArticlesPage } from "../../../ui/articles/page/ArticlesPage";
-import { findStockInvariantViolations } from "../../../ui/articles/testing/stockInvariants";
+import { ArticlesPage } from "../../../ui/articles/screens/ArticlesPage";
+import { findStockInvariantViolations } from "../../../ui/articles/services/testing/stockInvariants";
 import { initDatabase } from "../../../ui/data/init";
-import { AccessProvider, useAccess } from "../../../ui/shell/access";
+import { AccessProvider, useAccess } from "../../../ui/access";
 
 function Granted() {
   const { grantAccess } = useAccess();

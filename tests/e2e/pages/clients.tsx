@@ -4,7 +4,7 @@ import { useState } from "react";
 import { createRoot } from "react-dom/client";
 import "../../../ui/styles.css";
 import { initDatabase } from "../../../ui/data/init";
-import { AccessProvider, useAccess } from "../../../ui/shell/access";
+import { AccessProvider, useAccess } from "../../../ui/access";
 import { ClientPickerDialog, ClientsPage, ClientStatementPage, type PickedClient } from "../../../ui/sales/screens/clients";
 import type { ClientRecord } from "../../../ui/sales/services/clients";
 

@@ -3,7 +3,7 @@
 import { useState } from "react";
 import { createRoot } from "react-dom/client";
 import "../../../ui/styles.css";
-import { DatePicker } from "../../../ui/shell/datepicker/DatePicker";
+import { DatePicker } from "../../../ui/kit/datepicker/DatePicker";
 import {
   Dialog,
   DialogContent,
@@ -14,7 +14,7 @@ import {
   TableBody,
   TableCell,
   TableRow,
-} from "../../../ui/shell/kit";
+} from "../../../ui/kit";
 
 function KitPage() {
   const [date, setDate] = useState("2024-03-05");

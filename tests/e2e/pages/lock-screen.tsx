@@ -3,7 +3,7 @@ import { useState } from "react";
 import { createRoot } from "react-dom/client";
 import { Database } from "../../../ui/data/database";
 import { MAIN_DATABASE_PATH, setDatabase } from "../../../ui/data/handles";
-import { AppLockScreen } from "../../../ui/shell/access/AppLockScreen";
+import { AppLockScreen } from "../../../ui/access/AppLockScreen";
 
 function LockPage() {
   const [unlocked, setUnlocked] = useState(false);

@@ -21,7 +21,7 @@ export async function freshStart(home: string = newHome()) {
   const { initDatabase } = await import("../init");
   const { Database } = await import("../database");
   const handles = await import("../handles");
-  const consumables = await import("../consumables");
+  const consumables = await import("../consumablesDatabase");
   // The raw handles, for building old files before the start and reading them back after it.
   const main = await Database.load(handles.MAIN_DATABASE_PATH);
   return { host, initDatabase, Database, handles, consumables, main };

@@ -1,6 +1,6 @@
 // Client advances: money received before invoicing, on a sales order or on the client alone, booked
 // into the cash box, a bank account or the portfolio.
-import { clientDisplayNameOf } from "../../data/clientName";
+import { clientDisplayNameOf } from "./clientName";
 import type { Executor } from "../../data/database";
 import { normalizeDocumentNumber } from "../../data/documentNumbers";
 import { getDatabase } from "../../data/handles";

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { assertStockInvariants } from "../../articles/testing/stockInvariants";
+import { assertStockInvariants } from "../../articles/services/testing/stockInvariants";
 import { addClient, expectNothingWrittenWhenFailing } from "../../treasury/testing/fixture";
 import {
   createCreditNote,

@@ -1,10 +1,10 @@
 // Credit notes ("factures d'avoir"): documents made from lines of one customer invoice, limited to
 // what remains to credit on each line, optionally taking goods back into stock. Every write runs
 // in one transaction, so the credit note, its lines and its stock returns go in or out together.
-import { addStockMovement } from "../../articles/stockLedger";
-import { getDefaultWarehouseId } from "../../articles/stockMode";
+import { addStockMovement } from "../../articles/services/stockLedger";
+import { getDefaultWarehouseId } from "../../articles/services/stockMode";
 import type { Executor } from "../../data/database";
-import { clientDisplayNameSql } from "../../data/clientName";
+import { clientDisplayNameSql } from "./clientName";
 import { toLocalIsoDate } from "../../data/dates";
 import { getDatabase } from "../../data/handles";
 import { roundMoney } from "../../data/money";

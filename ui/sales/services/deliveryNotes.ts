@@ -1,7 +1,7 @@
 // Delivery notes (BL-NNNNN): the document that takes goods out of stock. Every creator finalizes the
 // note at once (one stock exit per non-service line); a rewrite reverses and books the stock again
 // and rebuilds the invoice that took the note; a delete gives the stock back.
-import { addStockMovement, checkStockSufficiency } from "../../articles/stockLedger";
+import { addStockMovement, checkStockSufficiency } from "../../articles/services/stockLedger";
 import type { Executor } from "../../data/database";
 import { releaseSalesDocumentNumber } from "../../data/counters";
 import { toLocalIsoDate } from "../../data/dates";

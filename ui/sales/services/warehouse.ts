@@ -1,6 +1,6 @@
 // The warehouse a stock movement of the sales chain carries: the given one in the advanced stock
 // mode, none otherwise.
-import { isAdvancedStockMode } from "../../articles/stockMode";
+import { isAdvancedStockMode } from "../../articles/services/stockMode";
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
 

@@ -1,6 +1,6 @@
 // The confirmation before a client is removed.
-import { clientDisplayName } from "../../../data/clientName";
-import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../../../shell/kit";
+import { clientDisplayName } from "../../services/clientName";
+import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../../../kit";
 import type { ClientRecord } from "../../services/clients";
 
 export interface ClientDeleteDialogProps {

@@ -1,6 +1,6 @@
 // The creation and edit form of one client.
 import { useRef, type FormEvent } from "react";
-import { clientManagerLabel, clientNameLabel } from "../../../data/clientName";
+import { clientManagerLabel, clientNameLabel } from "../../services/clientName";
 import {
   Button,
   Dialog,
@@ -11,7 +11,7 @@ import {
   DialogTitle,
   Input,
   Label,
-} from "../../../shell/kit";
+} from "../../../kit";
 import type { ClientFields } from "../../services/clients";
 import { reportFirstEmpty } from "./requiredField";
 

@@ -1,8 +1,8 @@
 // The data side of the clients page: loads the active clients, saves the form, removes a client.
 import { useCallback, useEffect, useState } from "react";
 import { Plus } from "lucide-react";
-import { useAccess } from "../../../shell/access";
-import { Button, Card, CardContent } from "../../../shell/kit";
+import { useAccess } from "../../../access";
+import { Button, Card, CardContent } from "../../../kit";
 import {
   clientFieldsOf,
   createClient,

@@ -2,7 +2,7 @@
 // before each test, small builders of clients and articles, and the checks every scenario ends with.
 import { afterAll, afterEach, beforeAll, beforeEach, expect } from "vitest";
 import { startHost, type TestHost } from "../../../../tests/support/host";
-import { assertStockInvariants } from "../../../articles/testing/stockInvariants";
+import { assertStockInvariants } from "../../../articles/services/testing/stockInvariants";
 import type { Executor } from "../../../data/database";
 import { getDatabase } from "../../../data/handles";
 import { initDatabase } from "../../../data/init";

@@ -1,0 +1,119 @@
+// @vitest-environment jsdom
+import "../../tests/support/dom";
+import { mkdirSync, rmSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { configure, render, screen, waitFor } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import type { StartOptions, TestHost } from "../../tests/support/host";
+import type { UpdateCheck } from "./startServices";
+
+// Password hashing and the start-up statements are slow on a busy machine.
+configure({ asyncUtilTimeout: 15000 });
+
+// The update check does not exist yet: the tests put a recording one in its place.
+const updateCheck = vi.hoisted(() => ({ fn: null as null | ReturnType<typeof vi.fn> }));
+vi.mock("./startServices", () => ({
+  get UPDATE_CHECK() {
+    return updateCheck.fn as unknown as UpdateCheck;
+  },
+  startBackgroundServices: () => {},
+}));
+
+let host: TestHost | undefined;
+let keptFolder: string | undefined;
+afterEach(async () => {
+  await host?.stop();
+  host = undefined;
+  if (keptFolder) rmSync(keptFolder, { recursive: true, force: true });
+  keptFolder = undefined;
+  vi.restoreAllMocks();
+});
+
+// A page load: fresh modules (handles, start-up state, transport) on a host of its own.
+async function startApp(prepare?: (host: TestHost) => void, options: StartOptions = {}) {
+  vi.resetModules();
+  const { startHost } = await import("../../tests/support/host");
+  host = await startHost(options);
+  prepare?.(host);
+  const { AccessProvider } = await import("../access");
+  const { App } = await import("./App");
+  render(
+    <AccessProvider>
+      <App />
+    </AccessProvider>,
+  );
+}
+
+describe("App", () => {
+  it("shows the error screen for good when the database cannot be opened, never the lock or the sidebar", async () => {
+    const errors = vi.spyOn(console, "error").mockImplementation(() => {});
+    await startApp(({ dataDir }) => {
+      mkdirSync(dataDir, { recursive: true });
+      writeFileSync(join(dataDir, "gestion_commercial.db"), "ceci n'est pas une base de données ".repeat(200));
+    });
+    expect(screen.getByRole("heading", { name: "Chargement..." })).toBeTruthy();
+    expect(screen.getByText("Initialisation de l'application")).toBeTruthy();
+
+    const heading = await screen.findByRole("heading", { name: "Erreur" }, { timeout: 20000 });
+    const message = heading.nextElementSibling!.textContent!;
+    expect(message.startsWith("Erreur lors de l'initialisation de la base de données: ")).toBe(true);
+    expect(message.length).toBeGreaterThan("Erreur lors de l'initialisation de la base de données: ".length);
+    expect(errors.mock.calls.map((call) => call[0])).toEqual(
+      expect.arrayContaining(["Failed to initialize database:", "Error details:"]),
+    );
+
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    expect(screen.getByRole("heading", { name: "Erreur" })).toBeTruthy();
+    expect(screen.queryByLabelText("Mot de passe")).toBeNull();
+    expect(screen.queryByRole("complementary")).toBeNull();
+  });
+
+  it("opens the data layer, locks, checks for an update once after unlocking and shows its banner", async () => {
+    const check = vi.fn<UpdateCheck>().mockResolvedValue({ status: "available", version: "1.0.9" });
+    updateCheck.fn = check;
+    const logs = vi.spyOn(console, "log");
+    await startApp();
+    const field = await screen.findByLabelText("Mot de passe", undefined, { timeout: 20000 });
+    expect(logs).toHaveBeenCalledWith("Application initialized successfully");
+
+    // Well past the delay while locked: no check.
+    await new Promise((resolve) => setTimeout(resolve, 3500));
+    expect(check).not.toHaveBeenCalled();
+
+    const user = userEvent.setup();
+    await user.type(field, "4071{Enter}");
+    await screen.findByRole("heading", { name: "Tableau de bord" }, { timeout: 20000 });
+    expect(screen.getByRole("complementary")).toBeTruthy();
+    expect(check).not.toHaveBeenCalled();
+
+    const banner = await screen.findByRole("status", undefined, { timeout: 15000 });
+    expect(banner.textContent).toContain("Nouvelle version 1.0.9 disponible.");
+    expect(check).toHaveBeenCalledTimes(1);
+    await new Promise((resolve) => setTimeout(resolve, 3500));
+    expect(check).toHaveBeenCalledTimes(1);
+  }, 90000);
+
+  it("goes straight from the waiting screen to the dashboard when the start-up password is off", async () => {
+    updateCheck.fn = null;
+    // A first page load creates the tables; the switches are then turned off for the next load.
+    await startApp(undefined, { keepFolder: true });
+    await screen.findByLabelText("Mot de passe", undefined, { timeout: 20000 });
+    const { getDatabase } = await import("../data/handles");
+    await getDatabase().execute("UPDATE company_settings SET value = 'false' WHERE key IN ('app_password_enabled', 'access_password_enabled')");
+    const { cleanup } = await import("@testing-library/react");
+    cleanup();
+    const first = host!;
+    await first.stop();
+    keptFolder = first.home;
+    await startApp(undefined, { home: first.home });
+    await screen.findByRole("heading", { name: "Tableau de bord" }, { timeout: 20000 });
+    expect(screen.queryByLabelText("Mot de passe")).toBeNull();
+    // The modification protection is off too: access is granted, so "Accès" has its dot and
+    // "Fermer accès" is absent.
+    const user = userEvent.setup();
+    await user.click(screen.getByRole("button", { name: "Utilitaires" }));
+    await waitFor(() => expect(screen.getByTestId("access-granted-dot")).toBeTruthy());
+    expect(screen.queryByRole("button", { name: "Fermer accès" })).toBeNull();
+  }, 90000);
+});

@@ -1,0 +1,73 @@
+import { useEffect, useRef, useState, type ReactNode } from "react";
+import { initDatabase } from "../data/init";
+import { AppLockScreen, useAccess } from "../access";
+import { startBackgroundServices, UPDATE_CHECK } from "./startServices";
+import { useOneTimeUpdateCheck } from "./useOneTimeUpdateCheck";
+import { Workspace } from "./Workspace";
+
+const START_ERROR_PREFIX = "Erreur lors de l'initialisation de la base de données: ";
+
+function startErrorText(error: unknown): string {
+  const message = typeof error === "object" && error !== null ? (error as { message?: unknown }).message : undefined;
+  return START_ERROR_PREFIX + (typeof message === "string" && message !== "" ? message : String(error));
+}
+
+function FullScreen({ children }: { children: ReactNode }) {
+  return <div className="flex min-h-screen items-center justify-center p-4">{children}</div>;
+}
+
+// The front end as the user meets it: opens the data layer once, shows the start-up lock, then
+// the workspace on the dashboard. A failed start is final for the run.
+export function App() {
+  const { checkAndApplyAccessSetting } = useAccess();
+  const [ready, setReady] = useState(false);
+  const [startError, setStartError] = useState<string | null>(null);
+  const [unlocked, setUnlocked] = useState(false);
+  const [updateVersion, setUpdateVersion] = useState<string | null>(null);
+  const started = useRef(false);
+  const applyAccessSetting = useRef(checkAndApplyAccessSetting);
+  applyAccessSetting.current = checkAndApplyAccessSetting;
+
+  useEffect(() => {
+    if (started.current) return;
+    started.current = true;
+    initDatabase().then(
+      async () => {
+        console.log("Application initialized successfully");
+        setReady(true);
+        startBackgroundServices();
+        await applyAccessSetting.current();
+      },
+      (error: unknown) => {
+        console.error("Failed to initialize database:", error);
+        console.error("Error details:", JSON.stringify(error, null, 2));
+        setStartError(startErrorText(error));
+      },
+    );
+  }, []);
+
+  useOneTimeUpdateCheck(ready && unlocked && startError === null, UPDATE_CHECK, setUpdateVersion);
+
+  if (startError !== null) {
+    return (
+      <FullScreen>
+        <div className="text-center">
+          <h1 className="mb-2 text-2xl font-semibold text-destructive">Erreur</h1>
+          <p className="text-muted-foreground">{startError}</p>
+        </div>
+      </FullScreen>
+    );
+  }
+  if (!ready) {
+    return (
+      <FullScreen>
+        <div className="text-center">
+          <h1 className="mb-2 text-2xl font-semibold">Chargement...</h1>
+          <p className="text-muted-foreground">Initialisation de l&apos;application</p>
+        </div>
+      </FullScreen>
+    );
+  }
+  if (!unlocked) return <AppLockScreen onUnlocked={() => setUnlocked(true)} />;
+  return <Workspace updateVersion={updateVersion} />;
+}

@@ -1,0 +1,135 @@
+// @vitest-environment jsdom
+import "../../../tests/support/dom";
+import { useEffect } from "react";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { render, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { AccessProvider, useAccess } from "../../access";
+import { addStockMovement } from "../services/stockLedger";
+import { resetCatalogueData } from "../services/testing/catalogueFixture";
+import { addConsumable, addProduct, setSetting, startStockHost, useWarehouses, type StockTestEnv } from "../services/testing/stockFixture";
+import { assertStockInvariants } from "../services/testing/stockInvariants";
+import { ArticlesPage } from "./ArticlesPage";
+
+let env: StockTestEnv;
+let alerts: ReturnType<typeof vi.spyOn>;
+beforeAll(async () => {
+  env = await startStockHost();
+});
+afterAll(() => env.host.stop());
+beforeEach(async () => {
+  await resetCatalogueData(env);
+  alerts = vi.spyOn(window, "alert").mockImplementation(() => {});
+});
+afterEach(async () => {
+  alerts.mockRestore();
+  await assertStockInvariants();
+});
+
+function GrantOnMount() {
+  const { grantAccess } = useAccess();
+  useEffect(() => grantAccess(), [grantAccess]);
+  return null;
+}
+
+async function renderPage(granted = true) {
+  render(
+    <AccessProvider>
+      {granted ? <GrantOnMount /> : null}
+      <ArticlesPage />
+    </AccessProvider>,
+  );
+  await screen.findByText("Gestion des articles");
+}
+
+const rowOf = (name: string) => screen.getAllByTestId("article-row").find((row) => row.textContent?.includes(name))!;
+const stockCell = (name: string) => rowOf(name).querySelectorAll("td")[6];
+
+describe("ArticlesPage", () => {
+  it("marks stocks below 5 and, with a warehouse chosen, lists only the articles stocked there", async () => {
+    const [w1, w2] = await useWarehouses(env.db, 2);
+    const bolt = await addProduct(env.db, "Boulon");
+    const nut = await addProduct(env.db, "Écrou");
+    await addProduct(env.db, "Pose", { isService: true });
+    await addStockMovement({ product_id: bolt, type: "IN", quantity: 5, source: "manual", warehouse_id: w1 });
+    await addStockMovement({ product_id: nut, type: "IN", quantity: 4.5, source: "manual", warehouse_id: w1 });
+    await addStockMovement({ product_id: nut, type: "OUT", quantity: 2, source: "bl", warehouse_id: w2 });
+    const user = userEvent.setup();
+    await renderPage(false);
+
+    expect(stockCell("Boulon").querySelector("[data-low]")).toBeNull();
+    expect(stockCell("Écrou").querySelector("[data-low]")?.textContent).toBe("2.5");
+    expect(stockCell("Pose").textContent).toBe("—");
+    expect(screen.queryByRole("button", { name: "Modifier" })).toBeNull();
+
+    await user.click(within(rowOf("Écrou")).getByRole("button", { name: "Stock par entrepôt" }));
+    expect(screen.getByTestId("warehouse-stocks").textContent).toBe("Stock par entrepôt :W1:4.5W2:-2");
+
+    await user.selectOptions(screen.getByLabelText("Entrepôt"), String(w2));
+    expect(screen.getByRole("columnheader", { name: "Stock (W2)" })).toBeTruthy();
+    expect(screen.getAllByTestId("article-row").map((row) => row.querySelectorAll("td")[1].textContent)).toEqual(["Écrou"]);
+    expect(stockCell("Écrou").querySelector("[data-low]")?.textContent).toBe("-2");
+  });
+
+  it("creates an article with the form, checking required fields and the kind boxes", async () => {
+    await setSetting(env.db, "barcode_mode", "manual");
+    await addConsumable(env.cdb, "Colle", { barcode: "COL-1" });
+    const user = userEvent.setup();
+    await renderPage();
+    await user.click(screen.getByRole("button", { name: "Ajouter un article" }));
+    const dialog = await screen.findByRole("dialog");
+    await waitFor(() => expect((within(dialog).getByLabelText("Code-barres") as HTMLInputElement).readOnly).toBe(false));
+    await user.click(within(dialog).getByRole("button", { name: "Ajouter" }));
+    expect(within(dialog).getAllByText("Veuillez remplir ce champ.")).toHaveLength(5);
+
+    const service = within(dialog).getByLabelText(/^Service/) as HTMLInputElement;
+    const consumable = within(dialog).getByLabelText(/^Article consommable/) as HTMLInputElement;
+    await user.type(within(dialog).getByLabelText("Prix d'achat (TND)"), "3");
+    await user.click(service);
+    expect(consumable.disabled).toBe(true);
+    expect(within(dialog).queryByLabelText("Prix d'achat (TND)")).toBeNull();
+    await user.click(service);
+    expect((within(dialog).getByLabelText("Prix d'achat (TND)") as HTMLInputElement).value).toBe("");
+
+    await user.type(within(dialog).getByLabelText("Code-barres"), " COL-1 ");
+    await user.type(within(dialog).getByLabelText("Nom de l'article"), "Marteau");
+    await user.type(within(dialog).getByLabelText("Catégorie"), "Outillage");
+    await user.type(within(dialog).getByLabelText("Prix d'achat (TND)"), "8");
+    await user.type(within(dialog).getByLabelText("Prix de vente (TND)"), "12.5");
+    await user.click(within(dialog).getByRole("button", { name: "Ajouter" }));
+    expect(await within(dialog).findByText("Le code-barres « COL-1 » existe déjà. Veuillez en saisir un autre.")).toBeTruthy();
+
+    await user.type(within(dialog).getByLabelText("Code-barres"), "{Backspace>7}MAR-1");
+    await user.click(within(dialog).getByRole("button", { name: "Ajouter" }));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    await waitFor(() => expect(rowOf("Marteau")?.textContent).toContain("MAR-1"));
+  });
+
+  it("refuses to tick consumable on an existing product and keeps the form open", async () => {
+    await addProduct(env.db, "Marteau", { barcode: "A-0001", category: "Outillage" });
+    const logged = vi.spyOn(console, "error").mockImplementation(() => {});
+    const user = userEvent.setup();
+    await renderPage();
+    await user.click(within(rowOf("Marteau")).getByRole("button", { name: "Modifier" }));
+    const dialog = await screen.findByRole("dialog");
+    await user.click(within(dialog).getByLabelText(/^Article consommable/));
+    await user.click(within(dialog).getByRole("button", { name: "Mettre à jour" }));
+    await waitFor(() => expect(alerts).toHaveBeenCalledWith(expect.stringMatching(/ne peut pas devenir un article consommable/)));
+    expect(screen.getByRole("dialog")).toBe(dialog);
+    expect(await env.cdb.select("SELECT * FROM consumable_articles", [])).toEqual([]);
+    expect(logged).toHaveBeenCalledWith("Error saving product:", expect.any(Error));
+    logged.mockRestore();
+  });
+
+  it("deletes an article after confirmation", async () => {
+    await addProduct(env.db, "Marteau", { barcode: "MAR-1" });
+    const user = userEvent.setup();
+    await renderPage();
+    await user.click(within(rowOf("Marteau")).getByRole("button", { name: "Supprimer" }));
+    const dialog = await screen.findByRole("dialog");
+    expect(dialog.textContent).toContain("Êtes-vous sûr de vouloir supprimer l'article « Marteau » ?");
+    await user.click(within(dialog).getByRole("button", { name: "Confirmer" }));
+    await screen.findByText("Aucun article dans l'inventaire");
+    expect(await env.db.select("SELECT * FROM products", [])).toEqual([]);
+  });
+});

@@ -1,0 +1,186 @@
+// The articles page: the catalogue of both files with fuzzy search and stock figures, the article
+// form, deletion, and the buttons of the stock dialogs. It is the only place here that calls the
+// catalogue services.
+import { useCallback, useEffect, useMemo, useState } from "react";
+import { useAccess } from "../../access";
+import { Button, Input } from "../../kit";
+import { CATALOGUE_SEARCH_KEYS, createArticleSearch } from "../services/articleSearch";
+import { deleteArticle, loadInventory, saveArticle, type ArticleFormRecord, type InventoryArticle } from "../services/catalogue";
+import { NativeSelect } from "./stock/fields";
+import { OrderedStockDialog } from "./stock/OrderedStockDialog";
+import { StockCorrectionDialog } from "./stock/StockCorrectionDialog";
+import { StockEntryDialog } from "./stock/StockEntryDialog";
+import { StockExitDialog } from "./stock/StockExitDialog";
+import { StockMovementHistoryDialog } from "./stock/StockMovementHistoryDialog";
+import { failureMessage } from "./stock/stockLines";
+import type { Warehouse } from "../services/types";
+import { ArticleForm } from "./ArticleForm";
+import { ArticlesTable, shownStock } from "./ArticlesTable";
+import { DeleteArticleDialog } from "./DeleteArticleDialog";
+
+type StockDialog = "history" | "ordered" | "correction" | "entry" | "exit";
+
+export function ArticlesPage() {
+  const { isAccessGranted } = useAccess();
+  const [articles, setArticles] = useState<InventoryArticle[]>([]);
+  const [advanced, setAdvanced] = useState(false);
+  const [warehouses, setWarehouses] = useState<Warehouse[]>([]);
+  const [warehouseFilter, setWarehouseFilter] = useState("");
+  const [search, setSearch] = useState("");
+  const [expandedKey, setExpandedKey] = useState<string | null>(null);
+  const [formOpen, setFormOpen] = useState(false);
+  const [editing, setEditing] = useState<InventoryArticle | null>(null);
+  const [pendingDelete, setPendingDelete] = useState<InventoryArticle | null>(null);
+  const [loading, setLoading] = useState(true);
+  const [openDialog, setOpenDialog] = useState<StockDialog | null>(null);
+
+  const load = useCallback(async () => {
+    try {
+      const inventory = await loadInventory();
+      setArticles(inventory.articles);
+      setAdvanced(inventory.advanced);
+      setWarehouses(inventory.warehouses);
+    } catch (error) {
+      console.error("Error loading products:", error);
+    } finally {
+      setLoading(false);
+    }
+  }, []);
+
+  useEffect(() => {
+    void load();
+  }, [load]);
+
+  const searchArticles = useMemo(() => createArticleSearch(articles, CATALOGUE_SEARCH_KEYS), [articles]);
+  const warehouse = warehouses.find((w) => String(w.id) === warehouseFilter) ?? null;
+  const listed = useMemo(() => {
+    const found = searchArticles(search);
+    if (!warehouse) return found;
+    return found.filter(
+      (article) =>
+        article.warehouse_stocks?.some((row) => row.warehouse_id === warehouse.id) &&
+        shownStock(article, warehouse) !== 0,
+    );
+  }, [searchArticles, search, warehouse]);
+
+  const closeForm = () => {
+    setFormOpen(false);
+    setEditing(null);
+  };
+
+  const save = async (record: ArticleFormRecord) => {
+    try {
+      await saveArticle(record, editing);
+      closeForm();
+      await load();
+    } catch (error) {
+      console.error("Error saving product:", error);
+      window.alert(failureMessage(error, "Erreur lors de l'enregistrement de l'article"));
+    }
+  };
+
+  const confirmDelete = async (article: InventoryArticle) => {
+    setPendingDelete(null);
+    try {
+      await deleteArticle(article);
+      await load();
+    } catch (error) {
+      console.error("Error deleting product:", error);
+      window.alert("Erreur lors de la suppression de l'article");
+    }
+  };
+
+  const dialogProps = (dialog: StockDialog) => ({
+    open: openDialog === dialog,
+    onOpenChange: (open: boolean) => setOpenDialog(open ? dialog : null),
+  });
+  const reload = () => void load();
+
+  if (loading) return <p className="p-6 text-muted-foreground">Chargement...</p>;
+
+  return (
+    <div className="space-y-4 p-6">
+      <div className="flex flex-wrap items-center justify-between gap-2">
+        <h1 className="text-2xl font-bold">Gestion des articles</h1>
+        <div className="flex flex-wrap gap-2">
+          <Button type="button" variant="outline" onClick={() => setOpenDialog("history")}>
+            Voir mouvements
+          </Button>
+          <Button type="button" variant="outline" onClick={() => setOpenDialog("ordered")}>
+            Voir stock commandée
+          </Button>
+          <Button type="button" variant="outline" onClick={() => setOpenDialog("correction")}>
+            Corriger stock
+          </Button>
+          <Button type="button" variant="outline" onClick={() => setOpenDialog("entry")}>
+            Entrée stock
+          </Button>
+          <Button type="button" variant="outline" onClick={() => setOpenDialog("exit")}>
+            Sortie stock
+          </Button>
+          <Button
+            type="button"
+            onClick={() => {
+              setEditing(null);
+              setFormOpen(true);
+            }}
+          >
+            Ajouter un article
+          </Button>
+        </div>
+      </div>
+
+      <div className="flex flex-wrap gap-2">
+        <Input
+          className="max-w-md"
+          aria-label="Rechercher un article"
+          placeholder="Rechercher par nom, code-barres ou catégorie..."
+          value={search}
+          onChange={(event) => setSearch(event.target.value)}
+        />
+        {advanced && warehouses.length > 0 ? (
+          <NativeSelect
+            aria-label="Entrepôt"
+            className="w-56"
+            value={warehouseFilter}
+            onChange={(event) => setWarehouseFilter(event.target.value)}
+          >
+            <option value="">Tous les entrepôts</option>
+            {warehouses.map((w) => (
+              <option key={w.id} value={String(w.id)}>
+                {w.name}
+              </option>
+            ))}
+          </NativeSelect>
+        ) : null}
+      </div>
+
+      <ArticlesTable
+        articles={listed}
+        searching={search !== ""}
+        advanced={advanced}
+        warehouse={warehouse}
+        expandedKey={expandedKey}
+        onToggleExpanded={(key) => setExpandedKey((current) => (current === key ? null : key))}
+        canModify={isAccessGranted}
+        onEdit={(article) => {
+          setEditing(article);
+          setFormOpen(true);
+        }}
+        onDelete={setPendingDelete}
+      />
+
+      {formOpen ? <ArticleForm product={editing} onSave={save} onCancel={closeForm} /> : null}
+      <DeleteArticleDialog
+        article={pendingDelete}
+        onCancel={() => setPendingDelete(null)}
+        onConfirm={(article) => void confirmDelete(article as InventoryArticle)}
+      />
+      <StockMovementHistoryDialog {...dialogProps("history")} onMovementChanged={reload} />
+      <OrderedStockDialog {...dialogProps("ordered")} />
+      <StockCorrectionDialog {...dialogProps("correction")} onCorrected={reload} />
+      <StockEntryDialog {...dialogProps("entry")} onEntryCreated={reload} />
+      <StockExitDialog {...dialogProps("exit")} onExitCreated={reload} />
+    </div>
+  );
+}

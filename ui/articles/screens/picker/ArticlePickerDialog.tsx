@@ -1,0 +1,192 @@
+// The chooser of an article for a document line, used by every sales and purchasing editor.
+import { useEffect, useMemo, useRef, useState } from "react";
+import { Package } from "lucide-react";
+import { formatAmount } from "../../../data/money";
+import {
+  Button,
+  Dialog,
+  DialogContent,
+  DialogFooter,
+  DialogHeader,
+  DialogTitle,
+  Input,
+} from "../../../kit";
+import { matchesPickerText } from "../../services/articleSearch";
+import { NativeSelect } from "../stock/fields";
+import type { ArticleRecord } from "../../services/types";
+import { listPickerArticles, pickerCategories, pickerStockTone } from "../../services/pickerArticles";
+
+export interface ArticlePickerDialogProps {
+  isOpen: boolean;
+  onClose: () => void;
+  onSelect: (article: ArticleRecord) => void;
+  forSaleDocuments?: boolean;
+  excludeServices?: boolean;
+}
+
+const TONE_CLASSES = {
+  red: "font-bold text-red-600",
+  amber: "font-bold text-amber-600",
+  green: "text-green-600",
+};
+
+const keyOf = (article: ArticleRecord) => `${Number(article.is_consumable) === 1 ? "c" : "r"}-${article.id}`;
+
+export function ArticlePickerDialog({
+  isOpen,
+  onClose,
+  onSelect,
+  forSaleDocuments = false,
+  excludeServices = false,
+}: ArticlePickerDialogProps) {
+  const [articles, setArticles] = useState<ArticleRecord[]>([]);
+  const [search, setSearch] = useState("");
+  const [category, setCategory] = useState("");
+  const [hovered, setHovered] = useState<string | null>(null);
+  const searchRef = useRef<HTMLInputElement>(null);
+
+  useEffect(() => {
+    if (!isOpen) return;
+    setSearch("");
+    setCategory("");
+    let current = true;
+    listPickerArticles({ forSaleDocuments, excludeServices })
+      .then((list) => current && setArticles(list))
+      .catch((error: unknown) => console.error("Failed to load products", error));
+    const focus = setTimeout(() => searchRef.current?.focus(), 80);
+    return () => {
+      current = false;
+      clearTimeout(focus);
+    };
+  }, [isOpen, forSaleDocuments, excludeServices]);
+
+  const categories = useMemo(() => pickerCategories(articles), [articles]);
+  const visible = useMemo(
+    () =>
+      articles.filter(
+        (article) => matchesPickerText(article, search) && (category === "" || article.category === category),
+      ),
+    [articles, search, category],
+  );
+
+  const choose = (article: ArticleRecord) => {
+    onSelect(article);
+    onClose();
+  };
+
+  return (
+    <Dialog open={isOpen} onOpenChange={(open) => !open && onClose()}>
+      <DialogContent className="flex max-h-[90vh] max-w-5xl flex-col">
+        <DialogHeader>
+          <DialogTitle className="flex items-center gap-2 pr-8">
+            <Package className="h-5 w-5" />
+            <span>Sélectionner un article</span>
+            <span className="ml-auto text-sm font-normal text-muted-foreground">{`${articles.length} article(s)`}</span>
+          </DialogTitle>
+        </DialogHeader>
+        <div className="flex gap-2">
+          <Input
+            ref={searchRef}
+            aria-label="Rechercher un article"
+            placeholder="Rechercher par code, nom, catégorie..."
+            value={search}
+            onChange={(event) => setSearch(event.target.value)}
+          />
+          {categories.length > 0 ? (
+            <NativeSelect
+              aria-label="Catégorie"
+              className="w-56"
+              value={category}
+              onChange={(event) => setCategory(event.target.value)}
+            >
+              <option value="">Toutes catégories</option>
+              {categories.map((name) => (
+                <option key={name} value={name}>
+                  {name}
+                </option>
+              ))}
+            </NativeSelect>
+          ) : null}
+        </div>
+        <div className="min-h-0 flex-1 overflow-y-auto rounded-md border">
+          <table className="w-full text-sm">
+            <thead className="sticky top-0 bg-muted">
+              <tr className="text-left">
+                <th className="px-3 py-2">Code</th>
+                <th className="px-3 py-2">Nom de l'article</th>
+                <th className="px-3 py-2">Catégorie</th>
+                <th className="px-3 py-2">Prix vente HT</th>
+                <th className="px-3 py-2">Stock</th>
+                <th className="px-3 py-2">Action</th>
+              </tr>
+            </thead>
+            <tbody>
+              {visible.length === 0 ? (
+                <tr>
+                  <td colSpan={6} className="px-3 py-6 text-center text-muted-foreground">
+                    {search !== "" ? "Aucun article correspondant" : "Aucun article enregistré"}
+                  </td>
+                </tr>
+              ) : (
+                visible.map((article) => {
+                  const key = keyOf(article);
+                  const isService = Number(article.is_service) === 1;
+                  const stock = Number(article.stock ?? 0);
+                  return (
+                    <tr
+                      key={key}
+                      data-testid="picker-row"
+                      className="cursor-pointer border-t hover:bg-muted/50"
+                      onMouseEnter={() => setHovered(key)}
+                      onMouseLeave={() => setHovered((current) => (current === key ? null : current))}
+                      onDoubleClick={() => choose(article)}
+                    >
+                      <td className="px-3 py-2 font-mono text-xs text-muted-foreground">{article.barcode || "—"}</td>
+                      <td className="px-3 py-2 font-bold">{article.name}</td>
+                      <td className="px-3 py-2">
+                        {article.category ? (
+                          <span className="rounded bg-muted px-2 py-0.5 text-xs text-muted-foreground">
+                            {article.category}
+                          </span>
+                        ) : (
+                          "—"
+                        )}
+                      </td>
+                      <td className="px-3 py-2">
+                        {article.sell_price === null || article.sell_price === undefined
+                          ? "—"
+                          : formatAmount(article.sell_price)}
+                      </td>
+                      <td className="px-3 py-2">
+                        {isService ? (
+                          <span className="text-muted-foreground">—</span>
+                        ) : (
+                          <span data-tone={pickerStockTone(stock)} className={TONE_CLASSES[pickerStockTone(stock)]}>
+                            {stock}
+                          </span>
+                        )}
+                      </td>
+                      <td className="px-3 py-2">
+                        {hovered === key ? (
+                          <Button type="button" size="sm" onClick={() => choose(article)}>
+                            Choisir
+                          </Button>
+                        ) : null}
+                      </td>
+                    </tr>
+                  );
+                })
+              )}
+            </tbody>
+          </table>
+        </div>
+        <DialogFooter className="items-center sm:justify-between">
+          <p className="text-xs text-muted-foreground">Double-cliquer ou cliquer "Choisir" pour sélectionner</p>
+          <Button type="button" variant="outline" onClick={onClose}>
+            Fermer
+          </Button>
+        </DialogFooter>
+      </DialogContent>
+    </Dialog>
+  );
+}

@@ -1,0 +1,300 @@
+// Every stock movement of both files, a group folded into one row, with filters; movements and
+// groups typed by hand can be edited and deleted while modifications are granted.
+import { useCallback, useState } from "react";
+import { ArrowDown, ArrowUp, Pencil, Trash2 } from "lucide-react";
+import { formatDateTime } from "../../../data/dates";
+import { useAccess } from "../../../access";
+import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import {
+  Badge,
+  Dialog,
+  DialogContent,
+  DialogHeader,
+  DialogTitle,
+  Input,
+  Label,
+  Table,
+  TableBody,
+  TableCell,
+  TableHead,
+  TableHeader,
+  TableRow,
+} from "../../../kit";
+import { listStockMovementsGrouped } from "../../services/stockGroups";
+import { isAdvancedStockMode, listWarehouses } from "../../services/stockMode";
+import type { StockMovementFilters, StockMovementRow, StockMovementType, Warehouse } from "../../services/types";
+import { DeleteMovementDialog } from "./DeleteMovementDialog";
+import { EditMovementQuantityDialog } from "./EditMovementQuantityDialog";
+import { EditStockGroupDialog, openGroupEdit, type GroupEditState } from "./EditStockGroupDialog";
+import { FiltersBox, IconAction, NativeSelect } from "./fields";
+import { isEditableMovement, movementReferenceText, stockMovementSourceOptions } from "./movementDisplay";
+import { useDebouncedLoad } from "./useDebouncedLoad";
+
+export interface StockMovementHistoryDialogProps {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  onMovementChanged?: () => void;
+}
+
+interface HistoryFilters {
+  dateFrom: string;
+  dateTo: string;
+  productName: string;
+  category: string;
+  type: "" | StockMovementType;
+  source: string;
+  warehouseId: string;
+}
+
+const NO_FILTERS: HistoryFilters = {
+  dateFrom: "",
+  dateTo: "",
+  productName: "",
+  category: "",
+  type: "",
+  source: "",
+  warehouseId: "",
+};
+
+function toServiceFilters(filters: HistoryFilters): StockMovementFilters {
+  const result: StockMovementFilters = {};
+  if (filters.dateFrom) result.dateFrom = filters.dateFrom;
+  if (filters.dateTo) result.dateTo = filters.dateTo;
+  if (filters.productName.trim()) result.productName = filters.productName.trim();
+  if (filters.category.trim()) result.category = filters.category.trim();
+  if (filters.type) result.type = filters.type;
+  if (filters.source) result.source = filters.source;
+  if (filters.warehouseId) result.warehouseId = Number.parseInt(filters.warehouseId, 10);
+  return result;
+}
+
+const rowKey = (row: StockMovementRow) => `${row.is_group ? "g" : row.is_consumable ? "c" : "r"}-${row.id}`;
+
+export function StockMovementHistoryDialog({ open, onOpenChange, onMovementChanged }: StockMovementHistoryDialogProps) {
+  const { isAccessGranted } = useAccess();
+  const [filters, setFilters] = useState<HistoryFilters>(NO_FILTERS);
+  const [rows, setRows] = useState<StockMovementRow[]>([]);
+  const [loading, setLoading] = useState(false);
+  const [advanced, setAdvanced] = useState(false);
+  const [warehouses, setWarehouses] = useState<Warehouse[]>([]);
+  const [editing, setEditing] = useState<StockMovementRow | null>(null);
+  const [deleting, setDeleting] = useState<StockMovementRow | null>(null);
+  const [groupEdit, setGroupEdit] = useState<GroupEditState | null>(null);
+
+  const loadRows = useCallback(async (current: HistoryFilters) => {
+    setLoading(true);
+    try {
+      setRows(await listStockMovementsGrouped(toServiceFilters(current)));
+    } catch (error) {
+      console.error("Failed to load stock movements:", error);
+    } finally {
+      setLoading(false);
+    }
+  }, []);
+
+  const loadAll = useCallback(async () => {
+    try {
+      const isAdvanced = await isAdvancedStockMode();
+      setAdvanced(isAdvanced);
+      if (isAdvanced) setWarehouses(await listWarehouses());
+    } catch (error) {
+      console.error("Failed to load stock movements:", error);
+    }
+    await loadRows(filters);
+  }, [filters, loadRows]);
+
+  const justOpenedLoad = useCallback(() => void loadAll(), [loadAll]);
+  useDebouncedLoad(open, JSON.stringify(filters), justOpenedLoad);
+
+  const changed = () => {
+    void loadRows(filters);
+    onMovementChanged?.();
+  };
+
+  const setFilter = <K extends keyof HistoryFilters>(key: K, value: HistoryFilters[K]) =>
+    setFilters((current) => ({ ...current, [key]: value }));
+
+  const startGroupEdit = async (row: StockMovementRow) => {
+    try {
+      const state = await openGroupEdit(row.id);
+      if (!state) {
+        window.alert("Mouvement introuvable.");
+        void loadRows(filters);
+        return;
+      }
+      setGroupEdit(state);
+    } catch (error) {
+      console.error("Failed to open movement for edition:", error);
+      window.alert("Erreur lors du chargement du mouvement.");
+    }
+  };
+
+  const columnCount = advanced ? 8 : 7;
+
+  return (
+    <>
+      <Dialog open={open} onOpenChange={onOpenChange}>
+        <DialogContent className="max-h-[90vh] max-w-6xl overflow-y-auto">
+          <DialogHeader>
+            <DialogTitle>Historique des mouvements de stock</DialogTitle>
+          </DialogHeader>
+          <FiltersBox onReset={() => setFilters(NO_FILTERS)} className="grid grid-cols-2 gap-3 md:grid-cols-4">
+              <div className="space-y-1">
+                <Label htmlFor="history-date-from">Date début</Label>
+                <DatePicker id="history-date-from" value={filters.dateFrom} onChange={(v) => setFilter("dateFrom", v)} />
+              </div>
+              <div className="space-y-1">
+                <Label htmlFor="history-date-to">Date fin</Label>
+                <DatePicker id="history-date-to" value={filters.dateTo} onChange={(v) => setFilter("dateTo", v)} />
+              </div>
+              <div className="space-y-1">
+                <Label htmlFor="history-article">Article</Label>
+                <Input
+                  id="history-article"
+                  placeholder="Rechercher…"
+                  value={filters.productName}
+                  onChange={(e) => setFilter("productName", e.target.value)}
+                />
+              </div>
+              <div className="space-y-1">
+                <Label htmlFor="history-category">Catégorie</Label>
+                <Input
+                  id="history-category"
+                  placeholder="Rechercher…"
+                  value={filters.category}
+                  onChange={(e) => setFilter("category", e.target.value)}
+                />
+              </div>
+              <div className="space-y-1">
+                <Label htmlFor="history-type">Type</Label>
+                <NativeSelect
+                  id="history-type"
+                  value={filters.type}
+                  onChange={(e) => setFilter("type", e.target.value as HistoryFilters["type"])}
+                >
+                  <option value="">Tous</option>
+                  <option value="IN">Entrée</option>
+                  <option value="OUT">Sortie</option>
+                </NativeSelect>
+              </div>
+              <div className="space-y-1">
+                <Label htmlFor="history-source">Source</Label>
+                <NativeSelect id="history-source" value={filters.source} onChange={(e) => setFilter("source", e.target.value)}>
+                  {stockMovementSourceOptions.map((option) => (
+                    <option key={option.value} value={option.value}>
+                      {option.label}
+                    </option>
+                  ))}
+                </NativeSelect>
+              </div>
+              {advanced ? (
+                <div className="space-y-1">
+                  <Label htmlFor="history-warehouse">Entrepôt</Label>
+                  <NativeSelect
+                    id="history-warehouse"
+                    value={filters.warehouseId}
+                    onChange={(e) => setFilter("warehouseId", e.target.value)}
+                  >
+                    <option value="">Tous</option>
+                    {warehouses.map((w) => (
+                      <option key={w.id} value={String(w.id)}>
+                        {w.name}
+                      </option>
+                    ))}
+                  </NativeSelect>
+                </div>
+              ) : null}
+          </FiltersBox>
+
+          <Table>
+            <TableHeader>
+              <TableRow>
+                <TableHead>Date</TableHead>
+                <TableHead>Article</TableHead>
+                <TableHead>Type</TableHead>
+                <TableHead>Quantité</TableHead>
+                {advanced ? <TableHead>Entrepôt</TableHead> : null}
+                <TableHead>Source</TableHead>
+                <TableHead>Note</TableHead>
+                <TableHead className="sticky right-0 bg-background">Actions</TableHead>
+              </TableRow>
+            </TableHeader>
+            <TableBody>
+              {loading ? (
+                <TableRow>
+                  <TableCell colSpan={columnCount} className="text-center text-muted-foreground">
+                    Chargement…
+                  </TableCell>
+                </TableRow>
+              ) : rows.length === 0 ? (
+                <TableRow>
+                  <TableCell colSpan={columnCount} className="text-center text-muted-foreground">
+                    Aucun mouvement trouvé
+                  </TableCell>
+                </TableRow>
+              ) : (
+                rows.map((row) => {
+                  const manyLines = row.is_group && (row.line_count ?? 0) > 1;
+                  const editable = isAccessGranted && isEditableMovement(row);
+                  return (
+                    <TableRow key={rowKey(row)} data-testid="movement-row">
+                      <TableCell className="whitespace-nowrap">{row.created_at ? formatDateTime(row.created_at) : "—"}</TableCell>
+                      <TableCell>{row.product_name}</TableCell>
+                      <TableCell>
+                        {row.type === "IN" ? (
+                          <Badge className="gap-1 border-transparent bg-green-100 text-green-800">
+                            <ArrowDown className="h-3 w-3" />
+                            Entrée
+                          </Badge>
+                        ) : (
+                          <Badge className="gap-1 border-transparent bg-red-100 text-red-800">
+                            <ArrowUp className="h-3 w-3" />
+                            Sortie
+                          </Badge>
+                        )}
+                      </TableCell>
+                      <TableCell title={manyLines ? `${row.line_count} articles` : undefined}>{row.quantity}</TableCell>
+                      {advanced ? <TableCell>{row.warehouse_name || "—"}</TableCell> : null}
+                      <TableCell>{movementReferenceText(row)}</TableCell>
+                      <TableCell className="max-w-[12rem] truncate" title={row.notes ?? undefined}>
+                        {row.notes || "—"}
+                      </TableCell>
+                      <TableCell className="sticky right-0 bg-background">
+                        {editable ? (
+                          <div className="flex gap-1">
+                            <IconAction
+                              title="Modifier"
+                              onClick={() => (row.is_group ? void startGroupEdit(row) : setEditing(row))}
+                            >
+                              <Pencil />
+                            </IconAction>
+                            <IconAction title="Supprimer" onClick={() => setDeleting(row)}>
+                              <Trash2 />
+                            </IconAction>
+                          </div>
+                        ) : row.is_group ? null : (
+                          "—"
+                        )}
+                      </TableCell>
+                    </TableRow>
+                  );
+                })
+              )}
+            </TableBody>
+          </Table>
+          <p className="text-sm text-muted-foreground">{`${rows.length} mouvement(s) trouvé(s)`}</p>
+        </DialogContent>
+      </Dialog>
+      <EditMovementQuantityDialog movement={editing} onClose={() => setEditing(null)} onSaved={changed} />
+      <DeleteMovementDialog movement={deleting} onClose={() => setDeleting(null)} onDeleted={changed} />
+      <EditStockGroupDialog
+        state={groupEdit}
+        advanced={advanced}
+        warehouses={warehouses}
+        onChange={setGroupEdit}
+        onClose={() => setGroupEdit(null)}
+        onSaved={changed}
+      />
+    </>
+  );
+}

@@ -1,0 +1,140 @@
+// Stock ledger of the consumable articles, in the consumables file: the twins of the article ledger.
+// Each write runs in one transaction on the consumables file; the stock mode, the warehouses and the
+// supplier invoices are read from the main file (`main`, default the main handle).
+import type { Executor } from "../../data/database";
+import { getConsumablesDatabase, getDatabase } from "../../data/handles";
+import { movementInsert, removeMovement, setMovementQuantity } from "./ledgerPrimitives";
+import { idSlices, movementFilterSql, placeholders, signedQuantity, sortMovementRows } from "./movementRows";
+import { isAdvancedStockMode, listWarehouses, warehouseNames } from "./stockMode";
+import type { StockMovementFilters, StockMovementInput, StockMovementRow, WarehouseStockRow } from "./types";
+
+export async function addConsumableMovement(
+  input: StockMovementInput,
+  db: Executor = getConsumablesDatabase(),
+  main: Executor = getDatabase(),
+): Promise<number> {
+  const advanced = await isAdvancedStockMode(main);
+  return db.transaction(async (tx) => {
+    const insert = movementInsert("consumable_stock_movements", input, advanced);
+    const result = await tx.execute(insert.sql, insert.values);
+    await tx.execute("UPDATE consumable_articles SET stock = stock + ? WHERE id = ?", [
+      signedQuantity(input.type, input.quantity),
+      input.product_id,
+    ]);
+    return result.lastInsertId;
+  });
+}
+
+export async function getConsumableStock(
+  articleId: number,
+  warehouseId?: number | null,
+  db: Executor = getConsumablesDatabase(),
+  main: Executor = getDatabase(),
+): Promise<number> {
+  const byWarehouse = warehouseId !== undefined && warehouseId !== null && (await isAdvancedStockMode(main));
+  const rows = await db.select<{ stock: number }>(
+    "SELECT COALESCE(SUM(CASE WHEN type = 'IN' THEN quantity ELSE -quantity END), 0) AS stock " +
+      "FROM consumable_stock_movements WHERE product_id = ?" +
+      (byWarehouse ? " AND warehouse_id = ?" : ""),
+    byWarehouse ? [articleId, warehouseId] : [articleId],
+  );
+  return Number(rows[0]?.stock ?? 0);
+}
+
+export async function getConsumableStockByWarehouse(
+  articleId: number,
+  db: Executor = getConsumablesDatabase(),
+  main: Executor = getDatabase(),
+): Promise<WarehouseStockRow[]> {
+  const sums = await db.select<{ warehouse_id: number | null; stock: number }>(
+    "SELECT warehouse_id, SUM(CASE WHEN type = 'IN' THEN quantity ELSE -quantity END) AS stock " +
+      "FROM consumable_stock_movements WHERE product_id = ? GROUP BY warehouse_id",
+    [articleId],
+  );
+  const byWarehouse = new Map(sums.map((row) => [row.warehouse_id, Number(row.stock)]));
+  return (await listWarehouses(main)).map((w) => ({
+    warehouse_id: w.id,
+    warehouse_name: w.name,
+    stock: byWarehouse.get(w.id) ?? 0,
+  }));
+}
+
+export async function correctConsumableStock(
+  articleId: number,
+  targetQuantity: number,
+  warehouseId?: number | null,
+  createdAt?: string | null,
+  db: Executor = getConsumablesDatabase(),
+  main: Executor = getDatabase(),
+): Promise<void> {
+  const difference = Number(targetQuantity) - (await getConsumableStock(articleId, warehouseId, db, main));
+  if (difference === 0) return;
+  await addConsumableMovement(
+    {
+      product_id: articleId,
+      type: difference > 0 ? "IN" : "OUT",
+      quantity: Math.abs(difference),
+      source: "correction",
+      warehouse_id: warehouseId ?? null,
+      created_at: createdAt ?? null,
+    },
+    db,
+    main,
+  );
+}
+
+export async function listConsumableMovements(
+  filters?: StockMovementFilters,
+  db: Executor = getConsumablesDatabase(),
+  main: Executor = getDatabase(),
+): Promise<StockMovementRow[]> {
+  const { where, values } = movementFilterSql(filters, await isAdvancedStockMode(main));
+  const rows = await db.select<StockMovementRow>(
+    "SELECT sm.id, sm.product_id, p.name AS product_name, p.category AS product_category, sm.type, sm.quantity, " +
+      "sm.warehouse_id, sm.source, sm.reference_id, sm.created_at, sm.notes, sm.group_id " +
+      "FROM consumable_stock_movements sm JOIN consumable_articles p ON p.id = sm.product_id" +
+      where +
+      " ORDER BY REPLACE(sm.created_at, 'T', ' ') DESC, sm.id DESC",
+    values,
+  );
+  if (rows.length === 0) return rows;
+  const names = await warehouseNames(main);
+  const invoiceIds = [
+    ...new Set(
+      rows
+        .filter((row) => row.source === "facture_fournisseur" && row.reference_id !== null)
+        .map((row) => row.reference_id as number),
+    ),
+  ];
+  const invoiceNumbers = new Map<number, string>();
+  for (const slice of idSlices(invoiceIds)) {
+    const found = await main.select<{ id: number; document_number: string }>(
+      `SELECT id, document_number FROM supplier_invoices WHERE id IN (${placeholders(slice.length)})`,
+      slice,
+    );
+    for (const invoice of found) invoiceNumbers.set(invoice.id, invoice.document_number);
+  }
+  return sortMovementRows(
+    rows.map((row) => ({
+      ...row,
+      warehouse_name: row.warehouse_id === null ? null : (names.get(row.warehouse_id) ?? null),
+      source_document_number:
+        row.source === "facture_fournisseur" && row.reference_id !== null
+          ? (invoiceNumbers.get(row.reference_id) ?? null)
+          : null,
+      is_consumable: true,
+    })),
+  );
+}
+
+export async function updateConsumableMovementQuantity(
+  movementId: number,
+  quantity: number,
+  db: Executor = getConsumablesDatabase(),
+): Promise<void> {
+  await setMovementQuantity("consumable_stock_movements", "consumable_articles", movementId, quantity, db);
+}
+
+export async function deleteConsumableMovement(movementId: number, db: Executor = getConsumablesDatabase()): Promise<void> {
+  await removeMovement("consumable_stock_movements", "consumable_articles", movementId, db);
+}

@@ -1,0 +1,69 @@
+// Stock promised to clients: lines of confirmed sales orders that no delivery note and no invoice
+// has taken up yet.
+import type { Executor } from "../../data/database";
+import { clientDisplayNameSql } from "../../sales/services/clientName";
+import { getDatabase } from "../../data/handles";
+
+export interface OrderedStockFilters {
+  dateFrom?: string;
+  dateTo?: string;
+  productName?: string;
+  category?: string;
+  clientName?: string;
+}
+
+export interface OrderedStockRow {
+  date: string;
+  client_name: string;
+  product_name: string;
+  category: string;
+  quantity: number;
+  bc_document_number: string;
+}
+
+export async function listOpenOrderedStock(
+  filters: OrderedStockFilters = {},
+  db: Executor = getDatabase(),
+): Promise<OrderedStockRow[]> {
+  const conditions = [
+    "so.status = 'confirmed'",
+    "NOT EXISTS (SELECT 1 FROM delivery_notes dn WHERE dn.sales_order_id = so.id)",
+    "NOT EXISTS (SELECT 1 FROM invoices i WHERE i.sales_order_id = so.id)",
+  ];
+  const values: unknown[] = [];
+  const text = (value: string | undefined) => (value ?? "").trim();
+  if (text(filters.dateFrom)) {
+    conditions.push("DATE(so.date) >= DATE(?)");
+    values.push(text(filters.dateFrom));
+  }
+  if (text(filters.dateTo)) {
+    conditions.push("DATE(so.date) <= DATE(?)");
+    values.push(text(filters.dateTo));
+  }
+  if (text(filters.productName)) {
+    conditions.push("p.name LIKE ?");
+    values.push(`%${text(filters.productName)}%`);
+  }
+  if (text(filters.category)) {
+    conditions.push("IFNULL(p.category, '') LIKE ?");
+    values.push(`%${text(filters.category)}%`);
+  }
+  if (text(filters.clientName)) {
+    conditions.push(`(${clientDisplayNameSql} LIKE ? OR c.nom LIKE ? OR c.societe LIKE ?)`);
+    const like = `%${text(filters.clientName)}%`;
+    values.push(like, like, like);
+  }
+  const rows = await db.select<OrderedStockRow>(
+    `SELECT so.date AS date, IFNULL(${clientDisplayNameSql}, '') AS client_name, p.name AS product_name, ` +
+      "IFNULL(p.category, '') AS category, soi.quantity AS quantity, " +
+      "IFNULL(so.document_number, '') AS bc_document_number " +
+      "FROM sales_order_items soi " +
+      "JOIN sales_orders so ON so.id = soi.sales_order_id " +
+      "JOIN clients c ON c.id = so.client_id " +
+      "JOIN products p ON p.id = soi.product_id " +
+      `WHERE ${conditions.join(" AND ")} ` +
+      "ORDER BY so.date DESC, so.id DESC, p.name ASC",
+    values,
+  );
+  return rows.map((row) => ({ ...row, quantity: Number(row.quantity) }));
+}

@@ -1,0 +1,547 @@
+// Stock movement groups: numbered entry (ENT) and exit (SOR) documents whose lines are movements of
+// both ledgers. The main file's writes of one operation run in one transaction; the consumables file
+// cannot join it, so every consumable write records the step that undoes it, and a failure runs those
+// steps last first before the main transaction's rollback reaches the caller.
+import type { Executor } from "../../data/database";
+import { nextStockDocumentNumber, releaseStockDocumentNumber } from "../../data/counters";
+import { getConsumablesDatabase, getDatabase } from "../../data/handles";
+import {
+  addConsumableMovement,
+  deleteConsumableMovement,
+  updateConsumableMovementQuantity,
+} from "./consumableLedger";
+import { getConsumableArticle } from "./consumables";
+import { restampMovementDate } from "./movementTimestamp";
+import { idSlices, placeholders, sortMovementRows } from "./movementRows";
+import { addStockMovement, deleteStockMovement, listStockMovements, updateStockMovementQuantity } from "./stockLedger";
+import { isAdvancedStockMode, warehouseNames } from "./stockMode";
+import type { StockMovementFilters, StockMovementRow, StockMovementSource, StockMovementType } from "./types";
+
+export type StockDocumentKind = "ENT" | "SOR";
+
+export interface StockGroupLineInput {
+  product_id: number;
+  is_consumable: boolean;
+  quantity: number | string;
+}
+
+export interface ValidatedStockGroupLine {
+  product_id: number;
+  is_consumable: boolean;
+  quantity: number;
+  name: string;
+}
+
+export interface StockGroupInput {
+  type: StockMovementType;
+  source: StockMovementSource | string;
+  notes?: string | null;
+  created_at: string;
+  warehouse_id?: number | null;
+  reference_id?: number | null;
+  lines: StockGroupLineInput[];
+}
+
+export interface StockGroupLine {
+  id: number;
+  group_id: number;
+  product_id: number;
+  type: StockMovementType;
+  quantity: number;
+  warehouse_id: number | null;
+  name: string;
+  barcode: string;
+  unite: string | null;
+  is_consumable: boolean;
+  /** Kept so that a line removed and written back by an undo step keeps its document. */
+  reference_id: number | null;
+  created_at: string | null;
+}
+
+export interface StockMovementGroupView {
+  id: number;
+  type: StockMovementType;
+  source: string;
+  notes: string | null;
+  created_at: string;
+  number: string;
+  doc_number: number;
+  warehouse_id: number | null;
+  warehouse_name: string | null;
+  lines: StockGroupLine[];
+}
+
+export interface StockGroupUpdateOptions {
+  date?: string;
+  notes?: string | null;
+  warehouse_id?: number | null;
+}
+
+export type RollbackStep = () => Promise<unknown>;
+
+interface GroupRow {
+  id: number;
+  type: StockMovementType;
+  doc_number: number | null;
+  source: string | null;
+  notes: string | null;
+  created_at: string;
+}
+
+export const stockDocumentKind = (type: StockMovementType): StockDocumentKind => (type === "IN" ? "ENT" : "SOR");
+
+export function formatStockGroupNumber(type: StockMovementType, number: number): string {
+  return `${stockDocumentKind(type)}-${String(number).padStart(5, "0")}`;
+}
+
+export function stockLineKey(line: { product_id: number; is_consumable: boolean }): string {
+  return `${line.is_consumable ? "c" : "r"}-${line.product_id}`;
+}
+
+const trimmedOrNull = (text: string | null | undefined) => {
+  const value = (text ?? "").trim();
+  return value === "" ? null : value;
+};
+
+/** Runs the recorded undo steps last first; a failing step is logged and the others still run. */
+export async function runRollbackSteps(steps: RollbackStep[]): Promise<void> {
+  for (let i = steps.length - 1; i >= 0; i--) {
+    try {
+      await steps[i]();
+    } catch (error) {
+      console.error("Stock group rollback step failed:", error);
+    }
+  }
+}
+
+async function findStockLineArticle(
+  line: { product_id: number; is_consumable: boolean },
+  db: Executor,
+  cdb: Executor,
+): Promise<{ name: string; barcode: string | null; unite: string | null } | null> {
+  if (line.is_consumable) return getConsumableArticle(line.product_id, cdb);
+  const rows = await db.select<{ name: string; barcode: string | null; unite: string | null }>(
+    "SELECT name, barcode, unite FROM products WHERE id = ?",
+    [line.product_id],
+  );
+  return rows[0] ?? null;
+}
+
+export async function validateStockGroupLines(
+  lines: StockGroupLineInput[],
+  db: Executor = getDatabase(),
+  cdb: Executor = getConsumablesDatabase(),
+): Promise<ValidatedStockGroupLine[]> {
+  const merged = new Map<string, { product_id: number; is_consumable: boolean; quantity: number }>();
+  for (const line of lines ?? []) {
+    const key = stockLineKey({ product_id: line.product_id, is_consumable: Boolean(line.is_consumable) });
+    const existing = merged.get(key);
+    if (existing) existing.quantity += Number(line.quantity);
+    else
+      merged.set(key, {
+        product_id: line.product_id,
+        is_consumable: Boolean(line.is_consumable),
+        quantity: Number(line.quantity),
+      });
+  }
+  if (merged.size === 0) throw new Error("Ajoutez au moins un article au mouvement.");
+  const notes: string[] = [];
+  const kept: ValidatedStockGroupLine[] = [];
+  for (const line of merged.values()) {
+    const article = await findStockLineArticle(line, db, cdb);
+    if (!article) notes.push(`Article #${line.product_id} introuvable.`);
+    else if (!Number.isFinite(line.quantity) || line.quantity <= 0)
+      notes.push(`${article.name} : la quantité doit être supérieure à 0.`);
+    else kept.push({ ...line, name: article.name });
+  }
+  if (notes.length > 0) throw new Error(notes.join("\n"));
+  return kept;
+}
+
+interface LineWrite {
+  product_id: number;
+  is_consumable: boolean;
+  quantity: number;
+  type: StockMovementType;
+  source: string;
+  notes: string | null;
+  created_at: string | null;
+  warehouse_id: number | null;
+  group_id: number;
+  reference_id: number | null;
+}
+
+/** Writes one line in its own file and answers its movement id. */
+async function writeStockGroupLine(line: LineWrite, db: Executor, cdb: Executor): Promise<number> {
+  const input = {
+    product_id: line.product_id,
+    type: line.type,
+    quantity: line.quantity,
+    source: line.source,
+    notes: line.notes,
+    created_at: line.created_at,
+    warehouse_id: line.warehouse_id,
+    group_id: line.group_id,
+    reference_id: line.reference_id,
+  };
+  return line.is_consumable ? addConsumableMovement(input, cdb, db) : addStockMovement(input, db);
+}
+
+async function deleteStockGroupLine(
+  line: { id: number; is_consumable: boolean },
+  db: Executor,
+  cdb: Executor,
+): Promise<void> {
+  if (line.is_consumable) await deleteConsumableMovement(line.id, cdb);
+  else await deleteStockMovement(line.id, db);
+}
+
+async function setStockGroupLineQuantity(
+  line: { id: number; is_consumable: boolean },
+  quantity: number,
+  db: Executor,
+  cdb: Executor,
+): Promise<void> {
+  if (line.is_consumable) await updateConsumableMovementQuantity(line.id, quantity, cdb);
+  else await updateStockMovementQuantity(line.id, quantity, db);
+}
+
+/**
+ * Runs `work` in one transaction of the main file, handing it a list on which it records the undo
+ * steps of its consumable writes. On failure the main file rolls back and the steps run, outside the
+ * transaction, so they read the main file through the caller's executor.
+ */
+async function withGroupTransaction<T>(
+  db: Executor,
+  work: (tx: Executor, consumableUndo: RollbackStep[]) => Promise<T>,
+): Promise<T> {
+  const consumableUndo: RollbackStep[] = [];
+  try {
+    return await db.transaction((tx) => work(tx, consumableUndo));
+  } catch (error) {
+    await runRollbackSteps(consumableUndo);
+    throw error;
+  }
+}
+
+export async function createStockMovementGroup(
+  input: StockGroupInput,
+  db: Executor = getDatabase(),
+  cdb: Executor = getConsumablesDatabase(),
+): Promise<number> {
+  const lines = await validateStockGroupLines(input.lines, db, cdb);
+  return withGroupTransaction(db, async (tx, undo) => {
+    const warehouseId = (await isAdvancedStockMode(tx)) ? (input.warehouse_id ?? null) : null;
+    const notes = trimmedOrNull(input.notes);
+    const number = await nextStockDocumentNumber(stockDocumentKind(input.type), tx);
+    const inserted = await tx.execute(
+      "INSERT INTO stock_movement_groups (type, doc_number, source, notes, created_at) VALUES (?, ?, ?, ?, ?)",
+      [input.type, number, input.source, notes, input.created_at],
+    );
+    const groupId = inserted.lastInsertId;
+    for (const line of lines) {
+      const movementId = await writeStockGroupLine(
+        {
+          ...line,
+          type: input.type,
+          source: input.source,
+          notes,
+          created_at: input.created_at,
+          warehouse_id: warehouseId,
+          group_id: groupId,
+          reference_id: input.reference_id ?? null,
+        },
+        tx,
+        cdb,
+      );
+      if (line.is_consumable) undo.push(() => deleteConsumableMovement(movementId, cdb));
+    }
+    return groupId;
+  });
+}
+
+interface LineRow {
+  id: number;
+  group_id: number;
+  product_id: number;
+  type: StockMovementType;
+  quantity: number;
+  warehouse_id: number | null;
+  reference_id: number | null;
+  created_at: string | null;
+  name: string | null;
+  barcode: string | null;
+  unite: string | null;
+}
+
+const LINE_COLUMNS =
+  "sm.id, sm.group_id, sm.product_id, sm.type, sm.quantity, sm.warehouse_id, sm.reference_id, sm.created_at, " +
+  "p.name AS name, p.barcode AS barcode, p.unite AS unite";
+
+function toLine(row: LineRow, isConsumable: boolean): StockGroupLine {
+  return {
+    id: row.id,
+    group_id: row.group_id,
+    product_id: row.product_id,
+    type: row.type,
+    quantity: Number(row.quantity),
+    warehouse_id: row.warehouse_id ?? null,
+    name: row.name ?? `Article #${row.product_id}`,
+    barcode: row.barcode ?? "",
+    unite: row.unite ?? null,
+    is_consumable: isConsumable,
+    reference_id: row.reference_id ?? null,
+    created_at: row.created_at ?? null,
+  };
+}
+
+/** Lines of several groups, 400 group ids per query; per slice the main lines come first. */
+export async function loadStockGroupLines(
+  groupIds: number[],
+  db: Executor = getDatabase(),
+  cdb: Executor = getConsumablesDatabase(),
+): Promise<StockGroupLine[]> {
+  const lines: StockGroupLine[] = [];
+  for (const slice of idSlices(groupIds)) {
+    const marks = placeholders(slice.length);
+    const main = await db.select<LineRow>(
+      `SELECT ${LINE_COLUMNS} FROM stock_movements sm LEFT JOIN products p ON p.id = sm.product_id ` +
+        `WHERE sm.group_id IN (${marks}) ORDER BY sm.id ASC`,
+      slice,
+    );
+    const consumables = await cdb.select<LineRow>(
+      `SELECT ${LINE_COLUMNS} FROM consumable_stock_movements sm LEFT JOIN consumable_articles p ON p.id = sm.product_id ` +
+        `WHERE sm.group_id IN (${marks}) ORDER BY sm.id ASC`,
+      slice,
+    );
+    for (const row of main) lines.push(toLine(row, false));
+    for (const row of consumables) lines.push(toLine(row, true));
+  }
+  return lines;
+}
+
+function buildView(group: GroupRow, lines: StockGroupLine[], names: Map<number, string>): StockMovementGroupView {
+  const number = group.doc_number ?? group.id;
+  const warehouseId = lines.find((line) => line.warehouse_id !== null)?.warehouse_id ?? null;
+  const ordered = [...lines.filter((l) => !l.is_consumable), ...lines.filter((l) => l.is_consumable)];
+  return {
+    id: group.id,
+    type: group.type,
+    source: group.source ?? "",
+    notes: group.notes ?? null,
+    created_at: group.created_at,
+    number: formatStockGroupNumber(group.type, number),
+    doc_number: number,
+    warehouse_id: warehouseId,
+    warehouse_name: warehouseId === null ? null : (names.get(warehouseId) ?? null),
+    lines: ordered,
+  };
+}
+
+export async function getStockMovementGroup(
+  groupId: number,
+  db: Executor = getDatabase(),
+  cdb: Executor = getConsumablesDatabase(),
+): Promise<StockMovementGroupView | null> {
+  const rows = await db.select<GroupRow>(
+    "SELECT id, type, doc_number, source, notes, created_at FROM stock_movement_groups WHERE id = ?",
+    [groupId],
+  );
+  if (rows.length === 0) return null;
+  const lines = await loadStockGroupLines([groupId], db, cdb);
+  return buildView(rows[0], lines, await warehouseNames(db));
+}
+
+export async function listStockMovementsGrouped(
+  filters?: StockMovementFilters,
+  db: Executor = getDatabase(),
+  cdb: Executor = getConsumablesDatabase(),
+): Promise<StockMovementRow[]> {
+  const rows = await listStockMovements(filters, db, cdb);
+  const groupIds: number[] = [];
+  const seen = new Set<number>();
+  for (const row of rows) {
+    if (row.group_id !== null && row.group_id !== undefined && !seen.has(row.group_id)) {
+      seen.add(row.group_id);
+      groupIds.push(row.group_id);
+    }
+  }
+  if (groupIds.length === 0) return rows;
+
+  const groups = new Map<number, GroupRow & { supplier_invoice_number: string | null }>();
+  for (const slice of idSlices(groupIds)) {
+    const found = await db.select<GroupRow & { supplier_invoice_number: string | null }>(
+      "SELECT g.id, g.type, g.doc_number, g.source, g.notes, g.created_at, si.document_number AS supplier_invoice_number " +
+        "FROM stock_movement_groups g LEFT JOIN supplier_invoices si ON si.id = g.supplier_invoice_id " +
+        `WHERE g.id IN (${placeholders(slice.length)})`,
+      slice,
+    );
+    for (const group of found) groups.set(group.id, group);
+  }
+  const linesByGroup = new Map<number, StockGroupLine[]>();
+  for (const line of await loadStockGroupLines([...groups.keys()], db, cdb)) {
+    const list = linesByGroup.get(line.group_id);
+    if (list) list.push(line);
+    else linesByGroup.set(line.group_id, [line]);
+  }
+  const names = await warehouseNames(db);
+
+  const result: StockMovementRow[] = rows.filter(
+    (row) => row.group_id === null || row.group_id === undefined || !groups.has(row.group_id),
+  );
+  for (const groupId of groupIds) {
+    const group = groups.get(groupId);
+    const lines = linesByGroup.get(groupId) ?? [];
+    if (!group || lines.length === 0) continue;
+    const view = buildView(group, lines, names);
+    const quantity = view.lines.reduce((sum, line) => sum + line.quantity, 0);
+    result.push({
+      id: group.id,
+      product_id: view.lines[0].product_id,
+      product_name: view.lines.length === 1 ? view.lines[0].name : view.number,
+      product_category: null,
+      type: group.type,
+      quantity,
+      warehouse_id: view.warehouse_id,
+      warehouse_name: view.warehouse_name,
+      source: group.source,
+      reference_id: null,
+      source_document_number: group.supplier_invoice_number ?? null,
+      created_at: group.created_at,
+      notes: group.notes,
+      group_id: group.id,
+      is_group: true,
+      line_count: view.lines.length,
+    });
+  }
+  return sortMovementRows(result);
+}
+
+export async function updateStockMovementGroup(
+  groupId: number,
+  newLines: StockGroupLineInput[],
+  options: StockGroupUpdateOptions = {},
+  db: Executor = getDatabase(),
+  cdb: Executor = getConsumablesDatabase(),
+): Promise<void> {
+  const group = await getStockMovementGroup(groupId, db, cdb);
+  if (!group) throw new Error("Mouvement introuvable.");
+  const lines = await validateStockGroupLines(newLines, db, cdb);
+  const current = new Map(group.lines.map((line) => [stockLineKey(line), line]));
+  const wanted = new Map(lines.map((line) => [stockLineKey(line), line]));
+
+  await withGroupTransaction(db, async (tx, undo) => {
+    const advanced = await isAdvancedStockMode(tx);
+    const targetWarehouse = advanced
+      ? "warehouse_id" in options && options.warehouse_id !== undefined
+        ? options.warehouse_id
+        : group.warehouse_id
+      : null;
+    const stamp = options.date ? restampMovementDate(group.created_at, options.date) : group.created_at;
+    const warehouseChanged = advanced && group.lines.some((line) => line.warehouse_id !== targetWarehouse);
+    const dateOrWarehouseChanged = stamp !== group.created_at || warehouseChanged;
+    const notes = options.notes === undefined ? group.notes : trimmedOrNull(options.notes);
+
+    if (notes !== group.notes) {
+      await tx.execute("UPDATE stock_movement_groups SET notes = ? WHERE id = ?", [notes, groupId]);
+      await tx.execute("UPDATE stock_movements SET notes = ? WHERE group_id = ?", [notes, groupId]);
+      await cdb.execute("UPDATE consumable_stock_movements SET notes = ? WHERE group_id = ?", [notes, groupId]);
+      undo.push(() =>
+        cdb.execute("UPDATE consumable_stock_movements SET notes = ? WHERE group_id = ?", [group.notes, groupId]),
+      );
+    }
+
+    if (dateOrWarehouseChanged) {
+      await tx.execute("UPDATE stock_movement_groups SET created_at = ? WHERE id = ?", [stamp, groupId]);
+      for (const line of group.lines) {
+        const table = line.is_consumable ? "consumable_stock_movements" : "stock_movements";
+        const sql = `UPDATE ${table} SET created_at = ?, warehouse_id = ? WHERE id = ?`;
+        if (line.is_consumable) {
+          await cdb.execute(sql, [stamp, targetWarehouse, line.id]);
+          undo.push(() => cdb.execute(sql, [line.created_at, line.warehouse_id, line.id]));
+        } else {
+          await tx.execute(sql, [stamp, targetWarehouse, line.id]);
+        }
+      }
+    }
+
+    for (const [key, line] of current) {
+      if (wanted.has(key)) continue;
+      await deleteStockGroupLine(line, tx, cdb);
+      if (line.is_consumable) {
+        undo.push(() =>
+          writeStockGroupLine(
+            {
+              ...line,
+              type: group.type,
+              source: group.source,
+              notes: group.notes,
+              created_at: line.created_at ?? group.created_at,
+              group_id: groupId,
+            },
+            db,
+            cdb,
+          ),
+        );
+      }
+    }
+
+    for (const [key, line] of current) {
+      const next = wanted.get(key);
+      if (!next || next.quantity === line.quantity) continue;
+      await setStockGroupLineQuantity(line, next.quantity, tx, cdb);
+      if (line.is_consumable) undo.push(() => setStockGroupLineQuantity(line, line.quantity, db, cdb));
+    }
+
+    for (const [key, line] of wanted) {
+      if (current.has(key)) continue;
+      const movementId = await writeStockGroupLine(
+        {
+          ...line,
+          type: group.type,
+          source: group.source,
+          notes,
+          created_at: stamp,
+          warehouse_id: targetWarehouse,
+          group_id: groupId,
+          reference_id: null,
+        },
+        tx,
+        cdb,
+      );
+      if (line.is_consumable) undo.push(() => deleteConsumableMovement(movementId, cdb));
+    }
+  });
+}
+
+export async function deleteStockMovementGroup(
+  groupId: number,
+  db: Executor = getDatabase(),
+  cdb: Executor = getConsumablesDatabase(),
+): Promise<void> {
+  const group = await getStockMovementGroup(groupId, db, cdb);
+  if (!group) throw new Error("Mouvement introuvable.");
+  await withGroupTransaction(db, async (tx, undo) => {
+    for (const line of group.lines) {
+      await deleteStockGroupLine(line, tx, cdb);
+      if (line.is_consumable) {
+        undo.push(() =>
+          writeStockGroupLine(
+            {
+              ...line,
+              type: group.type,
+              source: group.source,
+              notes: group.notes,
+              created_at: line.created_at ?? group.created_at,
+              group_id: groupId,
+            },
+            db,
+            cdb,
+          ),
+        );
+      }
+    }
+    await tx.execute("DELETE FROM stock_movement_groups WHERE id = ?", [groupId]);
+    await releaseStockDocumentNumber(stockDocumentKind(group.type), group.doc_number, tx);
+  });
+}

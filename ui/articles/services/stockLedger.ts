@@ -1,0 +1,158 @@
+// Stock ledger of the sales articles: one stock_movements row per change, and the same signed change
+// applied to the cached products.stock in the same transaction, so the two never disagree.
+import type { Executor } from "../../data/database";
+import { getConsumablesDatabase, getDatabase } from "../../data/handles";
+import { listConsumableMovements } from "./consumableLedger";
+import { movementInsert, removeMovement, setMovementQuantity } from "./ledgerPrimitives";
+import { movementFilterSql, signedQuantity, sortMovementRows } from "./movementRows";
+import { isAdvancedStockMode } from "./stockMode";
+import type { StockMovementFilters, StockMovementInput, StockMovementRow, WarehouseStockRow } from "./types";
+
+export async function addStockMovement(input: StockMovementInput, db: Executor = getDatabase()): Promise<number> {
+  return db.transaction(async (tx) => {
+    const advanced = await isAdvancedStockMode(tx);
+    const insert = movementInsert("stock_movements", input, advanced);
+    const result = await tx.execute(insert.sql, insert.values);
+    await tx.execute("UPDATE products SET stock = stock + ? WHERE id = ?", [
+      signedQuantity(input.type, input.quantity),
+      input.product_id,
+    ]);
+    return result.lastInsertId;
+  });
+}
+
+const SIGNED_SUM = "COALESCE(SUM(CASE WHEN type = 'IN' THEN quantity ELSE -quantity END), 0)";
+
+export async function getProductStock(
+  productId: number,
+  warehouseId?: number | null,
+  db: Executor = getDatabase(),
+): Promise<number> {
+  const byWarehouse = warehouseId !== undefined && warehouseId !== null && (await isAdvancedStockMode(db));
+  const rows = await db.select<{ stock: number }>(
+    `SELECT ${SIGNED_SUM} AS stock FROM stock_movements WHERE product_id = ?` +
+      (byWarehouse ? " AND warehouse_id = ?" : ""),
+    byWarehouse ? [productId, warehouseId] : [productId],
+  );
+  return Number(rows[0]?.stock ?? 0);
+}
+
+export async function getProductStockByWarehouse(
+  productId: number,
+  db: Executor = getDatabase(),
+): Promise<WarehouseStockRow[]> {
+  const rows = await db.select<WarehouseStockRow>(
+    "SELECT w.id AS warehouse_id, w.name AS warehouse_name, " +
+      "COALESCE(SUM(CASE WHEN sm.type = 'IN' THEN sm.quantity ELSE -sm.quantity END), 0) AS stock " +
+      "FROM warehouses w LEFT JOIN stock_movements sm ON sm.warehouse_id = w.id AND sm.product_id = ? " +
+      "GROUP BY w.id, w.name ORDER BY w.id ASC",
+    [productId],
+  );
+  return rows.map((row) => ({ ...row, stock: Number(row.stock) }));
+}
+
+export async function checkStockSufficiency(
+  productId: number,
+  quantity: number,
+  warehouseId?: number | null,
+  db: Executor = getDatabase(),
+): Promise<{ sufficient: boolean; currentStock: number }> {
+  const currentStock = await getProductStock(productId, warehouseId, db);
+  return { sufficient: currentStock >= quantity, currentStock };
+}
+
+export async function correctProductStock(
+  productId: number,
+  countedQuantity: number,
+  warehouseId?: number | null,
+  createdAt?: string | null,
+  db: Executor = getDatabase(),
+): Promise<void> {
+  await db.transaction(async (tx) => {
+    const difference = Number(countedQuantity) - (await getProductStock(productId, warehouseId, tx));
+    if (difference === 0) return;
+    await addStockMovement(
+      {
+        product_id: productId,
+        type: difference > 0 ? "IN" : "OUT",
+        quantity: Math.abs(difference),
+        source: "correction",
+        warehouse_id: warehouseId ?? null,
+        created_at: createdAt ?? null,
+      },
+      tx,
+    );
+  });
+}
+
+export async function listProductMovements(
+  filters?: StockMovementFilters,
+  db: Executor = getDatabase(),
+): Promise<StockMovementRow[]> {
+  const { where, values } = movementFilterSql(filters, await isAdvancedStockMode(db));
+  return db.select<StockMovementRow>(
+    "SELECT sm.id, sm.product_id, p.name AS product_name, p.category AS product_category, sm.type, sm.quantity, " +
+      "sm.warehouse_id, w.name AS warehouse_name, sm.source, sm.reference_id, " +
+      "CASE WHEN sm.source = 'bl' THEN dn.document_number " +
+      "WHEN sm.source = 'facture_fournisseur' THEN si.document_number ELSE NULL END AS source_document_number, " +
+      "sm.created_at, sm.notes, sm.group_id " +
+      "FROM stock_movements sm " +
+      "JOIN products p ON p.id = sm.product_id " +
+      "LEFT JOIN warehouses w ON w.id = sm.warehouse_id " +
+      "LEFT JOIN delivery_notes dn ON sm.source = 'bl' AND dn.id = sm.reference_id " +
+      "LEFT JOIN supplier_invoices si ON sm.source = 'facture_fournisseur' AND si.id = sm.reference_id" +
+      where +
+      " ORDER BY REPLACE(sm.created_at, 'T', ' ') DESC, sm.id DESC",
+    values,
+  );
+}
+
+/** Movements of both databases under the same filters, latest first. */
+export async function listStockMovements(
+  filters?: StockMovementFilters,
+  db: Executor = getDatabase(),
+  consumablesDb: Executor = getConsumablesDatabase(),
+): Promise<StockMovementRow[]> {
+  const articles = await listProductMovements(filters, db);
+  const consumables = await listConsumableMovements(filters, consumablesDb, db);
+  return sortMovementRows([...articles, ...consumables]);
+}
+
+/** Moves a delivery note's goods from one warehouse to another: all of its article lines or none. */
+export async function changeDeliveryNoteWarehouse(
+  deliveryNoteId: number,
+  oldWarehouseId: number | null,
+  newWarehouseId: number | null,
+  db: Executor = getDatabase(),
+): Promise<void> {
+  await db.transaction(async (tx) => {
+    if (!(await isAdvancedStockMode(tx))) {
+      throw new Error("Le changement d'entrepôt n'est disponible qu'en mode stock avancé (multi-entrepôt).");
+    }
+    const lines = await tx.select<{ product_id: number; quantity: number; is_service: number }>(
+      "SELECT dni.product_id, dni.quantity, COALESCE(p.is_service, 0) AS is_service " +
+        "FROM delivery_note_items dni JOIN products p ON p.id = dni.product_id " +
+        "WHERE dni.delivery_note_id = ? ORDER BY dni.id ASC",
+      [deliveryNoteId],
+    );
+    for (const line of lines) {
+      if (Number(line.is_service) === 1) continue;
+      const common = { product_id: line.product_id, quantity: line.quantity, reference_id: deliveryNoteId };
+      await addStockMovement({ ...common, type: "IN", source: "correction", warehouse_id: oldWarehouseId }, tx);
+      await addStockMovement({ ...common, type: "OUT", source: "bl", warehouse_id: newWarehouseId }, tx);
+    }
+    await tx.execute("UPDATE delivery_notes SET warehouse_id = ? WHERE id = ?", [newWarehouseId, deliveryNoteId]);
+  });
+}
+
+export async function updateStockMovementQuantity(
+  movementId: number,
+  quantity: number,
+  db: Executor = getDatabase(),
+): Promise<void> {
+  await setMovementQuantity("stock_movements", "products", movementId, quantity, db);
+}
+
+export async function deleteStockMovement(movementId: number, db: Executor = getDatabase()): Promise<void> {
+  await removeMovement("stock_movements", "products", movementId, db);
+}
