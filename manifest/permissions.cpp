@@ -160,7 +160,6 @@ webshell::ResolvedCapability resolved_capability() {
   ScopeLists opener;
   for (const char* url : {"mailto:*", "tel:*", "http://*", "https://*"}) opener.allow.push_back(json{{"url", url}});
   capability.global_scopes["opener"] = opener;
-  capability.own_manifest = false;
   return capability;
 }
 

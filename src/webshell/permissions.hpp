@@ -40,7 +40,6 @@ struct ResolvedCapability {
   std::map<std::string, std::vector<CommandGrant>> denied;
   std::map<uint64_t, ScopeLists> command_scopes;
   std::map<std::string, ScopeLists> global_scopes;  // by service name
-  bool own_manifest = false;                        // true when the application's own commands are checked too
 };
 
 // The check over a ResolvedCapability. The tables are constant after start, so checks need no lock.

@@ -33,7 +33,6 @@ TEST(GrantTable, KeysGrantsAndScopes) {
                                                "plugin:sql|load", "plugin:sql|select", "plugin:updater|check",
                                                "plugin:updater|download_and_install"}));
   EXPECT_TRUE(capability.denied.empty());
-  EXPECT_FALSE(capability.own_manifest);
 
   auto ids = [&](const std::string& key) {
     std::vector<std::optional<uint64_t>> out;

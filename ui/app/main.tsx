@@ -3,8 +3,9 @@ import { createRoot } from "react-dom/client";
 import "../styles.css";
 import { AccessProvider } from "../access";
 import { App } from "./App";
-// Registers the credit-note hooks that expense changes and deletions call.
-import "../sales/services/creditNoteRefunds";
+import { installServiceHooks } from "./startServices";
+
+installServiceHooks();
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>

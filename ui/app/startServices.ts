@@ -1,6 +1,8 @@
-// What the root starts besides the data layer, kept in one place: the automatic backup, started
-// once the databases are open, and the one-time update check made after unlocking. The update check
+// What the application starts besides the data layer, kept in one place: the services' hooks into
+// each other, installed before the first render; the automatic backup, started once the databases
+// are open; and the one-time update check made after unlocking. The update check
 // does not exist yet: until it lands `UPDATE_CHECK` is null and the root makes no check.
+import { installCreditNoteHooks } from "../sales/services/creditNoteRefunds";
 import { startAutoBackup } from "../settings/autoBackup";
 
 export type UpdateCheckResult = { status: "available"; version: string } | { status: string };
@@ -12,4 +14,10 @@ export const UPDATE_CHECK: UpdateCheck | null = null;
 // Returns at once; never fails towards the root.
 export function startBackgroundServices(): void {
   startAutoBackup();
+}
+
+// The treasury calls the credit-note services through hooks (expense edits and deletions, payment
+// changes that name a credit note).
+export function installServiceHooks(): void {
+  installCreditNoteHooks();
 }

@@ -1,4 +1,5 @@
 // Shapes shared by the stock ledger, the movement groups and the consumable articles.
+import type { consumable_articles, products } from "../../data/records";
 
 export type StockMovementType = "IN" | "OUT";
 
@@ -73,31 +74,10 @@ export interface StockMovementRow {
   line_count?: number;
 }
 
-export interface ConsumableArticle {
-  id: number;
-  barcode: string | null;
-  name: string;
-  category: string | null;
-  unite: string | null;
-  buy_price: number;
-  stock_quantity: number;
-  stock: number;
-  is_active: number;
-}
+export type ConsumableArticle = consumable_articles;
 
 /** One article of either database, as lists, pickers and stock dialogs hand it around. */
-export interface ArticleRecord {
-  id: number;
-  barcode: string | null;
-  name: string;
-  category: string | null;
-  unite: string | null;
-  buy_price: number;
-  sell_price: number | null;
-  stock_quantity: number;
-  stock: number;
-  is_consumable: number;
-  is_service: number;
+export interface ArticleRecord extends Omit<products, "is_active" | "barcode_original"> {
   is_active?: number;
   barcode_original?: string | null;
 }

@@ -10,6 +10,7 @@ import { toLocalIsoDate } from "../../data/dates";
 import { buildMonthBuckets, loadDashboard } from "../services/dashboardData";
 import { chartGeometry } from "./MonthlyInvoiceChart";
 import { DashboardPage } from "./DashboardPage";
+import { getCaisseBalance } from "../../treasury/cash/balances";
 
 // The host answers slowly on a busy machine.
 configure({ asyncUtilTimeout: 15000 });
@@ -185,6 +186,14 @@ describe("dashboard figures", () => {
     expect(figures.months[10]).toEqual({ ym: "2024-12", label: "Déc.", count: 1 });
     expect(figures.months[11]).toEqual({ ym: "2025-01", label: "Janv.", count: 1 });
     expect(figures.months.reduce((sum, month) => sum + month.count, 0)).toBe(4);
+  });
+
+  it("shows the cash balance the treasury computes, a starting balance such as \"100 TND\" included", async () => {
+    await main.execute("INSERT INTO company_settings (key, value) VALUES ('caisse_starting_balance', '100 TND')");
+    await movement("caisse_movements", "debit", 0.1);
+    const { figures } = await loadDashboard(now);
+    expect(figures.cashBalance).toBe(99.9);
+    expect(figures.cashBalance).toBe(await getCaisseBalance(main));
   });
 
   it("keeps what was read before a failing step and answers its message", async () => {

@@ -1,11 +1,12 @@
 // The dashboard's figures, read from both database files. Only reads.
 import { getConsumablesDatabase, getDatabase } from "../../data/handles";
 import type { Executor } from "../../data/database";
-import { readCompanySetting } from "../../data/companySettings";
 import { toLocalIsoDate } from "../../data/dates";
 import { roundMoney } from "../../data/money";
 import { countConsumableArticles, listLowStockConsumables } from "../../articles/services/consumables";
 import type { ArticleRecord } from "../../articles/services/types";
+import { getCaisseBalance, listBankAccountBalances } from "../../treasury/cash/balances";
+import { effectivePaymentSql } from "../../treasury/payments/conditions";
 
 export interface LowStockArticle {
   key: string; // "r-" + id for a product, "c-" + id for a consumable
@@ -68,11 +69,6 @@ export function buildMonthBuckets(months: number, now: Date = new Date()): Month
   return buckets;
 }
 
-// A payment is real takings unless it was made out of a credit note or an advance, or the cheque or
-// bill that carried it went unpaid or was lost. Condition on a `reglements` row aliased r.
-const EFFECTIVE_PAYMENT_SQL = `r.payment_method NOT IN ('avoir', 'avance')
-  AND NOT EXISTS (SELECT 1 FROM portefeuille_items p WHERE p.reglement_id = r.id AND p.status IN ('impaye', 'perte'))`;
-
 const countOf = (rows: { count: unknown }[]) => {
   const count = Number(rows[0]?.count);
   return Number.isFinite(count) ? count : 0;
@@ -104,7 +100,7 @@ async function listLowStock(main: Executor, consumables: Executor): Promise<LowS
 
 async function entriesOfDay(main: Executor, today: string): Promise<number> {
   const rows = await main.select<{ total: number | null }>(
-    `SELECT SUM(r.amount) AS total FROM reglements r WHERE substr(r.date, 1, 10) = ? AND ${EFFECTIVE_PAYMENT_SQL}`,
+    `SELECT SUM(r.amount) AS total FROM reglements r WHERE substr(r.date, 1, 10) = ? AND ${effectivePaymentSql}`,
     [today],
   );
   return sumOf(rows);
@@ -118,30 +114,9 @@ async function exitsOfDay(main: Executor, today: string): Promise<number> {
   return sumOf(rows);
 }
 
-const MOVEMENT_BALANCE = "SUM(CASE WHEN movement_type = 'credit' THEN amount ELSE -amount END)";
-
-// The starting balance setting (0 when empty or not a number) plus credits minus debits.
-async function cashBalance(main: Executor): Promise<number> {
-  const stored = ((await readCompanySetting("caisse_starting_balance", main)) ?? "").trim();
-  const starting = stored === "" || !Number.isFinite(Number(stored)) ? 0 : Number(stored);
-  const rows = await main.select<{ total: number | null }>(`SELECT ${MOVEMENT_BALANCE} AS total FROM caisse_movements`);
-  return roundMoney(starting + Number(rows[0]?.total ?? 0));
-}
-
 async function bankBalances(main: Executor): Promise<{ count: number; balance: number }> {
-  const accounts = await main.select<{ id: number | null; starting_balance: number | null }>(
-    "SELECT * FROM bank_accounts ORDER BY account_type ASC, account_name ASC",
-  );
-  let balance = 0;
-  for (const account of accounts) {
-    if (account.id === null || account.id === undefined) continue;
-    const rows = await main.select<{ total: number | null }>(
-      `SELECT ${MOVEMENT_BALANCE} AS total FROM bank_account_movements WHERE bank_account_id = ?`,
-      [account.id],
-    );
-    balance = roundMoney(balance + roundMoney(Number(account.starting_balance ?? 0) + Number(rows[0]?.total ?? 0)));
-  }
-  return { count: accounts.length, balance };
+  const accounts = await listBankAccountBalances(main);
+  return { count: accounts.length, balance: roundMoney(accounts.reduce((sum, account) => sum + account.balance, 0)) };
 }
 
 // Customer invoices of the last twelve months, whatever their status; later ones fall outside.
@@ -178,7 +153,7 @@ export async function loadDashboard(now: Date = new Date()): Promise<DashboardLo
     figures.lowStock = await listLowStock(main, consumables);
     figures.entriesToday = await entriesOfDay(main, today);
     figures.exitsToday = await exitsOfDay(main, today);
-    figures.cashBalance = await cashBalance(main);
+    figures.cashBalance = await getCaisseBalance(main);
     const bank = await bankBalances(main);
     figures.bankAccountCount = bank.count;
     figures.bankBalance = bank.balance;

@@ -45,5 +45,3 @@ export const START_COUNTERS = [
   "bl_document_counter",
   "fc_document_counter",
 ].map(counterTable);
-
-export const STOCK_COUNTERS = ["entree_stock_counter", "sortie_stock_counter"].map(counterTable);

@@ -1,19 +1,10 @@
 // Client records: the active list, creation, edit and removal. A client that anything names is only
 // deactivated; any other is deleted and the id sequence set back so its id is given out again.
 import type { Executor } from "../../data/database";
+import type { clients } from "../../data/records";
 import { getDatabase, resyncTableSequence } from "../../data/handles";
 
-export interface ClientRecord {
-  id: number;
-  societe: string;
-  nom: string;
-  ville: string | null;
-  pays: string | null;
-  num_tel: string | null;
-  email: string | null;
-  identifiant: string | null;
-  is_active: number;
-}
+export type ClientRecord = clients;
 
 // The seven columns the forms edit, as typed.
 export interface ClientFields {

@@ -5,7 +5,7 @@ import type { Executor } from "../../data/database";
 import { clientDisplayNameOf } from "./clientName";
 import { normalizeDocumentNumber } from "../../data/documentNumbers";
 import { getDatabase } from "../../data/handles";
-import { roundMoney } from "../../data/money";
+import { exceeds, roundMoney } from "../../data/money";
 import { registerCreditNoteHooks } from "../../treasury/creditNoteHooks";
 import { createExpense } from "../../treasury/expenses/expenses";
 import { countsForInvoiceSql } from "../../treasury/payments/conditions";
@@ -13,8 +13,6 @@ import { refreshInvoicePaidTotals } from "../../treasury/payments/invoicePayment
 import { failureText } from "../../treasury/values";
 import { refreshCreditNoteStatus } from "./creditNotes";
 import { computeCreditNoteStatus, creditNoteTotal } from "./creditNoteStatus";
-
-const TOLERANCE = 0.001;
 
 export type RefundMethod = "cash" | "check" | "transfer" | "traite";
 
@@ -94,7 +92,7 @@ export async function refundCreditNote(input: RefundCreditNoteInput, executor: E
     const note = await readCreditNote(input.creditNoteId, tx);
     if (!note) throw new Error("Avoir introuvable.");
     const available = availableOf(note);
-    if (roundMoney(amount - available) > TOLERANCE) {
+    if (exceeds(amount, available)) {
       throw new Error(`Montant trop élevé : disponible ${available.toFixed(3)} TND.`);
     }
     const method = input.paymentMethod;
@@ -197,7 +195,7 @@ export async function listOpenInvoicesForClient(clientId: number, executor: Exec
   for (const invoice of invoices) {
     const total = roundMoney(invoice.total_amount);
     const { paid, rest } = await invoiceRest(invoice.id, total, executor);
-    if (rest > TOLERANCE) {
+    if (exceeds(rest, 0)) {
       open.push({ id: invoice.id, document_number: invoice.document_number, date: invoice.date, total_amount: total, paid_amount: paid, reste: rest });
     }
   }
@@ -221,12 +219,12 @@ export async function attachCreditNoteToInvoice(input: AttachCreditNoteInput, ex
       throw new Error("L'avoir ne peut être attaché qu'à une facture du même client.");
     }
     const available = availableOf(note);
-    if (roundMoney(amount - available) > TOLERANCE) {
+    if (exceeds(amount, available)) {
       throw new Error(`Montant trop élevé : disponible ${available.toFixed(3)} TND.`);
     }
     const { rest } = await invoiceRest(invoice.id, roundMoney(invoice.total_amount), tx);
-    if (rest <= TOLERANCE) throw new Error("La facture cible est déjà entièrement payée.");
-    if (roundMoney(amount - rest) > TOLERANCE) {
+    if (!exceeds(rest, 0)) throw new Error("La facture cible est déjà entièrement payée.");
+    if (exceeds(amount, rest)) {
       throw new Error(`Montant supérieur au reste à payer (${rest.toFixed(3)} TND).`);
     }
 
@@ -303,8 +301,8 @@ export async function updateCreditNoteRefundsForExpense(
         const used = roundMoney(note.used_amount);
         const othersRefunded = roundMoney(roundMoney(note.refunded_amount) - roundMoney(refund.amount));
         const refunded = roundMoney(othersRefunded + amount);
-        if (refunded < -TOLERANCE) throw new Error("Montant remboursé négatif après modification.");
-        if (roundMoney(refunded - roundMoney(total - used)) > TOLERANCE) {
+        if (exceeds(0, refunded)) throw new Error("Montant remboursé négatif après modification.");
+        if (exceeds(refunded, roundMoney(total - used))) {
           const allowed = roundMoney(total - used - othersRefunded);
           throw new Error(`Montant trop élevé : disponible ${allowed.toFixed(3)} TND.`);
         }
@@ -321,9 +319,11 @@ export async function updateCreditNoteRefundsForExpense(
 }
 
 // Expense edits and deletions, and payment changes that name a credit note, reach these services
-// through the treasury's call points; importing this module installs them.
-registerCreditNoteHooks({
-  refreshCreditNoteStatus,
-  removeCreditNoteRefundsForExpense,
-  updateCreditNoteRefundsForExpense,
-});
+// through the treasury's call points; the application's start installs them.
+export function installCreditNoteHooks(): void {
+  registerCreditNoteHooks({
+    refreshCreditNoteStatus,
+    removeCreditNoteRefundsForExpense,
+    updateCreditNoteRefundsForExpense,
+  });
+}

@@ -4,7 +4,7 @@
 import type { Executor } from "../../data/database";
 import { flowSuffixNorm, normalizeDocumentNumber } from "../../data/documentNumbers";
 import { getDatabase } from "../../data/handles";
-import { roundMoney } from "../../data/money";
+import { reaches, roundMoney } from "../../data/money";
 
 export type CreditNoteStatus = "available" | "partially_used" | "used" | "partially_refunded" | "refunded";
 
@@ -15,8 +15,6 @@ export const creditNoteStatusLabels: Record<CreditNoteStatus, string> = {
   partially_refunded: "Partiellement remboursé",
   refunded: "Remboursé",
 };
-
-const TOLERANCE = 0.001;
 
 // The part of the number taken from the invoice: FC-00042 → 00042; a number without the "FC-"
 // prefix gives its normalised key instead.
@@ -55,7 +53,7 @@ export async function allocateCreditNoteNumber(
   throw new Error("Impossible d'allouer un numéro d'avoir unique.");
 }
 
-// Consumed to within 0.001 of the total counts as fully consumed; when both kinds of use are
+// Consumed to within one millime of the total counts as fully consumed; when both kinds of use are
 // present, the larger one names the status.
 export function computeCreditNoteStatus(total: unknown, used: unknown, refunded: unknown): CreditNoteStatus {
   const t = roundMoney(total);
@@ -63,7 +61,7 @@ export function computeCreditNoteStatus(total: unknown, used: unknown, refunded:
   const r = Math.max(0, roundMoney(refunded));
   if (t <= 0) return "available";
   const consumed = roundMoney(u + r);
-  if (consumed >= roundMoney(t - TOLERANCE)) {
+  if (reaches(consumed, t)) {
     if (u > 0 && r > 0) return r >= u ? "refunded" : "used";
     return r > 0 ? "refunded" : "used";
   }

@@ -7,7 +7,7 @@ import type { Executor } from "../../data/database";
 import { clientDisplayNameSql } from "./clientName";
 import { toLocalIsoDate } from "../../data/dates";
 import { getDatabase } from "../../data/handles";
-import { roundMoney } from "../../data/money";
+import { exceeds, roundMoney } from "../../data/money";
 import { countsForInvoiceSql } from "../../treasury/payments/conditions";
 import {
   allocateCreditNoteNumber,
@@ -18,8 +18,6 @@ import {
 } from "./creditNoteStatus";
 import { clampPercent, computeDocumentTotals } from "./totals";
 import { resolveWarehouseId } from "./warehouse";
-
-const TOLERANCE = 0.001;
 
 export interface CreditNoteLineInput {
   invoice_item_id: number;
@@ -364,8 +362,8 @@ export async function createCreditNote(input: CreateCreditNoteInput, executor: E
 // A credit note of which any value was attached or refunded is fixed.
 function assertUntouched(note: StoredCreditNote, message: string): void {
   if (
-    roundMoney(note.used_amount) > TOLERANCE ||
-    roundMoney(note.refunded_amount) > TOLERANCE ||
+    exceeds(note.used_amount, 0) ||
+    exceeds(note.refunded_amount, 0) ||
     (note.status ?? "") !== "available"
   ) {
     throw new Error(message);

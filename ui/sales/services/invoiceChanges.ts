@@ -4,7 +4,7 @@ import type { Executor } from "../../data/database";
 import { releaseSalesDocumentNumber } from "../../data/counters";
 import { normalizeDocumentNumber } from "../../data/documentNumbers";
 import { getDatabase } from "../../data/handles";
-import { roundMoney } from "../../data/money";
+import { reaches, roundMoney } from "../../data/money";
 import { deleteInvoiceAdvanceApplications } from "../../treasury/payments/advances";
 import { countsForInvoiceSql } from "../../treasury/payments/conditions";
 import { refreshInvoicePaidTotals } from "../../treasury/payments/invoicePayments";
@@ -27,9 +27,6 @@ export interface InvoiceForEdit {
   items: Record<string, unknown>[];
   linesLocked: boolean;
 }
-
-// An amount may reach its bound within this much and count as reaching it.
-const PAID_TOLERANCE = 0.001;
 
 // Paid amount per normalised invoice number, from the counting payments other than advances.
 export async function loadInvoicePaidIndex(executor: Executor = getDatabase()): Promise<InvoicePaidIndex> {
@@ -55,7 +52,7 @@ function paidOf(invoice: { document_number: string; paid_amount: number | null }
 }
 
 function isFullyPaid(invoice: { document_number: string; paid_amount: number | null; total_amount: number }, index: InvoicePaidIndex) {
-  return paidOf(invoice, index) >= Number(invoice.total_amount) - PAID_TOLERANCE;
+  return reaches(paidOf(invoice, index), invoice.total_amount);
 }
 
 export async function loadInvoiceForEdit(id: number, executor: Executor = getDatabase()): Promise<InvoiceForEdit | null> {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { toLocalIsoDate } from "../../data/dates";
-import { recordClientAdvance } from "./clientAdvances";
+import { recordClientAdvance } from "../../treasury/payments/advances";
 import {
   convertQuotationToSalesOrder,
   createQuotation,

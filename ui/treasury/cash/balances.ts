@@ -13,6 +13,8 @@ function leadingNumber(text: string | null | undefined): number {
   return Number.isFinite(value) ? value : 0;
 }
 
+const numberOrZero = (value: unknown) => (typeof value === "number" && Number.isFinite(value) ? value : 0);
+
 export async function getCaisseBalance(executor: Executor = getDatabase()): Promise<number> {
   const settings = await loadCompanySettings(executor);
   const [row] = await executor.select<{ total: number | null }>(`SELECT ${SIGNED_SUM} AS total FROM caisse_movements m`);
@@ -28,6 +30,20 @@ export async function getBankAccountBalance(bankAccountId: number, executor: Exe
     [bankAccountId],
   );
   if (!row) return 0;
-  const asNumber = (value: unknown) => (typeof value === "number" && Number.isFinite(value) ? value : 0);
-  return roundMoney(asNumber(row.starting_balance) + asNumber(row.total));
+  return roundMoney(numberOrZero(row.starting_balance) + numberOrZero(row.total));
+}
+
+export interface BankAccountBalance {
+  id: number;
+  balance: number;
+}
+
+// Every account's balance in one grouped query, in the accounts' list order.
+export async function listBankAccountBalances(executor: Executor = getDatabase()): Promise<BankAccountBalance[]> {
+  const rows = await executor.select<{ id: number; starting_balance: unknown; total: unknown }>(
+    `SELECT ba.id, ba.starting_balance, ${SIGNED_SUM} AS total
+     FROM bank_accounts ba LEFT JOIN bank_account_movements m ON m.bank_account_id = ba.id
+     WHERE ba.id IS NOT NULL GROUP BY ba.id ORDER BY ba.account_type ASC, ba.account_name ASC`,
+  );
+  return rows.map((row) => ({ id: row.id, balance: roundMoney(numberOrZero(row.starting_balance) + numberOrZero(row.total)) }));
 }

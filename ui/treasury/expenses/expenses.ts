@@ -5,12 +5,12 @@
 import type { depenses } from "../../data/records";
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
-import { roundMoney } from "../../data/money";
+import { exceeds, positiveAmount, roundMoney } from "../../data/money";
 import { computeInvoiceStatus } from "../../sales/services/invoiceStatus";
 import { insertBankMovement, insertCaisseMovement } from "../cash/movements";
 import { creditNoteHooks } from "../creditNoteHooks";
 import { createOutgoingInstrument } from "../instruments/instruments";
-import { exceeds, failureText, positiveAmount, TOLERANCE } from "../values";
+import { failureText } from "../values";
 import { touchExpenseLabel } from "./expenseLabels";
 
 export type DepenseCompte = "caisse" | "banque";
@@ -247,7 +247,7 @@ export async function updateExpense(input: ExpenseUpdateInput, executor: Executo
       const invoice = await readSupplierInvoice(expense.supplier_invoice_id, tx);
       if (invoice) {
         const newPaid = roundMoney(invoice.paid - oldAmount + amount);
-        if (newPaid < -TOLERANCE) throw new Error("Montant payé négatif après modification.");
+        if (exceeds(0, newPaid)) throw new Error("Montant payé négatif après modification.");
         if (exceeds(newPaid, invoice.total)) {
           const rest = Math.max(0, roundMoney(invoice.total - (invoice.paid - oldAmount)));
           throw new Error(`Montant trop élevé : reste à payer ${rest.toFixed(3)} TND.`);

@@ -7,8 +7,10 @@
 // action got there first and the transition is refused, so a double click cannot book twice.
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
+import type { portefeuille_items } from "../../data/records";
 import { insertBankMovement, insertCaisseMovement } from "../cash/movements";
-import { destinationForMethod, refreshInvoicePaidTotals } from "../payments/invoicePayments";
+import { bookIncomingPayment, destinationForMethod } from "../payments/incomingPayments";
+import { refreshInvoicePaidTotals } from "../payments/invoicePayments";
 import { optionalId, optionalText } from "../values";
 
 export type InstrumentStatus = "en_portefeuille" | "en_banque" | "encaisse" | "impaye" | "apure" | "perte";
@@ -24,30 +26,31 @@ export const instrumentStatusLabels: Record<InstrumentStatus, string> = {
   perte: "Perte",
 };
 
-export interface InstrumentListRow {
-  id: number;
-  reglement_id: number | null;
-  depense_id: number | null;
-  recette_id: number | null;
+// The portfolio columns a list shows, with the deposit account's name.
+type InstrumentListColumns =
+  | "id"
+  | "reglement_id"
+  | "depense_id"
+  | "recette_id"
+  | "reference"
+  | "client_name"
+  | "amount"
+  | "payment_date"
+  | "due_date"
+  | "bank"
+  | "ccb"
+  | "invoice_number"
+  | "status"
+  | "bank_account_id";
+
+export interface InstrumentListRow extends Pick<portefeuille_items, InstrumentListColumns> {
   origin: string | null;
   type: InstrumentType;
-  reference: string;
-  client_name: string;
-  amount: number;
-  payment_date: string;
-  due_date: string;
-  bank: string | null;
-  ccb: string | null;
-  invoice_number: string | null;
-  status: string;
-  bank_account_id: number | null;
   deposit_account_name: string | null;
 }
 
-export interface ResolvedInstrumentRow extends Omit<InstrumentListRow, "recette_id"> {
-  resolution_type: string | null;
-  resolved_at: string | null;
-}
+export type ResolvedInstrumentRow = Omit<InstrumentListRow, "recette_id"> &
+  Pick<portefeuille_items, "resolution_type" | "resolved_at">;
 
 export interface OutgoingInstrumentInput {
   depense_id: number | null;
@@ -397,33 +400,28 @@ export async function settleUnpaidInstrument(
     if (inserted.rowsAffected === 0) throw new Error("Impossible de créer l'opération d'apurement.");
     const settlementId = inserted.lastInsertId;
 
-    const booking = { date: request.date, amount: unpaid.amount, movement_type: "credit", source: "reglement_impaye" } as const;
-    if (method === "cash") {
-      await insertCaisseMovement({ ...booking, reglement_id: settlementId }, tx);
-    } else if (method === "transfer") {
-      await insertBankMovement(accountId as number, { ...booking, reglement_id: settlementId, reference }, tx);
-    } else {
-      await tx.execute(
-        `INSERT INTO portefeuille_items
-           (reglement_id, type, reference, client_name, amount, payment_date, due_date, bank, ccb, invoice_id,
-            invoice_number, status, original_impaye_id)
-         VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'en_portefeuille', ?)`,
-        [
-          settlementId,
-          method,
+    await bookIncomingPayment(
+      {
+        reglementId: settlementId,
+        source: "reglement_impaye",
+        method,
+        date: request.date,
+        amount: unpaid.amount,
+        reference,
+        bankAccountId: accountId,
+        instrument: {
           reference,
-          unpaid.client_name,
-          unpaid.amount,
-          request.date,
+          clientName: unpaid.client_name,
           dueDate,
           bank,
           ccb,
-          unpaid.invoice_id,
-          unpaid.invoice_number,
-          unpaid.id,
-        ],
-      );
-    }
+          invoiceId: unpaid.invoice_id,
+          invoiceNumber: unpaid.invoice_number,
+          originalImpayeId: unpaid.id,
+        },
+      },
+      tx,
+    );
     await moveStatus(
       id,
       "impaye",
@@ -441,26 +439,3 @@ export async function settleUnpaidInstrument(
   });
 }
 
-// Adds the instrument link columns that older files may lack; checked once per page.
-let portfolioColumnsEnsured = false;
-
-const PORTFOLIO_COLUMNS: [table: string, column: string][] = [
-  ["caisse_movements", "portefeuille_item_id"],
-  ["bank_account_movements", "portefeuille_item_id"],
-  ["portefeuille_items", "client_id"],
-];
-
-export async function ensurePortfolioColumns(executor: Executor = getDatabase()): Promise<void> {
-  if (portfolioColumnsEnsured) return;
-  for (const [table, column] of PORTFOLIO_COLUMNS) {
-    try {
-      const columns = await executor.select<{ name: string }>("SELECT name FROM pragma_table_info(?)", [table]);
-      if (!columns.some((c) => c.name === column)) {
-        await executor.execute(`ALTER TABLE ${table} ADD COLUMN ${column} INTEGER`);
-      }
-    } catch (error) {
-      console.error(`Could not ensure ${column} in ${table}:`, error);
-    }
-  }
-  portfolioColumnsEnsured = true;
-}

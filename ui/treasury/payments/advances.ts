@@ -1,15 +1,17 @@
-// Client advances: the balance a client has paid in advance, and its application to invoices,
-// oldest advance first, with one allocation row per advance drawn on. For every advance,
+// Client advances: money received before invoicing (on a sales order or on the client alone), the
+// balance a client has paid in advance, and its application to invoices, oldest advance first,
+// with one allocation row per advance drawn on. For every advance,
 // amount_applied is the sum of its allocations; every write below changes both together.
 import { clientDisplayNameOf } from "../../sales/services/clientName";
 import type { Executor } from "../../data/database";
 import { toLocalIsoDate } from "../../data/dates";
 import { normalizeDocumentNumber } from "../../data/documentNumbers";
 import { getDatabase } from "../../data/handles";
-import { roundMoney } from "../../data/money";
-import { exceeds, positiveAmount, TOLERANCE } from "../values";
+import { exceeds, millimesSql, positiveAmount, roundMoney, TOLERANCE_MILLIMES } from "../../data/money";
 import { countsForInvoiceSql } from "./conditions";
+import { bookIncomingPayment, destinationForMethod, type IncomingPaymentMethod } from "./incomingPayments";
 import { refreshInvoicePaidTotals } from "./invoicePayments";
+import { optionalId, optionalText } from "../values";
 
 export interface OpenAdvance {
   id: number;
@@ -66,8 +68,96 @@ export interface AdvanceAllocationBatch {
 
 const money = (amount: number) => Math.max(0, amount).toFixed(3);
 
+// The caller has checked the amount, the date and the payment fields.
+export async function recordClientAdvance(
+  salesOrderId: number | null | undefined,
+  clientId: number,
+  amount: number,
+  date: string,
+  method: IncomingPaymentMethod,
+  reference?: string | null,
+  bank?: string | null,
+  dueDate?: string | null,
+  ccb?: string | null,
+  destinationBankAccountId?: number | null,
+  notes?: string | null,
+  executor: Executor = getDatabase(),
+): Promise<number> {
+  const value = roundMoney(amount);
+  const orderId = optionalId(salesOrderId);
+  return executor.transaction(async (tx) => {
+    let orderNumber = "";
+    if (orderId !== null) {
+      const [order] = await tx.select<{ document_number: string | null }>(
+        "SELECT document_number FROM sales_orders WHERE id = ?",
+        [orderId],
+      );
+      orderNumber = order?.document_number ?? "";
+    }
+    const [client] = await tx.select<{ societe: string | null; nom: string | null }>(
+      "SELECT societe, nom FROM clients WHERE id = ?",
+      [clientId],
+    );
+    const clientName = clientDisplayNameOf(client?.societe, client?.nom);
+    const destination = destinationForMethod(method);
+    const bankAccountId = optionalId(destinationBankAccountId);
+    const inserted = await tx.execute(
+      `INSERT INTO reglements
+         (client_id, sales_order_id, type, amount, date, payment_method, reference, bank, ccb, due_date,
+          bank_account_destination_id, destination, portefeuille_status, client_name_snapshot, invoice_suffix, notes)
+       VALUES (?, ?, 'avance', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
+      [
+        clientId,
+        orderId,
+        value,
+        date,
+        method,
+        optionalText(reference),
+        optionalText(bank),
+        optionalText(ccb),
+        optionalText(dueDate),
+        bankAccountId,
+        destination,
+        destination === "portefeuille" ? "en_portefeuille" : null,
+        clientName,
+        orderNumber ? normalizeDocumentNumber(orderNumber) : null,
+        optionalText(notes),
+      ],
+    );
+    const reglementId = inserted.lastInsertId;
+    await bookIncomingPayment(
+      {
+        reglementId,
+        source: "avance",
+        method,
+        date,
+        amount: value,
+        reference: optionalText(reference),
+        bankAccountId,
+        instrument: {
+          reference: reference ?? "",
+          clientName: clientName || "Client",
+          dueDate: optionalText(dueDate) ?? date,
+          bank: optionalText(bank),
+          ccb: optionalText(ccb),
+          invoiceId: null,
+          invoiceNumber: orderNumber || "Avance",
+        },
+      },
+      tx,
+    );
+    return reglementId;
+  });
+}
+
+export function listSalesOrderAdvances(orderId: number, executor: Executor = getDatabase()): Promise<Record<string, unknown>[]> {
+  return executor.select("SELECT * FROM reglements WHERE type = 'avance' AND sales_order_id = ? ORDER BY date ASC, id ASC", [
+    orderId,
+  ]);
+}
+
 const OPEN_ADVANCE_CONDITION = `r.client_id = ? AND r.type = 'avance' AND ${countsForInvoiceSql}
-  AND ROUND(r.amount - COALESCE(r.amount_applied, 0), 3) > ${TOLERANCE}`;
+  AND ${millimesSql("r.amount")} - ${millimesSql("COALESCE(r.amount_applied, 0)")} > ${TOLERANCE_MILLIMES}`;
 
 export async function getAvailableAdvanceBalance(clientId: number, executor: Executor = getDatabase()): Promise<number> {
   const [row] = await executor.select<{ total: number | null }>(
@@ -129,14 +219,14 @@ export function planAdvanceAllocation(advances: OpenAdvance[], amount: number): 
   let left = roundMoney(amount);
   const plan: AdvanceAllocationPlanItem[] = [];
   for (const advance of advances) {
-    if (left <= TOLERANCE) break;
+    if (!exceeds(left, 0)) break;
     const take = roundMoney(Math.min(left, advance.remaining));
     if (take > 0) {
       plan.push({ avanceId: advance.id, take });
       left = roundMoney(left - take);
     }
   }
-  if (left > TOLERANCE) throw new Error("Solde d'avance insuffisant pour cette application.");
+  if (exceeds(left, 0)) throw new Error("Solde d'avance insuffisant pour cette application.");
   return plan;
 }
 
@@ -209,7 +299,7 @@ export async function applyAdvanceToInvoice(
     }
     const clientId = invoice.client_id;
     const { reste } = await getInvoiceRemaining(input.invoiceId, null, tx);
-    if (reste <= TOLERANCE) throw new Error("Cette facture est déjà soldée.");
+    if (!exceeds(reste, 0)) throw new Error("Cette facture est déjà soldée.");
     if (exceeds(amount, reste)) throw new Error(`Montant trop élevé : reste à payer ${money(reste)} TND.`);
     const available = await getAvailableAdvanceBalance(clientId, tx);
     if (exceeds(amount, available)) {

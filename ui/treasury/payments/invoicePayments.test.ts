@@ -128,12 +128,24 @@ describe("paid totals", () => {
     expect(await invoiceState(db, invoiceId)).toEqual({ paid_amount: 0.001, status: "partially_paid" });
   });
 
-  it("marks an invoice of total 0 paid, overwrites a stored status, and ignores an unknown id", async () => {
+  it("marks an invoice of total 0 paid, keeps a cancelled one cancelled, and ignores an unknown id", async () => {
     const invoiceId = await addInvoice(db, clientId, 0);
-    await db.execute("UPDATE invoices SET status = 'cancelled' WHERE id = ?", [invoiceId]);
     await refreshInvoicePaidTotals(invoiceId);
     expect(await invoiceState(db, invoiceId)).toEqual({ paid_amount: 0, status: "paid" });
+    const cancelled = await addInvoice(db, clientId, 100, "FC-00013");
+    await recordInvoicePayment(payment(cancelled, { amount: 40, invoiceNumber: "FC-00013" }));
+    await db.execute("UPDATE invoices SET status = 'cancelled' WHERE id = ?", [cancelled]);
+    await refreshInvoicePaidTotals(cancelled);
+    expect(await invoiceState(db, cancelled)).toEqual({ paid_amount: 40, status: "cancelled" });
     await expect(refreshInvoicePaidTotals(99999)).resolves.toBeUndefined();
+  });
+
+  it("judges paid in whole millimes: 12.899 + 0.001 pays 12.900", async () => {
+    const invoiceId = await addInvoice(db, clientId, 12.9);
+    await recordInvoicePayment(payment(invoiceId, { amount: 12.899 }));
+    expect(await invoiceState(db, invoiceId)).toEqual({ paid_amount: 12.899, status: "partially_paid" });
+    await recordInvoicePayment(payment(invoiceId, { amount: 0.001 }));
+    expect(await invoiceState(db, invoiceId)).toEqual({ paid_amount: 12.9, status: "paid" });
   });
 });
 

@@ -4,11 +4,10 @@ import type { Executor } from "../../data/database";
 import { normalizeDocumentNumber } from "../../data/documentNumbers";
 import { getDatabase } from "../../data/handles";
 import { roundMoney } from "../../data/money";
-import { insertBankMovement, insertCaisseMovement } from "../cash/movements";
+import { computeInvoiceStatus } from "../../sales/services/invoiceStatus";
 import { optionalId, optionalText } from "../values";
 import { countsForInvoiceSql } from "./conditions";
-
-export type IncomingPaymentMethod = "cash" | "check" | "transfer" | "traite";
+import { bookIncomingPayment, destinationForMethod, type IncomingPaymentMethod } from "./incomingPayments";
 
 export interface InvoicePaymentInput {
   invoiceId: number;
@@ -25,14 +24,6 @@ export interface InvoicePaymentInput {
   bankAccountDestinationId?: number | null;
 }
 
-export type ReglementDestination = "caisse" | "bank" | "portefeuille";
-
-export function destinationForMethod(method: string): ReglementDestination {
-  if (method === "cash") return "caisse";
-  if (method === "transfer") return "bank";
-  return "portefeuille";
-}
-
 // Sum of the invoice's counting payments, advances themselves left out (their applications,
 // credit-note applications and settlements of unpaid instruments are included).
 export async function computeInvoicePaidTotal(invoiceId: number, executor: Executor = getDatabase()): Promise<number> {
@@ -47,13 +38,14 @@ export async function computeInvoicePaidTotal(invoiceId: number, executor: Execu
 // Sets the invoice's paid amount and status from its payment rows; an unknown id changes nothing.
 export async function refreshInvoicePaidTotals(invoiceId: number, executor: Executor = getDatabase()): Promise<void> {
   await executor.transaction(async (tx) => {
-    const paid = await computeInvoicePaidTotal(invoiceId, tx);
-    await tx.execute(
-      `UPDATE invoices SET paid_amount = ?,
-         status = CASE WHEN ? >= total_amount THEN 'paid' WHEN ? > 0 THEN 'partially_paid' ELSE 'unpaid' END
-       WHERE id = ?`,
-      [paid, paid, paid, invoiceId],
+    const [invoice] = await tx.select<{ total_amount: number; status: string | null }>(
+      "SELECT total_amount, status FROM invoices WHERE id = ?",
+      [invoiceId],
     );
+    if (!invoice) return;
+    const paid = await computeInvoicePaidTotal(invoiceId, tx);
+    const status = computeInvoiceStatus(invoice.total_amount, paid, invoice.status);
+    await tx.execute("UPDATE invoices SET paid_amount = ?, status = ? WHERE id = ?", [paid, status, invoiceId]);
   });
 }
 
@@ -89,33 +81,27 @@ export async function recordInvoicePayment(input: InvoicePaymentInput, executor:
         normalizeDocumentNumber(input.invoiceNumber),
       ],
     );
-    const reglementId = inserted.lastInsertId;
-    const booking = { date: input.date, amount: input.amount, movement_type: "credit", source: "reglement_facture" } as const;
-    if (input.paymentMethod === "cash") {
-      await insertCaisseMovement({ ...booking, reglement_id: reglementId }, tx);
-    } else if (input.paymentMethod === "transfer") {
-      await insertBankMovement(bankAccountId as number, { ...booking, reglement_id: reglementId, reference }, tx);
-    } else {
-      await tx.execute(
-        `INSERT INTO portefeuille_items
-           (reglement_id, type, reference, client_name, amount, payment_date, due_date, bank, ccb,
-            invoice_id, invoice_number, status)
-         VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'en_portefeuille')`,
-        [
-          reglementId,
-          input.paymentMethod,
-          reference ?? "",
-          input.clientName,
-          input.amount,
-          input.date,
-          dueDate ?? input.date,
+    await bookIncomingPayment(
+      {
+        reglementId: inserted.lastInsertId,
+        source: "reglement_facture",
+        method: input.paymentMethod,
+        date: input.date,
+        amount: input.amount,
+        reference,
+        bankAccountId,
+        instrument: {
+          reference: reference ?? "",
+          clientName: input.clientName,
+          dueDate: dueDate ?? input.date,
           bank,
           ccb,
-          input.invoiceId,
-          input.invoiceNumber,
-        ],
-      );
-    }
+          invoiceId: input.invoiceId,
+          invoiceNumber: input.invoiceNumber,
+        },
+      },
+      tx,
+    );
     await refreshInvoicePaidTotals(input.invoiceId, tx);
   });
 }

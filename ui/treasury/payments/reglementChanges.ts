@@ -4,9 +4,9 @@
 // operation checks everything first and writes in one transaction.
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
-import { roundMoney } from "../../data/money";
+import { exceeds, positiveAmount, roundMoney } from "../../data/money";
 import { creditNoteHooks } from "../creditNoteHooks";
-import { exceeds, optionalId, optionalText, positiveAmount } from "../values";
+import { optionalId, optionalText } from "../values";
 import { countAdvanceAllocations, deleteAdvanceApplication, isAdvanceApplication, updateAdvanceApplication } from "./advances";
 import { countsForInvoiceSql } from "./conditions";
 import { refreshInvoicePaidTotals } from "./invoicePayments";

@@ -1,13 +1,15 @@
 // Set-up for the credit-note tests: the treasury's real host (emptied before each test), with stock
-// and articles emptied too, and a writer of one invoice with its lines in plain SQL.
+// and articles emptied too, the credit-note hooks installed as at start, and a writer of one invoice with its lines in plain SQL.
 import { beforeEach } from "vitest";
 import type { Executor } from "../../../data/database";
 import { db, withTreasuryHost } from "../../../treasury/testing/fixture";
+import { installCreditNoteHooks } from "../creditNoteRefunds";
 
 export { db };
 
 export function withCreditNoteHost(): void {
   withTreasuryHost();
+  installCreditNoteHooks();
   // After the treasury reset, which removed the invoices and credit notes with their lines.
   beforeEach(async () => {
     await db.execute("DELETE FROM stock_movements");

@@ -1,0 +1,79 @@
+// The booking of money received from a client (an invoice payment, an advance, the settlement of
+// an unpaid instrument): cash goes to the cash box, a transfer to its bank account, a cheque or a
+// bill of exchange to the portfolio, where it moves no money until it is cashed.
+import type { Executor } from "../../data/database";
+import { insertBankMovement, insertCaisseMovement, type MovementSource } from "../cash/movements";
+
+export type IncomingPaymentMethod = "cash" | "check" | "transfer" | "traite";
+
+export type ReglementDestination = "caisse" | "bank" | "portefeuille";
+
+export function destinationForMethod(method: string): ReglementDestination {
+  if (method === "cash") return "caisse";
+  if (method === "transfer") return "bank";
+  return "portefeuille";
+}
+
+// What the portfolio keeps of a cheque or bill: the values as they are to be stored.
+export interface IncomingInstrument {
+  reference: string;
+  clientName: string;
+  dueDate: string;
+  bank: string | null;
+  ccb: string | null;
+  invoiceId: number | null;
+  invoiceNumber: string | null;
+  originalImpayeId?: number | null;
+}
+
+export interface IncomingBooking {
+  reglementId: number;
+  source: Extract<MovementSource, "reglement_facture" | "avance" | "reglement_impaye">;
+  method: IncomingPaymentMethod;
+  date: string;
+  amount: number;
+  reference: string | null;
+  bankAccountId: number | null;
+  instrument: IncomingInstrument;
+}
+
+// Writes the one booking of the payment row `reglementId`, inside the caller's transaction.
+export async function bookIncomingPayment(booking: IncomingBooking, tx: Executor): Promise<void> {
+  const movement = {
+    date: booking.date,
+    amount: booking.amount,
+    movement_type: "credit",
+    source: booking.source,
+    reglement_id: booking.reglementId,
+  } as const;
+  if (booking.method === "cash") {
+    await insertCaisseMovement(movement, tx);
+    return;
+  }
+  if (booking.method === "transfer") {
+    if (booking.bankAccountId === null) throw new Error("Le compte bancaire de destination est obligatoire pour un virement.");
+    await insertBankMovement(booking.bankAccountId, { ...movement, reference: booking.reference }, tx);
+    return;
+  }
+  const instrument = booking.instrument;
+  await tx.execute(
+    `INSERT INTO portefeuille_items
+       (reglement_id, type, reference, client_name, amount, payment_date, due_date, bank, ccb, invoice_id,
+        invoice_number, status, original_impaye_id)
+     VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'en_portefeuille', ?)`,
+    [
+      booking.reglementId,
+      booking.method,
+      instrument.reference,
+      instrument.clientName,
+      booking.amount,
+      booking.date,
+      instrument.dueDate,
+      instrument.bank,
+      instrument.ccb,
+      instrument.invoiceId,
+      instrument.invoiceNumber,
+      instrument.originalImpayeId ?? null,
+    ],
+  );
+}
