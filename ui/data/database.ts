@@ -19,7 +19,7 @@ export interface Executor {
 }
 
 async function sendExecute(path: string, sql: string, params: unknown[] = []): Promise<QueryResult> {
-  const [rowsAffected, lastInsertId] = await invoke<[number, number]>("plugin:sql|execute", {
+  const [rowsAffected, lastInsertId] = await invoke("plugin:sql|execute", {
     db: path,
     query: sql,
     values: params,
@@ -28,7 +28,8 @@ async function sendExecute(path: string, sql: string, params: unknown[] = []): P
 }
 
 function sendSelect<T>(path: string, sql: string, params: unknown[] = []): Promise<T[]> {
-  return invoke<T[]>("plugin:sql|select", { db: path, query: sql, values: params });
+  // The caller names the shape of its rows.
+  return invoke("plugin:sql|select", { db: path, query: sql, values: params }) as Promise<unknown[]> as Promise<T[]>;
 }
 
 // A first-in first-out lane of statements: each operation starts when the one before it settled.
@@ -109,7 +110,7 @@ export class Database extends Lane {
   }
 
   static async load(path: string): Promise<Database> {
-    const answered = await invoke<string>("plugin:sql|load", { db: path });
+    const answered = await invoke("plugin:sql|load", { db: path });
     let handle = handles.get(answered);
     if (!handle) {
       handle = new Database(answered);

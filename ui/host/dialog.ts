@@ -28,24 +28,24 @@ export interface MessageDialogOptions {
 }
 
 export async function save(options: SaveDialogOptions = {}): Promise<string | null> {
-  return invoke<string | null>("plugin:dialog|save", { options });
+  return invoke("plugin:dialog|save", { options });
 }
 
 export async function open(options: OpenDialogOptions & { multiple: true }): Promise<string[] | null>;
 export async function open(options?: OpenDialogOptions & { multiple?: false }): Promise<string | null>;
 export async function open(options: OpenDialogOptions = {}): Promise<string | string[] | null> {
-  return invoke<string | string[] | null>("plugin:dialog|open", { options });
+  return invoke("plugin:dialog|open", { options });
 }
 
 // A question with two buttons (default "Oui" / "Non"): true for the first.
 export async function ask(message: string, options: MessageDialogOptions = {}): Promise<boolean> {
-  return invoke<boolean>("plugin:dialog|ask", { message, ...options });
+  return invoke("plugin:dialog|ask", { message, ...options });
 }
 
 // A confirmation with two buttons (default "OK" / "Annuler"): true for the confirming one; false
 // for the other or when the box is closed.
 export async function confirm(message: string, options: MessageDialogOptions = {}): Promise<boolean> {
-  return invoke<boolean>("plugin:dialog|confirm", { message, ...options });
+  return invoke("plugin:dialog|confirm", { message, ...options });
 }
 
 export async function message(text: string, options: MessageDialogOptions = {}): Promise<void> {

@@ -36,15 +36,15 @@ export async function writeTextFile(path: string, text: string, options: FsOptio
 }
 
 export async function readFile(path: string, options: FsOptions = {}): Promise<Uint8Array> {
-  return invoke<Uint8Array>("plugin:fs|read_file", { path, options });
+  return invoke("plugin:fs|read_file", { path, options });
 }
 
 export async function readTextFile(path: string, options: FsOptions = {}): Promise<string> {
-  return invoke<string>("plugin:fs|read_text_file", { path, options });
+  return invoke("plugin:fs|read_text_file", { path, options });
 }
 
 export async function exists(path: string, options: FsOptions = {}): Promise<boolean> {
-  return invoke<boolean>("plugin:fs|exists", { path, options });
+  return invoke("plugin:fs|exists", { path, options });
 }
 
 export async function mkdir(path: string, options: MkdirOptions = {}): Promise<void> {
@@ -57,5 +57,5 @@ export async function copyFile(fromPath: string, toPath: string, options: CopyFi
 }
 
 export async function readDir(path: string, options: FsOptions = {}): Promise<DirEntry[]> {
-  return invoke<DirEntry[]>("plugin:fs|read_dir", { path, options });
+  return invoke("plugin:fs|read_dir", { path, options });
 }

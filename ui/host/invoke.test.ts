@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startHost, type TestHost } from "../../tests/support/host";
 import { decodeBytes, encodeBytes } from "./bytes";
-import { invoke } from "./invoke";
+import { invoke, invokeUnchecked } from "./invoke";
 
 describe("invoke against the real host", () => {
   let host: TestHost;
@@ -14,8 +14,8 @@ describe("invoke against the real host", () => {
 
   it("answers the version and rejects an unknown name with the bare host text", async () => {
     await expect(invoke("plugin:app|version")).resolves.toBe("1.0.8");
-    await expect(invoke("x")).rejects.toBe("Command x not found");
-    await expect(invoke("plugin:fs|remove", { path: "/tmp" })).rejects.toBe(
+    await expect(invokeUnchecked("x")).rejects.toBe("Command x not found");
+    await expect(invokeUnchecked("plugin:fs|remove", { path: "/tmp" })).rejects.toBe(
       "Command plugin:fs|remove not allowed by ACL",
     );
   });

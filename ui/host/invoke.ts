@@ -2,6 +2,7 @@
 // view's message handler inside the desktop window, else loopback HTTP (browser mode). A refusal
 // rejects with the bare text the host sent.
 import { decodeBytes, encodeBytes } from "./bytes";
+import type { HostCommand, HostCommandAnswer, HostCommandArgList } from "./commands";
 
 export type InvokeArgs = Record<string, unknown>;
 
@@ -95,10 +96,17 @@ function currentTransport(): Transport {
   return transport;
 }
 
-export async function invoke<T = unknown>(cmd: string, args: InvokeArgs = {}): Promise<T> {
+// Invokes a host command of the typed table in ./commands.ts.
+export function invoke<K extends HostCommand>(cmd: K, ...[args]: HostCommandArgList<K>): Promise<HostCommandAnswer<K>> {
+  return invokeUnchecked(cmd, args as InvokeArgs | undefined) as Promise<HostCommandAnswer<K>>;
+}
+
+// Invokes any name, typed or not: only for tests that show how the host refuses a name the table
+// does not hold.
+export async function invokeUnchecked(cmd: string, args: InvokeArgs = {}): Promise<unknown> {
   const envelope = parseEnvelope(await currentTransport().send(cmd, encodeBytes(args) as InvokeArgs));
   if (!envelope.ok) throw envelope.value;
-  return envelope.value as T;
+  return envelope.value;
 }
 
 // The link script the host puts in every page reaches the host through the page's own invoke, so

@@ -2,8 +2,8 @@
 import type { BaseDirectory } from "./fs";
 import { invoke } from "./invoke";
 
-export const join = (...paths: string[]): Promise<string> => invoke<string>("plugin:path|join", { paths });
+export const join = (...paths: string[]): Promise<string> => invoke("plugin:path|join", { paths });
 
 // The absolute folder of a base directory, or a path below it.
 export const resolveDirectory = (directory: BaseDirectory, path?: string): Promise<string> =>
-  invoke<string>("plugin:path|resolve_directory", { directory, path });
+  invoke("plugin:path|resolve_directory", { directory, path });

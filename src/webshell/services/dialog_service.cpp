@@ -58,8 +58,10 @@ class DialogService : public Service {
 
   bool handle(const std::string& command, Invocation& invocation, Responder& responder) override {
     if (command == "save") {
+      // The options are read before the responder is taken, so a refusal of them reaches the page.
+      const auto options = file_options(invocation.args, command);
       auto shared = std::make_shared<Responder>(std::move(responder));
-      save_file(*app_, file_options(invocation.args, command), [shared](std::optional<std::filesystem::path> path) {
+      save_file(*app_, options, [shared](std::optional<std::filesystem::path> path) {
         shared->resolve(path ? json(path->string()) : json());
       });
     } else if (command == "open") {

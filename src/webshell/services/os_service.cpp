@@ -15,8 +15,8 @@ json locale_tag() {
   const char* const* names = g_get_language_names();
   for (; names && *names; ++names) {
     std::string name = *names;
-    if (name == "C" || name == "POSIX") continue;
     name = name.substr(0, name.find_first_of(".@"));
+    if (name == "C" || name == "POSIX") continue;  // also "C.UTF-8"
     for (auto& c : name) {
       if (c == '_') c = '-';
     }
