@@ -3,6 +3,7 @@ import type { ReactNode } from "react";
 import { ArticlesPage } from "../articles/screens/ArticlesPage";
 import { ClientsPage, ClientStatementPage } from "../sales/screens/clients";
 import { DashboardPage } from "../dashboard/screens/DashboardPage";
+import { PurchaseStatisticsPage, SalesStatisticsPage } from "../reports/screens/statistics";
 import { ViewPlaceholder } from "./ViewPlaceholder";
 import type { ViewId } from "./views";
 
@@ -35,6 +36,10 @@ export const renderViewPage: RenderViewPage = (view, navigation) => {
       return navigation.selectedClient ? (
         <ClientStatementPage client={navigation.selectedClient} onBack={navigation.onBack} />
       ) : null;
+    case "statistiques-vente":
+      return <SalesStatisticsPage />;
+    case "statistiques-achat":
+      return <PurchaseStatisticsPage />;
     default:
       return <ViewPlaceholder view={view} />;
   }
