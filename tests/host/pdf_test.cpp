@@ -2,6 +2,7 @@
 // time-out and clean-up, concurrent conversions.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -141,6 +142,39 @@ TEST_F(PdfTest, FrenchDocumentBecomesThreeA4PagesWithItsTextAndNothingIsLeft) {
   EXPECT_NE(text.find("Facture N° 2024-017 — Société été"), std::string::npos) << text;
   EXPECT_NE(text.find("12,500 €"), std::string::npos);
   EXPECT_NE(text.find("Ligne 70"), std::string::npos);
+  expect_nothing_left();
+}
+
+// A document whose values were not escaped asks for a local file and an outside address (a
+// loopback listener stands for it): neither is reached, while the document and its data: image are.
+TEST_F(PdfTest, DocumentLoadsNeitherLocalFilesNorOutsideAddresses) {
+  const fs::path secret = out_.path() / "secret.html";
+  std::ofstream(secret) << "<p>CONTENU-LOCAL-SECRET</p>";
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 8), 0);
+  socklen_t length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  const std::string outside = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+
+  const std::string html =
+      "<!DOCTYPE html><html><head><meta charset=\"UTF-8\"><link rel=\"stylesheet\" href=\"" + outside +
+      "/style.css\"></head><body><p>Document visible</p><iframe src=\"file://" + secret.string() +
+      "\"></iframe><img src=\"" + outside + "/beacon.png\"><img src=\"file:///etc/hostname\">"
+      "<img src=\"data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7\">"
+      "<script>document.body.append('SCRIPT-RAN'); fetch('" + outside + "/call');</script></body></html>";
+  const auto result = velmora::pdf::print_html_to_pdf(html);
+  const auto text = pdf_text(expect_pdf(result));
+  EXPECT_NE(text.find("Document visible"), std::string::npos) << text;
+  EXPECT_EQ(text.find("CONTENU-LOCAL-SECRET"), std::string::npos) << text;
+  EXPECT_EQ(text.find("SCRIPT-RAN"), std::string::npos) << text;
+  pollfd pending{listener, POLLIN, 0};
+  EXPECT_EQ(poll(&pending, 1, 0), 0) << "the outside address was contacted";
+  close(listener);
   expect_nothing_left();
 }
 
