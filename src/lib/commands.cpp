@@ -127,7 +127,8 @@ bool email_get_config(webshell::Invocation& invocation, webshell::Responder& res
   email::EmailAddressArgs args;
   ArgReader reader(invocation);
   reader.text("email", args.email);
-  if (reader.finish(responder)) on_keyring_pool([args = std::move(args)] { return email::email_get_config(args); }, responder);
+  if (reader.finish(responder))
+    on_keyring_pool([args = std::move(args)] { return email::email_get_config(args); }, responder);
   return true;
 }
 
@@ -138,7 +139,8 @@ bool email_save_config(webshell::Invocation& invocation, webshell::Responder& re
   reader.text("host", args.host);
   reader.port("port", args.port);
   reader.text("security", args.security);
-  if (reader.finish(responder)) on_keyring_pool([args = std::move(args)] { return email::email_save_config(args); }, responder);
+  if (reader.finish(responder))
+    on_keyring_pool([args = std::move(args)] { return email::email_save_config(args); }, responder);
   return true;
 }
 
@@ -146,7 +148,8 @@ bool email_has_password(webshell::Invocation& invocation, webshell::Responder& r
   email::EmailAddressArgs args;
   ArgReader reader(invocation);
   reader.text("email", args.email);
-  if (reader.finish(responder)) on_keyring_pool([args = std::move(args)] { return email::email_has_password(args); }, responder);
+  if (reader.finish(responder))
+    on_keyring_pool([args = std::move(args)] { return email::email_has_password(args); }, responder);
   return true;
 }
 
@@ -155,7 +158,8 @@ bool email_save_password(webshell::Invocation& invocation, webshell::Responder& 
   ArgReader reader(invocation);
   reader.text("email", args.email);
   reader.text("password", args.password);
-  if (reader.finish(responder)) on_keyring_pool([args = std::move(args)] { return email::email_save_password(args); }, responder);
+  if (reader.finish(responder))
+    on_keyring_pool([args = std::move(args)] { return email::email_save_password(args); }, responder);
   return true;
 }
 
@@ -163,7 +167,8 @@ bool email_delete_password(webshell::Invocation& invocation, webshell::Responder
   email::EmailAddressArgs args;
   ArgReader reader(invocation);
   reader.text("email", args.email);
-  if (reader.finish(responder)) on_keyring_pool([args = std::move(args)] { return email::email_delete_password(args); }, responder);
+  if (reader.finish(responder))
+    on_keyring_pool([args = std::move(args)] { return email::email_delete_password(args); }, responder);
   return true;
 }
 

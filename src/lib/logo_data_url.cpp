@@ -57,7 +57,8 @@ bool looks_like(std::string_view mime, std::string_view content) {
   if (mime == "image/png") return content.starts_with("\x89PNG\r\n\x1a\n");
   if (mime == "image/jpeg") return content.starts_with("\xFF\xD8\xFF");
   if (mime == "image/gif") return content.starts_with("GIF87a") || content.starts_with("GIF89a");
-  if (mime == "image/webp") return content.size() >= 12 && content.starts_with("RIFF") && content.substr(8, 4) == "WEBP";
+  if (mime == "image/webp")
+    return content.size() >= 12 && content.starts_with("RIFF") && content.substr(8, 4) == "WEBP";
   if (mime == "image/bmp") return content.starts_with("BM");
   if (mime == "image/svg+xml") return content.find("<svg") != std::string_view::npos;
   return false;

@@ -50,8 +50,7 @@ void serve_scheme_asset(App& app, WebKitURISchemeRequest* request) {
 std::string bridge_script(const std::string& frame_key) {
   return "(() => { const handler = window.webkit && window.webkit.messageHandlers && "
          "window.webkit.messageHandlers." +
-         std::string(kHandlerName) +
-         "; if (!handler) return; const key = \"" + frame_key +
+         std::string(kHandlerName) + "; if (!handler) return; const key = \"" + frame_key +
          "\"; Object.defineProperty(window, \"__webshellPost\", { value: (text) => "
          "handler.postMessage(JSON.stringify({ frame: key, request: text })) }); })();";
 }

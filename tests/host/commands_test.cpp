@@ -1,8 +1,8 @@
 // The native command table: exact name matching, argument decoding and its texts, and the logo
 // read as a data URL (images only, within the grants, off the main thread).
 #include <glib.h>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -177,7 +177,8 @@ TEST(LogoDataUrl, OnlyARegularImageFileWithinTheLimitIsRead) {
   const std::pair<std::string, std::string> images[] = {
       {" \t" + file("logo.PNG", kPng) + " \n\u00a0", "data:image/png;base64,iVBORw0KGgo="},
       {file("photo.JpEg", "\xFF\xD8\xFF\xE0"), "data:image/jpeg;base64,/9j/4A=="},
-      {file("icon.svg", "<?xml version=\"1.0\"?><svg/>"), "data:image/svg+xml;base64,PD94bWwgdmVyc2lvbj0iMS4wIj8+PHN2Zy8+"},
+      {file("icon.svg", "<?xml version=\"1.0\"?><svg/>"),
+       "data:image/svg+xml;base64,PD94bWwgdmVyc2lvbj0iMS4wIj8+PHN2Zy8+"},
       {file("a.gif", "GIF89a"), "data:image/gif;base64,R0lGODlh"},
       {file("a.webp", std::string("RIFF\x04\0\0\0WEBP", 12)), "data:image/webp;base64,UklGRgQAAABXRUJQ"},
       {file("a.bmp", "BM"), "data:image/bmp;base64,Qk0="},
@@ -228,7 +229,8 @@ TEST(LogoDataUrlServed, InsideTheScopeAnswersOutsideIsRefusedAndTheHostAnswersMe
   auto read = [&](const fs::path& path) {
     return json::parse(testing_support::invoke_over_http(host, "read_image_as_data_url", json{{"path", path}}.dump()));
   };
-  EXPECT_EQ(read(host.home() / "Images" / "logo.png"), (json{{"ok", true}, {"value", "data:image/png;base64,iVBORw0KGgo="}}));
+  EXPECT_EQ(read(host.home() / "Images" / "logo.png"),
+            (json{{"ok", true}, {"value", "data:image/png;base64,iVBORw0KGgo="}}));
   const json denied = {{"ok", false}, {"value", "Lecture logo: Permission denied (os error 13)"}};
   EXPECT_EQ(read(outside.path() / "logo.png"), denied);
   EXPECT_EQ(read("/dev/zero"), denied);

@@ -81,10 +81,9 @@ class SlowKeyring {
               g_dbus_connection_register_object(bus, "/org/freedesktop/secrets", node->interfaces[0], &vtable, this,
                                                 nullptr, nullptr) > 0;
     if (ok) {
-      GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                    "org.freedesktop.DBus", "RequestName",
-                                                    g_variant_new("(su)", "org.freedesktop.secrets", 4u), nullptr,
-                                                    G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+      GVariant* reply = g_dbus_connection_call_sync(
+          bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+          g_variant_new("(su)", "org.freedesktop.secrets", 4u), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
       ok = reply != nullptr;
       if (reply) g_variant_unref(reply);
     }
@@ -102,8 +101,8 @@ class SlowKeyring {
                       GDBusMethodInvocation* invocation, gpointer data) {
     auto* self = static_cast<SlowKeyring*>(data);
     if (std::string(method) == "SearchItems") {
-      g_dbus_method_invocation_return_value(invocation, g_variant_new("(@ao@ao)", g_variant_new_objv(nullptr, 0),
-                                                                      g_variant_new_objv(nullptr, 0)));
+      g_dbus_method_invocation_return_value(
+          invocation, g_variant_new("(@ao@ao)", g_variant_new_objv(nullptr, 0), g_variant_new_objv(nullptr, 0)));
       return;
     }
     // OpenSession: answered once the delay is over, as a keyring busy unlocking would.
@@ -111,10 +110,9 @@ class SlowKeyring {
     g_source_set_callback(
         later,
         [](gpointer pending) -> gboolean {
-          g_dbus_method_invocation_return_value(
-              static_cast<GDBusMethodInvocation*>(pending),
-              g_variant_new("(@vo)", g_variant_new_variant(g_variant_new_string("")),
-                            "/org/freedesktop/secrets/session/1"));
+          g_dbus_method_invocation_return_value(static_cast<GDBusMethodInvocation*>(pending),
+                                                g_variant_new("(@vo)", g_variant_new_variant(g_variant_new_string("")),
+                                                              "/org/freedesktop/secrets/session/1"));
           return G_SOURCE_REMOVE;
         },
         invocation, nullptr);
@@ -145,7 +143,9 @@ TEST(KeyringOffTheMainLoop, OtherInvocationsAreAnsweredWhileTheKeyringIsSlow) {
   };
 
   const auto started = Clock::now();
-  auto keyring_call = std::async(std::launch::async, [&] { return invoke("email_has_password", {{"email", "a@b.tn"}}); });
+  auto keyring_call = std::async(std::launch::async, [&] {
+    return invoke("email_has_password", {{"email", "a@b.tn"}});
+  });
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(invoke("plugin:app|version", json::object())["value"], "1.0.8");
   EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(1200)) << "the main loop waited for the keyring";

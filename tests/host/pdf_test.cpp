@@ -164,9 +164,11 @@ TEST_F(PdfTest, DocumentLoadsNeitherLocalFilesNorOutsideAddresses) {
   const std::string html =
       "<!DOCTYPE html><html><head><meta charset=\"UTF-8\"><link rel=\"stylesheet\" href=\"" + outside +
       "/style.css\"></head><body><p>Document visible</p><iframe src=\"file://" + secret.string() +
-      "\"></iframe><img src=\"" + outside + "/beacon.png\"><img src=\"file:///etc/hostname\">"
+      "\"></iframe><img src=\"" + outside +
+      "/beacon.png\"><img src=\"file:///etc/hostname\">"
       "<img src=\"data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7\">"
-      "<script>document.body.append('SCRIPT-RAN'); fetch('" + outside + "/call');</script></body></html>";
+      "<script>document.body.append('SCRIPT-RAN'); fetch('" +
+      outside + "/call');</script></body></html>";
   const auto result = velmora::pdf::print_html_to_pdf(html);
   const auto text = pdf_text(expect_pdf(result));
   EXPECT_NE(text.find("Document visible"), std::string::npos) << text;

@@ -236,7 +236,8 @@ void on_message_response(GtkDialog* dialog, gint response, gpointer data) {
   auto* state = static_cast<MessageState*>(data);
   auto done = std::move(state->done);
   gtk_widget_destroy(GTK_WIDGET(dialog));
-  if (done) guarded("a message dialog answer", [&] { done(response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES); });
+  if (done)
+    guarded("a message dialog answer", [&] { done(response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES); });
 }
 
 void show_message_box(App& app, const MessageOptions& options, std::function<void(bool)> done) {
