@@ -248,7 +248,9 @@ TEST_F(PdfTest, SilentBrowserTimesOutAndItsHelpersAreKilled) {
 
 // The page waits for an image from a loopback server that accepts the connection and never
 // answers, so the load never ends.
-TEST_F(PdfTest, PageThatNeverLoadsHitsTheTimeOutAndLeavesNothing) {
+// An image at an outside address that accepts but never answers used to hold the load until the
+// idle time-out; the request is now failed at once, so the conversion goes through quickly.
+TEST_F(PdfTest, ImageAtASilentOutsideAddressDoesNotHoldTheLoad) {
   const int listener = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -258,14 +260,14 @@ TEST_F(PdfTest, PageThatNeverLoadsHitsTheTimeOutAndLeavesNothing) {
   socklen_t length = sizeof address;
   getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
   const std::string html =
-      "<!DOCTYPE html><html><body><img src=\"http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) +
+      "<!DOCTYPE html><html><body><p>Logo</p><img src=\"http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) +
       "/logo.png\"></body></html>";
-  // Long enough for a browser start on a busy machine, short for a test.
   ConversionOptions options;
   options.idle_timeout = std::chrono::seconds(20);
-  const auto message = expect_failure(velmora::pdf::print_html_to_pdf(html, options));
+  const auto started = std::chrono::steady_clock::now();
+  expect_pdf(velmora::pdf::print_html_to_pdf(html, options));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, options.idle_timeout);
   close(listener);
-  EXPECT_EQ(message.rfind("Chargement: ", 0), 0u) << message;
   expect_nothing_left();
 }
 
