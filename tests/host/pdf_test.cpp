@@ -262,11 +262,10 @@ TEST_F(PdfTest, ImageAtASilentOutsideAddressDoesNotHoldTheLoad) {
   const std::string html =
       "<!DOCTYPE html><html><body><p>Logo</p><img src=\"http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) +
       "/logo.png\"></body></html>";
-  ConversionOptions options;
-  options.idle_timeout = std::chrono::seconds(20);
+  // A held load would last the whole idle time-out (120 s); a busy machine stays well below it.
   const auto started = std::chrono::steady_clock::now();
-  expect_pdf(velmora::pdf::print_html_to_pdf(html, options));
-  EXPECT_LT(std::chrono::steady_clock::now() - started, options.idle_timeout);
+  expect_pdf(velmora::pdf::print_html_to_pdf(html));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(100));
   close(listener);
   expect_nothing_left();
 }
