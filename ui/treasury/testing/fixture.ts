@@ -5,7 +5,7 @@ import { startHost, type TestHost } from "../../../tests/support/host";
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
 import { initDatabase } from "../../data/init";
-import { roundMoney } from "../../data/money";
+import { roundMoney, toMillimes } from "../../data/money";
 import { dumpDatabase } from "../../data/testing/snapshot";
 import { getBankAccountBalance, getCaisseBalance } from "../cash/balances";
 import { failureText } from "../values";
@@ -93,6 +93,16 @@ export async function addAdvance(db: Executor, clientId: number, amount: number,
   ).lastInsertId;
 }
 
+export async function addSupplierInvoice(db: Executor, total: number, paid: number, status = "recorded"): Promise<number> {
+  const supplier = (await db.execute("INSERT INTO fournisseurs (societe) VALUES ('Fournisseur X')")).lastInsertId;
+  return (
+    await db.execute(
+      "INSERT INTO supplier_invoices (document_number, fournisseur_id, date, total_amount, paid_amount, status) VALUES ('FF-12', ?, '2024-03-01', ?, ?, ?)",
+      [supplier, total, paid, status],
+    )
+  ).lastInsertId;
+}
+
 export async function setCaisseStartingBalance(db: Executor, value: string): Promise<void> {
   await db.execute(
     "INSERT INTO company_settings (key, value) VALUES ('caisse_starting_balance', ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
@@ -152,7 +162,7 @@ export async function expectTreasuryConsistent(db: Executor): Promise<void> {
       [invoice.id],
     );
     const paid = roundMoney(payments.reduce((sum, p) => sum + p.amount, 0));
-    const status = paid >= invoice.total_amount ? "paid" : paid > 0 ? "partially_paid" : "unpaid";
+    const status = toMillimes(paid) >= toMillimes(invoice.total_amount) ? "paid" : toMillimes(paid) > 0 ? "partially_paid" : "unpaid";
     expect({ id: invoice.id, paid: invoice.paid_amount, status: invoice.status }).toEqual({ id: invoice.id, paid, status });
   }
 
