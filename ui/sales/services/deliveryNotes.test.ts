@@ -136,7 +136,7 @@ describe("deliveries of a sales order", () => {
     await db.execute("DELETE FROM sales_order_items WHERE sales_order_id = ?", [empty]);
     const noteId = await createDeliveryNoteFromSalesOrder(empty);
     expect(await one("SELECT status FROM delivery_notes WHERE id = ?", [noteId])).toEqual({ status: "finalized" });
-    await expect(createDeliveryNoteFromSalesOrder(9999)).rejects.toThrow("Sales order not found");
+    await expect(createDeliveryNoteFromSalesOrder(9999)).rejects.toThrow("Bon de commande introuvable");
   });
 
   it("reports shortfalls per article, skipping services and empty quantities", async () => {
