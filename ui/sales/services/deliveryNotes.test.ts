@@ -44,6 +44,10 @@ describe("manual delivery notes", () => {
     for (const [clientId, lines, message] of cases) {
       await expectRefusedUnchanged(() => createDeliveryNote(clientId, lines), message);
     }
+    await expectRefusedUnchanged(
+      () => createDeliveryNote(client, [{ product_id: product, quantity: 1, unit_price: "abc" as unknown as number }]),
+      "Prix unitaire invalide sur une ligne.",
+    );
   });
 
   it("books one exit per non-service line, finalizes and keeps the given price, rate and clamped discount", async () => {
