@@ -377,11 +377,12 @@ function assertUntouched(note: StoredCreditNote, message: string): void {
   }
 }
 
-export async function updateCreditNote(
-  creditNoteId: number,
-  input: UpdateCreditNoteInput,
-  executor: Executor = getDatabase(),
-): Promise<void> {
+// The same rewrite sent twice at once books its stock corrections once.
+export function updateCreditNote(creditNoteId: number, input: UpdateCreditNoteInput, executor: Executor = getDatabase()): Promise<void> {
+  return joinIdenticalCall(executor, "updateCreditNote", [creditNoteId, input], () => rewriteCreditNote(creditNoteId, input, executor));
+}
+
+async function rewriteCreditNote(creditNoteId: number, input: UpdateCreditNoteInput, executor: Executor): Promise<void> {
   await executor.transaction(async (tx) => {
     const [note] = await tx.select<StoredCreditNote>("SELECT * FROM credit_notes WHERE id = ?", [creditNoteId]);
     if (!note) throw new Error("Facture d'avoir introuvable.");

@@ -397,12 +397,13 @@ export async function checkStockShortfall(
 }
 
 // Rewrites the note's header and lines; a finalized note gets its stock reversed from the stored
-// lines and booked again from the new ones, and the invoice that took it is rebuilt.
-export async function updateDeliveryNote(
-  noteId: number,
-  update: DeliveryNoteUpdate,
-  executor: Executor = getDatabase(),
-): Promise<void> {
+// lines and booked again from the new ones, and the invoice that took it is rebuilt. The same
+// rewrite sent twice at once books its corrections once.
+export function updateDeliveryNote(noteId: number, update: DeliveryNoteUpdate, executor: Executor = getDatabase()): Promise<void> {
+  return joinIdenticalCall(executor, "updateDeliveryNote", [noteId, update], () => rewriteNote(noteId, update, executor));
+}
+
+async function rewriteNote(noteId: number, update: DeliveryNoteUpdate, executor: Executor): Promise<void> {
   await executor.transaction(async (tx) => {
     const [note] = await tx.select<{ status: string; warehouse_id: number | null; notes: string | null }>(
       "SELECT status, warehouse_id, notes FROM delivery_notes WHERE id = ?",

@@ -1,7 +1,9 @@
 // Customer invoices (FC-NNNNN) made from the sales chain: from one delivery note, from a sales order,
 // and from several delivery notes of one client. An invoice never moves stock. Each creation draws
 // its number in a statement of its own, then writes the invoice, its lines and its links in one
-// transaction, so a failure leaves no invoice, no lines and no links behind.
+// transaction, so a failure leaves no invoice, no lines and no links behind. What decides whether
+// to create (the note's link, the order's invoice) is read again inside that transaction, so a
+// double click makes one invoice.
 import type { Executor } from "../../data/database";
 import { toLocalIsoDate } from "../../data/dates";
 import { getDatabase } from "../../data/handles";
