@@ -5,7 +5,7 @@ import type { Executor } from "../../data/database";
 import { clientDisplayNameOf } from "./clientName";
 import { normalizeDocumentNumber } from "../../data/documentNumbers";
 import { getDatabase } from "../../data/handles";
-import { exceeds, roundMoney } from "../../data/money";
+import { exceeds, requirePositiveAmount, roundMoney } from "../../data/money";
 import { registerCreditNoteHooks } from "../../treasury/creditNoteHooks";
 import { createExpense } from "../../treasury/expenses/expenses";
 import { countsForInvoiceSql } from "../../treasury/payments/conditions";
@@ -13,6 +13,7 @@ import { refreshInvoicePaidTotals } from "../../treasury/payments/invoicePayment
 import { failureText } from "../../treasury/values";
 import { refreshCreditNoteStatus } from "./creditNotes";
 import { computeCreditNoteStatus, creditNoteTotal } from "./creditNoteStatus";
+import { joinIdenticalCall } from "./identicalCalls";
 
 export type RefundMethod = "cash" | "check" | "transfer" | "traite";
 
@@ -76,17 +77,16 @@ function availableOf(note: StoredCreditNote): number {
   return roundMoney(creditNoteTotal(note) - roundMoney(note.used_amount) - roundMoney(note.refunded_amount));
 }
 
-function readAmount(value: unknown): number | null {
-  const n = typeof value === "number" ? value : Number(value);
-  return Number.isFinite(n) && n > 0 ? roundMoney(n) : null;
-}
-
 // Refunds part of a credit note. The refund row, its expense with the money leaving the cash box
 // or the bank, the link between them and the raised refunded amount are written in one
-// transaction: a failure anywhere leaves the credit note's value available and no money gone.
-export async function refundCreditNote(input: RefundCreditNoteInput, executor: Executor = getDatabase()): Promise<void> {
-  const amount = readAmount(input.amount);
-  if (amount === null) throw new Error("Montant de remboursement invalide.");
+// transaction: a failure anywhere leaves the credit note's value available and no money gone. The
+// same refund asked twice at once (a double click) is made once.
+export function refundCreditNote(input: RefundCreditNoteInput, executor: Executor = getDatabase()): Promise<void> {
+  return joinIdenticalCall(executor, "refundCreditNote", [input], () => storeRefund(input, executor));
+}
+
+async function storeRefund(input: RefundCreditNoteInput, executor: Executor): Promise<void> {
+  const amount = requirePositiveAmount(input.amount, "Montant de remboursement invalide.");
 
   await executor.transaction(async (tx) => {
     const note = await readCreditNote(input.creditNoteId, tx);
@@ -202,10 +202,14 @@ export async function listOpenInvoicesForClient(clientId: number, executor: Exec
   return open;
 }
 
-// Uses part of a credit note as a payment of an open invoice of the same client.
-export async function attachCreditNoteToInvoice(input: AttachCreditNoteInput, executor: Executor = getDatabase()): Promise<void> {
-  const amount = readAmount(input.amount);
-  if (amount === null) throw new Error("Montant à attacher invalide.");
+// Uses part of a credit note as a payment of an open invoice of the same client; the same
+// application asked twice at once (a double click) is made once.
+export function attachCreditNoteToInvoice(input: AttachCreditNoteInput, executor: Executor = getDatabase()): Promise<void> {
+  return joinIdenticalCall(executor, "attachCreditNoteToInvoice", [input], () => storeApplication(input, executor));
+}
+
+async function storeApplication(input: AttachCreditNoteInput, executor: Executor): Promise<void> {
+  const amount = requirePositiveAmount(input.amount, "Montant à attacher invalide.");
 
   await executor.transaction(async (tx) => {
     const note = await readCreditNote(input.creditNoteId, tx);

@@ -4,7 +4,7 @@
 import type { Executor } from "../../data/database";
 import { flowSuffixNorm, normalizeDocumentNumber } from "../../data/documentNumbers";
 import { getDatabase } from "../../data/handles";
-import { reaches, roundMoney } from "../../data/money";
+import { reaches, roundMoney, toMillimes } from "../../data/money";
 
 export type CreditNoteStatus = "available" | "partially_used" | "used" | "partially_refunded" | "refunded";
 
@@ -56,19 +56,16 @@ export async function allocateCreditNoteNumber(
 // Consumed to within one millime of the total counts as fully consumed; when both kinds of use are
 // present, the larger one names the status.
 export function computeCreditNoteStatus(total: unknown, used: unknown, refunded: unknown): CreditNoteStatus {
-  const t = roundMoney(total);
-  const u = Math.max(0, roundMoney(used));
-  const r = Math.max(0, roundMoney(refunded));
+  // Signs and order compared in whole millimes; negative uses count as none.
+  const t = toMillimes(total);
+  const u = Math.max(0, toMillimes(used));
+  const r = Math.max(0, toMillimes(refunded));
   if (t <= 0) return "available";
-  const consumed = roundMoney(u + r);
-  if (reaches(consumed, t)) {
+  if (reaches((u + r) / 1000, t / 1000)) {
     if (u > 0 && r > 0) return r >= u ? "refunded" : "used";
     return r > 0 ? "refunded" : "used";
   }
-  if (consumed > 0) {
-    if (u > 0) return "partially_used";
-    return "partially_refunded";
-  }
+  if (u + r > 0) return u > 0 ? "partially_used" : "partially_refunded";
   return "available";
 }
 

@@ -17,6 +17,7 @@ import {
   type CreditNoteStatus,
 } from "./creditNoteStatus";
 import { clampPercent, computeDocumentTotals } from "./totals";
+import { joinIdenticalCall } from "./identicalCalls";
 import { resolveWarehouseId } from "./warehouse";
 
 export interface CreditNoteLineInput {
@@ -228,7 +229,7 @@ function buildLines(invoiceLines: InvoiceLine[], credited: Map<number, number>, 
     }
     askedSoFar.set(line.id, total);
     const remise = clampPercent(line.remise);
-    const unitPrice = Number(line.unit_price) || 0;
+    const unitPrice = roundMoney(line.unit_price);
     return {
       product_id: line.product_id,
       quantity,
@@ -319,7 +320,13 @@ async function reverseReturns(creditNoteId: number, note: string, executor: Exec
 
 const givenDate = (date: string | null | undefined) => (date ? date : toLocalIsoDate());
 
-export async function createCreditNote(input: CreateCreditNoteInput, executor: Executor = getDatabase()): Promise<number> {
+// The same credit note asked twice at once (a double click) is made once; the quantities left to
+// credit are read inside the transaction, so two different ones cannot both take the last units.
+export function createCreditNote(input: CreateCreditNoteInput, executor: Executor = getDatabase()): Promise<number> {
+  return joinIdenticalCall(executor, "createCreditNote", [input], () => storeCreditNote(input, executor));
+}
+
+async function storeCreditNote(input: CreateCreditNoteInput, executor: Executor): Promise<number> {
   const invoiceId = Number(input.invoiceId);
   if (!Number.isFinite(invoiceId) || invoiceId <= 0) throw new Error("Facture client invalide.");
   if (!input.lines || input.lines.length === 0) throw new Error("Ajoutez au moins une ligne à l'avoir.");
@@ -370,11 +377,12 @@ function assertUntouched(note: StoredCreditNote, message: string): void {
   }
 }
 
-export async function updateCreditNote(
-  creditNoteId: number,
-  input: UpdateCreditNoteInput,
-  executor: Executor = getDatabase(),
-): Promise<void> {
+// The same rewrite sent twice at once books its stock corrections once.
+export function updateCreditNote(creditNoteId: number, input: UpdateCreditNoteInput, executor: Executor = getDatabase()): Promise<void> {
+  return joinIdenticalCall(executor, "updateCreditNote", [creditNoteId, input], () => rewriteCreditNote(creditNoteId, input, executor));
+}
+
+async function rewriteCreditNote(creditNoteId: number, input: UpdateCreditNoteInput, executor: Executor): Promise<void> {
   await executor.transaction(async (tx) => {
     const [note] = await tx.select<StoredCreditNote>("SELECT * FROM credit_notes WHERE id = ?", [creditNoteId]);
     if (!note) throw new Error("Facture d'avoir introuvable.");

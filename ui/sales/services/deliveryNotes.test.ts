@@ -44,6 +44,10 @@ describe("manual delivery notes", () => {
     for (const [clientId, lines, message] of cases) {
       await expectRefusedUnchanged(() => createDeliveryNote(clientId, lines), message);
     }
+    await expectRefusedUnchanged(
+      () => createDeliveryNote(client, [{ product_id: product, quantity: 1, unit_price: "abc" as unknown as number }]),
+      "Prix unitaire invalide sur une ligne.",
+    );
   });
 
   it("books one exit per non-service line, finalizes and keeps the given price, rate and clamped discount", async () => {
@@ -136,7 +140,7 @@ describe("deliveries of a sales order", () => {
     await db.execute("DELETE FROM sales_order_items WHERE sales_order_id = ?", [empty]);
     const noteId = await createDeliveryNoteFromSalesOrder(empty);
     expect(await one("SELECT status FROM delivery_notes WHERE id = ?", [noteId])).toEqual({ status: "finalized" });
-    await expect(createDeliveryNoteFromSalesOrder(9999)).rejects.toThrow("Sales order not found");
+    await expect(createDeliveryNoteFromSalesOrder(9999)).rejects.toThrow("Bon de commande introuvable");
   });
 
   it("reports shortfalls per article, skipping services and empty quantities", async () => {

@@ -10,7 +10,8 @@ import { roundMoney } from "../../data/money";
 import { HEADER_CLIENT_COLUMNS, positiveId } from "./documentLines";
 import { rebuildInvoiceFromDeliveryNotes } from "./invoiceChanges";
 import { getDeliveredQuantitiesForOrder, getOrderedQuantities, refreshSalesOrderDeliveryStatus } from "./salesOrders";
-import { generateDocumentNumber } from "./salesNumbers";
+import { joinIdenticalCall } from "./identicalCalls";
+import { createWithNumber, generateDocumentNumber, type GuardedOutcome } from "./salesNumbers";
 import { clampPercent, readNumber } from "./totals";
 import { resolveWarehouseId } from "./warehouse";
 
@@ -112,22 +113,38 @@ async function insertPricedLines(noteId: number, lines: PricedDeliveryLine[], tx
   }
 }
 
+// A price left empty counts as 0; one that is given must read as a number of 0 or more.
 function priceLine(line: DeliveryLineInput, quantity: number): PricedDeliveryLine {
+  const given = line.unit_price as unknown;
+  const unitPrice = given === null || given === undefined || given === "" ? 0 : readNumber(given, NaN);
+  if (!(unitPrice >= 0)) throw new Error("Prix unitaire invalide sur une ligne.");
   return {
     product_id: Number(line.product_id),
     quantity,
-    unit_price: roundMoney(readNumber(line.unit_price, 0)),
+    unit_price: roundMoney(unitPrice),
     tva_rate: readNumber(line.tva_rate, 0),
     remise: clampPercent(line.remise),
   };
 }
 
-// The manual delivery note of a client; every check runs before the number is drawn.
-export async function createDeliveryNote(
+// The manual delivery note of a client; every check runs before the number is drawn. The same note
+// sent twice at once (a double click) is made once.
+export function createDeliveryNote(
   clientId: number,
   lines: DeliveryLineInput[],
   options: DeliveryNoteOptions = {},
   executor: Executor = getDatabase(),
+): Promise<number> {
+  return joinIdenticalCall(executor, "createDeliveryNote", [clientId, lines, options], () =>
+    storeManualNote(clientId, lines, options, executor),
+  );
+}
+
+async function storeManualNote(
+  clientId: number,
+  lines: DeliveryLineInput[],
+  options: DeliveryNoteOptions,
+  executor: Executor,
 ): Promise<number> {
   const client = positiveId(clientId);
   if (client === null) throw new Error("Client invalide.");
@@ -156,6 +173,8 @@ export async function createDeliveryNote(
 
 type OrderRow = { client_id: number; notes: string | null };
 
+const ORDER_NOT_FOUND = "Bon de commande introuvable";
+
 function readOrder(orderId: number, executor: Executor): Promise<OrderRow[]> {
   return executor.select<OrderRow>("SELECT client_id, notes FROM sales_orders WHERE id = ?", [orderId]);
 }
@@ -180,48 +199,72 @@ async function storeOrderDelivery(
   return noteId;
 }
 
-// Delivers every line of the order, whatever was delivered before.
-export async function createDeliveryNoteFromSalesOrder(
+// Delivers every line of the order, whatever was delivered before; the same request sent twice at
+// once (a double click on "Créer BL") delivers once.
+export function createDeliveryNoteFromSalesOrder(
   orderId: number,
   warehouseId?: number | null,
   executor: Executor = getDatabase(),
 ): Promise<number> {
-  const [order] = await readOrder(orderId, executor);
-  if (!order) throw new Error("Sales order not found");
-  const number = await generateDocumentNumber("BL", executor);
-  return executor.transaction(async (tx) => {
-    const lines = await tx.select<{ product_id: number; quantity: number }>(
-      "SELECT product_id, quantity FROM sales_order_items WHERE sales_order_id = ? ORDER BY id ASC",
-      [orderId],
-    );
-    return storeOrderDelivery(orderId, order, number, lines, warehouseId, tx);
+  return joinIdenticalCall(executor, "createDeliveryNoteFromSalesOrder", [orderId, warehouseId], async () => {
+    const [order] = await readOrder(orderId, executor);
+    if (!order) throw new Error(ORDER_NOT_FOUND);
+    return createWithNumber("BL", executor, async (number, tx): Promise<GuardedOutcome<number>> => {
+      const [current] = await readOrder(orderId, tx);
+      if (!current) return { refusal: ORDER_NOT_FOUND };
+      const lines = await tx.select<{ product_id: number; quantity: number }>(
+        "SELECT product_id, quantity FROM sales_order_items WHERE sales_order_id = ? ORDER BY id ASC",
+        [orderId],
+      );
+      return { made: await storeOrderDelivery(orderId, current, number, lines, warehouseId, tx) };
+    });
   });
 }
 
-// Delivers chosen quantities of an order, never more than what remains to deliver.
-export async function createPartialDeliveryNote(
+// The lines of a partial delivery, or the refusal it meets against what remains to deliver now.
+async function partialLines(
   orderId: number,
   quantities: QuantityMap,
-  warehouseId?: number | null,
-  executor: Executor = getDatabase(),
-): Promise<number> {
+  executor: Executor,
+): Promise<{ refusal: string } | { lines: { product_id: number; quantity: number }[] }> {
   const ordered = await getOrderedQuantities(orderId, executor);
   const delivered = await getDeliveredQuantitiesForOrder(orderId, executor);
   const lines: { product_id: number; quantity: number }[] = [];
   for (const [productId, value] of sortedEntries(quantities)) {
     const quantity = wholeQuantity(value);
-    if (Number.isNaN(quantity) || quantity < 0) throw new Error("Quantité invalide.");
+    if (Number.isNaN(quantity) || quantity < 0) return { refusal: "Quantité invalide." };
     if (quantity === 0) continue;
-    if (!ordered.has(productId)) throw new Error(`Produit absent du bon de commande (id ${productId}).`);
+    if (!ordered.has(productId)) return { refusal: `Produit absent du bon de commande (id ${productId}).` };
     const remaining = (ordered.get(productId) ?? 0) - (delivered.get(productId) ?? 0);
-    if (quantity > remaining) throw new Error(`Quantité trop élevée (reste à livrer : ${remaining}).`);
+    if (quantity > remaining) return { refusal: `Quantité trop élevée (reste à livrer : ${remaining}).` };
     lines.push({ product_id: productId, quantity });
   }
-  if (lines.length === 0) throw new Error("Indiquez au moins une quantité à livrer supérieure à 0.");
-  const [order] = await readOrder(orderId, executor);
-  if (!order) throw new Error("Bon de commande introuvable");
-  const number = await generateDocumentNumber("BL", executor);
-  return executor.transaction((tx) => storeOrderDelivery(orderId, order, number, lines, warehouseId, tx));
+  if (lines.length === 0) return { refusal: "Indiquez au moins une quantité à livrer supérieure à 0." };
+  return { lines };
+}
+
+// Delivers chosen quantities of an order, never more than what remains to deliver. What remains is
+// read again inside the transaction, so two deliveries started together cannot both take the last
+// units; the same request sent twice at once delivers once.
+export function createPartialDeliveryNote(
+  orderId: number,
+  quantities: QuantityMap,
+  warehouseId?: number | null,
+  executor: Executor = getDatabase(),
+): Promise<number> {
+  return joinIdenticalCall(executor, "createPartialDeliveryNote", [orderId, quantities, warehouseId], async () => {
+    const checked = await partialLines(orderId, quantities, executor);
+    if ("refusal" in checked) throw new Error(checked.refusal);
+    const [order] = await readOrder(orderId, executor);
+    if (!order) throw new Error(ORDER_NOT_FOUND);
+    return createWithNumber("BL", executor, async (number, tx): Promise<GuardedOutcome<number>> => {
+      const current = await partialLines(orderId, quantities, tx);
+      if ("refusal" in current) return current;
+      const [currentOrder] = await readOrder(orderId, tx);
+      if (!currentOrder) return { refusal: ORDER_NOT_FOUND };
+      return { made: await storeOrderDelivery(orderId, currentOrder, number, current.lines, warehouseId, tx) };
+    });
+  });
 }
 
 interface StockLine {
@@ -256,19 +299,23 @@ async function bookNoteStock(
   }
 }
 
-// Books one exit per non-service line, then marks the note finalized; stock may go below 0.
+// Books one exit per non-service line, then marks the note finalized; stock may go below 0. A note
+// that is not pending any more (already finalized) is left as it is, so its stock leaves once.
 export async function finalizeDeliveryNote(
   noteId: number,
   warehouseId?: number | null,
   executor: Executor = getDatabase(),
 ): Promise<void> {
   await executor.transaction(async (tx) => {
+    const [note] = await tx.select<{ status: string | null }>("SELECT status FROM delivery_notes WHERE id = ?", [noteId]);
+    if (!note || note.status !== "pending") return;
     const warehouse = await resolveWarehouseId(warehouseId, tx);
     await bookNoteStock(noteId, "OUT", warehouse, null, tx);
-    await tx.execute("UPDATE delivery_notes SET status = 'finalized', finalized_at = ? WHERE id = ?", [
-      new Date().toISOString(),
-      noteId,
-    ]);
+    const marked = await tx.execute(
+      "UPDATE delivery_notes SET status = 'finalized', finalized_at = ? WHERE id = ? AND status = 'pending'",
+      [new Date().toISOString(), noteId],
+    );
+    if (marked.rowsAffected !== 1) throw new Error("Le bon de livraison a été finalisé par une autre opération.");
   });
 }
 
@@ -350,12 +397,13 @@ export async function checkStockShortfall(
 }
 
 // Rewrites the note's header and lines; a finalized note gets its stock reversed from the stored
-// lines and booked again from the new ones, and the invoice that took it is rebuilt.
-export async function updateDeliveryNote(
-  noteId: number,
-  update: DeliveryNoteUpdate,
-  executor: Executor = getDatabase(),
-): Promise<void> {
+// lines and booked again from the new ones, and the invoice that took it is rebuilt. The same
+// rewrite sent twice at once books its corrections once.
+export function updateDeliveryNote(noteId: number, update: DeliveryNoteUpdate, executor: Executor = getDatabase()): Promise<void> {
+  return joinIdenticalCall(executor, "updateDeliveryNote", [noteId, update], () => rewriteNote(noteId, update, executor));
+}
+
+async function rewriteNote(noteId: number, update: DeliveryNoteUpdate, executor: Executor): Promise<void> {
   await executor.transaction(async (tx) => {
     const [note] = await tx.select<{ status: string; warehouse_id: number | null; notes: string | null }>(
       "SELECT status, warehouse_id, notes FROM delivery_notes WHERE id = ?",

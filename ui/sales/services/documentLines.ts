@@ -2,7 +2,7 @@
 // invoices, the client columns of the editors' headers, and the reading of caller amounts.
 import type { Executor } from "../../data/database";
 import { roundMoney } from "../../data/money";
-import { readNumber } from "./totals";
+import { clampPercent, computeLineTotal, readNumber } from "./totals";
 
 // A priced line as the editors hand it in (quotation, sales order and invoice lines).
 export interface PricedLineInput {
@@ -11,7 +11,8 @@ export interface PricedLineInput {
   unit_price: number;
   tva_rate?: number | null;
   remise?: number | null;
-  total: number;
+  // What the editor showed; the service computes its own.
+  total?: number;
 }
 
 // The same line as stored: amounts rounded to three decimals on entry, remise 0 when absent.
@@ -24,15 +25,24 @@ export interface PricedLine {
   total: number;
 }
 
+// Checks and rounds a line on entry: an article id, a quantity above 0 and a price of 0 or more, all
+// readable; the discount held within 0..100, the rate too (`defaultTva` when absent), the unit price
+// rounded and the line total computed here from them, whatever total the caller sent.
 export function pricedLineOf(line: PricedLineInput, defaultTva = 0): PricedLine {
-  return {
-    product_id: Number(line.product_id),
-    quantity: readNumber(line.quantity),
-    unit_price: roundMoney(line.unit_price),
-    tva_rate: readNumber(line.tva_rate, defaultTva),
-    remise: readNumber(line.remise, 0),
-    total: roundMoney(line.total),
+  const productId = positiveId(line.product_id);
+  if (productId === null) throw new Error("Produit invalide sur une ligne.");
+  const quantity = readNumber(line.quantity, NaN);
+  if (!(quantity > 0)) throw new Error("Quantité invalide sur une ligne.");
+  const unitPrice = readNumber(line.unit_price, NaN);
+  if (!(unitPrice >= 0)) throw new Error("Prix unitaire invalide sur une ligne.");
+  const priced = {
+    product_id: productId,
+    quantity,
+    unit_price: roundMoney(unitPrice),
+    tva_rate: line.tva_rate === null || line.tva_rate === undefined ? defaultTva : clampPercent(line.tva_rate),
+    remise: clampPercent(line.remise),
   };
+  return { ...priced, total: computeLineTotal(priced) };
 }
 
 // The client columns every editor's header carries beside the document's own.

@@ -4,7 +4,7 @@ import type { Executor } from "../../data/database";
 import { releaseSalesDocumentNumber } from "../../data/counters";
 import { normalizeDocumentNumber } from "../../data/documentNumbers";
 import { getDatabase } from "../../data/handles";
-import { reaches, roundMoney } from "../../data/money";
+import { reaches, roundMoney, toMillimes } from "../../data/money";
 import { deleteInvoiceAdvanceApplications } from "../../treasury/payments/advances";
 import { countsForInvoiceSql } from "../../treasury/payments/conditions";
 import { refreshInvoicePaidTotals } from "../../treasury/payments/invoicePayments";
@@ -197,7 +197,7 @@ export async function deleteInvoice(id: number, executor: Executor = getDatabase
       [id],
     );
     if (!invoice) throw new Error("Facture client introuvable.");
-    if (paidOf(invoice, await loadInvoicePaidIndex(tx)) > 0) {
+    if (toMillimes(paidOf(invoice, await loadInvoicePaidIndex(tx))) > 0) {
       throw new Error("Suppression interdite : un paiement a déjà été enregistré sur cette facture.");
     }
     if ((await tx.select("SELECT 1 FROM credit_notes WHERE invoice_id = ? LIMIT 1", [id])).length > 0) {

@@ -184,6 +184,6 @@ describe("invoicing one delivery note", () => {
       { invoice_id: null },
       { invoice_id: null },
     ]);
-    await expect(invoiceDeliveryNote(9999)).rejects.toThrow("Delivery note not found");
+    await expect(invoiceDeliveryNote(9999)).rejects.toThrow("Bon de livraison introuvable");
   });
 });

@@ -1,13 +1,15 @@
 // Customer invoices (FC-NNNNN) made from the sales chain: from one delivery note, from a sales order,
 // and from several delivery notes of one client. An invoice never moves stock. Each creation draws
 // its number in a statement of its own, then writes the invoice, its lines and its links in one
-// transaction, so a failure leaves no invoice, no lines and no links behind.
+// transaction, so a failure leaves no invoice, no lines and no links behind. What decides whether
+// to create (the note's link, the order's invoice) is read again inside that transaction, so a
+// double click makes one invoice.
 import type { Executor } from "../../data/database";
 import { toLocalIsoDate } from "../../data/dates";
 import { getDatabase } from "../../data/handles";
 import { roundMoney } from "../../data/money";
 import { insertPricedLines, positiveId, type PricedLine } from "./documentLines";
-import { generateDocumentNumber } from "./salesNumbers";
+import { createWithNumber, type GuardedOutcome } from "./salesNumbers";
 import { clampPercent, computeDocumentTotals, readNumber, TIMBRE_FISCAL_AMOUNT, type DocumentTotals } from "./totals";
 
 export interface InvoiceableDeliveryNote {
@@ -91,35 +93,50 @@ async function insertInvoice(header: InvoiceHeader, tx: Executor): Promise<numbe
   return inserted.lastInsertId;
 }
 
+// The invoice the note is linked to, when that invoice exists.
+async function linkedInvoiceOf(noteId: number, executor: Executor): Promise<{ found: boolean; invoiceId: number | null }> {
+  const [note] = await executor.select<{ invoice_id: number | null; existing: number | null }>(
+    "SELECT dn.invoice_id, f.id AS existing FROM delivery_notes dn LEFT JOIN invoices f ON f.id = dn.invoice_id WHERE dn.id = ?",
+    [noteId],
+  );
+  return { found: note !== undefined, invoiceId: note?.existing ?? null };
+}
+
 // "Créer Facture" of one delivery note: its existing invoice, the invoice of its sales order, or a
-// new invoice of the note alone.
+// new invoice of the note alone. A double click answers the invoice the first click made.
 export async function invoiceDeliveryNote(noteId: number, executor: Executor = getDatabase()): Promise<number> {
   const [note] = await executor.select<{ invoice_id: number | null; sales_order_id: number | null }>(
     "SELECT invoice_id, sales_order_id FROM delivery_notes WHERE id = ?",
     [noteId],
   );
-  if (!note) throw new Error("Delivery note not found");
-  if (note.invoice_id !== null) {
-    const [invoice] = await executor.select<{ id: number }>("SELECT id FROM invoices WHERE id = ?", [note.invoice_id]);
-    if (invoice) return invoice.id;
-  }
+  if (!note) throw new Error("Bon de livraison introuvable");
+  const { invoiceId } = await linkedInvoiceOf(noteId, executor);
+  if (invoiceId !== null) return invoiceId;
   if (note.sales_order_id !== null) return createInvoiceFromSalesOrder(note.sales_order_id, { linkDeliveryNoteId: noteId }, executor);
   return createInvoiceFromDeliveryNote(noteId, executor);
 }
 
-// Prices each line from the note, else the article's price, at 19 % unless the line has a rate.
-export async function createInvoiceFromDeliveryNote(noteId: number, executor: Executor = getDatabase()): Promise<number> {
+interface NoteToInvoice {
+  client_id: number;
+  notes: string | null;
+  lines: PricedLine[];
+  totals: DocumentTotals;
+}
+
+// The note priced for its invoice: each line from the note, else the article's price, at 19 % unless
+// the line has a rate.
+async function readNoteToInvoice(noteId: number, executor: Executor): Promise<{ refusal: string } | { note: NoteToInvoice }> {
   const [note] = await executor.select<{ client_id: number; notes: string | null }>(
     "SELECT client_id, notes FROM delivery_notes WHERE id = ?",
     [noteId],
   );
-  if (!note) throw new Error("Bon de livraison introuvable");
+  if (!note) return { refusal: "Bon de livraison introuvable" };
   const rows = await executor.select<{ product_id: number; quantity: number; unit_price: number | null; sell_price: number | null; tva_rate: number | null; remise: number | null }>(
     "SELECT dni.product_id, dni.quantity, dni.unit_price, p.sell_price, dni.tva_rate, dni.remise FROM delivery_note_items dni " +
       "JOIN products p ON p.id = dni.product_id WHERE dni.delivery_note_id = ? ORDER BY dni.id ASC",
     [noteId],
   );
-  if (rows.length === 0) throw new Error("Le bon de livraison n'a aucune ligne article ; impossible de créer la facture.");
+  if (rows.length === 0) return { refusal: "Le bon de livraison n'a aucune ligne article ; impossible de créer la facture." };
   const priced = rows.map((row) => ({
     product_id: row.product_id,
     quantity: Number(row.quantity),
@@ -129,59 +146,88 @@ export async function createInvoiceFromDeliveryNote(noteId: number, executor: Ex
   }));
   const totals = computeDocumentTotals(priced, { stamp: TIMBRE_FISCAL_AMOUNT, mode: "document" });
   const lines: PricedLine[] = priced.map((line, i) => ({ ...line, total: totals.lineTotals[i] }));
-  const number = await generateDocumentNumber("FC", executor);
-  return executor.transaction(async (tx) => {
+  return { note: { client_id: note.client_id, notes: note.notes, lines, totals } };
+}
+
+// A new invoice of the note alone. The note's link is read again inside the transaction and written
+// only while it is empty: a note invoiced meanwhile answers its invoice and gives the number back.
+export async function createInvoiceFromDeliveryNote(noteId: number, executor: Executor = getDatabase()): Promise<number> {
+  const checked = await readNoteToInvoice(noteId, executor);
+  if ("refusal" in checked) throw new Error(checked.refusal);
+  return createWithNumber("FC", executor, async (number, tx): Promise<GuardedOutcome<number>> => {
+    const linked = await linkedInvoiceOf(noteId, tx);
+    if (linked.invoiceId !== null) return { found: linked.invoiceId };
+    const current = await readNoteToInvoice(noteId, tx);
+    if ("refusal" in current) return current;
+    const { note } = current;
     await refuseTakenNumber(number, tx);
     const invoiceId = await insertInvoice(
-      { number, clientId: note.client_id, deliveryNoteId: noteId, salesOrderId: null, date: toLocalIsoDate(), totals, notes: note.notes || "" },
+      { number, clientId: note.client_id, deliveryNoteId: noteId, salesOrderId: null, date: toLocalIsoDate(), totals: note.totals, notes: note.notes || "" },
       tx,
     );
-    await insertPricedLines("invoice_items", invoiceId, lines, tx);
-    await tx.execute("UPDATE delivery_notes SET invoice_id = ? WHERE id = ?", [invoiceId, noteId]);
-    return invoiceId;
+    await insertPricedLines("invoice_items", invoiceId, note.lines, tx);
+    // A link to an invoice that no longer exists counts as none, as above.
+    const link = await tx.execute(
+      "UPDATE delivery_notes SET invoice_id = ? WHERE id = ? AND (invoice_id IS NULL OR invoice_id NOT IN (SELECT id FROM invoices))",
+      [invoiceId, noteId],
+    );
+    if (link.rowsAffected !== 1) throw new Error("Conflit : le bon de livraison a été rattaché à une autre facture pendant l'opération.");
+    return { made: invoiceId };
   });
 }
 
-// Bills the ordered quantities and prices, whatever was delivered; an order has one invoice.
+// The order's invoice; the note it is reached through is named on it when it names none yet.
+async function existingOrderInvoice(orderId: number, linkNoteId: number | null, executor: Executor): Promise<number | null> {
+  const [existing] = await executor.select<{ id: number }>(
+    "SELECT id FROM invoices WHERE sales_order_id = ? ORDER BY id ASC LIMIT 1",
+    [orderId],
+  );
+  if (!existing) return null;
+  if (linkNoteId !== null) {
+    await executor.execute("UPDATE invoices SET delivery_note_id = ? WHERE id = ? AND delivery_note_id IS NULL", [linkNoteId, existing.id]);
+  }
+  return existing.id;
+}
+
+type OrderToInvoice = { client_id: number; notes: string | null; quotation_id: number | null };
+
+function readOrderToInvoice(orderId: number, executor: Executor): Promise<OrderToInvoice[]> {
+  return executor.select<OrderToInvoice>("SELECT client_id, notes, quotation_id FROM sales_orders WHERE id = ?", [orderId]);
+}
+
+// Bills the ordered quantities and prices, whatever was delivered. An order has one invoice: it is
+// looked for again inside the transaction, so a double click answers the invoice of the first one.
 export async function createInvoiceFromSalesOrder(
   orderId: number,
   options: { linkDeliveryNoteId?: number | null } = {},
   executor: Executor = getDatabase(),
 ): Promise<number> {
-  const [order] = await executor.select<{ client_id: number; notes: string | null; quotation_id: number | null }>(
-    "SELECT client_id, notes, quotation_id FROM sales_orders WHERE id = ?",
-    [orderId],
-  );
+  const [order] = await readOrderToInvoice(orderId, executor);
   if (!order) throw new Error("Bon de commande introuvable");
   const linkNoteId = positiveId(options.linkDeliveryNoteId);
-  const [existing] = await executor.select<{ id: number; delivery_note_id: number | null }>(
-    "SELECT id, delivery_note_id FROM invoices WHERE sales_order_id = ? ORDER BY id ASC LIMIT 1",
-    [orderId],
-  );
-  if (existing) {
-    if (linkNoteId !== null && existing.delivery_note_id === null) {
-      await executor.execute("UPDATE invoices SET delivery_note_id = ? WHERE id = ?", [linkNoteId, existing.id]);
-    }
-    return existing.id;
-  }
-  const lines = await executor.select<PricedLine>(
-    "SELECT soi.product_id, soi.quantity, soi.unit_price, soi.tva_rate, COALESCE(soi.remise, 0) AS remise, soi.total " +
-      "FROM sales_order_items soi JOIN products p ON p.id = soi.product_id WHERE soi.sales_order_id = ? ORDER BY soi.id ASC",
-    [orderId],
-  );
-  const totals = computeDocumentTotals(lines, { stamp: TIMBRE_FISCAL_AMOUNT, mode: "document", givenLineTotals: true });
-  const number = await generateDocumentNumber("FC", executor);
-  return executor.transaction(async (tx) => {
+  const existing = await existingOrderInvoice(orderId, linkNoteId, executor);
+  if (existing !== null) return existing;
+  return createWithNumber("FC", executor, async (number, tx): Promise<GuardedOutcome<number>> => {
+    const [current] = await readOrderToInvoice(orderId, tx);
+    if (!current) return { refusal: "Bon de commande introuvable" };
+    const made = await existingOrderInvoice(orderId, linkNoteId, tx);
+    if (made !== null) return { found: made };
+    const lines = await tx.select<PricedLine>(
+      "SELECT soi.product_id, soi.quantity, soi.unit_price, soi.tva_rate, COALESCE(soi.remise, 0) AS remise, soi.total " +
+        "FROM sales_order_items soi JOIN products p ON p.id = soi.product_id WHERE soi.sales_order_id = ? ORDER BY soi.id ASC",
+      [orderId],
+    );
+    const totals = computeDocumentTotals(lines, { stamp: TIMBRE_FISCAL_AMOUNT, mode: "document", givenLineTotals: true });
     const invoiceId = await insertInvoice(
-      { number, clientId: order.client_id, deliveryNoteId: linkNoteId, salesOrderId: orderId, date: toLocalIsoDate(), totals, notes: order.notes || "" },
+      { number, clientId: current.client_id, deliveryNoteId: linkNoteId, salesOrderId: orderId, date: toLocalIsoDate(), totals, notes: current.notes || "" },
       tx,
     );
     await insertPricedLines("invoice_items", invoiceId, lines, tx);
     await tx.execute("UPDATE sales_orders SET status = 'delivered' WHERE id = ?", [orderId]);
-    if (order.quotation_id !== null) {
-      await tx.execute("UPDATE quotations SET status = 'accepted' WHERE id = ? AND status != 'rejected'", [order.quotation_id]);
+    if (current.quotation_id !== null) {
+      await tx.execute("UPDATE quotations SET status = 'accepted' WHERE id = ? AND status != 'rejected'", [current.quotation_id]);
     }
-    return invoiceId;
+    return { made: invoiceId };
   });
 }
 
@@ -235,6 +281,38 @@ interface ChosenNote {
   order_invoice: string | null;
 }
 
+// The chosen notes by id, or the first refusal they meet: read before the number is drawn and again
+// inside the transaction, where a note invoiced meanwhile is refused.
+async function readChosenNotes(
+  client: number,
+  ids: number[],
+  executor: Executor,
+): Promise<{ refusal: string } | { notes: Map<number, ChosenNote> }> {
+  const notes = await executor.select<ChosenNote>(
+    `SELECT dn.id, dn.document_number, dn.client_id, dn.status, dn.invoice_id, dn.sales_order_id,
+       (SELECT f.document_number FROM invoices f WHERE f.delivery_note_id = dn.id ORDER BY f.id LIMIT 1) AS named_by,
+       (SELECT f.document_number FROM invoices f WHERE dn.sales_order_id IS NOT NULL AND f.sales_order_id = dn.sales_order_id
+          ORDER BY f.id LIMIT 1) AS order_invoice
+     FROM delivery_notes dn WHERE dn.id IN (${marks(ids.length)}) ORDER BY dn.id ASC`,
+    ids,
+  );
+  if (notes.length < ids.length) return { refusal: "Un ou plusieurs bons de livraison sont introuvables." };
+  const byId = new Map(notes.map((note) => [note.id, note]));
+  for (const id of ids) {
+    const note = byId.get(id) as ChosenNote;
+    if (Number(note.client_id) !== client) return { refusal: `Le bon de livraison ${note.document_number} n'appartient pas au client sélectionné.` };
+    if (note.status === "cancelled") return { refusal: `Le bon de livraison ${note.document_number} est annulé.` };
+    if (note.invoice_id !== null) return { refusal: `Le bon de livraison ${note.document_number} est déjà rattaché à une facture.` };
+    if (note.named_by !== null) {
+      return { refusal: `Le bon de livraison ${note.document_number} est déjà rattaché à la facture ${note.named_by}.` };
+    }
+    if (note.order_invoice !== null) {
+      return { refusal: `Le bon de commande lié à ${note.document_number} a déjà une facture (${note.order_invoice}).` };
+    }
+  }
+  return { notes: byId };
+}
+
 // One invoice of several delivery notes of one client, at the prices the user confirmed, TVA rounded
 // line by line. Every check runs before the number is drawn; each note is linked only where it is
 // still free, and a note taken meanwhile undoes the whole creation.
@@ -251,28 +329,9 @@ export async function createInvoiceFromDeliveryNotes(
   if (ids.length === 0) throw new Error("Sélectionnez au moins un bon de livraison.");
   if (!lines || lines.length === 0) throw new Error("Aucune ligne article : impossible de créer la facture.");
 
-  const notes = await executor.select<ChosenNote>(
-    `SELECT dn.id, dn.document_number, dn.client_id, dn.status, dn.invoice_id, dn.sales_order_id,
-       (SELECT f.document_number FROM invoices f WHERE f.delivery_note_id = dn.id ORDER BY f.id LIMIT 1) AS named_by,
-       (SELECT f.document_number FROM invoices f WHERE dn.sales_order_id IS NOT NULL AND f.sales_order_id = dn.sales_order_id
-          ORDER BY f.id LIMIT 1) AS order_invoice
-     FROM delivery_notes dn WHERE dn.id IN (${marks(ids.length)}) ORDER BY dn.id ASC`,
-    ids,
-  );
-  if (notes.length < ids.length) throw new Error("Un ou plusieurs bons de livraison sont introuvables.");
-  const byId = new Map(notes.map((note) => [note.id, note]));
-  for (const id of ids) {
-    const note = byId.get(id) as ChosenNote;
-    if (Number(note.client_id) !== client) throw new Error(`Le bon de livraison ${note.document_number} n'appartient pas au client sélectionné.`);
-    if (note.status === "cancelled") throw new Error(`Le bon de livraison ${note.document_number} est annulé.`);
-    if (note.invoice_id !== null) throw new Error(`Le bon de livraison ${note.document_number} est déjà rattaché à une facture.`);
-    if (note.named_by !== null) {
-      throw new Error(`Le bon de livraison ${note.document_number} est déjà rattaché à la facture ${note.named_by}.`);
-    }
-    if (note.order_invoice !== null) {
-      throw new Error(`Le bon de commande lié à ${note.document_number} a déjà une facture (${note.order_invoice}).`);
-    }
-  }
+  const checked = await readChosenNotes(client, ids, executor);
+  if ("refusal" in checked) throw new Error(checked.refusal);
+  const byId = checked.notes;
 
   const priced = lines.map((line) => {
     if (!byId.has(Number(line.delivery_note_id))) throw new Error("Une ligne référence un BL non sélectionné.");
@@ -292,8 +351,9 @@ export async function createInvoiceFromDeliveryNotes(
   const invoiceLines: PricedLine[] = priced.map((line, i) => ({ ...line, total: totals.lineTotals[i] }));
   const namedNote = Math.max(...ids);
 
-  const number = await generateDocumentNumber("FC", executor);
-  return executor.transaction(async (tx) => {
+  return createWithNumber("FC", executor, async (number, tx): Promise<GuardedOutcome<number>> => {
+    const current = await readChosenNotes(client, ids, tx);
+    if ("refusal" in current) return current;
     await refuseTakenNumber(number, tx);
     const invoiceId = await insertInvoice(
       {
@@ -317,6 +377,6 @@ export async function createInvoiceFromDeliveryNotes(
         throw new Error(`Conflit : le bon de livraison ${note.document_number} a été rattaché à une autre facture pendant l'opération.`);
       }
     }
-    return invoiceId;
+    return { made: invoiceId };
   });
 }

@@ -11,6 +11,7 @@ import {
   updateQuotation,
 } from "./quotations";
 import { deleteSalesOrder, loadSalesOrderForEdit, updateSalesOrder } from "./salesOrders";
+import type { PricedLineInput } from "./documentLines";
 import { generateDocumentNumber } from "./salesNumbers";
 import {
   addClient,
@@ -156,6 +157,51 @@ describe("quotations", () => {
       expect((await findQuotationByNumber(typed))?.id ?? null, typed).toBe(expected);
     }
     expect(await findQuotationByNumber("120")).toMatchObject({ client_name: "Société Alpha", status: "draft" });
+  });
+});
+
+describe("quotation and order lines", () => {
+  it("stores the total and line totals it computes itself, prices rounded and discounts held within 0..100", async () => {
+    const client = await addClient();
+    const product = await addProduct("Vis");
+    const id = await createQuotation({
+      document_number: await generateDocumentNumber("DEV"),
+      client_id: client,
+      date: "2024-01-10",
+      status: "draft",
+      total_amount: 999,
+      items: [
+        { product_id: product, quantity: 2, unit_price: 12.3456, remise: 150, total: 50 },
+        { product_id: product, quantity: 1, unit_price: 10, tva_rate: 7, remise: -5, total: 1 },
+      ],
+    });
+    expect(await rows("SELECT unit_price, tva_rate, remise, total FROM quotation_items WHERE quotation_id = ? ORDER BY id", [id])).toEqual([
+      { unit_price: 12.346, tva_rate: 19, remise: 100, total: 0 },
+      { unit_price: 10, tva_rate: 7, remise: 0, total: 10 },
+    ]);
+    // 10.000 HT, TVA 0.700, stamp 1.
+    expect((await one("SELECT total_amount FROM quotations WHERE id = ?", [id])).total_amount).toBe(11.7);
+  });
+
+  it("refuses unreadable or out-of-range lines before writing", async () => {
+    const client = await addClient();
+    const product = await addProduct("Vis");
+    const orderId = await convertQuotationToSalesOrder(await quotation(client, product));
+    const cases: [Record<string, unknown>, string][] = [
+      [{ product_id: 0, quantity: 1, unit_price: 1 }, "Produit invalide sur une ligne."],
+      [{ product_id: product, quantity: "deux", unit_price: 1 }, "Quantité invalide sur une ligne."],
+      [{ product_id: product, quantity: 0, unit_price: 1 }, "Quantité invalide sur une ligne."],
+      [{ product_id: product, quantity: 1, unit_price: "abc" }, "Prix unitaire invalide sur une ligne."],
+      [{ product_id: product, quantity: 1, unit_price: -0.5 }, "Prix unitaire invalide sur une ligne."],
+    ];
+    for (const [line, message] of cases) {
+      const items = [line as unknown as PricedLineInput];
+      await expectRefusedUnchanged(
+        async () => createQuotation({ document_number: "DEV-09999", client_id: client, date: "2024-01-10", status: "draft", total_amount: 0, items }),
+        message,
+      );
+      await expectRefusedUnchanged(() => updateSalesOrder(orderId, { client_id: client, date: "2024-01-11", items }), message);
+    }
   });
 });
 

@@ -15,7 +15,7 @@ import {
   type PricedLine,
   type PricedLineInput,
 } from "./documentLines";
-import { generateDocumentNumber } from "./salesNumbers";
+import { createWithNumber, type GuardedOutcome } from "./salesNumbers";
 import { computeDocumentTotals, TIMBRE_FISCAL_AMOUNT } from "./totals";
 
 export type QuotationStatus = "draft" | "sent" | "accepted" | "rejected";
@@ -55,13 +55,18 @@ export function orderTotalAmount(lines: PricedLine[]): number {
   return computeDocumentTotals(lines, { stamp: TIMBRE_FISCAL_AMOUNT, mode: "document", givenLineTotals: true }).totalAmount;
 }
 
-// The editor has drawn the number and computed the total; nothing is checked here.
+// The editor has drawn the number. The lines are checked and rounded here and the total is computed
+// from them, whatever total the editor sent. A second call with the same number (a double click)
+// is refused.
 export async function createQuotation(input: QuotationInput, executor: Executor = getDatabase()): Promise<number> {
   const lines = input.items.map((item) => pricedLineOf(item, 19));
   return executor.transaction(async (tx) => {
+    if ((await tx.select("SELECT 1 FROM quotations WHERE document_number = ?", [input.document_number])).length > 0) {
+      throw new Error(`Un devis ${input.document_number} existe déjà pour ce numéro.`);
+    }
     const inserted = await tx.execute(
       "INSERT INTO quotations (document_number, client_id, date, status, total_amount, notes) VALUES (?, ?, ?, ?, ?, ?)",
-      [input.document_number, input.client_id, input.date, input.status, roundMoney(input.total_amount), input.notes || ""],
+      [input.document_number, input.client_id, input.date, input.status, orderTotalAmount(lines), input.notes || ""],
     );
     await insertPricedLines("quotation_items", inserted.lastInsertId, lines, tx);
     return inserted.lastInsertId;
@@ -118,21 +123,39 @@ interface QuotationLineRow extends PricedLine {
   product_exists: number | null;
 }
 
-export async function convertQuotationToSalesOrder(quotationId: number, executor: Executor = getDatabase()): Promise<number> {
+interface ConvertibleQuotation {
+  clientId: number;
+  totalAmount: number;
+  notes: string;
+  lines: PricedLine[];
+}
+
+async function firstOrderOf(quotationId: number, executor: Executor): Promise<number | null> {
+  const [order] = await executor.select<{ id: number }>(
+    "SELECT id FROM sales_orders WHERE quotation_id = ? ORDER BY id ASC LIMIT 1",
+    [quotationId],
+  );
+  return order ? order.id : null;
+}
+
+// The conversion's checks, in their order; read once before the number is drawn and again inside
+// the transaction that writes, where an order made meanwhile is found.
+async function readConvertible(
+  quotationId: number,
+  executor: Executor,
+): Promise<{ refusal: string } | { orderId: number } | { quotation: ConvertibleQuotation }> {
   const [quotation] = await executor.select<{ client_id: unknown; status: string; total_amount: number; notes: string | null }>(
     "SELECT client_id, status, total_amount, notes FROM quotations WHERE id = ?",
     [quotationId],
   );
-  if (!quotation) throw new Error("Devis introuvable");
-  if (quotation.status === "rejected") throw new Error("Impossible de convertir un devis rejeté.");
+  if (!quotation) return { refusal: "Devis introuvable" };
+  if (quotation.status === "rejected") return { refusal: "Impossible de convertir un devis rejeté." };
   const clientId = quotation.client_id;
   if (clientId === null || clientId === "" || !Number.isFinite(Number(clientId))) {
-    throw new Error("Devis invalide : client_id manquant.");
+    return { refusal: "Devis invalide : client_id manquant." };
   }
-  const existing = await executor.select("SELECT id FROM sales_orders WHERE quotation_id = ? LIMIT 1", [quotationId]);
-  if (existing.length > 0) {
-    throw new Error("Ce devis a déjà un bon de commande associé. Impossible de convertir une seconde fois.");
-  }
+  const existing = await firstOrderOf(quotationId, executor);
+  if (existing !== null) return { orderId: existing };
   const lines = await executor.select<QuotationLineRow>(
     "SELECT qi.product_id, qi.quantity, qi.unit_price, qi.tva_rate, COALESCE(qi.remise, 0) AS remise, qi.total, " +
       "p.id AS product_exists FROM quotation_items qi LEFT JOIN products p ON p.id = qi.product_id " +
@@ -140,13 +163,40 @@ export async function convertQuotationToSalesOrder(quotationId: number, executor
     [quotationId],
   );
   if (lines.length === 0) {
-    throw new Error("Ce devis ne contient aucune ligne article : ajoutez des produits avant conversion.");
+    return { refusal: "Ce devis ne contient aucune ligne article : ajoutez des produits avant conversion." };
   }
   const orphan = lines.find((line) => line.product_exists === null);
-  if (orphan) throw new Error(`Ligne devis invalide : produit id ${orphan.product_id} introuvable (supprimé ou corrompu).`);
+  if (orphan) return { refusal: `Ligne devis invalide : produit id ${orphan.product_id} introuvable (supprimé ou corrompu).` };
+  return {
+    quotation: {
+      clientId: Number(clientId),
+      totalAmount: roundMoney(quotation.total_amount),
+      notes: quotation.notes || "",
+      lines: lines.map(({ product_exists: _exists, ...line }) => line),
+    },
+  };
+}
 
-  const number = await generateDocumentNumber("BC", executor);
-  return executor.transaction(async (tx) => {
+const CONVERTED_ALREADY = "Ce devis a déjà un bon de commande associé. Impossible de convertir une seconde fois.";
+
+// `existing` says what a quotation that already has an order gives: the refusal of a second
+// conversion, or that order, whatever the quotation's state.
+async function convertQuotation(quotationId: number, existing: "refuse" | "answer", executor: Executor): Promise<number> {
+  const ordered = existing === "answer" ? await firstOrderOf(quotationId, executor) : null;
+  if (ordered !== null) return ordered;
+  const checked = await readConvertible(quotationId, executor);
+  if ("refusal" in checked) throw new Error(checked.refusal);
+  if ("orderId" in checked) {
+    if (existing === "answer") return checked.orderId;
+    throw new Error(CONVERTED_ALREADY);
+  }
+  return createWithNumber("BC", executor, async (number, tx): Promise<GuardedOutcome<number>> => {
+    const orderedMeanwhile = existing === "answer" ? await firstOrderOf(quotationId, tx) : null;
+    if (orderedMeanwhile !== null) return { found: orderedMeanwhile };
+    const current = await readConvertible(quotationId, tx);
+    if ("refusal" in current) return current;
+    if ("orderId" in current) return existing === "answer" ? { found: current.orderId } : { refusal: CONVERTED_ALREADY };
+    const { quotation } = current;
     const taken = await tx.select("SELECT id FROM sales_orders WHERE document_number = ?", [number]);
     if (taken.length > 0) {
       throw new Error(`Un bon de commande (${number}) existe déjà. Conversion impossible pour éviter un doublon de numéro.`);
@@ -154,12 +204,16 @@ export async function convertQuotationToSalesOrder(quotationId: number, executor
     const inserted = await tx.execute(
       "INSERT INTO sales_orders (document_number, client_id, quotation_id, date, status, total_amount, notes) " +
         "VALUES (?, ?, ?, ?, 'pending', ?, ?)",
-      [number, Number(clientId), quotationId, toLocalIsoDate(), quotation.total_amount, quotation.notes || ""],
+      [number, quotation.clientId, quotationId, toLocalIsoDate(), quotation.totalAmount, quotation.notes],
     );
-    await insertPricedLines("sales_order_items", inserted.lastInsertId, lines, tx);
+    await insertPricedLines("sales_order_items", inserted.lastInsertId, quotation.lines, tx);
     await tx.execute("UPDATE quotations SET status = 'accepted' WHERE id = ?", [quotationId]);
-    return inserted.lastInsertId;
+    return { made: inserted.lastInsertId };
   });
+}
+
+export function convertQuotationToSalesOrder(quotationId: number, executor: Executor = getDatabase()): Promise<number> {
+  return convertQuotation(quotationId, "refuse", executor);
 }
 
 export async function findQuotationByNumber(typed: string, executor: Executor = getDatabase()): Promise<QuotationMatch | null> {
@@ -172,10 +226,7 @@ export async function findQuotationByNumber(typed: string, executor: Executor = 
   return rows.find((row) => row.status !== "rejected" && documentNumberMatches(row.document_number, query)) ?? null;
 }
 
-export async function ensureSalesOrderForQuotation(quotationId: number, executor: Executor = getDatabase()): Promise<number> {
-  const [order] = await executor.select<{ id: number }>(
-    "SELECT id FROM sales_orders WHERE quotation_id = ? ORDER BY id ASC LIMIT 1",
-    [quotationId],
-  );
-  return order ? order.id : convertQuotationToSalesOrder(quotationId, executor);
+// The quotation's first sales order, made now when it has none.
+export function ensureSalesOrderForQuotation(quotationId: number, executor: Executor = getDatabase()): Promise<number> {
+  return convertQuotation(quotationId, "answer", executor);
 }

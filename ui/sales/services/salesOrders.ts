@@ -3,6 +3,7 @@
 import type { Executor } from "../../data/database";
 import { releaseSalesDocumentNumber } from "../../data/counters";
 import { getDatabase } from "../../data/handles";
+import { toMillimes } from "../../data/money";
 import { HEADER_CLIENT_COLUMNS, insertPricedLines, pricedLineOf, selectLinesWithNames, type PricedLineInput } from "./documentLines";
 import { orderTotalAmount } from "./quotations";
 
@@ -85,7 +86,7 @@ export async function deleteSalesOrder(id: number, executor: Executor = getDatab
       "SELECT COALESCE(SUM(amount), 0) AS total FROM reglements WHERE type = 'avance' AND sales_order_id = ?",
       [id],
     );
-    if (Number(advances?.total ?? 0) > 0) {
+    if (toMillimes(advances?.total) > 0) {
       throw new Error("Suppression interdite : une avance a été enregistrée sur ce bon de commande.");
     }
     await tx.execute("DELETE FROM sales_order_items WHERE sales_order_id = ?", [id]);
