@@ -202,6 +202,6 @@ describe("database handles and transactions against the real host", () => {
     await resyncSequenceIn(consumables, "c");
     expect(await consumables.select("SELECT * FROM sqlite_sequence WHERE name = 'c'")).toEqual([]);
     expect((await consumables.execute("INSERT INTO c (v) VALUES ('3')")).lastInsertId).toBe(1);
-    await expect(resyncSequenceIn(consumables, 'c"; DROP TABLE c; --')).rejects.toThrow("Invalid table name");
+    await expect(resyncSequenceIn(consumables, 'c"; DROP TABLE c; --')).rejects.toThrow("Nom de table invalide");
   });
 });
