@@ -72,9 +72,11 @@ async function readLastNumber(counterTable: string, executor: Executor): Promise
   return rows.length > 0 ? Number(rows[0].last_number) : null;
 }
 
+// A read or write whose failure is answered here runs in a savepoint of its own: inside a transaction,
+// a failed statement of the transaction itself would roll the whole transaction back.
 async function readLastNumberOrZero(counterTable: string, executor: Executor): Promise<number> {
   try {
-    return (await readLastNumber(counterTable, executor)) ?? 0;
+    return (await executor.transaction((own) => readLastNumber(counterTable, own))) ?? 0;
   } catch {
     return 0;
   }
@@ -104,9 +106,9 @@ async function storeNextNumber(counterTable: string, label: string, next: number
 async function releaseNumber(counterTable: string, number: number, executor: Executor): Promise<void> {
   if (!(number > 0)) return;
   try {
-    await executor.execute(`UPDATE ${counterTable} SET last_number = last_number - 1 WHERE id = 1 AND last_number = ?`, [
-      number,
-    ]);
+    await executor.transaction((own) =>
+      own.execute(`UPDATE ${counterTable} SET last_number = last_number - 1 WHERE id = 1 AND last_number = ?`, [number]),
+    );
   } catch {
     // Nothing to undo: at worst the number is not reused.
   }
@@ -124,7 +126,7 @@ async function readMaxSalesNumber(kind: SalesDocumentKind, executor: Executor): 
 // The largest sequence among the kind's existing documents; 0 when there is none or the read fails.
 export async function maxExistingSalesNumber(kind: SalesDocumentKind, executor: Executor = getDatabase()): Promise<number> {
   try {
-    return await readMaxSalesNumber(kind, executor);
+    return await executor.transaction((own) => readMaxSalesNumber(kind, own));
   } catch {
     return 0;
   }
@@ -210,7 +212,7 @@ async function readMaxStockGroupNumber(kind: StockDocumentKind, executor: Execut
 // The largest number among the kind's movement groups; 0 when there is none or the read fails.
 export async function maxStockGroupNumber(kind: StockDocumentKind, executor: Executor = getDatabase()): Promise<number> {
   try {
-    return await readMaxStockGroupNumber(kind, executor);
+    return await executor.transaction((own) => readMaxStockGroupNumber(kind, own));
   } catch {
     return 0;
   }

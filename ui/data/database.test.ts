@@ -85,6 +85,79 @@ describe("database handles and transactions against the real host", () => {
     expect(await names()).toEqual(["outer", "kept"]);
   });
 
+  // A statement of a transaction that fails dooms it, whether or not anyone awaits it.
+  const doomed: { name: string; work: (tx: Executor) => Promise<unknown> }[] = [
+    {
+      name: "a failing statement nobody awaits",
+      work: async (tx) => {
+        await tx.execute("INSERT INTO items (name) VALUES (?)", ["a"]);
+        void tx.execute("INSERT INTO items (name) VALUES (?)", ["a"]);
+      },
+    },
+    {
+      name: "statements after the un-awaited failure",
+      work: async (tx) => {
+        void tx.execute("INSERT INTO items (name) VALUES (NULL)");
+        await tx.execute("INSERT INTO items (name) VALUES (?)", ["b"]).catch(() => undefined);
+        await tx.execute("INSERT INTO items (name) VALUES (?)", ["c"]).catch(() => undefined);
+      },
+    },
+    {
+      name: "a failure the work awaited and caught",
+      work: async (tx) => {
+        await tx.execute("INSERT INTO items (name) VALUES (?)", ["a"]);
+        await tx.execute("INSERT INTO items (name) VALUES (NULL)").catch(() => undefined);
+      },
+    },
+    {
+      name: "a failure issued after the work returned, its rejection swallowed",
+      work: async (tx) => {
+        void tx
+          .execute("INSERT INTO items (name) VALUES (?)", ["a"])
+          .then(() => tx.execute("INSERT INTO items (name) VALUES (NULL)"))
+          .catch(() => undefined);
+      },
+    },
+    {
+      name: "an un-awaited failure inside a savepoint that the work does not catch",
+      work: async (tx) => {
+        await tx.execute("INSERT INTO items (name) VALUES (?)", ["outer"]);
+        await tx.transaction(async (inner) => {
+          void inner.execute("INSERT INTO items (name) VALUES (NULL)");
+        });
+      },
+    },
+  ];
+
+  it.each(doomed)("rolls back on $name and rejects with the statement's failure", async ({ work }) => {
+    await db.execute("DELETE FROM items");
+    await expect(db.transaction(work)).rejects.toMatch(/(UNIQUE|NOT NULL) constraint failed: items.name/);
+    expect(await names()).toEqual([]);
+  });
+
+  it("rolls back a savepoint whose un-awaited statement failed, and commits what surrounds it", async () => {
+    await db.execute("DELETE FROM items");
+    await db.transaction(async (tx) => {
+      await tx.execute("INSERT INTO items (name) VALUES (?)", ["outer"]);
+      await expect(
+        tx.transaction(async (inner) => {
+          await inner.execute("INSERT INTO items (name) VALUES (?)", ["inner"]);
+          void inner.execute("INSERT INTO items (name) VALUES (?)", ["inner"]);
+          return "sans erreur";
+        }),
+      ).rejects.toMatch(/UNIQUE constraint failed/);
+      // Chained after the work returned: still part of the transaction, so it is committed.
+      void tx.execute("INSERT INTO items (name) VALUES (?)", ["kept"]).then(() => tx.execute("INSERT INTO items (name) VALUES ('last')"));
+    });
+    expect(await names()).toEqual(["outer", "kept", "last"]);
+    // The lane of a finished transaction refuses any late statement.
+    let late: Executor | undefined;
+    await db.transaction(async (tx) => {
+      late = tx;
+    });
+    await expect(late!.execute("INSERT INTO items (name) VALUES ('late')")).rejects.toThrow("La transaction est déjà terminée.");
+  });
+
   it("makes statements issued elsewhere wait until the transaction ends, then runs them", async () => {
     await db.execute("DELETE FROM items");
     let release!: () => void;
@@ -129,6 +202,6 @@ describe("database handles and transactions against the real host", () => {
     await resyncSequenceIn(consumables, "c");
     expect(await consumables.select("SELECT * FROM sqlite_sequence WHERE name = 'c'")).toEqual([]);
     expect((await consumables.execute("INSERT INTO c (v) VALUES ('3')")).lastInsertId).toBe(1);
-    await expect(resyncSequenceIn(consumables, 'c"; DROP TABLE c; --')).rejects.toThrow("Invalid table name");
+    await expect(resyncSequenceIn(consumables, 'c"; DROP TABLE c; --')).rejects.toThrow("Nom de table invalide");
   });
 });

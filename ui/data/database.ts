@@ -13,8 +13,10 @@ export interface QueryResult {
 export interface Executor {
   execute(sql: string, params?: unknown[]): Promise<QueryResult>;
   select<T = Record<string, unknown>>(sql: string, params?: unknown[]): Promise<T[]>;
-  // Runs `fn` in one transaction and answers what it answers; a failure rolls back everything `fn`
-  // wrote and rejects with the original error. Nested calls through `tx` become savepoints.
+  // Runs `fn` in one transaction and answers what it answers. A failure of `fn`, or of any statement
+  // sent through `tx` (awaited or not), rolls back everything `fn` wrote and rejects with `fn`'s
+  // error, else with the failed statement's. Nested calls through `tx` become savepoints; a failed
+  // savepoint is rolled back alone and rejects, so a caller may catch it and go on.
   transaction<T>(fn: (tx: Executor) => Promise<T>): Promise<T>;
 }
 
@@ -33,28 +35,48 @@ function sendSelect<T>(path: string, sql: string, params: unknown[] = []): Promi
 }
 
 // A first-in first-out lane of statements: each operation starts when the one before it settled.
+// The lane of a transaction is atomic: its first failing statement, awaited or not, dooms the
+// transaction, which then refuses every later statement with that failure and rolls back.
 class Lane implements Executor {
   private tail: Promise<unknown> = Promise.resolve();
   private finished = false;
+  private failure: { error: unknown } | undefined;
 
   constructor(
     protected readonly dbPath: string,
     private readonly depth: number,
+    private readonly atomic: boolean,
   ) {}
 
-  protected enqueue<T>(op: () => Promise<T>): Promise<T> {
+  // `dooms` is false for a savepoint, whose failure it rolls back itself and hands to its caller.
+  protected enqueue<T>(op: () => Promise<T>, dooms = true): Promise<T> {
     if (this.finished) return Promise.reject(new Error("La transaction est déjà terminée."));
-    const run = this.tail.then(op);
-    this.tail = run.catch(() => undefined);
+    const run = this.tail.then(() => (this.failure ? Promise.reject(this.failure.error) : op()));
+    this.tail = run.catch((error: unknown) => {
+      if (dooms) this.doom(error);
+    });
+    // The transaction carries the failure to its caller, so a statement nobody awaits is no
+    // unhandled rejection of its own.
+    if (this.atomic) run.catch(() => undefined);
     return run;
   }
 
-  // Settles once every operation issued so far has settled.
-  settled(): Promise<unknown> {
-    return this.tail;
+  doom(error: unknown): void {
+    if (this.atomic) this.failure ??= { error };
   }
 
-  finish(): void {
+  firstFailure(): { error: unknown } | undefined {
+    return this.failure;
+  }
+
+  // Waits until every operation issued so far has settled, including those issued meanwhile by the
+  // ones it waits for, then refuses any further operation.
+  async finish(): Promise<void> {
+    let seen: Promise<unknown>;
+    do {
+      seen = this.tail;
+      await seen;
+    } while (seen !== this.tail);
     this.finished = true;
   }
 
@@ -67,23 +89,28 @@ class Lane implements Executor {
   }
 
   transaction<T>(fn: (tx: Executor) => Promise<T>): Promise<T> {
-    return this.enqueue(() => runTransaction(this.dbPath, this.depth, fn));
+    return this.enqueue(() => this.runTransaction(fn), false);
   }
-}
 
-async function runTransaction<T>(path: string, depth: number, fn: (tx: Executor) => Promise<T>): Promise<T> {
-  const savepoint = `velmora_sp_${depth}`;
-  const outermost = depth === 0;
-  await sendExecute(path, outermost ? "BEGIN IMMEDIATE" : `SAVEPOINT ${savepoint}`);
-  const tx = new Lane(path, depth + 1);
-  try {
-    const result = await fn(tx);
+  private async runTransaction<T>(fn: (tx: Executor) => Promise<T>): Promise<T> {
+    const path = this.dbPath;
+    const savepoint = `velmora_sp_${this.depth}`;
+    const outermost = this.depth === 0;
+    await sendExecute(path, outermost ? "BEGIN IMMEDIATE" : `SAVEPOINT ${savepoint}`);
+    const tx = new Lane(path, this.depth + 1, true);
+    let outcome: { value: T } | { error: unknown };
+    try {
+      outcome = { value: await fn(tx) };
+    } catch (error) {
+      outcome = { error };
+    }
     // A statement `fn` issued without awaiting it still belongs to the transaction.
-    await tx.settled();
-    await sendExecute(path, outermost ? "COMMIT" : `RELEASE ${savepoint}`);
-    return result;
-  } catch (error) {
-    await tx.settled();
+    await tx.finish();
+    const failed = tx.firstFailure();
+    if ("value" in outcome && !failed) {
+      await sendExecute(path, outermost ? "COMMIT" : `RELEASE ${savepoint}`);
+      return outcome.value;
+    }
     try {
       if (outermost) {
         await sendExecute(path, "ROLLBACK");
@@ -93,10 +120,11 @@ async function runTransaction<T>(path: string, depth: number, fn: (tx: Executor)
       }
     } catch (rollbackError) {
       console.error("Transaction rollback failed:", rollbackError);
+      // The savepoint's writes may still be there: the enclosing transaction must not commit them.
+      this.doom(rollbackError);
     }
-    throw error;
-  } finally {
-    tx.finish();
+    // The caller's own error first: it may be the French sentence a service made of the failure.
+    throw "error" in outcome ? outcome.error : failed?.error;
   }
 }
 
@@ -106,7 +134,7 @@ const handles = new Map<string, Database>();
 
 export class Database extends Lane {
   private constructor(readonly path: string) {
-    super(path, 0);
+    super(path, 0, false);
   }
 
   static async load(path: string): Promise<Database> {
@@ -124,13 +152,11 @@ export class Database extends Lane {
   // one (a WAL checkpoint) and act on the file outside SQL while no write can land in it.
   exclusive<T>(fn: (own: Executor) => Promise<T>): Promise<T> {
     return this.enqueue(async () => {
-      const own = new Lane(this.dbPath, 0);
+      const own = new Lane(this.dbPath, 0, false);
       try {
-        const result = await fn(own);
-        await own.settled();
-        return result;
+        return await fn(own);
       } finally {
-        own.finish();
+        await own.finish();
       }
     });
   }

@@ -27,17 +27,17 @@ export function findConsumablesDatabase(): Database | undefined {
   return consumablesDatabase;
 }
 
-function setOnce(current: Database | undefined, next: Database, what: string): Database {
-  if (current && current !== next) throw new Error(`The ${what} handle is already set`);
+function setOnce(current: Database | undefined, next: Database, refusal: string): Database {
+  if (current && current !== next) throw new Error(refusal);
   return next;
 }
 
 export function setDatabase(db: Database): void {
-  mainDatabase = setOnce(mainDatabase, db, "main database");
+  mainDatabase = setOnce(mainDatabase, db, "La base de données principale est déjà ouverte.");
 }
 
 export function setConsumablesDatabase(db: Database): void {
-  consumablesDatabase = setOnce(consumablesDatabase, db, "consumables database");
+  consumablesDatabase = setOnce(consumablesDatabase, db, "La base de données des consommables est déjà ouverte.");
 }
 
 const TABLE_NAME = /^[A-Za-z_][A-Za-z0-9_]*$/;
@@ -45,7 +45,7 @@ const TABLE_NAME = /^[A-Za-z_][A-Za-z0-9_]*$/;
 // Sets the AUTOINCREMENT sequence of `table` back to its largest id, so the ids of rows deleted at
 // the top are given out again. Table names are internal constants; anything else is refused.
 export async function resyncSequenceIn(db: Executor, table: string): Promise<void> {
-  if (!TABLE_NAME.test(table)) throw new Error(`Invalid table name: ${table}`);
+  if (!TABLE_NAME.test(table)) throw new Error(`Nom de table invalide : ${table}`);
   await db.transaction(async (tx) => {
     const [row] = await tx.select<{ max_id: number | null }>(`SELECT MAX(id) AS max_id FROM "${table}"`);
     const maxId = row?.max_id ?? 0;

@@ -38,7 +38,7 @@ export function tokenFromAddress(hash: string): string {
 function parseEnvelope(text: string): Envelope {
   const parsed = JSON.parse(text) as unknown;
   if (typeof parsed !== "object" || parsed === null || !("ok" in parsed)) {
-    throw new Error("invalid answer from the host");
+    throw new Error("Réponse invalide de l'application hôte.");
   }
   const envelope = parsed as Envelope;
   if (envelope.ok && text.includes('"$bytes"')) envelope.value = decodeBytes(envelope.value);
@@ -67,7 +67,7 @@ export function httpTransport({ baseUrl, token, origin = false }: HttpTransportO
   let page: Promise<number> | undefined;
   const openSession = async () => {
     const response = await fetch(`${baseUrl}/__velmora/session`, { method: "POST", headers, credentials: "omit" });
-    if (!response.ok) throw `Session refused (${response.status})`;
+    if (!response.ok) throw `Session refusée par l'application hôte (${response.status}).`;
     return ((await response.json()) as { page: number }).page;
   };
   return {

@@ -66,13 +66,13 @@ describe("sanitizeFileName", () => {
   });
 });
 
-it("formatPrintDate shows stored dates as dd/mm/yyyy and keeps unreadable text", () => {
+it("formatPrintDate shows stored dates as dd/mm/yyyy and a dash for nothing or an unreadable date", () => {
   expect(formatPrintDate("2024-03-05")).toBe("05/03/2024");
   // Stored date-time text is UTC: 23:30 on the 5th is already the 6th in Tunis (UTC+1).
   expect(formatPrintDate("2024-03-05 23:30:00")).toBe("06/03/2024");
   expect(formatPrintDate(null)).toBe("—");
   expect(formatPrintDate("")).toBe("—");
-  expect(formatPrintDate("bientôt")).toBe("bientôt");
+  for (const unreadable of ["bientôt", "abc", "2024-13-45"]) expect(formatPrintDate(unreadable)).toBe("—");
 });
 
 it("sorts the eleven kinds into supplier and stock kinds", () => {

@@ -24,14 +24,13 @@ export function computeLineTotals(lines: readonly PrintLine[]): LineTotals {
   return { total_ht, tva_amount, total_ttc: roundMoney(total_ht + tva_amount) };
 }
 
-// "dd/mm/yyyy" of the local day; "—" for nothing; text that is no readable date as it stands.
+// "dd/mm/yyyy" of the local day; "—" for nothing and for text that is no readable date.
 export function formatPrintDate(value: string | null | undefined): string {
   if (value === null || value === undefined || value === "") return "—";
   try {
-    const shown = formatDate(value);
-    return shown === "—" ? value : shown;
+    return formatDate(value);
   } catch {
-    return value;
+    return "—";
   }
 }
 

@@ -140,6 +140,39 @@ describe("automatic backup", () => {
     );
   });
 
+  it("copies the write-ahead log with the main file when its checkpoint fails, and fails when the log cannot be copied", async () => {
+    const layer = await start();
+    await layer.main.execute("UPDATE company_settings SET value = ? WHERE key = 'societe'", ["Écrite après le dernier point"]);
+    const { setTransport } = await import("../host/invoke");
+    const inner = layer.host.transport;
+    const refusing: Transport = {
+      send: (cmd, args) =>
+        args?.db === `sqlite:${MAIN_FILE}` && args.query === "PRAGMA wal_checkpoint(TRUNCATE);"
+          ? Promise.reject(new Error("database is locked"))
+          : inner.send(cmd, args),
+    };
+    setTransport(refusing);
+    const warn = vi.spyOn(console, "warn");
+    const error = vi.spyOn(console, "error");
+    const journal = `${MAIN_FILE}-wal`;
+
+    mkdirSync(join(layer.root, "sauvegarde-2025-03-01_09-05-03", journal), { recursive: true });
+    await expect(layer.performBackup(at(0))).rejects.toThrow(`not copied: ${MAIN_FILE}`);
+    expect(error).toHaveBeenCalledWith(`[backup] Failed to back up ${journal}:`, expect.anything());
+    expect(existsSync(layer.marker)).toBe(false);
+
+    await layer.performBackup(at(1000));
+    expect(warn).toHaveBeenCalledWith(`[backup] WAL checkpoint failed for ${MAIN_FILE}, backing up best-effort:`, expect.anything());
+    const folder = join(layer.root, "sauvegarde-2025-03-01_09-05-04");
+    expect(readdirSync(folder).sort()).toEqual([MAIN_FILE, journal, CONSUMABLES_FILE].sort());
+    expect(readFileSync(layer.marker, "utf8")).toBe('{"lastBackupAt":"2025-03-01T08:05:04.000Z"}');
+    const expected = await dumpDatabase(layer.main);
+
+    const copies = await openCopies(folder);
+    expect(await copies.main.select("PRAGMA integrity_check")).toEqual([{ integrity_check: "ok" }]);
+    expect(await dumpDatabase(copies.main)).toEqual(expected);
+  });
+
   // Each fault makes the backup fail; the marker keeps the time of the last whole backup, the
   // checks within the retry delay make no new folder, and the first check after it backs up.
   const faults: {

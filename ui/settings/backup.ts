@@ -16,13 +16,19 @@ export async function ensureBackupRoot(): Promise<void> {
   }
 }
 
-// Only the main file is copied, not its write-ahead log, so the log is emptied into it first.
-async function checkpoint(own: Executor, file: string): Promise<void> {
+const checkpointFailed = (file: string, error: unknown) =>
+  console.warn(`[backup] WAL checkpoint failed for ${file}, backing up best-effort:`, error);
+
+// Empties the write-ahead log into the main file, so that the main file alone holds the database.
+// Answers false when it could not.
+async function checkpoint(own: Executor, file: string): Promise<boolean> {
   try {
     const [result] = await own.select<{ busy: number }>("PRAGMA wal_checkpoint(TRUNCATE);");
     if (result?.busy) throw new Error("the checkpoint could not complete: the database is busy");
+    return true;
   } catch (error) {
-    console.warn(`[backup] WAL checkpoint failed for ${file}, backing up best-effort:`, error);
+    checkpointFailed(file, error);
+    return false;
   }
 }
 
@@ -38,6 +44,12 @@ async function copyIfPresent(file: string, folder: string): Promise<boolean> {
   }
 }
 
+// Without a checkpoint, part of the database may still lie in its write-ahead log: the log is
+// copied with the main file, and the file counts as backed up only when both copies were made.
+async function copyWithJournal(file: string, folder: string): Promise<boolean> {
+  return (await copyIfPresent(file, folder)) && (await copyIfPresent(`${file}-wal`, folder));
+}
+
 // The handle is held from the checkpoint to the end of the copy, so no write of the page lands in
 // the file in between and the copy is one state the database was in.
 async function backUpFile(file: string, handle: () => Database, folder: string): Promise<boolean> {
@@ -45,13 +57,12 @@ async function backUpFile(file: string, handle: () => Database, folder: string):
   try {
     db = handle();
   } catch (error) {
-    console.warn(`[backup] WAL checkpoint failed for ${file}, backing up best-effort:`, error);
-    return copyIfPresent(file, folder);
+    checkpointFailed(file, error);
+    return copyWithJournal(file, folder);
   }
-  return db.exclusive(async (own) => {
-    await checkpoint(own, file);
-    return copyIfPresent(file, folder);
-  });
+  return db.exclusive(async (own) =>
+    (await checkpoint(own, file)) ? copyIfPresent(file, folder) : copyWithJournal(file, folder),
+  );
 }
 
 async function backUpBothFiles(now: Clock): Promise<void> {

@@ -149,7 +149,7 @@ export function ArticleForm({ product, onSave, onCancel }: ArticleFormProps) {
         <DialogHeader>
           <DialogTitle>{editing ? "Modifier l'article" : "Ajouter un article"}</DialogTitle>
         </DialogHeader>
-        <form noValidate onSubmit={submit} className="space-y-4">
+        <form noValidate onSubmit={(event) => void submit(event)} className="space-y-4">
           <div className="space-y-2">
             <Label htmlFor="article-barcode">Code-barres</Label>
             {manual ? (

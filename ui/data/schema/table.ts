@@ -44,6 +44,6 @@ export function createTableSql(
 
 export function columnOf(table: TableDef, name: string): ColumnDef {
   const column = table.columns.find((c) => c.name === name);
-  if (!column) throw new Error(`unknown column ${table.name}.${name}`);
+  if (!column) throw new Error(`Colonne inconnue : ${table.name}.${name}`);
   return column;
 }

@@ -78,7 +78,7 @@ export function DeleteMovementDialog({ movement, onClose, onDeleted }: DeleteMov
           <Button type="button" variant="outline" onClick={onClose}>
             Annuler
           </Button>
-          <Button type="button" variant="destructive" disabled={deleting} onClick={confirm}>
+          <Button type="button" variant="destructive" disabled={deleting} onClick={() => void confirm()}>
             {deleting ? "Suppression…" : "Confirmer"}
           </Button>
         </DialogFooter>

@@ -93,7 +93,7 @@ export function EditMovementQuantityDialog({ movement, onClose, onSaved }: EditM
           <Button type="button" variant="outline" onClick={onClose}>
             Annuler
           </Button>
-          <Button type="button" disabled={saving || quantity === ""} onClick={save}>
+          <Button type="button" disabled={saving || quantity === ""} onClick={() => void save()}>
             {saving ? "Enregistrement…" : "Enregistrer"}
           </Button>
         </DialogFooter>

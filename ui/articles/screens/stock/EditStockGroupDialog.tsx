@@ -155,7 +155,7 @@ export function EditStockGroupDialog({ state, advanced, warehouses, onChange, on
           <Button type="button" variant="outline" onClick={close}>
             Annuler
           </Button>
-          <Button type="button" disabled={saving || !state || state.items.length === 0} onClick={save}>
+          <Button type="button" disabled={saving || !state || state.items.length === 0} onClick={() => void save()}>
             {saving ? "Enregistrement…" : "Enregistrer"}
           </Button>
         </DialogFooter>

@@ -139,7 +139,7 @@ export function StockCorrectionDialog({ open, onOpenChange, onCorrected }: Stock
                 label="Entrepôt"
                 warehouses={data.warehouses}
                 value={data.warehouseId}
-                onChange={changeWarehouse}
+                onChange={(id) => void changeWarehouse(id)}
               />
             ) : null}
             <div>
@@ -187,7 +187,7 @@ export function StockCorrectionDialog({ open, onOpenChange, onCorrected }: Stock
           <Button
             type="button"
             disabled={!selected || counted === "" || saving || difference === 0}
-            onClick={save}
+            onClick={() => void save()}
           >
             {saving ? "Correction…" : "Corriger"}
           </Button>

@@ -110,7 +110,7 @@ export function StockEntryDialog({ open, onOpenChange, onEntryCreated }: StockEn
           <Button type="button" variant="outline" disabled={saving} onClick={() => onOpenChange(false)}>
             Annuler
           </Button>
-          <Button type="button" disabled={items.length === 0 || saving} onClick={save}>
+          <Button type="button" disabled={items.length === 0 || saving} onClick={() => void save()}>
             {saving ? "Enregistrement…" : "Ajouter en stock"}
           </Button>
         </DialogFooter>

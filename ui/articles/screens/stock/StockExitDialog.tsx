@@ -101,7 +101,7 @@ export function StockExitDialog({ open, onOpenChange, onExitCreated }: StockExit
           <Button
             type="button"
             disabled={items.length === 0 || saving || data.articles.length === 0}
-            onClick={save}
+            onClick={() => void save()}
           >
             {saving ? "Enregistrement…" : "Enregistrer la sortie"}
           </Button>

@@ -25,7 +25,8 @@ export function useStockDialogData(open: boolean, loadArticles: () => Promise<Ar
       return;
     }
     let current = true;
-    (async () => {
+    // Its failures are caught and logged inside.
+    void (async () => {
       try {
         const list = await loadArticles();
         const isAdvanced = await isAdvancedStockMode();
