@@ -2,6 +2,7 @@
 import type { ReactNode } from "react";
 import { ArticlesPage } from "../articles/screens/ArticlesPage";
 import { ClientsPage, ClientStatementPage } from "../sales/screens/clients";
+import { SettingsPage } from "../settings/screens/SettingsPage";
 import { DashboardPage } from "../dashboard/screens/DashboardPage";
 import { ViewPlaceholder } from "./ViewPlaceholder";
 import type { ViewId } from "./views";
@@ -35,6 +36,8 @@ export const renderViewPage: RenderViewPage = (view, navigation) => {
       return navigation.selectedClient ? (
         <ClientStatementPage client={navigation.selectedClient} onBack={navigation.onBack} />
       ) : null;
+    case "parametres":
+      return <SettingsPage />;
     default:
       return <ViewPlaceholder view={view} />;
   }
