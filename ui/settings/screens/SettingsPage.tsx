@@ -182,7 +182,7 @@ export function SettingsPage() {
             <span className="text-red-600">{message || SAVE_FAILED}</span>
           ) : null}
         </div>
-        <Button type="button" disabled={loadFailed || status === "saving"} onClick={() => void saveAllSettingsNow()}>
+        <Button type="button" data-testid="settings-save" disabled={loadFailed || status === "saving"} onClick={() => void saveAllSettingsNow()}>
           {status === "saving" ? "Enregistrement…" : "Enregistrer"}
         </Button>
       </div>
