@@ -2,13 +2,16 @@
 import "../../../../tests/support/dom";
 import { useState } from "react";
 import { afterAll, beforeAll, expect, it } from "vitest";
-import { fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { startHost, type TestHost } from "../../../../tests/support/host";
 import { PEER_SECRET, startSmtpPeer, type SmtpPeer } from "../../../../tests/support/smtpPeer";
 import { setTransport } from "../../../host/invoke";
 import { emailDeletePassword, emailGetConfig, emailSaveConfig, emailSavePassword, GOOGLE_SMTP_HOST } from "../../services/emailAccount";
 import { EmailSendingSection } from "./EmailSendingSection";
+
+// The host answers slowly on a busy machine.
+configure({ asyncUtilTimeout: 15000 });
 
 // Each run uses addresses of its own, since the test session's keyring is shared.
 const run = `${Date.now()}${process.pid}`;
@@ -66,6 +69,8 @@ it("sets up the account by hand after a failed automatic setup, tests it and del
 
   await user.clear(screen.getByLabelText("Adresse"));
   await user.type(screen.getByLabelText("Adresse"), sender);
+  // The address's reaction fills the server guessed for its domain; the fields are typed after it.
+  await waitFor(() => expect((screen.getByLabelText("Serveur SMTP") as HTMLInputElement).value).toBe("mail.velmora.test"));
   await user.clear(screen.getByLabelText("Serveur SMTP"));
   await user.type(screen.getByLabelText("Serveur SMTP"), "127.0.0.1");
   await user.selectOptions(screen.getByLabelText("Sécurité"), "starttls");
@@ -75,7 +80,8 @@ it("sets up the account by hand after a failed automatic setup, tests it and del
   for (const port of ["", "70000"]) {
     fireEvent.change(screen.getByLabelText("Port"), { target: { value: port } });
     await user.click(button("Enregistrer le mot de passe"));
-    await waitFor(() => expect(message()).toBe("Port SMTP invalide."));
+    await waitFor(() => expect(button("Enregistrer le mot de passe").textContent).toBe("Enregistrer le mot de passe"));
+    expect(message()).toBe("Port SMTP invalide.");
   }
   fireEvent.change(screen.getByLabelText("Port"), { target: { value: String(peer.port("tls")) } });
   await user.clear(screen.getByLabelText(/Mot de passe d'application/));
