@@ -63,8 +63,9 @@ it("edits and saves the settings, bank accounts, a counter and a protection", as
   expect(await page.getByTestId("caisse-balance").textContent()).toBe("Solde caisse actuel: 0.000 TND");
   await page.getByTestId("settings-save").click();
   await page.getByText("Paramètres enregistrés avec succès.").waitFor();
-  expect(await page.getByTestId("caisse-balance").textContent()).toBe("Solde caisse actuel: 2500.750 TND");
-  expect(await page.locator("#settings-default-warehouse option:checked").textContent()).toBe("Dépôt Sfax");
+  await expect.poll(() => page.getByTestId("caisse-balance").textContent()).toBe("Solde caisse actuel: 2500.750 TND");
+  // The warehouses are read again after the message shows.
+  await expect.poll(() => page.locator("#settings-default-warehouse option:checked").textContent()).toBe("Dépôt Sfax");
 
   // The values persist on return.
   await page.click("#leave");
