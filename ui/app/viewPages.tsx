@@ -2,6 +2,7 @@
 import type { ReactNode } from "react";
 import { ArticlesPage } from "../articles/screens/ArticlesPage";
 import { ClientsPage, ClientStatementPage } from "../sales/screens/clients";
+import { SettingsPage } from "../settings/screens/SettingsPage";
 import { DashboardPage } from "../dashboard/screens/DashboardPage";
 import { PurchaseStatisticsPage, SalesStatisticsPage } from "../reports/screens/statistics";
 import { ViewPlaceholder } from "./ViewPlaceholder";
@@ -40,6 +41,8 @@ export const renderViewPage: RenderViewPage = (view, navigation) => {
       return <SalesStatisticsPage />;
     case "statistiques-achat":
       return <PurchaseStatisticsPage />;
+    case "parametres":
+      return <SettingsPage />;
     default:
       return <ViewPlaceholder view={view} />;
   }

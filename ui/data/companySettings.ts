@@ -78,3 +78,8 @@ export async function saveCompanySettings(settings: CompanySettings, executor: E
     for (const key of settingKeys) await upsertCompanySetting(key, String(settings[key] ?? ""), tx);
   });
 }
+
+// The company's address as shown and used for sending: email, or fax while email is empty.
+export function companyEmailAddress(settings: Pick<CompanySettings, "email" | "fax">): string {
+  return settings.email || settings.fax || "";
+}

@@ -56,88 +56,76 @@ export async function warehouseNames(db: Executor = getDatabase()): Promise<Map<
 }
 
 /**
- * Makes the table hold exactly `count` warehouses named by position. Removing a warehouse detaches
- * everything that names it (article movements, delivery notes, then consumable movements in the
- * other file) so no row is left pointing at a warehouse that no longer exists. The main file changes
- * in one transaction; the consumable movements are detached inside it, last, and put back if the
- * main file's commit fails.
+ * Makes the table hold exactly `count` warehouses named by position, in the main file only, through
+ * `tx` (the caller's transaction). Removing a warehouse detaches the article movements and delivery
+ * notes that name it. Answers the ids removed, whose consumable movements the caller detaches in the
+ * other file once its transaction has committed (`detachConsumableWarehouses`).
  */
+export async function syncWarehousesIn(count: number, names: string[] | undefined, tx: Executor): Promise<number[]> {
+  const wanted = Math.max(0, Math.trunc(Number(count) || 0));
+  const existing = await listWarehouses(tx);
+  const removedIds: number[] = [];
+  if (wanted > existing.length) {
+    for (let i = existing.length; i < wanted; i++) {
+      const given = names?.[i];
+      const name = typeof given === "string" && given !== "" ? given : `Entrepôt ${i + 1}`;
+      await tx.execute("INSERT INTO warehouses (name) VALUES (?)", [name]);
+    }
+    if ((await getDefaultWarehouseId(tx)) === null) {
+      const first = (await listWarehouses(tx))[0];
+      if (first) await setDefaultWarehouseId(first.id, tx);
+    }
+  } else if (wanted < existing.length) {
+    for (const warehouse of existing.slice(wanted)) {
+      await tx.execute("UPDATE stock_movements SET warehouse_id = NULL WHERE warehouse_id = ?", [warehouse.id]);
+      await tx.execute("UPDATE delivery_notes SET warehouse_id = NULL WHERE warehouse_id = ?", [warehouse.id]);
+      await tx.execute("DELETE FROM warehouses WHERE id = ?", [warehouse.id]);
+      removedIds.push(warehouse.id);
+    }
+    const defaultId = await getDefaultWarehouseId(tx);
+    if (defaultId !== null) {
+      const remaining = existing.slice(0, wanted);
+      if (remaining.length === 0) await storeDefaultWarehouse("", tx);
+      else if (!remaining.some((w) => w.id === defaultId)) await setDefaultWarehouseId(remaining[0].id, tx);
+    }
+  }
+  if (names) {
+    for (const [i, row] of (await listWarehouses(tx)).entries()) {
+      if (i >= names.length) break;
+      const name = names[i];
+      if (typeof name === "string" && name !== "" && name !== row.name) {
+        await tx.execute("UPDATE warehouses SET name = ? WHERE id = ?", [name, row.id]);
+      }
+    }
+  }
+  return removedIds;
+}
+
+/**
+ * Clears the warehouse of the consumable movements that name one of `ids` (warehouses already
+ * removed from the main file). Run only after the removal has committed, so a rollback there never
+ * leaves the other file changed; ids are never given again, so movements missed here count in no
+ * warehouse either way.
+ */
+export async function detachConsumableWarehouses(ids: number[], cdb: Executor = getConsumablesDatabase()): Promise<void> {
+  if (ids.length === 0) return;
+  await cdb.transaction(async (ctx) => {
+    for (const slice of idSlices(ids)) {
+      await ctx.execute(
+        `UPDATE consumable_stock_movements SET warehouse_id = NULL WHERE warehouse_id IN (${placeholders(slice.length)})`,
+        slice,
+      );
+    }
+  });
+}
+
+/** `syncWarehousesIn` in a transaction of its own, then the consumable movements of the removed ids. */
 export async function syncWarehouses(
   count: number,
   names?: string[],
   db: Executor = getDatabase(),
   consumablesDb?: Executor,
 ): Promise<void> {
-  const wanted = Math.max(0, Math.trunc(Number(count) || 0));
-  const detachedConsumables: { id: number; warehouse_id: number }[] = [];
-  let cdb: Executor | undefined = consumablesDb;
-  try {
-    await db.transaction(async (tx) => {
-      const existing = await listWarehouses(tx);
-      if (wanted > existing.length) {
-        for (let i = existing.length; i < wanted; i++) {
-          const given = names?.[i];
-          const name = typeof given === "string" && given !== "" ? given : `Entrepôt ${i + 1}`;
-          await tx.execute("INSERT INTO warehouses (name) VALUES (?)", [name]);
-        }
-        if ((await getDefaultWarehouseId(tx)) === null) {
-          const first = (await listWarehouses(tx))[0];
-          if (first) await setDefaultWarehouseId(first.id, tx);
-        }
-      } else if (wanted < existing.length) {
-        const surplus = existing.slice(wanted);
-        for (const warehouse of surplus) {
-          await tx.execute("UPDATE stock_movements SET warehouse_id = NULL WHERE warehouse_id = ?", [warehouse.id]);
-          await tx.execute("UPDATE delivery_notes SET warehouse_id = NULL WHERE warehouse_id = ?", [warehouse.id]);
-          await tx.execute("DELETE FROM warehouses WHERE id = ?", [warehouse.id]);
-        }
-        const defaultId = await getDefaultWarehouseId(tx);
-        if (defaultId !== null) {
-          const remaining = existing.slice(0, wanted);
-          if (remaining.length === 0) await storeDefaultWarehouse("", tx);
-          else if (!remaining.some((w) => w.id === defaultId)) await setDefaultWarehouseId(remaining[0].id, tx);
-        }
-        cdb ??= getConsumablesDatabase();
-        const removedIds = surplus.map((w) => w.id);
-        await cdb.transaction(async (ctx) => {
-          for (const slice of idSlices(removedIds)) {
-            const marks = placeholders(slice.length);
-            detachedConsumables.push(
-              ...(await ctx.select<{ id: number; warehouse_id: number }>(
-                `SELECT id, warehouse_id FROM consumable_stock_movements WHERE warehouse_id IN (${marks})`,
-                slice,
-              )),
-            );
-            await ctx.execute(
-              `UPDATE consumable_stock_movements SET warehouse_id = NULL WHERE warehouse_id IN (${marks})`,
-              slice,
-            );
-          }
-        });
-      }
-      if (names) {
-        for (const [i, row] of (await listWarehouses(tx)).entries()) {
-          if (i >= names.length) break;
-          const name = names[i];
-          if (typeof name === "string" && name !== "" && name !== row.name) {
-            await tx.execute("UPDATE warehouses SET name = ? WHERE id = ?", [name, row.id]);
-          }
-        }
-      }
-    });
-  } catch (error) {
-    if (cdb && detachedConsumables.length > 0) {
-      for (const row of detachedConsumables) {
-        try {
-          await cdb.execute("UPDATE consumable_stock_movements SET warehouse_id = ? WHERE id = ?", [
-            row.warehouse_id,
-            row.id,
-          ]);
-        } catch (undoError) {
-          console.error("Failed to restore a consumable movement's warehouse:", undoError);
-        }
-      }
-    }
-    throw error;
-  }
+  const removed = await db.transaction((tx) => syncWarehousesIn(count, names, tx));
+  await detachConsumableWarehouses(removed, consumablesDb);
 }

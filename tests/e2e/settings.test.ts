@@ -1,0 +1,133 @@
+import { copyFileSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { afterAll, beforeAll, expect, it } from "vitest";
+import type { Browser } from "playwright-core";
+import { launchBrowser, openApp } from "../support/browser";
+import { startHost, type TestHost } from "../support/host";
+import { bundleTestPage, openTestPage, type TestPageBundle } from "../support/testPage";
+
+let host: TestHost;
+let browser: Browser;
+let bundle: TestPageBundle;
+let folder: string;
+let script: string;
+let logo: string;
+
+beforeAll(async () => {
+  folder = mkdtempSync(join(tmpdir(), "velmora-settings-e2e-"));
+  script = join(folder, "dialogs.json");
+  logo = join(folder, "logo société.png");
+  copyFileSync(resolve(__dirname, "../../ui/public/logo.png"), logo);
+  const installation = join(folder, "installation.json");
+  writeFileSync(installation, '{"defaultPasswords": {"startup": "1111", "modification": "2222"}}');
+  [host, browser, bundle] = await Promise.all([
+    startHost({ env: { VELMORA_DIALOG_SCRIPT: script, VELMORA_INSTALLATION_SETTINGS: installation } }),
+    launchBrowser(),
+    bundleTestPage("tests/e2e/pages/settings.tsx"),
+  ]);
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await host?.stop();
+  rmSync(folder, { recursive: true, force: true });
+});
+
+const answer = (...answers: unknown[]) => writeFileSync(script, JSON.stringify(answers));
+
+it("edits and saves the settings, bank accounts, a counter and a protection", async () => {
+  const { page, errors } = await openApp(browser, host.url);
+  const alerts: string[] = [];
+  page.on("dialog", (dialog) => {
+    alerts.push(dialog.message());
+    void dialog.accept();
+  });
+  await openTestPage(page, host.baseUrl, "/__test/settings.html", bundle);
+  await page.getByRole("heading", { name: "Paramètres", exact: true }).waitFor();
+
+  // The logo picked through the dialog shows before any save.
+  answer({ dialog: "open", answer: logo });
+  await page.getByRole("button", { name: "Choisir une image…" }).click();
+  await page.getByAltText("Logo société").waitFor();
+  expect(await page.getByAltText("Logo société").getAttribute("src")).toMatch(/^data:image\/png;base64,/);
+  expect(await page.getByTestId("logo-file").textContent()).toBe("logo société.png");
+
+  await page.fill("#settings-societe", "Sté Jasmin");
+  await page.fill("#settings-email", "contact@jasmin.tn");
+  await page.getByRole("button", { name: "7%" }).click();
+  await page.fill("#settings-caisse", "2500.750");
+  await page.getByRole("button", { name: "Saisie manuelle" }).click();
+  await page.getByRole("button", { name: "Avancé (Multi-entrepôt)" }).click();
+  await page.getByLabel("Nom de l'entrepôt 1").fill("Dépôt Sfax");
+  expect(await page.getByTestId("caisse-balance").textContent()).toBe("Solde caisse actuel: 0.000 TND");
+  await page.getByTestId("settings-save").click();
+  await page.getByText("Paramètres enregistrés avec succès.").waitFor();
+  await expect.poll(() => page.getByTestId("caisse-balance").textContent()).toBe("Solde caisse actuel: 2500.750 TND");
+  // The warehouses are read again after the message shows.
+  await expect.poll(() => page.locator("#settings-default-warehouse option:checked").textContent()).toBe("Dépôt Sfax");
+
+  // The values persist on return.
+  await page.click("#leave");
+  await page.click("#return");
+  await page.getByRole("heading", { name: "Paramètres", exact: true }).waitFor();
+  expect(await page.inputValue("#settings-societe")).toBe("Sté Jasmin");
+  expect(await page.inputValue("#settings-caisse")).toBe("2500.750");
+  expect(await page.getByRole("button", { name: "7%" }).getAttribute("aria-pressed")).toBe("true");
+  expect(await page.getByRole("button", { name: "Saisie manuelle" }).getAttribute("aria-pressed")).toBe("true");
+  expect(await page.getByLabel("Nom de l'entrepôt 1").inputValue()).toBe("Dépôt Sfax");
+  await page.getByAltText("Logo société").waitFor();
+
+  // A bank account added, changed and deleted.
+  const bank = page.getByRole("region", { name: "Comptes bancaires" });
+  await bank.getByRole("button", { name: "Ajouter" }).click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByText("Nouveau compte bancaire").waitFor();
+  await dialog.getByRole("button", { name: "Enregistrer" }).click();
+  await dialog.getByText("Remplissez tous les champs.").waitFor();
+  await page.fill("#bank-account_name", "Compte principal");
+  await page.fill("#bank-bank_name", "BIAT");
+  await page.fill("#bank-account_number", "08 006 0001");
+  await page.fill("#bank-account_holder", "Sté Jasmin");
+  await page.fill("#bank-starting_balance", "1000");
+  await dialog.getByRole("button", { name: "Enregistrer" }).click();
+  await dialog.waitFor({ state: "detached" });
+  const row = bank.getByTestId("bank-account-row");
+  expect(await row.locator("td").allTextContents()).toEqual([
+    "Compte principal",
+    "BIAT",
+    "08 006 0001",
+    "Sté Jasmin",
+    "1000.000",
+    "1000.000",
+    "Associé",
+    "",
+  ]);
+  await page.click("#grant");
+  await row.getByTitle("Modifier").click();
+  await page.fill("#bank-account_name", "Compte courant");
+  await dialog.getByRole("button", { name: "Enregistrer" }).click();
+  await bank.getByRole("cell", { name: "Compte courant" }).waitFor();
+  answer({ dialog: "confirm", answer: true });
+  await row.getByTitle("Supprimer").click();
+  await bank.getByText("Aucun compte enregistré").waitFor();
+
+  // A counter saved.
+  const quotes = page.getByRole("group", { name: "Devis" });
+  await quotes.getByLabel("Numéro de départ").fill("25");
+  expect(await quotes.getByTestId("counter-preview").textContent()).toBe("DEV-00025");
+  await quotes.getByRole("button", { name: "Enregistrer" }).click();
+  await quotes.getByText("Numéro enregistré.").waitFor();
+  await quotes.getByText("Prochain numéro actuel : 00025").waitFor();
+
+  // A protection switched off with its password.
+  const startup = page.getByRole("switch", { name: "Mot de passe au démarrage" });
+  await startup.click();
+  await page.fill("#pw-dialog-input", "1111");
+  await page.getByRole("dialog").getByRole("button", { name: "Confirmer" }).click();
+  await page.getByRole("dialog").waitFor({ state: "detached" });
+  expect(await startup.getAttribute("aria-checked")).toBe("false");
+
+  expect(alerts).toEqual([]);
+  expect(errors).toEqual([]);
+});

@@ -1,0 +1,191 @@
+// The settings page (view "parametres"): the company settings record edited in memory and written
+// by "Enregistrer", and the sections that save by themselves.
+import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
+import { Check } from "lucide-react";
+import { isAccessPasswordEnabled, isAppPasswordEnabled } from "../../access";
+import type { Warehouse } from "../../articles/services/types";
+import { defaultCompanySettings, loadCompanySettings, type CompanySettings } from "../../data/companySettings";
+import { Button } from "../../kit";
+import { getCaisseBalance } from "../../treasury/cash/balances";
+import { chooseLogoFile } from "../services/companyLogo";
+import { initialCounterInfos, loadCounterInfos, type CounterInfos } from "../services/documentCounters";
+import { senderAddress } from "../services/emailAccount";
+import { loadWarehouseSettings, saveAllSettings } from "../services/settingsSave";
+import { BankAccountsPanel } from "./bank/BankAccountsPanel";
+import { BarcodeSection } from "./company/BarcodeSection";
+import { CashSection } from "./company/CashSection";
+import { CompanySection } from "./company/CompanySection";
+import { isPresetRate, TaxRateSection, type TaxRate } from "./company/TaxRateSection";
+import { EmailSendingSection } from "./email/EmailSendingSection";
+import { NumberingSection } from "./numbering/NumberingSection";
+import { PasswordChangeSection } from "./security/PasswordChangeSection";
+import { SecuritySection, type ProtectionFlags } from "./security/SecuritySection";
+import { failureMessage, type SaveStatus } from "./SettingsSection";
+import { StockModeSection } from "./stock/StockModeSection";
+
+const SAVED = "Paramètres enregistrés avec succès.";
+const SAVE_FAILED = "Erreur lors de l'enregistrement.";
+export const LOAD_FAILED = "Les paramètres n'ont pas pu être chargés : l'enregistrement est désactivé.";
+
+// The update section of the updates work mounts at place 12 of the page (see `sections` below).
+const updateSection: ReactNode = null;
+
+export function SettingsPage() {
+  const [settings, setSettings] = useState<CompanySettings>({ ...defaultCompanySettings });
+  const [loading, setLoading] = useState(true);
+  const [loadFailed, setLoadFailed] = useState(false);
+  const [rate, setRate] = useState<TaxRate>({ custom: false, customText: "" });
+  const [caisseBalance, setCaisseBalance] = useState(0);
+  const [status, setStatus] = useState<SaveStatus>("idle");
+  const [message, setMessage] = useState("");
+  const [protections, setProtections] = useState<ProtectionFlags>({ app: true, access: true });
+  const [names, setNames] = useState<string[]>([]);
+  const [storedWarehouses, setStoredWarehouses] = useState<Warehouse[]>([]);
+  const [chosenDefault, setChosenDefault] = useState("");
+  const [counters, setCounters] = useState<CounterInfos>(initialCounterInfos);
+  const statusTimer = useRef<ReturnType<typeof setTimeout>>(undefined);
+
+  const set = (key: keyof CompanySettings, value: string) => setSettings((current) => ({ ...current, [key]: value }));
+
+  const reloadWarehouses = useCallback(async () => {
+    try {
+      const stored = await loadWarehouseSettings();
+      setNames(stored.names);
+      setStoredWarehouses(stored.warehouses);
+      setChosenDefault(stored.chosenDefault);
+    } catch (error) {
+      console.error("Failed to load the warehouses:", error);
+    }
+  }, []);
+  const reloadCounterInfos = useCallback(async () => setCounters(await loadCounterInfos()), []);
+
+  // Every load starts at once; only the settings record holds the page behind its loading line.
+  useEffect(() => {
+    loadCompanySettings()
+      .then((loaded) => {
+        setSettings(loaded);
+        if (!isPresetRate(loaded.tva_rate)) setRate({ custom: true, customText: loaded.tva_rate });
+      })
+      .catch((error: unknown) => {
+        console.error("Failed to load company settings:", error);
+        setLoadFailed(true);
+      })
+      .finally(() => setLoading(false));
+    isAppPasswordEnabled().then(
+      (enabled) => setProtections((current) => ({ ...current, app: enabled })),
+      (error: unknown) => console.error("Failed to read the start-up protection:", error),
+    );
+    isAccessPasswordEnabled().then(
+      (enabled) => setProtections((current) => ({ ...current, access: enabled })),
+      (error: unknown) => console.error("Failed to read the modification protection:", error),
+    );
+    void reloadWarehouses();
+    getCaisseBalance().then(setCaisseBalance, (error: unknown) => console.error("Failed to read the cash balance:", error));
+    reloadCounterInfos().catch((error: unknown) => console.error("Failed to read the document counters:", error));
+    return () => clearTimeout(statusTimer.current);
+  }, [reloadWarehouses, reloadCounterInfos]);
+
+  const pickCompanyLogo = async () => {
+    try {
+      const path = await chooseLogoFile();
+      if (path !== null) set("logo_path", path);
+    } catch (error) {
+      console.error("Failed to open file dialog:", error);
+    }
+  };
+
+  const settle = (next: SaveStatus, text: string, after: number) => {
+    setStatus(next);
+    setMessage(text);
+    clearTimeout(statusTimer.current);
+    statusTimer.current = setTimeout(() => setStatus("idle"), after);
+  };
+
+  const saveAllSettingsNow = async () => {
+    if (loadFailed) return;
+    setStatus("saving");
+    setMessage("");
+    try {
+      const written = await saveAllSettings(settings, { names, chosenDefault });
+      setSettings((current) => ({ ...current, default_warehouse_id: written.default_warehouse_id }));
+      setCaisseBalance(await getCaisseBalance());
+      settle("success", SAVED, 3000);
+      await reloadWarehouses();
+    } catch (error) {
+      console.error("Failed to save settings:", error);
+      settle("error", failureMessage(error, SAVE_FAILED), 4000);
+    }
+  };
+
+  if (loading) {
+    return <div className="flex h-full items-center justify-center text-muted-foreground">Chargement des paramètres…</div>;
+  }
+
+  const sections: ReactNode[] = [
+    <CompanySection key="company" settings={settings} onChange={set} onPickLogo={() => void pickCompanyLogo()} />,
+    <TaxRateSection
+      key="tax"
+      tvaRate={settings.tva_rate}
+      rate={rate}
+      onChange={(tvaRate, next) => {
+        set("tva_rate", tvaRate);
+        setRate(next);
+      }}
+    />,
+    <BankAccountsPanel key="bank" />,
+    <CashSection
+      key="cash"
+      startingBalance={settings.caisse_starting_balance}
+      balance={caisseBalance}
+      onChange={(value) => set("caisse_starting_balance", value)}
+    />,
+    <NumberingSection key="numbering" infos={counters} reload={reloadCounterInfos} />,
+    <BarcodeSection key="barcode" mode={settings.barcode_mode} onChange={(mode) => set("barcode_mode", mode)} />,
+    <StockModeSection
+      key="stock"
+      edit={{ settings, names }}
+      onEdit={(edit) => {
+        setSettings(edit.settings);
+        setNames(edit.names);
+      }}
+      storedWarehouses={storedWarehouses}
+      chosenDefault={chosenDefault}
+      onChooseDefault={setChosenDefault}
+    />,
+    <SecuritySection
+      key="security"
+      flags={protections}
+      onFlagChange={(kind, enabled) => setProtections((current) => ({ ...current, [kind]: enabled }))}
+    />,
+    <PasswordChangeSection key="passwords" />,
+    <EmailSendingSection key="email" address={senderAddress(settings)} companyName={settings.societe} loaded={!loading} />,
+    updateSection,
+  ];
+
+  return (
+    <div className="mx-auto w-full max-w-3xl space-y-6 p-6">
+      <div>
+        <h1 className="text-2xl font-bold">Paramètres</h1>
+        <p className="text-muted-foreground">Configurez les informations de votre société et les paramètres fiscaux.</p>
+      </div>
+      {sections}
+      <div className="flex items-center justify-between gap-4 border-t pt-4">
+        <div className="text-sm" data-testid="settings-save-message">
+          {loadFailed ? (
+            <span className="text-red-600">{LOAD_FAILED}</span>
+          ) : status === "success" ? (
+            <span className="flex items-center gap-1 text-green-600">
+              <Check className="h-4 w-4" aria-hidden />
+              {message || SAVED}
+            </span>
+          ) : status === "error" ? (
+            <span className="text-red-600">{message || SAVE_FAILED}</span>
+          ) : null}
+        </div>
+        <Button type="button" data-testid="settings-save" disabled={loadFailed || status === "saving"} onClick={() => void saveAllSettingsNow()}>
+          {status === "saving" ? "Enregistrement…" : "Enregistrer"}
+        </Button>
+      </div>
+    </div>
+  );
+}

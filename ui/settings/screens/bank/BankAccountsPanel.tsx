@@ -1,0 +1,128 @@
+// "Comptes bancaires": every account with its current balance; adding is open to everyone, changing
+// and deleting only with the modification access.
+import { useCallback, useEffect, useState } from "react";
+import { Landmark, Pencil, Plus, Trash2 } from "lucide-react";
+import { useAccess } from "../../../access";
+import { confirmAction } from "../../../host/confirmAction";
+import { Button, Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../../kit";
+import { listBankAccountBalances } from "../../../treasury/cash/balances";
+import { deleteBankAccount, listBankAccounts, type BankAccount } from "../../../treasury/cash/bankAccounts";
+import { SettingsSection } from "../SettingsSection";
+import { BankAccountDialog } from "./BankAccountDialog";
+
+type Editing = { account: BankAccount | null } | null;
+
+export function BankAccountsPanel() {
+  const { isAccessGranted } = useAccess();
+  const [accounts, setAccounts] = useState<BankAccount[]>([]);
+  const [balances, setBalances] = useState<Map<number, number>>(new Map());
+  const [editing, setEditing] = useState<Editing>(null);
+
+  const reload = useCallback(async () => {
+    try {
+      setAccounts(await listBankAccounts());
+      setBalances(new Map((await listBankAccountBalances()).map((row) => [row.id, row.balance])));
+    } catch (error) {
+      console.error("Failed to load the bank accounts:", error);
+    }
+  }, []);
+  useEffect(() => {
+    void reload();
+  }, [reload]);
+
+  const remove = async (account: BankAccount) => {
+    if (!(await confirmAction(`Supprimer le compte « ${account.account_name} » ?`))) return;
+    try {
+      await deleteBankAccount(account.id);
+    } catch (error) {
+      window.alert(error instanceof Error && error.message ? error.message : "Erreur");
+    }
+    await reload();
+  };
+
+  const addButton = (
+    <Button type="button" size="sm" onClick={() => setEditing({ account: null })}>
+      <Plus /> Ajouter
+    </Button>
+  );
+  return (
+    <SettingsSection icon={Landmark} title="Comptes bancaires" action={addButton}>
+      <p className="text-xs text-muted-foreground">
+        Un seul compte de type <b>Manager</b> est autorisé. Plusieurs comptes <b>Associé</b> sont possibles. Ces comptes
+        pourront être utilisés dans les règlements et les dépenses.
+      </p>
+      <Table>
+        <TableHeader>
+          <TableRow>
+            <TableHead>Nom du compte</TableHead>
+            <TableHead>Banque</TableHead>
+            <TableHead>N° compte</TableHead>
+            <TableHead>Titulaire</TableHead>
+            <TableHead className="text-right">Somme départ</TableHead>
+            <TableHead className="text-right">Solde actuel</TableHead>
+            <TableHead>Type</TableHead>
+            <TableHead className="text-right">Actions</TableHead>
+          </TableRow>
+        </TableHeader>
+        <TableBody>
+          {accounts.length === 0 ? (
+            <TableRow>
+              <TableCell colSpan={8} className="text-center text-muted-foreground">
+                Aucun compte enregistré
+              </TableCell>
+            </TableRow>
+          ) : (
+            accounts.map((account) => (
+              <TableRow key={account.id} data-testid="bank-account-row">
+                <TableCell className="font-medium">{account.account_name}</TableCell>
+                <TableCell>{account.bank_name}</TableCell>
+                <TableCell className="font-mono">{account.account_number}</TableCell>
+                <TableCell>{account.account_holder}</TableCell>
+                <TableCell className="text-right">{Number(account.starting_balance ?? 0).toFixed(3)}</TableCell>
+                <TableCell className="text-right">
+                  {(balances.get(account.id) ?? Number(account.starting_balance ?? 0)).toFixed(3)}
+                </TableCell>
+                <TableCell>
+                  {account.account_type === "manager" ? (
+                    <span className="rounded bg-blue-100 px-2 py-0.5 text-xs text-blue-700">Manager</span>
+                  ) : (
+                    <span className="text-gray-500">Associé</span>
+                  )}
+                </TableCell>
+                <TableCell className="text-right">
+                  {isAccessGranted ? (
+                    <div className="flex justify-end gap-1">
+                      <Button type="button" variant="ghost" size="icon" title="Modifier" onClick={() => setEditing({ account })}>
+                        <Pencil />
+                      </Button>
+                      <Button
+                        type="button"
+                        variant="ghost"
+                        size="icon"
+                        title="Supprimer"
+                        className="text-red-600"
+                        onClick={() => void remove(account)}
+                      >
+                        <Trash2 />
+                      </Button>
+                    </div>
+                  ) : null}
+                </TableCell>
+              </TableRow>
+            ))
+          )}
+        </TableBody>
+      </Table>
+      {editing ? (
+        <BankAccountDialog
+          account={editing.account}
+          onClose={() => setEditing(null)}
+          onSaved={() => {
+            setEditing(null);
+            void reload();
+          }}
+        />
+      ) : null}
+    </SettingsSection>
+  );
+}

@@ -1,0 +1,33 @@
+// "Caisse": the opening balance of the cash box, and the balance read at mount and after each save.
+import { Wallet } from "lucide-react";
+import { Input, Label } from "../../../kit";
+import { SettingsSection } from "../SettingsSection";
+
+export interface CashSectionProps {
+  startingBalance: string;
+  balance: number;
+  onChange: (value: string) => void;
+}
+
+export function CashSection({ startingBalance, balance, onChange }: CashSectionProps) {
+  return (
+    <SettingsSection icon={Wallet} title="Caisse">
+      <div className="space-y-1">
+        <Label htmlFor="settings-caisse">Somme de départ de caisse</Label>
+        <Input
+          id="settings-caisse"
+          type="number"
+          min={0}
+          step={1}
+          className="w-48"
+          value={startingBalance}
+          onChange={(event) => onChange(event.target.value)}
+        />
+        <p className="text-xs text-muted-foreground">Solde d'ouverture utilisé comme base des calculs de caisse.</p>
+      </div>
+      <p className="text-sm" data-testid="caisse-balance">
+        Solde caisse actuel: {balance.toFixed(3)} TND
+      </p>
+    </SettingsSection>
+  );
+}

@@ -1,0 +1,35 @@
+// What a counter card derives from the typed text at every keystroke.
+
+// The number in decimal, padded on the left with zeros to five characters (longer ones in full).
+export function fiveDigits(n: number): string {
+  return String(n).padStart(5, "0");
+}
+
+// The leading base-10 integer of the text ("12.7" → 12, "1e3" → 1), or null.
+export function enteredNumber(text: string): number | null {
+  const n = Number.parseInt(text, 10);
+  return Number.isNaN(n) ? null : n;
+}
+
+export function isChanged(text: string, savedNumber: number): boolean {
+  return text.trim() !== String(savedNumber);
+}
+
+export function validationMessage(text: string, savedNumber: number, maxExistingSuffix: number): string | null {
+  const trimmed = text.trim();
+  const entered = enteredNumber(text);
+  const changed = isChanged(text, savedNumber);
+  if (trimmed !== "" && (entered === null || entered < 1)) {
+    return "Veuillez saisir un nombre entier supérieur ou égal à 1.";
+  }
+  if (trimmed !== "" && changed && maxExistingSuffix > 0 && entered !== null && entered <= maxExistingSuffix) {
+    return `Doit être supérieur au dernier numéro existant (${fiveDigits(maxExistingSuffix)}).`;
+  }
+  if (trimmed === "" && changed) return "Veuillez saisir un numéro de document.";
+  return null;
+}
+
+export function previewNumber(text: string): string {
+  const entered = enteredNumber(text);
+  return entered !== null && entered > 0 ? fiveDigits(entered) : "00001";
+}

@@ -1,0 +1,133 @@
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { addConsumableMovement } from "../../articles/services/consumableLedger";
+import { addStockMovement } from "../../articles/services/stockLedger";
+import { getDefaultWarehouseId, listWarehouses } from "../../articles/services/stockMode";
+import {
+  addConsumable,
+  addDeliveryNote,
+  addProduct,
+  injectFailure,
+  resetStockData,
+  setSetting,
+  startStockHost,
+  stockSnapshot,
+  useWarehouses,
+  type StockTestEnv,
+} from "../../articles/services/testing/stockFixture";
+import { defaultCompanySettings, loadCompanySettings, type CompanySettings } from "../../data/companySettings";
+import { chooseAdvanced, chooseSimple, removeWarehouse, type StockEdit } from "../screens/stock/stockModeEdits";
+import { loadWarehouseSettings, saveAllSettings } from "./settingsSave";
+
+let env: StockTestEnv;
+beforeAll(async () => {
+  env = await startStockHost();
+});
+afterAll(() => env.host.stop());
+beforeEach(async () => {
+  await resetStockData(env);
+  await env.db.execute("DROP TABLE IF EXISTS settings_writes", []);
+  await env.db.execute("DROP TRIGGER IF EXISTS log_settings_insert", []);
+  await env.db.execute("DROP TRIGGER IF EXISTS log_settings_update", []);
+});
+
+// What the page holds after loading: the stored record and the warehouse edits.
+async function loaded(): Promise<StockEdit & { chosenDefault: string }> {
+  const stored = await loadWarehouseSettings();
+  return { settings: await loadCompanySettings(), names: stored.names, chosenDefault: stored.chosenDefault };
+}
+
+const save = (edit: StockEdit & { chosenDefault: string }) =>
+  saveAllSettings(edit.settings, { names: edit.names, chosenDefault: edit.chosenDefault });
+
+const storedKeys = async (...keys: (keyof CompanySettings)[]) => {
+  const settings = await loadCompanySettings();
+  return keys.map((key) => settings[key]);
+};
+
+describe("saveAllSettings", () => {
+  it("writes exactly the 16 keys of the record, in order, creating a missing email", async () => {
+    for (const [key, value] of [
+      ["app_password_enabled", "false"],
+      ["access_password", "stored-hash"],
+      ["rs_ref_counter", "7"],
+      ["location", "Tunis"],
+      ["fax", "fax@societe.tn"],
+    ]) {
+      await setSetting(env.db, key, value);
+    }
+    await env.db.execute("DELETE FROM company_settings WHERE key = 'email'", []);
+    await env.db.execute("CREATE TABLE settings_writes (n INTEGER PRIMARY KEY AUTOINCREMENT, key TEXT)", []);
+    for (const event of ["insert", "update"]) {
+      await env.db.execute(
+        `CREATE TRIGGER log_settings_${event} AFTER ${event.toUpperCase()} ON company_settings ` +
+          "BEGIN INSERT INTO settings_writes (key) VALUES (NEW.key); END",
+        [],
+      );
+    }
+    const record = { ...(await loadCompanySettings()), societe: "Sté Nour", tva_rate: "" };
+    await saveAllSettings(record, { names: [], chosenDefault: "" });
+
+    const written = await env.db.select<{ key: string }>("SELECT key FROM settings_writes ORDER BY n", []);
+    expect(written.map((row) => row.key)).toEqual(Object.keys(defaultCompanySettings));
+    expect(await loadCompanySettings()).toEqual(record);
+    const email = await env.db.select("SELECT value FROM company_settings WHERE key = 'email'", []);
+    expect(email).toEqual([{ value: "" }]);
+  });
+
+  it("applies the stock section's edits", async () => {
+    // "Avancé" on a simple configuration: one warehouse, named by position, made the default.
+    let page = await loaded();
+    await save({ ...page, ...chooseAdvanced(page) });
+    const [first] = await listWarehouses();
+    expect(first.name).toBe("Entrepôt 1");
+    expect(await storedKeys("stock_mode", "number_of_warehouses", "default_warehouse_id")).toEqual([
+      "advanced",
+      "1",
+      String(first.id),
+    ]);
+
+    // 3 → 2 removes the highest id; the default it was moves to the first.
+    await resetStockData(env);
+    const [w1, w2, w3] = await useWarehouses(env.db, 3);
+    await setSetting(env.db, "default_warehouse_id", String(w3));
+    await addStockMovement({ product_id: await addProduct(env.db, "Vis"), type: "IN", quantity: 4, source: "manual", warehouse_id: w3 });
+    page = await loaded();
+    expect(await save({ ...page, ...removeWarehouse(page) })).toMatchObject({ default_warehouse_id: String(w1) });
+    expect((await listWarehouses()).map((w) => w.id)).toEqual([w1, w2]);
+    expect(await getDefaultWarehouseId()).toBe(w1);
+    expect(await env.db.select("SELECT warehouse_id FROM stock_movements", [])).toEqual([{ warehouse_id: null }]);
+
+    // A default chosen and removed by the same save is not stored; an emptied name is kept.
+    page = await loaded();
+    const lowered = removeWarehouse({ settings: page.settings, names: ["", page.names[1]] });
+    await save({ ...lowered, chosenDefault: String(w2) });
+    expect(await listWarehouses()).toEqual([{ id: w1, name: "W1" }]);
+    expect(await getDefaultWarehouseId()).toBe(w1);
+
+    // "Simple": no warehouse left and the three keys say so.
+    page = await loaded();
+    await save({ ...page, ...chooseSimple(page) });
+    expect(await listWarehouses()).toEqual([]);
+    expect(await storedKeys("stock_mode", "number_of_warehouses", "default_warehouse_id")).toEqual(["simple", "0", ""]);
+  });
+
+  it("a key that fails after the warehouses were reduced leaves both files as they were", async () => {
+    const [, w2, w3] = await useWarehouses(env.db, 3);
+    await setSetting(env.db, "default_warehouse_id", String(w3));
+    const product = await addProduct(env.db, "Vis");
+    await addStockMovement({ product_id: product, type: "IN", quantity: 4, source: "manual", warehouse_id: w2 });
+    await addDeliveryNote(env.db, [{ productId: product, quantity: 1 }], w3);
+    const consumable = await addConsumable(env.cdb, "Colle");
+    await addConsumableMovement({ product_id: consumable, type: "IN", quantity: 2, source: "manual", warehouse_id: w3 });
+    await setSetting(env.db, "barcode_mode", "auto");
+    await injectFailure(env.db, "company_settings", "UPDATE", "NEW.key = 'barcode_mode'");
+    const before = await stockSnapshot(env);
+
+    const page = await loaded();
+    const simple = chooseSimple(page);
+    await expect(save({ ...page, ...simple, settings: { ...simple.settings, societe: "Autre" } })).rejects.toMatch(
+      "injected failure",
+    );
+    expect(await stockSnapshot(env)).toEqual(before);
+  });
+});
