@@ -105,6 +105,24 @@ describe("ArticlesPage", () => {
     await waitFor(() => expect(rowOf("Marteau")?.textContent).toContain("MAR-1"));
   });
 
+  it("shows a code another article holds under the code field when editing, and writes nothing", async () => {
+    await setSetting(env.db, "barcode_mode", "manual");
+    await addProduct(env.db, "Marteau", { barcode: "MAR-1", category: "Outillage" });
+    await addConsumable(env.cdb, "Colle", { barcode: "COL-1" });
+    const user = userEvent.setup();
+    await renderPage();
+    await user.click(within(rowOf("Marteau")).getByRole("button", { name: "Modifier" }));
+    const dialog = await screen.findByRole("dialog");
+    const code = within(dialog).getByLabelText("Code-barres") as HTMLInputElement;
+    await waitFor(() => expect(code.readOnly).toBe(false));
+    await user.clear(code);
+    await user.type(code, "COL-1");
+    await user.click(within(dialog).getByRole("button", { name: "Mettre à jour" }));
+    expect(await within(dialog).findByText("Le code-barres « COL-1 » existe déjà. Veuillez en saisir un autre.")).toBeTruthy();
+    expect(alerts).not.toHaveBeenCalled();
+    expect(await env.db.select("SELECT barcode FROM products", [])).toEqual([{ barcode: "MAR-1" }]);
+  });
+
   it("refuses to tick consumable on an existing product and keeps the form open", async () => {
     await addProduct(env.db, "Marteau", { barcode: "A-0001", category: "Outillage" });
     const logged = vi.spyOn(console, "error").mockImplementation(() => {});

@@ -157,6 +157,19 @@ describe("movement list", () => {
     expect(consumablesOnly).toHaveLength(1);
     expect(await listStockMovements({ category: "quinc", type: "OUT" })).toHaveLength(2);
   });
+
+  it("matches typed % and _ in the article and category filters as themselves, in both files", async () => {
+    const tenPercent = await addProduct(env.db, "Vis 10%", { category: "M_8" });
+    const hundred = await addProduct(env.db, "Vis 100", { category: "Mx8" });
+    const glue = await addConsumable(env.cdb, "Colle 10%");
+    const tape = await addConsumable(env.cdb, "Colle 100");
+    for (const id of [tenPercent, hundred]) await addStockMovement({ product_id: id, type: "IN", quantity: 1, source: "manual" });
+    for (const id of [glue, tape]) await addConsumableMovement({ product_id: id, type: "IN", quantity: 1, source: "manual" });
+    const names = async (filters: Parameters<typeof listStockMovements>[0]) =>
+      (await listStockMovements(filters)).map((row) => row.product_name).sort();
+    expect(await names({ productName: "10%" })).toEqual(["Colle 10%", "Vis 10%"]);
+    expect(await names({ category: "M_8" })).toEqual(["Vis 10%"]);
+  });
 });
 
 describe("changeDeliveryNoteWarehouse", () => {
