@@ -7,7 +7,15 @@ import userEvent from "@testing-library/user-event";
 import { AccessProvider, useAccess } from "../../access";
 import { addStockMovement } from "../services/stockLedger";
 import { resetCatalogueData } from "../services/testing/catalogueFixture";
-import { addConsumable, addProduct, setSetting, startStockHost, useWarehouses, type StockTestEnv } from "../services/testing/stockFixture";
+import {
+  addConsumable,
+  addProduct,
+  injectFailure,
+  setSetting,
+  startStockHost,
+  useWarehouses,
+  type StockTestEnv,
+} from "../services/testing/stockFixture";
 import { assertStockInvariants } from "../services/testing/stockInvariants";
 import { ArticlesPage } from "./ArticlesPage";
 
@@ -136,6 +144,20 @@ describe("ArticlesPage", () => {
     expect(screen.getByRole("dialog")).toBe(dialog);
     expect(await env.cdb.select("SELECT * FROM consumable_articles", [])).toEqual([]);
     expect(logged).toHaveBeenCalledWith("Error saving product:", expect.any(Error));
+    logged.mockRestore();
+  });
+
+  it("shows a failure the host reports in its own words as the French fallback", async () => {
+    await addProduct(env.db, "Marteau", { barcode: "A-0001", category: "Outillage" });
+    await injectFailure(env.db, "products", "UPDATE", "1");
+    const logged = vi.spyOn(console, "error").mockImplementation(() => {});
+    const user = userEvent.setup();
+    await renderPage();
+    await user.click(within(rowOf("Marteau")).getByRole("button", { name: "Modifier" }));
+    const dialog = await screen.findByRole("dialog");
+    await user.click(within(dialog).getByRole("button", { name: "Mettre à jour" }));
+    await waitFor(() => expect(alerts).toHaveBeenCalledWith("Erreur lors de l'enregistrement de l'article"));
+    expect(logged).toHaveBeenCalledWith("Error saving product:", expect.stringContaining("injected failure"));
     logged.mockRestore();
   });
 
