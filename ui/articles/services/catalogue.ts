@@ -223,8 +223,8 @@ const COUNT_DOCUMENT_LINES =
   "SELECT " + DOCUMENT_LINE_TABLES.map((t) => `(SELECT COUNT(*) FROM ${t} WHERE product_id = ?)`).join(" + ") + " AS count";
 
 /**
- * Deletes a product or service with its stock movements, in one transaction: one that a document
- * line (sales or purchasing) names is deactivated instead, with stock 0 and its code moved aside so it can be reused.
+ * Deletes a product or service with its stock movements, in one transaction: one that a sales or
+ * purchasing line names is deactivated instead, with stock 0 and its code moved aside for reuse.
  */
 export async function deleteProduct(productId: number, db: Executor = getDatabase()): Promise<void> {
   await db.transaction(async (tx) => {

@@ -70,8 +70,10 @@ export async function getConsumableStockByWarehouse(
   }));
 }
 
-/** Brings the ledger (of the warehouse, in the advanced mode) to the counted quantity; the stock read
- * and the correction run in one transaction. */
+/**
+ * Brings the ledger (of the warehouse, in the advanced mode) to the counted quantity; the stock read
+ * and the correction run in one transaction, so two corrections at once write the difference once.
+ */
 export async function correctConsumableStock(
   articleId: number,
   targetQuantity: number,
