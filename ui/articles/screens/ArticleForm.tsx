@@ -1,5 +1,6 @@
 // The create/edit form of an article (product, service or consumable). It checks what it can and
-// hands the record to `onSave`; the page writes it and closes the form on success.
+// hands the record to `onSave`; the page writes it and closes the form on success. A save refused
+// for a taken code (`BarcodeTakenError`, rethrown by `onSave`) is shown under the code field.
 import { useEffect, useState, type FormEvent, type ReactNode } from "react";
 import {
   Button,
@@ -11,7 +12,7 @@ import {
   Input,
   Label,
 } from "../../kit";
-import { getBarcodeMode, isBarcodeTaken, type BarcodeMode } from "../services/articleCodes";
+import { BarcodeTakenError, getBarcodeMode, type BarcodeMode } from "../services/articleCodes";
 import type { ArticleFormRecord } from "../services/catalogue";
 import type { ArticleRecord } from "../services/types";
 
@@ -74,17 +75,12 @@ export function ArticleForm({ product, onSave, onCancel }: ArticleFormProps) {
     return empty;
   };
 
-  const buildRecord = async (): Promise<ArticleFormRecord | null> => {
+  const buildRecord = (): ArticleFormRecord | null => {
     let code = "";
     if (manual) {
       code = barcode.trim();
       if (code === "") {
         setBarcodeError("Le code-barres est obligatoire.");
-        return null;
-      }
-      const self = product ? { id: product.id, consumable: Number(product.is_consumable) === 1 } : null;
-      if (await isBarcodeTaken(code, self)) {
-        setBarcodeError(`Le code-barres « ${code} » existe déjà. Veuillez en saisir un autre.`);
         return null;
       }
     } else {
@@ -131,9 +127,14 @@ export function ArticleForm({ product, onSave, onCancel }: ArticleFormProps) {
     if (empty.size > 0) return;
     setSubmitting(true);
     try {
-      const record = await buildRecord();
+      const record = buildRecord();
       if (record) await onSave(record);
     } catch (error) {
+      // The save refuses a code another article holds; it is shown under the code field.
+      if (error instanceof BarcodeTakenError) {
+        setBarcodeError(`Le code-barres « ${error.code} » existe déjà. Veuillez en saisir un autre.`);
+        return;
+      }
       console.error("Failed to check the article form:", error);
       window.alert("Erreur lors de l'enregistrement de l'article");
     } finally {

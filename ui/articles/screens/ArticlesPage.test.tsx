@@ -7,7 +7,15 @@ import userEvent from "@testing-library/user-event";
 import { AccessProvider, useAccess } from "../../access";
 import { addStockMovement } from "../services/stockLedger";
 import { resetCatalogueData } from "../services/testing/catalogueFixture";
-import { addConsumable, addProduct, setSetting, startStockHost, useWarehouses, type StockTestEnv } from "../services/testing/stockFixture";
+import {
+  addConsumable,
+  addProduct,
+  injectFailure,
+  setSetting,
+  startStockHost,
+  useWarehouses,
+  type StockTestEnv,
+} from "../services/testing/stockFixture";
 import { assertStockInvariants } from "../services/testing/stockInvariants";
 import { ArticlesPage } from "./ArticlesPage";
 
@@ -105,6 +113,24 @@ describe("ArticlesPage", () => {
     await waitFor(() => expect(rowOf("Marteau")?.textContent).toContain("MAR-1"));
   });
 
+  it("shows a code another article holds under the code field when editing, and writes nothing", async () => {
+    await setSetting(env.db, "barcode_mode", "manual");
+    await addProduct(env.db, "Marteau", { barcode: "MAR-1", category: "Outillage" });
+    await addConsumable(env.cdb, "Colle", { barcode: "COL-1" });
+    const user = userEvent.setup();
+    await renderPage();
+    await user.click(within(rowOf("Marteau")).getByRole("button", { name: "Modifier" }));
+    const dialog = await screen.findByRole("dialog");
+    const code = within(dialog).getByLabelText("Code-barres") as HTMLInputElement;
+    await waitFor(() => expect(code.readOnly).toBe(false));
+    await user.clear(code);
+    await user.type(code, "COL-1");
+    await user.click(within(dialog).getByRole("button", { name: "Mettre à jour" }));
+    expect(await within(dialog).findByText("Le code-barres « COL-1 » existe déjà. Veuillez en saisir un autre.")).toBeTruthy();
+    expect(alerts).not.toHaveBeenCalled();
+    expect(await env.db.select("SELECT barcode FROM products", [])).toEqual([{ barcode: "MAR-1" }]);
+  });
+
   it("refuses to tick consumable on an existing product and keeps the form open", async () => {
     await addProduct(env.db, "Marteau", { barcode: "A-0001", category: "Outillage" });
     const logged = vi.spyOn(console, "error").mockImplementation(() => {});
@@ -118,6 +144,20 @@ describe("ArticlesPage", () => {
     expect(screen.getByRole("dialog")).toBe(dialog);
     expect(await env.cdb.select("SELECT * FROM consumable_articles", [])).toEqual([]);
     expect(logged).toHaveBeenCalledWith("Error saving product:", expect.any(Error));
+    logged.mockRestore();
+  });
+
+  it("shows a failure the host reports in its own words as the French fallback", async () => {
+    await addProduct(env.db, "Marteau", { barcode: "A-0001", category: "Outillage" });
+    await injectFailure(env.db, "products", "UPDATE", "1");
+    const logged = vi.spyOn(console, "error").mockImplementation(() => {});
+    const user = userEvent.setup();
+    await renderPage();
+    await user.click(within(rowOf("Marteau")).getByRole("button", { name: "Modifier" }));
+    const dialog = await screen.findByRole("dialog");
+    await user.click(within(dialog).getByRole("button", { name: "Mettre à jour" }));
+    await waitFor(() => expect(alerts).toHaveBeenCalledWith("Erreur lors de l'enregistrement de l'article"));
+    expect(logged).toHaveBeenCalledWith("Error saving product:", expect.stringContaining("injected failure"));
     logged.mockRestore();
   });
 

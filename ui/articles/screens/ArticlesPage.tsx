@@ -4,6 +4,7 @@
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { useAccess } from "../../access";
 import { Button, Input } from "../../kit";
+import { BarcodeTakenError } from "../services/articleCodes";
 import { CATALOGUE_SEARCH_KEYS, createArticleSearch } from "../services/articleSearch";
 import { deleteArticle, loadInventory, saveArticle, type ArticleFormRecord, type InventoryArticle } from "../services/catalogue";
 import { NativeSelect } from "./stock/fields";
@@ -74,6 +75,8 @@ export function ArticlesPage() {
       closeForm();
       await load();
     } catch (error) {
+      // The form shows a taken code under its code field.
+      if (error instanceof BarcodeTakenError) throw error;
       console.error("Error saving product:", error);
       window.alert(failureMessage(error, "Erreur lors de l'enregistrement de l'article"));
     }

@@ -50,6 +50,24 @@ export async function isBarcodeTaken(
   }
 }
 
+/** The refusal of a code that another article already holds; the form shows it under the code field. */
+export class BarcodeTakenError extends Error {
+  constructor(readonly code: string) {
+    super(`Le code-barres « ${code} » existe déjà.`);
+    this.name = "BarcodeTakenError";
+  }
+}
+
+/** Throws `BarcodeTakenError` when another article of either file holds the code. */
+export async function requireFreeBarcode(
+  code: string,
+  self: ArticleIdentity | null,
+  db: Executor,
+  cdb: Executor,
+): Promise<void> {
+  if (await isBarcodeTaken(code, self, db, cdb)) throw new BarcodeTakenError(code);
+}
+
 /** Bijective base 26: 1 → A, 26 → Z, 27 → AA, 703 → AAA; 0 → "". */
 export function categoryPrefixFromIndex(n: number): string {
   let rest = Math.trunc(n);

@@ -1,8 +1,9 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { BarcodeTakenError } from "./articleCodes";
 import { deleteArticle, loadInventory, saveArticle, type ArticleFormRecord } from "./catalogue";
 import { addStockMovement } from "./stockLedger";
 import { addConsumableMovement } from "./consumableLedger";
-import { addInvoiceLine, resetCatalogueData } from "./testing/catalogueFixture";
+import { addInvoiceLine, addPurchasingLine, resetCatalogueData } from "./testing/catalogueFixture";
 import {
   addConsumable,
   addProduct,
@@ -81,6 +82,18 @@ describe("saving a new article", () => {
     expect((await env.db.select("SELECT * FROM product_categories", [])).length).toBe(0);
   });
 
+  it("gives one code to one article only when a product and a consumable are saved with it at once", async () => {
+    await setSetting(env.db, "barcode_mode", "manual");
+    const saves = await Promise.allSettled([
+      saveArticle(consumable({ barcode: "X-1" })),
+      saveArticle(product({ barcode: "X-1" })),
+      saveArticle(consumable({ barcode: "X-1" })),
+    ]);
+    expect(saves.map((save) => save.status)).toEqual(["fulfilled", "rejected", "rejected"]);
+    for (const save of saves.slice(1)) expect((save as PromiseRejectedResult).reason).toBeInstanceOf(BarcodeTakenError);
+    expect([(await productRows()).length, (await consumableRows()).length]).toEqual([0, 1]);
+  });
+
   it("leaves no category prefix behind when the product row is refused", async () => {
     await injectFailure(env.db, "products", "INSERT", "1");
     await expect(saveArticle(product({ category: "Nouvelle" }))).rejects.toThrow(/injected failure/);
@@ -108,6 +121,41 @@ describe("saving an edited article", () => {
     expect(await productRows()).toEqual([expect.objectContaining({ id: 5, name: "Produit 5", barcode: "P-5" })]);
   });
 
+  it("in manual mode refuses a new code another article of either file holds, and keeps an unchanged one", async () => {
+    await setSetting(env.db, "barcode_mode", "manual");
+    await addProduct(env.db, "Produit 5", { id: 5, barcode: "P-5" });
+    await addConsumable(env.cdb, "Gants", { id: 6, barcode: "C-6" });
+    // An older version let a consumable share a product's code: an edit that keeps it is not refused.
+    await addConsumable(env.cdb, "Colle", { id: 7, barcode: "P-5" });
+    const before = [await productRows(), await consumableRows()];
+    const refused = async (record: ArticleFormRecord, table: "products" | "consumable_articles", id: number, code: string) => {
+      const failure = saveArticle(record, await asRecord(table, id));
+      await expect(failure).rejects.toBeInstanceOf(BarcodeTakenError);
+      await expect(failure).rejects.toThrow(`Le code-barres « ${code} » existe déjà.`);
+    };
+    await refused(product({ barcode: "C-6" }), "products", 5, "C-6");
+    await refused(consumable({ barcode: "P-5" }), "consumable_articles", 6, "P-5");
+    await expect(saveArticle(product({ barcode: " " }), await asRecord("products", 5))).rejects.toThrow(
+      "Le code-barres est obligatoire.",
+    );
+    expect([await productRows(), await consumableRows()]).toEqual(before);
+
+    await saveArticle(consumable({ barcode: "P-5", name: "Colle forte" }), await asRecord("consumable_articles", 7));
+    await saveArticle(product({ barcode: "P-55" }), await asRecord("products", 5));
+    expect((await productRows()).map((row) => row.barcode)).toEqual(["P-55"]);
+    expect((await consumableRows()).map((row) => [row.barcode, row.name])).toEqual([
+      ["C-6", "Gants"],
+      ["P-5", "Colle forte"],
+    ]);
+  });
+
+  it("refuses an edit of an article that no longer exists", async () => {
+    const id = await addProduct(env.db, "Marteau", { barcode: "A-0001" });
+    const edited = await asRecord("products", id);
+    await env.db.execute("DELETE FROM products WHERE id = ?", [id]);
+    await expect(saveArticle(product({ barcode: "A-0001" }), edited)).rejects.toThrow("Article introuvable.");
+  });
+
   it.each([
     ["a product ticked consumable", "products", consumable({ barcode: "X-5" }), /ne peut pas devenir un article consommable/],
     ["a consumable unticked", "consumable_articles", product({ barcode: "X-5" }), /ne peut pas devenir un produit ou un service/],
@@ -123,10 +171,14 @@ describe("saving an edited article", () => {
 });
 
 describe("deleting an article", () => {
-  it("deactivates a product an invoice names, moves its code aside and frees it for a new article", async () => {
+  it.each([
+    ["an invoice", (id: number) => addInvoiceLine(env, id)],
+    ["a supplier purchase order", (id: number) => addPurchasingLine(env, "purchase_order", id)],
+    ["a goods receipt", (id: number) => addPurchasingLine(env, "goods_receipt", id)],
+  ])("deactivates a product %s names, moves its code aside and frees it for a new article", async (_, addLine) => {
     const id = await addProduct(env.db, "Marteau", { barcode: "MAR-1" });
     await addStockMovement({ product_id: id, type: "IN", quantity: 4, source: "manual" });
-    await addInvoiceLine(env, id);
+    await addLine(id);
     await deleteArticle({ id, is_consumable: 0 });
 
     expect(await productRows()).toEqual([

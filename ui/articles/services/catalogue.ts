@@ -2,8 +2,9 @@
 // article form hands over, and deleting an article (deactivating a product that documents name).
 import type { Executor } from "../../data/database";
 import { getConsumablesDatabase, getDatabase } from "../../data/handles";
-import { getBarcodeMode, isBarcodeTaken, nextArticleBarcode } from "./articleCodes";
+import { getBarcodeMode, nextArticleBarcode, requireFreeBarcode } from "./articleCodes";
 import { nextArticleId } from "./articleIds";
+import { inBothFiles } from "./bothFiles";
 import {
   createConsumableArticle,
   deleteConsumableArticle,
@@ -98,21 +99,49 @@ const unitOrNull = (unite: string | null | undefined) => {
 // An article without a code keeps none: "" would be one more code for the unique column.
 const codeOrNull = (code: string | null | undefined) => (code === "" || code === undefined ? null : code);
 
+const CODE_REQUIRED = "Le code-barres est obligatoire.";
+
 /** The code of a new article: the typed one in manual mode (checked), else the category's next code. */
 async function newArticleCode(record: ArticleFormRecord, db: Executor, cdb: Executor): Promise<string> {
   if ((await getBarcodeMode(db)) === "manual") {
     const code = (record.barcode ?? "").trim();
-    if (code === "") throw new Error("Le code-barres est obligatoire.");
-    if (await isBarcodeTaken(code, null, db, cdb)) throw new Error(`Le code-barres « ${code} » existe déjà.`);
+    if (code === "") throw new Error(CODE_REQUIRED);
+    await requireFreeBarcode(code, null, db, cdb);
     return code;
   }
   return nextArticleBarcode(record.category, db, cdb);
 }
 
 /**
+ * The code an edit writes: a code the article does not hold yet must be free in both files (an
+ * unchanged one is left as it is, even when an older version let another article share it).
+ */
+async function editedArticleCode(
+  record: ArticleFormRecord,
+  editing: ArticleRecord,
+  db: Executor,
+  cdb: Executor,
+): Promise<string | null> {
+  const consumable = Number(editing.is_consumable) === 1;
+  const stored = await (consumable ? cdb : db).select<{ barcode: string | null }>(
+    `SELECT barcode FROM ${consumable ? "consumable_articles" : "products"} WHERE id = ?`,
+    [editing.id],
+  );
+  if (stored.length === 0) throw new Error("Article introuvable.");
+  const code = codeOrNull(record.barcode);
+  if ((code ?? "").trim() === "" && (await getBarcodeMode(db)) === "manual") throw new Error(CODE_REQUIRED);
+  if (code !== null && code !== stored[0].barcode) {
+    await requireFreeBarcode(code, { id: editing.id, consumable }, db, cdb);
+  }
+  return code;
+}
+
+/**
  * Saves the form's record: creates the article when `editing` is absent, else updates it in its own
  * file. An edit that would move an article between products and consumables is refused: the two
  * files number their rows independently, so such an edit must never touch the other file's row.
+ * Both files are held for the whole save, so the code's uniqueness across them and the new id are
+ * read in the transactions that write the article; a taken code rejects with `BarcodeTakenError`.
  */
 export async function saveArticle(
   record: ArticleFormRecord,
@@ -121,58 +150,45 @@ export async function saveArticle(
   cdb: Executor = getConsumablesDatabase(),
 ): Promise<void> {
   const wantsConsumable = record.is_consumable === 1;
-  if (editing) {
-    if (wantsConsumable !== (Number(editing.is_consumable) === 1)) {
-      throw new Error(
-        wantsConsumable
-          ? "Un produit existant ne peut pas devenir un article consommable. Créez un nouvel article consommable."
-          : "Un article consommable existant ne peut pas devenir un produit ou un service. Créez un nouvel article.",
-      );
-    }
-    if (wantsConsumable) {
-      await updateConsumableArticle(
-        editing.id,
-        {
-          barcode: codeOrNull(record.barcode),
-          name: record.name,
-          category: record.category,
-          unite: record.unite,
-          buy_price: record.buy_price,
-        },
-        cdb,
+  if (editing && wantsConsumable !== (Number(editing.is_consumable) === 1)) {
+    throw new Error(
+      wantsConsumable
+        ? "Un produit existant ne peut pas devenir un article consommable. Créez un nouvel article consommable."
+        : "Un article consommable existant ne peut pas devenir un produit ou un service. Créez un nouvel article.",
+    );
+  }
+  await inBothFiles(db, cdb, async (tx, ctx) => {
+    if (editing) {
+      const barcode = await editedArticleCode(record, editing, tx, ctx);
+      if (wantsConsumable) {
+        const { name, category, unite, buy_price } = record;
+        await updateConsumableArticle(editing.id, { barcode, name, category, unite, buy_price }, ctx);
+        return;
+      }
+      await tx.execute(
+        "UPDATE products SET barcode = ?, name = ?, category = ?, unite = ?, buy_price = ?, sell_price = ?, " +
+          "is_consumable = 0, is_service = ? WHERE id = ?",
+        [
+          barcode,
+          record.name,
+          record.category,
+          unitOrNull(record.unite),
+          record.buy_price,
+          record.sell_price ?? null,
+          record.is_service,
+          editing.id,
+        ],
       );
       return;
     }
-    await db.execute(
-      "UPDATE products SET barcode = ?, name = ?, category = ?, unite = ?, buy_price = ?, sell_price = ?, " +
-        "is_consumable = 0, is_service = ? WHERE id = ?",
-      [
-        codeOrNull(record.barcode),
-        record.name,
-        record.category,
-        unitOrNull(record.unite),
-        record.buy_price,
-        record.sell_price ?? null,
-        record.is_service,
-        editing.id,
-      ],
-    );
-    return;
-  }
-
-  if (wantsConsumable) {
-    const code = await newArticleCode(record, db, cdb);
-    await createConsumableArticle(
-      { barcode: code, name: record.name, category: record.category, unite: record.unite, buy_price: record.buy_price },
-      cdb,
-      db,
-    );
-    return;
-  }
-  // The generated code's category prefix and the product row land together or not at all.
-  await db.transaction(async (tx) => {
-    const code = await newArticleCode(record, tx, cdb);
-    const id = await nextArticleId(tx, cdb);
+    // The generated code's category prefix and the article row land together or not at all.
+    const code = await newArticleCode(record, tx, ctx);
+    if (wantsConsumable) {
+      const { name, category, unite, buy_price } = record;
+      await createConsumableArticle({ barcode: code, name, category, unite, buy_price }, ctx, tx);
+      return;
+    }
+    const id = await nextArticleId(tx, ctx);
     await tx.execute(
       "INSERT INTO products (id, barcode, name, category, unite, buy_price, sell_price, stock_quantity, stock, " +
         "is_consumable, is_service) VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, 0, ?)",
@@ -198,14 +214,17 @@ const DOCUMENT_LINE_TABLES = [
   "invoice_items",
   "credit_note_items",
   "supplier_invoice_items",
+  // Purchasing lines hold no key to products, so nothing else stops their product's deletion.
+  "supplier_purchase_order_items",
+  "goods_receipt_items",
 ];
 
 const COUNT_DOCUMENT_LINES =
   "SELECT " + DOCUMENT_LINE_TABLES.map((t) => `(SELECT COUNT(*) FROM ${t} WHERE product_id = ?)`).join(" + ") + " AS count";
 
 /**
- * Deletes a product or service with its stock movements, in one transaction: one that a document
- * line names is deactivated instead, with stock 0 and its code moved aside so it can be reused.
+ * Deletes a product or service with its stock movements, in one transaction: one that a sales or
+ * purchasing line names is deactivated instead, with stock 0 and its code moved aside for reuse.
  */
 export async function deleteProduct(productId: number, db: Executor = getDatabase()): Promise<void> {
   await db.transaction(async (tx) => {

@@ -8,21 +8,38 @@ import { idSlices, movementFilterSql, placeholders, signedQuantity, sortMovement
 import { isAdvancedStockMode, listWarehouses, warehouseNames } from "./stockMode";
 import type { StockMovementFilters, StockMovementInput, StockMovementRow, WarehouseStockRow } from "./types";
 
+/** One movement and its signed change of the cached stock, through `tx` (a consumables transaction). */
+async function writeConsumableMovement(tx: Executor, input: StockMovementInput, advanced: boolean): Promise<number> {
+  const insert = movementInsert("consumable_stock_movements", input, advanced);
+  const result = await tx.execute(insert.sql, insert.values);
+  await tx.execute("UPDATE consumable_articles SET stock = stock + ? WHERE id = ?", [
+    signedQuantity(input.type, input.quantity),
+    input.product_id,
+  ]);
+  return result.lastInsertId;
+}
+
+/** Signed sum of an article's movements, in one warehouse when `warehouseId` is given. */
+async function consumableLedgerStock(db: Executor, articleId: number, warehouseId: number | null): Promise<number> {
+  const rows = await db.select<{ stock: number }>(
+    "SELECT COALESCE(SUM(CASE WHEN type = 'IN' THEN quantity ELSE -quantity END), 0) AS stock " +
+      "FROM consumable_stock_movements WHERE product_id = ?" +
+      (warehouseId !== null ? " AND warehouse_id = ?" : ""),
+    warehouseId !== null ? [articleId, warehouseId] : [articleId],
+  );
+  return Number(rows[0]?.stock ?? 0);
+}
+
+// The stock mode lives in the main file and is read before the consumables file is held: an
+// operation on both files takes the main file first, never while it holds the consumables file.
+
 export async function addConsumableMovement(
   input: StockMovementInput,
   db: Executor = getConsumablesDatabase(),
   main: Executor = getDatabase(),
 ): Promise<number> {
   const advanced = await isAdvancedStockMode(main);
-  return db.transaction(async (tx) => {
-    const insert = movementInsert("consumable_stock_movements", input, advanced);
-    const result = await tx.execute(insert.sql, insert.values);
-    await tx.execute("UPDATE consumable_articles SET stock = stock + ? WHERE id = ?", [
-      signedQuantity(input.type, input.quantity),
-      input.product_id,
-    ]);
-    return result.lastInsertId;
-  });
+  return db.transaction((tx) => writeConsumableMovement(tx, input, advanced));
 }
 
 export async function getConsumableStock(
@@ -32,13 +49,7 @@ export async function getConsumableStock(
   main: Executor = getDatabase(),
 ): Promise<number> {
   const byWarehouse = warehouseId !== undefined && warehouseId !== null && (await isAdvancedStockMode(main));
-  const rows = await db.select<{ stock: number }>(
-    "SELECT COALESCE(SUM(CASE WHEN type = 'IN' THEN quantity ELSE -quantity END), 0) AS stock " +
-      "FROM consumable_stock_movements WHERE product_id = ?" +
-      (byWarehouse ? " AND warehouse_id = ?" : ""),
-    byWarehouse ? [articleId, warehouseId] : [articleId],
-  );
-  return Number(rows[0]?.stock ?? 0);
+  return consumableLedgerStock(db, articleId, byWarehouse ? warehouseId : null);
 }
 
 export async function getConsumableStockByWarehouse(
@@ -59,6 +70,10 @@ export async function getConsumableStockByWarehouse(
   }));
 }
 
+/**
+ * Brings the ledger (of the warehouse, in the advanced mode) to the counted quantity; the stock read
+ * and the correction run in one transaction, so two corrections at once write the difference once.
+ */
 export async function correctConsumableStock(
   articleId: number,
   targetQuantity: number,
@@ -67,20 +82,24 @@ export async function correctConsumableStock(
   db: Executor = getConsumablesDatabase(),
   main: Executor = getDatabase(),
 ): Promise<void> {
-  const difference = Number(targetQuantity) - (await getConsumableStock(articleId, warehouseId, db, main));
-  if (difference === 0) return;
-  await addConsumableMovement(
-    {
-      product_id: articleId,
-      type: difference > 0 ? "IN" : "OUT",
-      quantity: Math.abs(difference),
-      source: "correction",
-      warehouse_id: warehouseId ?? null,
-      created_at: createdAt ?? null,
-    },
-    db,
-    main,
-  );
+  const advanced = await isAdvancedStockMode(main);
+  const warehouse = advanced ? (warehouseId ?? null) : null;
+  await db.transaction(async (tx) => {
+    const difference = Number(targetQuantity) - (await consumableLedgerStock(tx, articleId, warehouse));
+    if (difference === 0) return;
+    await writeConsumableMovement(
+      tx,
+      {
+        product_id: articleId,
+        type: difference > 0 ? "IN" : "OUT",
+        quantity: Math.abs(difference),
+        source: "correction",
+        warehouse_id: warehouseId ?? null,
+        created_at: createdAt ?? null,
+      },
+      advanced,
+    );
+  });
 }
 
 export async function listConsumableMovements(

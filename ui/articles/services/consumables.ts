@@ -3,6 +3,7 @@
 import type { Executor } from "../../data/database";
 import { getConsumablesDatabase, getDatabase } from "../../data/handles";
 import { nextArticleId } from "./articleIds";
+import { inBothFiles } from "./bothFiles";
 import type { ArticleRecord, ConsumableArticle } from "./types";
 
 export interface ConsumableArticleInput {
@@ -60,8 +61,9 @@ export async function createConsumableArticle(
   db: Executor = getConsumablesDatabase(),
   main: Executor = getDatabase(),
 ): Promise<number> {
-  return db.transaction(async (tx) => {
-    const id = await nextArticleId(main, tx);
+  // The id is drawn with both files held, so no product saved meanwhile can take it.
+  return inBothFiles(main, db, async (mainTx, tx) => {
+    const id = await nextArticleId(mainTx, tx);
     await tx.execute(
       "INSERT INTO consumable_articles (id, barcode, name, category, unite, buy_price, stock_quantity, stock) " +
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",

@@ -1,4 +1,5 @@
 // Pieces shared by the two movement lists (articles and consumables): filters and ordering.
+import { likePattern, likePatternSql } from "../../data/likePattern";
 import type { StockMovementFilters, StockMovementRow, StockMovementType } from "./types";
 
 export function signedQuantity(type: StockMovementType | string, quantity: number): number {
@@ -22,12 +23,12 @@ export function movementFilterSql(
     values.push(f.dateTo);
   }
   if (f.productName) {
-    conditions.push("p.name LIKE ?");
-    values.push(`%${f.productName}%`);
+    conditions.push(`p.name ${likePatternSql}`);
+    values.push(likePattern(f.productName));
   }
   if (f.category) {
-    conditions.push("IFNULL(p.category, '') LIKE ?");
-    values.push(`%${f.category}%`);
+    conditions.push(`IFNULL(p.category, '') ${likePatternSql}`);
+    values.push(likePattern(f.category));
   }
   if (f.type) {
     conditions.push("sm.type = ?");

@@ -63,3 +63,15 @@ it("lists the lines of confirmed orders that no delivery note and no invoice has
   expect(await numbers({ dateFrom: "2024-03-02", dateTo: "2024-03-05" })).toEqual(["BC-00002 Boulon"]);
   expect(await numbers({ category: "quinc", productName: "oul" })).toEqual(["BC-00002 Boulon", "BC-00001 Boulon"]);
 });
+
+it("matches typed % and _ in the filters as themselves", async () => {
+  const tenPercent = await addProduct(env.db, "Remise 10%", { category: "A_B" });
+  const hundred = await addProduct(env.db, "Remise 100", { category: "AxB" });
+  await addOrder("BC-00001", { societe: "Stock_2", nom: "" }, "2024-03-01", "confirmed", [[tenPercent, 1]]);
+  await addOrder("BC-00002", { societe: "Stock 22", nom: "" }, "2024-03-02", "confirmed", [[hundred, 1]]);
+  const numbers = async (filters: Parameters<typeof listOpenOrderedStock>[0]) =>
+    (await listOpenOrderedStock(filters)).map((r) => r.bc_document_number);
+  expect(await numbers({ productName: "10%" })).toEqual(["BC-00001"]);
+  expect(await numbers({ category: "A_B" })).toEqual(["BC-00001"]);
+  expect(await numbers({ clientName: "k_2" })).toEqual(["BC-00001"]);
+});

@@ -3,6 +3,7 @@
 import type { Executor } from "../../data/database";
 import { clientDisplayNameSql } from "../../sales/services/clientName";
 import { getDatabase } from "../../data/handles";
+import { likePattern, likePatternSql } from "../../data/likePattern";
 
 export interface OrderedStockFilters {
   dateFrom?: string;
@@ -41,16 +42,18 @@ export async function listOpenOrderedStock(
     values.push(text(filters.dateTo));
   }
   if (text(filters.productName)) {
-    conditions.push("p.name LIKE ?");
-    values.push(`%${text(filters.productName)}%`);
+    conditions.push(`p.name ${likePatternSql}`);
+    values.push(likePattern(text(filters.productName)));
   }
   if (text(filters.category)) {
-    conditions.push("IFNULL(p.category, '') LIKE ?");
-    values.push(`%${text(filters.category)}%`);
+    conditions.push(`IFNULL(p.category, '') ${likePatternSql}`);
+    values.push(likePattern(text(filters.category)));
   }
   if (text(filters.clientName)) {
-    conditions.push(`(${clientDisplayNameSql} LIKE ? OR c.nom LIKE ? OR c.societe LIKE ?)`);
-    const like = `%${text(filters.clientName)}%`;
+    conditions.push(
+      `(${clientDisplayNameSql} ${likePatternSql} OR c.nom ${likePatternSql} OR c.societe ${likePatternSql})`,
+    );
+    const like = likePattern(text(filters.clientName));
     values.push(like, like, like);
   }
   const rows = await db.select<OrderedStockRow>(

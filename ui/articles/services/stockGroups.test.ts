@@ -1,5 +1,7 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { getStockDocumentCounterInfo } from "../../data/counters";
+import { getConsumablesDatabase } from "../../data/handles";
+import { httpTransport, setTransport } from "../../host/invoke";
 import {
   createStockMovementGroup,
   deleteStockMovementGroup,
@@ -129,6 +131,48 @@ describe("createStockMovementGroup", () => {
     await expect(createStockMovementGroup(entry(lines))).rejects.toThrow("injected failure");
     expect(await stockSnapshot(env)).toEqual(before);
     expect(await lastEntryNumber()).toBe(1);
+  });
+});
+
+describe("a page reload while a group is being created", () => {
+  it("leaves the consumable lines already written under their own group, never under the next one", async () => {
+    const screw = await addProduct(env.db, "Vis");
+    const glue = await addConsumable(env.cdb, "Colle");
+    const consumablesPath = getConsumablesDatabase().path;
+    const page = env.host.transport;
+    let gone = false;
+    // The page goes away once the consumables file has committed the group's consumable line, while
+    // the main transaction holding its article line is still open: nothing it sends after reaches
+    // the host, its own undo steps included.
+    setTransport({
+      async send(cmd, args) {
+        if (gone) throw new Error("page gone");
+        const answer = await page.send(cmd, args);
+        if (args.db === consumablesPath && args.query === "COMMIT") gone = true;
+        return answer;
+      },
+    });
+    const logged = vi.spyOn(console, "error").mockImplementation(() => {});
+    const lines = [
+      { product_id: screw, is_consumable: false, quantity: 2 },
+      { product_id: glue, is_consumable: true, quantity: 3 },
+    ];
+    await expect(createStockMovementGroup(entry(lines))).rejects.toThrow("page gone");
+    logged.mockRestore();
+
+    // The reloaded page opens a new session, which rolls back what the former page left open.
+    setTransport(httpTransport({ baseUrl: env.host.baseUrl, token: env.host.token }));
+    const next = await createStockMovementGroup(entry([{ product_id: screw, is_consumable: false, quantity: 1 }]));
+    expect(env.host.stderr()).toContain("rolled back the transaction left open by the previous page");
+
+    const view = await getStockMovementGroup(next);
+    expect(view!.lines.map((line) => [line.name, line.quantity])).toEqual([["Vis", 1]]);
+    expect(view!.number).toBe("ENT-00002");
+    const groups = await env.db.select<{ id: number }>("SELECT id FROM stock_movement_groups ORDER BY id", []);
+    expect(groups.map((g) => g.id)).toEqual([next - 1, next]);
+    const interrupted = await getStockMovementGroup(next - 1);
+    expect(interrupted!.lines.map((line) => [line.name, line.quantity, line.is_consumable])).toEqual([["Colle", 3, true]]);
+    expect([await stockOf(env.db, "products", screw), await stockOf(env.cdb, "consumable_articles", glue)]).toEqual([1, 3]);
   });
 });
 

@@ -224,40 +224,63 @@ async function withGroupTransaction<T>(
   }
 }
 
+/** Undoes a creation's group row: the row goes and its number is given back when still the last. */
+async function removeGroupRow(groupId: number, kind: StockDocumentKind, number: number, db: Executor): Promise<void> {
+  await db.transaction(async (tx) => {
+    await tx.execute("DELETE FROM stock_movement_groups WHERE id = ?", [groupId]);
+    await releaseStockDocumentNumber(kind, number, tx);
+  });
+}
+
+/**
+ * Creates a numbered group and its lines. The number and the group row are committed first, on
+ * their own: the consumables file commits each of its lines at once, and a page that goes away
+ * before the lines' transaction ends must leave those lines under a group id that no later group
+ * can take (a rolled-back row would give its id to the next group). The article lines are written
+ * in one transaction; a failure undoes the consumable lines, then the group row and its number.
+ */
 export async function createStockMovementGroup(
   input: StockGroupInput,
   db: Executor = getDatabase(),
   cdb: Executor = getConsumablesDatabase(),
 ): Promise<number> {
   const lines = await validateStockGroupLines(input.lines, db, cdb);
-  return withGroupTransaction(db, async (tx, undo) => {
-    const warehouseId = (await isAdvancedStockMode(tx)) ? (input.warehouse_id ?? null) : null;
-    const notes = trimmedOrNull(input.notes);
-    const number = await nextStockDocumentNumber(stockDocumentKind(input.type), tx);
+  const kind = stockDocumentKind(input.type);
+  const notes = trimmedOrNull(input.notes);
+  const { groupId, number } = await db.transaction(async (tx) => {
+    const drawn = await nextStockDocumentNumber(kind, tx);
     const inserted = await tx.execute(
       "INSERT INTO stock_movement_groups (type, doc_number, source, notes, created_at) VALUES (?, ?, ?, ?, ?)",
-      [input.type, number, input.source, notes, input.created_at],
+      [input.type, drawn, input.source, notes, input.created_at],
     );
-    const groupId = inserted.lastInsertId;
-    for (const line of lines) {
-      const movementId = await writeStockGroupLine(
-        {
-          ...line,
-          type: input.type,
-          source: input.source,
-          notes,
-          created_at: input.created_at,
-          warehouse_id: warehouseId,
-          group_id: groupId,
-          reference_id: input.reference_id ?? null,
-        },
-        tx,
-        cdb,
-      );
-      if (line.is_consumable) undo.push(() => deleteConsumableMovement(movementId, cdb));
-    }
-    return groupId;
+    return { groupId: inserted.lastInsertId, number: drawn };
   });
+  try {
+    await withGroupTransaction(db, async (tx, undo) => {
+      const warehouseId = (await isAdvancedStockMode(tx)) ? (input.warehouse_id ?? null) : null;
+      for (const line of lines) {
+        const movementId = await writeStockGroupLine(
+          {
+            ...line,
+            type: input.type,
+            source: input.source,
+            notes,
+            created_at: input.created_at,
+            warehouse_id: warehouseId,
+            group_id: groupId,
+            reference_id: input.reference_id ?? null,
+          },
+          tx,
+          cdb,
+        );
+        if (line.is_consumable) undo.push(() => deleteConsumableMovement(movementId, cdb));
+      }
+    });
+  } catch (error) {
+    await runRollbackSteps([() => removeGroupRow(groupId, kind, number, db)]);
+    throw error;
+  }
+  return groupId;
 }
 
 interface LineRow {

@@ -3,6 +3,7 @@ import {
   addConsumableMovement,
   correctConsumableStock,
   deleteConsumableMovement,
+  getConsumableStock,
   listConsumableMovements,
   updateConsumableMovementQuantity,
 } from "./consumableLedger";
@@ -92,6 +93,26 @@ describe("article movements", () => {
     expect(await stockOf(env.cdb, "consumable_articles", consumable)).toBe(counted);
   });
 
+  it("two corrections at once of either file write the difference once", async () => {
+    const [w1] = await useWarehouses(env.db, 1);
+    const product = await addProduct(env.db, "Vis");
+    const consumable = await addConsumable(env.cdb, "Colle");
+    await addStockMovement({ product_id: product, type: "IN", quantity: 7, source: "manual", warehouse_id: w1 });
+    await addConsumableMovement({ product_id: consumable, type: "IN", quantity: 7, source: "manual", warehouse_id: w1 });
+    await Promise.all([
+      correctProductStock(product, 10, w1),
+      correctProductStock(product, 10, w1),
+      correctConsumableStock(consumable, 10, w1),
+      correctConsumableStock(consumable, 10, w1),
+    ]);
+    expect(await getProductStock(product, w1)).toBe(10);
+    expect(await getConsumableStock(consumable, w1)).toBe(10);
+    expect(await env.cdb.select("SELECT type, quantity, source, warehouse_id FROM consumable_stock_movements ORDER BY id", [])).toEqual([
+      { type: "IN", quantity: 7, source: "manual", warehouse_id: w1 },
+      { type: "IN", quantity: 3, source: "correction", warehouse_id: w1 },
+    ]);
+  });
+
   it("changing or removing one movement moves the cached stock of both files by its effect", async () => {
     const product = await addProduct(env.db, "Vis");
     const consumable = await addConsumable(env.cdb, "Colle");
@@ -136,10 +157,23 @@ describe("movement list", () => {
     expect(consumablesOnly).toHaveLength(1);
     expect(await listStockMovements({ category: "quinc", type: "OUT" })).toHaveLength(2);
   });
+
+  it("matches typed % and _ in the article and category filters as themselves, in both files", async () => {
+    const tenPercent = await addProduct(env.db, "Vis 10%", { category: "M_8" });
+    const hundred = await addProduct(env.db, "Vis 100", { category: "Mx8" });
+    const glue = await addConsumable(env.cdb, "Colle 10%");
+    const tape = await addConsumable(env.cdb, "Colle 100");
+    for (const id of [tenPercent, hundred]) await addStockMovement({ product_id: id, type: "IN", quantity: 1, source: "manual" });
+    for (const id of [glue, tape]) await addConsumableMovement({ product_id: id, type: "IN", quantity: 1, source: "manual" });
+    const names = async (filters: Parameters<typeof listStockMovements>[0]) =>
+      (await listStockMovements(filters)).map((row) => row.product_name).sort();
+    expect(await names({ productName: "10%" })).toEqual(["Colle 10%", "Vis 10%"]);
+    expect(await names({ category: "M_8" })).toEqual(["Vis 10%"]);
+  });
 });
 
 describe("changeDeliveryNoteWarehouse", () => {
-  it("moves every article line to the new warehouse and leaves the totals unchanged", async () => {
+  it("moves every article line to the new warehouse once, also when asked twice at once, and leaves the totals unchanged", async () => {
     const [w1, w2] = await useWarehouses(env.db, 2);
     const a = await addProduct(env.db, "A");
     const b = await addProduct(env.db, "B");
@@ -155,7 +189,8 @@ describe("changeDeliveryNoteWarehouse", () => {
       w1,
     );
 
-    await changeDeliveryNoteWarehouse(note, w1, w2);
+    // The second call reads the note's warehouse after the first moved it, and finds nothing to move.
+    await Promise.all([changeDeliveryNoteWarehouse(note, w2), changeDeliveryNoteWarehouse(note, w2)]);
 
     const written = await env.db.select("SELECT product_id, type, source, warehouse_id FROM stock_movements WHERE reference_id = ? ORDER BY id", [note]);
     expect(written).toEqual([
@@ -176,12 +211,13 @@ describe("changeDeliveryNoteWarehouse", () => {
     const note = await addDeliveryNote(env.db, [{ productId: a, quantity: 2 }, { productId: b, quantity: 3 }], w1);
     await injectFailure(env.db, "stock_movements", "INSERT", `NEW.product_id = ${b} AND NEW.type = 'OUT'`);
     const before = await stockSnapshot(env);
-    await expect(changeDeliveryNoteWarehouse(note, w1, w2)).rejects.toThrow("injected failure");
+    await expect(changeDeliveryNoteWarehouse(note, w2)).rejects.toThrow("injected failure");
+    await expect(changeDeliveryNoteWarehouse(note + 1, w2)).rejects.toThrow("Bon de livraison introuvable.");
     expect(await stockSnapshot(env)).toEqual(before);
 
     await env.db.execute("UPDATE company_settings SET value = '0' WHERE key = 'number_of_warehouses'", []);
     const simple = await stockSnapshot(env);
-    await expect(changeDeliveryNoteWarehouse(note, w1, w2)).rejects.toThrow(
+    await expect(changeDeliveryNoteWarehouse(note, w2)).rejects.toThrow(
       "Le changement d'entrepôt n'est disponible qu'en mode stock avancé (multi-entrepôt).",
     );
     expect(await stockSnapshot(env)).toEqual(simple);

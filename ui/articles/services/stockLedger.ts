@@ -118,10 +118,13 @@ export async function listStockMovements(
   return sortMovementRows([...articles, ...consumables]);
 }
 
-/** Moves a delivery note's goods from one warehouse to another: all of its article lines or none. */
+/**
+ * Moves a delivery note's goods from its warehouse to another: all of its article lines or none.
+ * The note's current warehouse is read in the transaction that moves it, so a repeated call finds
+ * the goods already moved and writes nothing.
+ */
 export async function changeDeliveryNoteWarehouse(
   deliveryNoteId: number,
-  oldWarehouseId: number | null,
   newWarehouseId: number | null,
   db: Executor = getDatabase(),
 ): Promise<void> {
@@ -129,6 +132,13 @@ export async function changeDeliveryNoteWarehouse(
     if (!(await isAdvancedStockMode(tx))) {
       throw new Error("Le changement d'entrepôt n'est disponible qu'en mode stock avancé (multi-entrepôt).");
     }
+    const [note] = await tx.select<{ warehouse_id: number | null }>(
+      "SELECT warehouse_id FROM delivery_notes WHERE id = ?",
+      [deliveryNoteId],
+    );
+    if (!note) throw new Error("Bon de livraison introuvable.");
+    const oldWarehouseId = note.warehouse_id ?? null;
+    if (oldWarehouseId === (newWarehouseId ?? null)) return;
     const lines = await tx.select<{ product_id: number; quantity: number; is_service: number }>(
       "SELECT dni.product_id, dni.quantity, COALESCE(p.is_service, 0) AS is_service " +
         "FROM delivery_note_items dni JOIN products p ON p.id = dni.product_id " +

@@ -85,9 +85,12 @@ export function toGroupLines(items: StockLineItem[], consumable?: boolean): Stoc
   }));
 }
 
-/** The message of a failure as the dialogs show it, with a fallback for failures that carry none. */
+/**
+ * The message of a failure as the dialogs show it: a service's refusal (an `Error` with a French
+ * sentence), else the fallback. The host rejects with its own English texts, as bare strings
+ * ("FOREIGN KEY constraint failed"), which never reach the user.
+ */
 export function failureMessage(error: unknown, fallback: string): string {
   if (error instanceof Error && error.message) return error.message;
-  if (typeof error === "string" && error !== "") return error;
   return fallback;
 }
