@@ -8,7 +8,6 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Browser, Page } from "playwright-core";
 import { createStockMovementGroup } from "../../ui/articles/services/stockGroups";
 import { upsertCompanySetting } from "../../ui/data/companySettings";
-import { getDatabase } from "../../ui/data/handles";
 import { initDatabase } from "../../ui/data/init";
 import { invoke } from "../../ui/host/invoke";
 import { amountInFrenchWords } from "../../ui/printing/amountInWords";

@@ -7,7 +7,7 @@ import { isStockDocumentKind, isSupplierDocumentKind, type PrintDocument, type P
 import { ContinuationHeader } from "./ContinuationHeader";
 import { DocumentHeader } from "./DocumentHeader";
 import { DocumentTitleBlock } from "./DocumentTitleBlock";
-import { DocumentClosing, tableHeaderClass } from "./LinesTable";
+import { DocumentClosing, LinesTable, tableHeaderClass } from "./LinesTable";
 import { SignatureFooter } from "./SignatureFooter";
 
 export interface MeasuredBlocksProps {
@@ -15,11 +15,12 @@ export interface MeasuredBlocksProps {
   kind: PrintDocumentKind;
   company: CompanySettings;
   logoDataUrl: string | null;
+  hasRemise: boolean;
 }
 
 export const measuredBlocks: readonly MeasuredBlock[] = ["header", "doc-top", "thead", "totals", "footer", "cont-header"];
 
-export function MeasuredBlocks({ doc, kind, company, logoDataUrl }: MeasuredBlocksProps) {
+export function MeasuredBlocks({ doc, kind, company, logoDataUrl, hasRemise }: MeasuredBlocksProps) {
   return (
     <div
       aria-hidden="true"
@@ -54,6 +55,10 @@ export function MeasuredBlocks({ doc, kind, company, logoDataUrl }: MeasuredBloc
       <div data-measure="cont-header" className="flow-root">
         <ContinuationHeader doc={doc} pageIndex={1} />
       </div>
+      {/* Every line in the page's table, so that a row that wraps is known to be taller. */}
+      <div data-measure-rows="" className="flex flex-col">
+        <LinesTable doc={doc} kind={kind} lines={doc.lines} padToRows={0} showTotals={false} fillEmptyRows={false} hasRemise={hasRemise} />
+      </div>
     </div>
   );
 }
@@ -77,4 +82,10 @@ export function measureBlockHeights(copy: HTMLElement): MeasuredBlockHeights {
     if (element) heights[block] = layoutHeight(element);
   }
   return heights;
+}
+
+// The height of each line's row in the copy's table, in document order.
+export function measureRowHeights(copy: HTMLElement): number[] {
+  const rows = copy.querySelectorAll<HTMLElement>('[data-measure-rows] [data-testid="print-line"]');
+  return Array.from(rows, layoutHeight);
 }

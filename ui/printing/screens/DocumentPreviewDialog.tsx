@@ -12,11 +12,11 @@ import { Button, Dialog, DialogContent, DialogHeader, DialogTitle } from "../../
 import { companyEmailAddress, type CompanySettings } from "../../data/companySettings";
 import { SendByEmailDialog } from "../../mail/SendByEmailDialog";
 import { DocumentHeader } from "../layout/DocumentHeader";
-import { MeasuredBlocks, measureBlockHeights } from "../layout/MeasuredBlocks";
+import { MeasuredBlocks, measureBlockHeights, measureRowHeights } from "../layout/MeasuredBlocks";
 import { PaymentReceipt } from "../layout/PaymentReceipt";
 import { PrintPage, printPageClass } from "../layout/PrintPage";
 import { generatePdf } from "../generatePdf";
-import { computeRowsPerPage, defaultRowsPerPage, paginateLines, type RowsPerPage } from "../pagination";
+import { computeRowsPerPage, defaultRowsPerPage, paginateLines, rowUnitsOf, type RowsPerPage } from "../pagination";
 import { formatPrintDate, stripDocumentPrefix } from "../printHelpers";
 import { buildPrintHtml, pdfFileName, previewPrintCss, printHtmlInHiddenFrame } from "../printHtml";
 import type { PrintDocument, PrintDocumentKind } from "../printDocument";
@@ -77,6 +77,7 @@ export function DocumentPreviewDialog({ open, onOpenChange, kind, id }: Document
   const [pdfError, setPdfError] = useState("");
   const [emailOpen, setEmailOpen] = useState(false);
   const [rowsPerPage, setRowsPerPage] = useState<RowsPerPage>(defaultRowsPerPage);
+  const [rowUnits, setRowUnits] = useState<number[]>([]);
   const printAreaRef = useRef<HTMLDivElement>(null);
   const measureRef = useRef<HTMLDivElement>(null);
 
@@ -90,7 +91,7 @@ export function DocumentPreviewDialog({ open, onOpenChange, kind, id }: Document
 
   const receipt = kind === "reglement";
   const hasRemise = useMemo(() => documentHasRemise(doc), [doc]);
-  const pages = useMemo(() => (!doc || receipt ? [] : paginateLines(doc.lines, rowsPerPage)), [doc, receipt, rowsPerPage]);
+  const pages = useMemo(() => (!doc || receipt ? [] : paginateLines(doc.lines, rowsPerPage, rowUnits)), [doc, receipt, rowsPerPage, rowUnits]);
   const measuring = open && company !== null && doc !== null && kind !== null && !receipt;
 
   // Measured after layout and before paint, so no page split with stale capacities is ever shown.
@@ -105,6 +106,8 @@ export function DocumentPreviewDialog({ open, onOpenChange, kind, id }: Document
         ? current
         : measured,
     );
+    const units = rowUnitsOf(measureRowHeights(measureRef.current));
+    setRowUnits((current) => (current.length === units.length && current.every((u, i) => u === units[i]) ? current : units));
   }, [measuring, doc, company, kind, logo, hasRemise]);
 
   const busy = loading || generatingPdf || printing;
@@ -185,7 +188,7 @@ export function DocumentPreviewDialog({ open, onOpenChange, kind, id }: Document
               <>
                 {receipt ? null : (
                   <div ref={measureRef}>
-                    <MeasuredBlocks doc={doc} kind={kind} company={company} logoDataUrl={logo} />
+                    <MeasuredBlocks doc={doc} kind={kind} company={company} logoDataUrl={logo} hasRemise={hasRemise} />
                   </div>
                 )}
                 <div ref={printAreaRef} className="print-area mx-auto w-[210mm]" data-testid="print-area">
