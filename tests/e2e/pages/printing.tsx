@@ -5,7 +5,11 @@ import { createRoot } from "react-dom/client";
 import "../../../ui/styles.css";
 import { initDatabase } from "../../../ui/data/init";
 import type { PrintDocumentKind } from "../../../ui/printing/printDocument";
+import { buildPrintHtml } from "../../../ui/printing/printHtml";
 import { DocumentPreviewDialog } from "../../../ui/printing/screens/DocumentPreviewDialog";
+
+// The bench times the print HTML of the shown pages.
+(window as unknown as { __printHtml: { buildPrintHtml: typeof buildPrintHtml } }).__printHtml = { buildPrintHtml };
 
 interface Shown {
   kind: PrintDocumentKind;
