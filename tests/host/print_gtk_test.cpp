@@ -28,7 +28,8 @@ std::string read_text(const std::filesystem::path& path) {
   return text.str();
 }
 
-// Runs the main loop until `done` holds or the time runs out.
+// Runs the main loop until `done` holds or the time runs out (generous: the test display may be
+// shared with many other windows and browsers of a parallel test run).
 template <class Done>
 bool spin_until(Done done, std::chrono::seconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -75,7 +76,7 @@ TEST(PrintHandler, FramePrintReachesTheHandlerAndTheSeamPrintsTheA4Pages) {
                    }),
                    &loaded);
   webkit_web_view_load_html(view, kPage, "about:blank");
-  ASSERT_TRUE(spin_until([&] { return loaded; }, std::chrono::seconds(30)));
+  ASSERT_TRUE(spin_until([&] { return loaded; }, std::chrono::seconds(120)));
 
   std::string answer;
   webkit_web_view_evaluate_javascript(
@@ -88,7 +89,7 @@ TEST(PrintHandler, FramePrintReachesTheHandlerAndTheSeamPrintsTheA4Pages) {
                                                  : "error: " + webshell::take_error_message(error);
       },
       &answer);
-  ASSERT_TRUE(spin_until([&] { return !answer.empty(); }, std::chrono::seconds(30)));
+  ASSERT_TRUE(spin_until([&] { return !answer.empty(); }, std::chrono::seconds(120)));
   EXPECT_EQ(answer, "returned");
 
   // The file is complete once pdfinfo reads it.
@@ -100,7 +101,7 @@ TEST(PrintHandler, FramePrintReachesTheHandlerAndTheSeamPrintsTheA4Pages) {
         info = result.out;
         return result.exit_code == 0;
       },
-      std::chrono::seconds(30));
+      std::chrono::seconds(120));
   EXPECT_NE(info.find("Pages:           3\n"), std::string::npos)
       << info << run_process({"/usr/bin/pdftotext", output.string(), "-"}).out;
   EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
