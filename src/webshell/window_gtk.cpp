@@ -11,6 +11,7 @@
 #include "src/webshell/app.hpp"
 #include "src/webshell/callback_guard.hpp"
 #include "src/webshell/gobject_ptr.hpp"
+#include "src/webshell/print_gtk.hpp"
 
 namespace webshell {
 
@@ -201,6 +202,7 @@ WebWindow::WebWindow(App& app, const WindowConfig& config) : impl_(std::make_uni
   if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());
   g_signal_connect(s.view, "load-changed", G_CALLBACK(Impl::on_load_changed), &s);
   g_signal_connect(s.view, "decide-policy", G_CALLBACK(Impl::on_decide_policy), &s);
+  attach_print_handler(s.view);
 
   s.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   if (!s.window) throw std::runtime_error("the window could not be created");

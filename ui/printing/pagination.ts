@@ -75,32 +75,62 @@ function capacity(value: number): number {
   return Number.isNaN(value) ? 1 : Math.max(1, Math.floor(value));
 }
 
+// How many row heights each line takes, from the measured heights of its rendered row: a row whose
+// designation wraps is taller than one row, and counting it as one would push the page's closing
+// blocks past the bottom of the sheet. A missing or unusable height counts as one row.
+export function rowUnitsOf(heightsPx: readonly (number | undefined)[]): number[] {
+  return heightsPx.map((height) =>
+    typeof height === "number" && Number.isFinite(height) && height > 0 ? Math.max(1, Math.ceil(height / rowHeightPx - 0.01)) : 1,
+  );
+}
+
 // Splits the lines into pages; exactly one page, the final one, is marked last, and it never holds
-// more than its capacity. Every other page holds at least one line.
-export function paginateLines<Line>(lines: readonly Line[], rowsPerPage: RowsPerPage): PageSlice<Line>[] {
+// more than its capacity. Every other page holds at least one line. Capacities count rows; each
+// line takes its `rowUnits` entry (1 when not given), so with one row per line the split is by
+// line count, and `padToRows` is lowered by the extra rows of the page's tall lines, so that the
+// page's table is filled up to its capacity.
+export function paginateLines<Line>(
+  lines: readonly Line[],
+  rowsPerPage: RowsPerPage,
+  rowUnits?: readonly number[],
+): PageSlice<Line>[] {
   const firstSingle = capacity(rowsPerPage.firstPageSingle);
   const firstMulti = capacity(rowsPerPage.firstPageMulti);
   const next = capacity(rowsPerPage.nextPage);
   const last = capacity(rowsPerPage.lastPage);
-  const total = lines.length;
+  const units = lines.map((_, index) => capacity(rowUnits?.[index] ?? 1));
+  const unitsBetween = (from: number, to: number) => units.slice(from, to).reduce((sum, u) => sum + u, 0);
+  // Lines from `from` that fit in `rows`; at least one, so that the split always moves on.
+  const fitting = (from: number, rows: number) => {
+    let end = from;
+    let used = 0;
+    while (end < lines.length && used + units[end] <= rows) used += units[end++];
+    return Math.max(end, Math.min(from + 1, lines.length));
+  };
+  const slice = (from: number, to: number, padToRows: number, isLastPage: boolean, pageIndex: number) => ({
+    lines: lines.slice(from, to),
+    padToRows: padToRows - (unitsBetween(from, to) - (to - from)),
+    isLastPage,
+    pageIndex,
+  });
+  const total = unitsBetween(0, lines.length);
 
-  if (total <= firstSingle) return [{ lines: lines.slice(), padToRows: firstSingle, isLastPage: true, pageIndex: 0 }];
+  if (total <= firstSingle) return [slice(0, lines.length, firstSingle, true, 0)];
 
   // When everything would fit on a first page of several but not beside the closing blocks, the
   // first page keeps only what fits with them, so that the rest moves on.
-  const firstTake = total <= firstMulti ? firstSingle : firstMulti;
-  const pages: PageSlice<Line>[] = [
-    { lines: lines.slice(0, firstTake), padToRows: firstTake, isLastPage: false, pageIndex: 0 },
-  ];
-  let position = firstTake;
+  const firstEnd = fitting(0, total <= firstMulti ? firstSingle : firstMulti);
+  const pages: PageSlice<Line>[] = [slice(0, firstEnd, firstEnd, false, 0)];
+  pages[0].padToRows = firstEnd;
+  let position = firstEnd;
   for (;;) {
-    const left = total - position;
+    const left = unitsBetween(position, lines.length);
     if (left <= last) {
-      pages.push({ lines: lines.slice(position), padToRows: last, isLastPage: true, pageIndex: pages.length });
+      pages.push(slice(position, lines.length, last, true, pages.length));
       return pages;
     }
-    const take = left <= next ? last : next;
-    pages.push({ lines: lines.slice(position, position + take), padToRows: next, isLastPage: false, pageIndex: pages.length });
-    position += take;
+    const end = fitting(position, left <= next ? last : next);
+    pages.push(slice(position, end, next, false, pages.length));
+    position = end;
   }
 }

@@ -1,0 +1,224 @@
+// The print preview in real Chromium against the real host: the stock history's eye, the PDF
+// through the scripted save dialog (checked with pdfinfo / pdftotext), printing, and sending by
+// e-mail to the loopback SMTP peer. One host, one browser and one SMTP peer for every journey.
+import { execFileSync } from "node:child_process";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Browser, Page } from "playwright-core";
+import { createStockMovementGroup } from "../../ui/articles/services/stockGroups";
+import { upsertCompanySetting } from "../../ui/data/companySettings";
+import { initDatabase } from "../../ui/data/init";
+import { invoke } from "../../ui/host/invoke";
+import { amountInFrenchWords } from "../../ui/printing/amountInWords";
+import { launchBrowser, openApp } from "../support/browser";
+import { startHost, type TestHost } from "../support/host";
+import { startSmtpPeer, type SmtpPeer } from "../support/smtp";
+import { bundleTestPage, openTestPage, type TestPageBundle } from "../support/testPage";
+
+const SENDER = `compta.${process.pid}.${Date.now()}@velmora.test`;
+// Typed with the provider's blanks; the host stores it without them.
+const PASSWORD = "abcd efgh ijkl mnop";
+
+let host: TestHost;
+let browser: Browser;
+let bundle: TestPageBundle;
+let smtp: SmtpPeer;
+let script: string;
+
+// Invoice id → number of lines; 99 has long designations that wrap over several lines.
+const INVOICES: Record<number, number> = { 15: 15, 16: 16, 40: 40, 54: 54, 99: 18 };
+const LONG_NAME = "Désignation très longue qui passe sur plusieurs lignes du tableau ".repeat(3);
+
+async function seed() {
+  const db = await initDatabase();
+  await upsertCompanySetting("societe", "Velmora Test SARL");
+  await upsertCompanySetting("email", SENDER);
+  await db.execute("INSERT INTO clients (id, societe, nom, ville, email) VALUES (1, 'Client Nord', 'Sami', 'Tunis', 'client@nord.tn')");
+  for (let p = 1; p <= 60; p++) {
+    await db.execute("INSERT INTO products (id, name, barcode, buy_price, sell_price) VALUES (?, ?, ?, 1, 2)", [
+      p,
+      p > 40 ? `${LONG_NAME}${p}` : `Article ${p}`,
+      `B${String(p).padStart(4, "0")}`,
+    ]);
+  }
+  for (const [id, count] of Object.entries(INVOICES)) {
+    const total = count * 2;
+    await db.execute(
+      "INSERT INTO invoices (id, document_number, client_id, date, subtotal, tva_amount, timbre_fiscal, total_amount) " +
+        "VALUES (?, ?, 1, '2024-05-02', ?, ?, 1, ?)",
+      [Number(id), `FC-000${id}`, total, total * 0.19, total * 1.19 + 1],
+    );
+    for (let line = 0; line < count; line++) {
+      const product = Number(id) === 99 ? 41 + (line % 20) : 1 + (line % 40);
+      await db.execute(
+        "INSERT INTO invoice_items (invoice_id, product_id, quantity, unit_price, total, tva_rate) VALUES (?, ?, 1, 2, 2, 19)",
+        [Number(id), product],
+      );
+    }
+  }
+  await createStockMovementGroup({
+    type: "IN",
+    source: "achat",
+    created_at: "2024-05-03 10:00:00",
+    lines: [
+      { product_id: 1, is_consumable: false, quantity: 2 },
+      { product_id: 2, is_consumable: false, quantity: 3 },
+    ],
+  });
+  await invoke("email_save_config", { email: SENDER, host: "localhost", port: smtp.port("tls"), security: "ssl" });
+  await invoke("email_save_password", { email: SENDER, password: PASSWORD });
+  return db;
+}
+
+beforeAll(async () => {
+  smtp = await startSmtpPeer(SENDER, PASSWORD.replaceAll(" ", ""));
+  const folder = (await import("node:fs")).mkdtempSync(join((await import("node:os")).tmpdir(), "velmora-print-"));
+  script = join(folder, "dialogs.json");
+  writeFileSync(script, "[]");
+  [host, browser, bundle] = await Promise.all([
+    startHost({ env: { VELMORA_DIALOG_SCRIPT: script, SSL_CERT_FILE: smtp.ca } }),
+    launchBrowser(),
+    bundleTestPage("tests/e2e/pages/printing.tsx"),
+  ]);
+  await seed();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await host?.stop();
+  await smtp?.stop();
+});
+
+function answerSaveDialog(path: string | null) {
+  writeFileSync(script, JSON.stringify([{ dialog: "save", answer: path }]));
+}
+
+async function waitForFile(path: string) {
+  await expect.poll(() => existsSync(path), { timeout: 20000 }).toBe(true);
+}
+
+function pdfInfo(path: string): { pages: number; size: string } {
+  const text = execFileSync("pdfinfo", [path], { encoding: "utf8" });
+  return { pages: Number(/Pages:\s+(\d+)/.exec(text)?.[1]), size: /Page size:\s+(.*)/.exec(text)?.[1] ?? "" };
+}
+
+const pdfText = (path: string) => execFileSync("pdftotext", ["-layout", path, "-"], { encoding: "utf8" });
+
+// The HTML of the last generate_pdf invocation the page posted.
+function captureGeneratePdf(page: Page): () => string {
+  let html = "";
+  page.on("request", (request) => {
+    if (!request.url().endsWith("/__velmora/invoke")) return;
+    const body = request.postData() ?? "";
+    if (body.includes('"cmd":"generate_pdf"')) html = (JSON.parse(body) as { args: { html: string } }).args.html;
+  });
+  return () => html;
+}
+
+describe("the print preview", () => {
+  let page: Page;
+  let errors: string[];
+
+  beforeAll(async () => {
+    ({ page, errors } = await openApp(browser, host.url));
+    await openTestPage(page, host.baseUrl, "/__test/printing.html", bundle);
+    await page.waitForFunction(() => "showPreview" in window);
+  });
+
+  async function show(kind: string, id: number) {
+    await page.evaluate(([k, i]) => (window as unknown as { showPreview: (k: string, i: number) => void }).showPreview(k, i), [
+      kind,
+      id,
+    ] as const);
+    await page.getByRole("button", { name: "Télécharger PDF" }).and(page.locator(":enabled")).waitFor();
+  }
+
+  it.each(Object.entries(INVOICES).map(([id, lines]) => [Number(id), lines]))(
+    "saves invoice %i (%i lines) as a PDF of A4 pages matching the preview",
+    async (id) => {
+      await show("facture-client", id);
+      const pages = await page.getByTestId("print-page").count();
+      const out = join(host.home, `facture-${id}.pdf`);
+      answerSaveDialog(out);
+      await page.getByRole("button", { name: "Télécharger PDF" }).click();
+      await waitForFile(out);
+      await page.getByRole("button", { name: "Télécharger PDF" }).and(page.locator(":enabled")).waitFor();
+      const info = pdfInfo(out);
+      expect(info.size).toMatch(/ pts \(A4\)$/);
+      expect(info.pages).toBe(pages);
+      const text = pdfText(out).replace(/\s+/g, " ");
+      expect(text).toContain(`000${id}`);
+      expect(text).toContain("Total TTC :");
+      expect(text).toContain(amountInFrenchWords(id === 99 ? 18 * 2 * 1.19 + 1 : INVOICES[id] * 2 * 1.19 + 1));
+      await page.keyboard.press("Escape");
+    },
+  );
+
+  it("proposes the file name, drops a cancelled save silently and gives the buttons back after printing", async () => {
+    await show("facture-client", 15);
+    answerSaveDialog(null);
+    await page.getByRole("button", { name: "Télécharger PDF" }).click();
+    await page.getByRole("button", { name: "Télécharger PDF" }).and(page.locator(":enabled")).waitFor();
+    const log = readFileSync(`${script}.log`, "utf8").trim().split("\n");
+    expect(JSON.parse(log[log.length - 1]).defaultPath).toBe("Facture N° 00015.pdf");
+    expect(await page.locator(".text-destructive").count()).toBe(0);
+
+    const started = Date.now();
+    await page.getByRole("button", { name: "Imprimer" }).click();
+    await page.getByRole("button", { name: "Imprimer" }).and(page.locator(":enabled")).waitFor({ timeout: 5000 });
+    expect(Date.now() - started).toBeLessThan(5000);
+    await page.keyboard.press("Escape");
+  });
+
+  it("sends the PDF by e-mail under its file name and refuses a bad address", async () => {
+    await show("facture-client", 16);
+    await page.getByRole("button", { name: "Envoyer par email" }).click();
+    const dialog = page.getByRole("dialog", { name: "Envoyer par email" });
+    await expect.poll(() => dialog.getByLabel("À").inputValue()).toBe("client@nord.tn");
+    await dialog.getByLabel("Cc (optionnel)").fill("pas-une-adresse");
+    await dialog.getByRole("button", { name: "Envoyer" }).click();
+    await dialog.getByText("Adresse email invalide : pas-une-adresse").waitFor();
+    expect(smtp.messages()).toEqual([]);
+
+    await dialog.getByLabel("Cc (optionnel)").fill("");
+    await dialog.getByLabel("À").fill("a@client.tn; b@client.tn");
+    await dialog.getByRole("button", { name: "Envoyer" }).click();
+    // The conversion and the sending end with the success line or the host's message.
+    const outcome = dialog.getByRole("alert").or(dialog.getByText(/^Email envoyé à/));
+    await expect.poll(() => outcome.allTextContents(), { timeout: 90000 }).toEqual(["Email envoyé à a@client.tn, b@client.tn."]);
+    const [message] = smtp.messages();
+    expect(message.to).toEqual(["a@client.tn", "b@client.tn"]);
+    expect(message.subject).toBe("Facture N° 00016 - Velmora Test SARL");
+    const pdf = message.parts.find((part) => part.type === "application/pdf");
+    expect(pdf?.filename).toBe("Facture N° 00016.pdf");
+    expect(Buffer.from(pdf!.bytes, "base64").subarray(0, 5).toString()).toBe("%PDF-");
+    await dialog.getByRole("button", { name: "Fermer" }).click();
+    await page.keyboard.press("Escape");
+    expect(errors).toEqual([]);
+  });
+});
+
+it("opens a stock entry from the history's eye in the application and carries its style sheet into the PDF", async () => {
+  const { page, errors } = await openApp(browser, host.url);
+  const generated = captureGeneratePdf(page);
+  await page.locator("#app-password").fill("4071");
+  await page.getByRole("button", { name: "Accéder" }).click();
+  await page.locator("aside").getByRole("button", { name: "Article", exact: true }).first().click();
+  await page.getByRole("button", { name: "Voir mouvements" }).click();
+  await page.getByRole("button", { name: "Voir / imprimer / télécharger" }).first().click();
+  const preview = page.getByRole("dialog", { name: "Bon d'entrée" });
+  await preview.getByTestId("print-page").first().waitFor();
+  expect(await preview.getByTestId("print-page").first().textContent()).toContain("Bon d'entréeN°00001");
+
+  const out = join(host.home, "entree.pdf");
+  answerSaveDialog(out);
+  await preview.getByRole("button", { name: "Télécharger PDF" }).click();
+  await waitForFile(out);
+  expect(pdfInfo(out).pages).toBe(1);
+  const html = generated();
+  const link = /<link rel="stylesheet" href="data:text\/css;charset=utf-8;base64,([^"]+)"\/>/.exec(html);
+  expect(link).not.toBeNull();
+  expect(Buffer.from(link![1], "base64").toString("utf8")).toContain(".print-page");
+  expect(errors).toEqual([]);
+});
