@@ -60,7 +60,7 @@ export async function loadCompanySettings(executor: Executor = getDatabase()): P
 // The company's e-mail address: its `email`, or, when that is empty, the value stored under `fax`
 // (where earlier versions kept it). Not trimmed.
 export function companyEmailAddress(settings: Pick<CompanySettings, "email" | "fax">): string {
-  return settings.email || settings.fax;
+  return settings.email || settings.fax || "";
 }
 
 // The stored value of one key, or null when the key has no row (its default then applies).
@@ -85,7 +85,3 @@ export async function saveCompanySettings(settings: CompanySettings, executor: E
   });
 }
 
-// The company's address as shown and used for sending: email, or fax while email is empty.
-export function companyEmailAddress(settings: Pick<CompanySettings, "email" | "fax">): string {
-  return settings.email || settings.fax || "";
-}

@@ -1,22 +1,11 @@
 // Sending a printed document by e-mail through the host, which converts the print HTML into the
 // PDF attachment and sends it with the sender's stored settings and password.
+import type { HostCommandArgs } from "../../host/commands";
 import { invoke } from "../../host/invoke";
 
-export interface EmailSendDocumentArgs {
-  senderEmail: string;
-  senderName: string;
-  to: string[];
-  cc: string[];
-  subject: string;
-  body: string;
-  html: string;
-  filename: string;
-}
+export type EmailSendDocumentArgs = HostCommandArgs<"email_send_document">;
 
-// Whether a password is stored for the sender.
-export async function emailHasPassword(email: string): Promise<boolean> {
-  return Boolean(await invoke<boolean>("email_has_password", { email }));
-}
+export { emailHasPassword } from "../../settings/services/emailAccount";
 
 export async function sendDocumentByEmail(args: EmailSendDocumentArgs): Promise<void> {
   await invoke("email_send_document", { ...args });
