@@ -5,28 +5,14 @@ import { ArrowDown, ArrowUp, Pencil, Trash2 } from "lucide-react";
 import { formatDateTime } from "../../../data/dates";
 import { useAccess } from "../../../access";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
-import {
-  Badge,
-  Dialog,
-  DialogContent,
-  DialogHeader,
-  DialogTitle,
-  Input,
-  Label,
-  Table,
-  TableBody,
-  TableCell,
-  TableHead,
-  TableHeader,
-  TableRow,
-} from "../../../kit";
+import { Badge, Dialog, DialogContent, DialogHeader, DialogTitle, Input, Label, NativeSelect, Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../../kit";
 import { listStockMovementsGrouped } from "../../services/stockGroups";
 import { isAdvancedStockMode, listWarehouses } from "../../services/stockMode";
 import type { StockMovementFilters, StockMovementRow, StockMovementType, Warehouse } from "../../services/types";
 import { DeleteMovementDialog } from "./DeleteMovementDialog";
 import { EditMovementQuantityDialog } from "./EditMovementQuantityDialog";
 import { EditStockGroupDialog, openGroupEdit, type GroupEditState } from "./EditStockGroupDialog";
-import { FiltersBox, IconAction, NativeSelect } from "./fields";
+import { FiltersBox, IconAction } from "./fields";
 import { isEditableMovement, movementReferenceText, stockMovementSourceOptions } from "./movementDisplay";
 import { useDebouncedLoad } from "./useDebouncedLoad";
 
