@@ -57,6 +57,12 @@ export async function loadCompanySettings(executor: Executor = getDatabase()): P
   return settings;
 }
 
+// The company's e-mail address: its `email`, or, when that is empty, the value stored under `fax`
+// (where earlier versions kept it). Not trimmed.
+export function companyEmailAddress(settings: Pick<CompanySettings, "email" | "fax">): string {
+  return settings.email || settings.fax;
+}
+
 // The stored value of one key, or null when the key has no row (its default then applies).
 export async function readCompanySetting(key: string, executor: Executor = getDatabase()): Promise<string | null> {
   const rows = await executor.select<{ value: string | null }>("SELECT value FROM company_settings WHERE key = ?", [key]);

@@ -1,11 +1,28 @@
 // Every stock movement of both files, a group folded into one row, with filters; movements and
 // groups typed by hand can be edited and deleted while modifications are granted.
 import { useCallback, useState } from "react";
-import { ArrowDown, ArrowUp, Pencil, Trash2 } from "lucide-react";
+import { ArrowDown, ArrowUp, Eye, Pencil, Trash2 } from "lucide-react";
 import { formatDateTime } from "../../../data/dates";
 import { useAccess } from "../../../access";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
-import { Badge, Dialog, DialogContent, DialogHeader, DialogTitle, Input, Label, NativeSelect, Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../../kit";
+import {
+  Badge,
+  Dialog,
+  DialogContent,
+  DialogHeader,
+  DialogTitle,
+  Input,
+  Label,
+  NativeSelect,
+  Table,
+  TableBody,
+  TableCell,
+  TableHead,
+  TableHeader,
+  TableRow,
+} from "../../../kit";
+import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
+import type { StockDocumentKind } from "../../../printing/printDocument";
 import { listStockMovementsGrouped } from "../../services/stockGroups";
 import { isAdvancedStockMode, listWarehouses } from "../../services/stockMode";
 import type { StockMovementFilters, StockMovementRow, StockMovementType, Warehouse } from "../../services/types";
@@ -66,6 +83,7 @@ export function StockMovementHistoryDialog({ open, onOpenChange, onMovementChang
   const [editing, setEditing] = useState<StockMovementRow | null>(null);
   const [deleting, setDeleting] = useState<StockMovementRow | null>(null);
   const [groupEdit, setGroupEdit] = useState<GroupEditState | null>(null);
+  const [previewed, setPreviewed] = useState<{ kind: StockDocumentKind; id: number } | null>(null);
 
   const loadRows = useCallback(async (current: HistoryFilters) => {
     setLoading(true);
@@ -246,8 +264,20 @@ export function StockMovementHistoryDialog({ open, onOpenChange, onMovementChang
                         {row.notes || "—"}
                       </TableCell>
                       <TableCell className="sticky right-0 bg-background">
-                        {editable ? (
+                        {editable || row.is_group ? (
                           <div className="flex gap-1">
+                            {row.is_group ? (
+                              <IconAction
+                                title="Voir / imprimer / télécharger"
+                                onClick={() =>
+                                  setPreviewed({ kind: row.type === "IN" ? "entree-stock" : "sortie-stock", id: row.id })
+                                }
+                              >
+                                <Eye />
+                              </IconAction>
+                            ) : null}
+                            {editable ? (
+                              <>
                             <IconAction
                               title="Modifier"
                               onClick={() => (row.is_group ? void startGroupEdit(row) : setEditing(row))}
@@ -257,8 +287,10 @@ export function StockMovementHistoryDialog({ open, onOpenChange, onMovementChang
                             <IconAction title="Supprimer" onClick={() => setDeleting(row)}>
                               <Trash2 />
                             </IconAction>
+                              </>
+                            ) : null}
                           </div>
-                        ) : row.is_group ? null : (
+                        ) : (
                           "—"
                         )}
                       </TableCell>
@@ -271,6 +303,14 @@ export function StockMovementHistoryDialog({ open, onOpenChange, onMovementChang
           <p className="text-sm text-muted-foreground">{`${rows.length} mouvement(s) trouvé(s)`}</p>
         </DialogContent>
       </Dialog>
+      <DocumentPreviewDialog
+        open={previewed !== null}
+        onOpenChange={(next) => {
+          if (!next) setPreviewed(null);
+        }}
+        kind={previewed?.kind ?? null}
+        id={previewed?.id ?? null}
+      />
       <EditMovementQuantityDialog movement={editing} onClose={() => setEditing(null)} onSaved={changed} />
       <DeleteMovementDialog movement={deleting} onClose={() => setDeleting(null)} onDeleted={changed} />
       <EditStockGroupDialog

@@ -1,0 +1,42 @@
+// Sending a printed document by e-mail through the host, which converts the print HTML into the
+// PDF attachment and sends it with the sender's stored settings and password.
+import { invoke } from "../../host/invoke";
+
+export interface EmailSendDocumentArgs {
+  senderEmail: string;
+  senderName: string;
+  to: string[];
+  cc: string[];
+  subject: string;
+  body: string;
+  html: string;
+  filename: string;
+}
+
+// Whether a password is stored for the sender.
+export async function emailHasPassword(email: string): Promise<boolean> {
+  return Boolean(await invoke<boolean>("email_has_password", { email }));
+}
+
+export async function sendDocumentByEmail(args: EmailSendDocumentArgs): Promise<void> {
+  await invoke("email_send_document", { ...args });
+}
+
+// Addresses cut at every run of ";", "," and white space; empty pieces dropped.
+export function splitAddressList(text: string): string[] {
+  return text
+    .split(/[;,\s]+/)
+    .map((piece) => piece.trim())
+    .filter((piece) => piece !== "");
+}
+
+export const emailAddressPattern = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
+
+// The first check that fails, as its French text; null when the addresses may be sent.
+export function addressListError(to: readonly string[], cc: readonly string[]): string | null {
+  if (to.length === 0) return "Renseignez au moins un destinataire.";
+  for (const address of [...to, ...cc]) {
+    if (!emailAddressPattern.test(address)) return `Adresse email invalide : ${address}`;
+  }
+  return null;
+}

@@ -1,0 +1,60 @@
+// One printed A4 page of a paginated document.
+import type { CompanySettings } from "../../data/companySettings";
+import type { PageSlice } from "../pagination";
+import { isSupplierDocumentKind, type PrintDocument, type PrintDocumentKind, type PrintLine } from "../printDocument";
+import { ContinuationHeader } from "./ContinuationHeader";
+import { DocumentHeader } from "./DocumentHeader";
+import { DocumentTitleBlock } from "./DocumentTitleBlock";
+import { LinesTable } from "./LinesTable";
+import { SignatureFooter } from "./SignatureFooter";
+
+// The page geometry; on screen the page also has a frame, a shadow and a gap below, which the
+// print HTML takes off (the gap is dropped below the last page here already).
+export const printPageClass =
+  "print-page box-border flex w-[210mm] min-h-[277mm] flex-col bg-white p-[8mm] text-[13px] leading-[1.25] text-black border border-black shadow-sm";
+
+export interface PrintPageProps {
+  pageSlice: PageSlice<PrintLine>;
+  doc: PrintDocument;
+  kind: PrintDocumentKind;
+  company: CompanySettings;
+  logoDataUrl: string | null;
+  hasRemise: boolean;
+}
+
+export function PrintPage({ pageSlice, doc, kind, company, logoDataUrl, hasRemise }: PrintPageProps) {
+  const { lines, padToRows, isLastPage, pageIndex } = pageSlice;
+  return (
+    <div className={`${printPageClass} ${isLastPage ? "" : "mb-4"}`} data-testid="print-page">
+      {pageIndex === 0 ? (
+        <>
+          <DocumentHeader
+            company={company}
+            logoSrc={logoDataUrl}
+            kind={kind}
+            supplier={isSupplierDocumentKind(kind) ? doc.client : undefined}
+          />
+          <DocumentTitleBlock doc={doc} kind={kind} />
+        </>
+      ) : (
+        <ContinuationHeader doc={doc} pageIndex={pageIndex} />
+      )}
+      <div className="mt-[12px] flex flex-1 flex-col">
+        <LinesTable
+          doc={doc}
+          kind={kind}
+          lines={lines}
+          padToRows={padToRows}
+          showTotals={isLastPage}
+          fillEmptyRows={isLastPage}
+          hasRemise={hasRemise}
+        />
+      </div>
+      {isLastPage ? (
+        <div className="mt-auto pt-[8px]">
+          <SignatureFooter kind={kind} />
+        </div>
+      ) : null}
+    </div>
+  );
+}
