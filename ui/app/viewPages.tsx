@@ -4,6 +4,7 @@ import { ArticlesPage } from "../articles/screens/ArticlesPage";
 import { ClientsPage, ClientStatementPage } from "../sales/screens/clients";
 import { DashboardPage } from "../dashboard/screens/DashboardPage";
 import { PurchaseStatisticsPage, SalesStatisticsPage } from "../reports/screens/statistics";
+import { ReglementsPage } from "../treasury/screens/payments/ReglementsPage";
 import { ViewPlaceholder } from "./ViewPlaceholder";
 import type { ViewId } from "./views";
 
@@ -40,6 +41,8 @@ export const renderViewPage: RenderViewPage = (view, navigation) => {
       return <SalesStatisticsPage />;
     case "statistiques-achat":
       return <PurchaseStatisticsPage />;
+    case "reglements":
+      return <ReglementsPage />;
     default:
       return <ViewPlaceholder view={view} />;
   }

@@ -95,7 +95,7 @@ export function ReglementEditDialog({
 
   return (
     <Dialog open onOpenChange={(open) => !open && !saving && onClose()}>
-      <DialogContent>
+      <DialogContent className="max-h-[90vh] overflow-y-auto">
         <DialogHeader>
           <DialogTitle>Modifier le règlement</DialogTitle>
           <DialogDescription>{`${row.client_name} — ${paymentMethodLabel(row.payment_method)}`}</DialogDescription>
