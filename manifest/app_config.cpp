@@ -4,7 +4,8 @@ namespace manifest {
 
 namespace {
 
-// A two-tone rounded square in the brand's blue, made at compile time.
+// A two-tone rounded square in the brand's blue on a white ground, made at compile time. Every pixel
+// is opaque: the rounded corners are drawn in the ground colour, not left transparent.
 constexpr std::array<uint8_t, 32 * 32 * 4> make_icon() {
   std::array<uint8_t, 32 * 32 * 4> pixels{};
   for (int y = 0; y < 32; ++y) {
@@ -14,10 +15,11 @@ constexpr std::array<uint8_t, 32 * 32 * 4> make_icon() {
       const bool corner = dx > 11 && dy > 11 && (dx - 11) * (dx - 11) + (dy - 11) * (dy - 11) > 16;
       const bool inner = x >= 9 && x <= 22 && y >= 9 && y <= 22 && (x - y < 4 && y - x < 4);
       const auto i = static_cast<size_t>((y * 32 + x) * 4);
-      pixels[i + 0] = inner ? 255 : 29;
-      pixels[i + 1] = inner ? 255 : 78;
-      pixels[i + 2] = inner ? 255 : 216;
-      pixels[i + 3] = corner ? 0 : 255;
+      const bool white = inner || corner;
+      pixels[i + 0] = white ? 255 : 29;
+      pixels[i + 1] = white ? 255 : 78;
+      pixels[i + 2] = white ? 255 : 216;
+      pixels[i + 3] = 255;
     }
   }
   return pixels;

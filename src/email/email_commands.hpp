@@ -47,7 +47,8 @@ struct EmailSendDocumentArgs {
   std::string filename;
 };
 
-// Synchronous: they read or write the credential store on the calling thread.
+// Blocking: they read or write the credential store on the calling thread. The command table runs
+// them on the pool, so a slow or locked keyring never holds up the main loop.
 webshell::Answer email_get_config(const EmailAddressArgs& args);
 webshell::Answer email_save_config(const EmailSaveConfigArgs& args);
 webshell::Answer email_has_password(const EmailAddressArgs& args);

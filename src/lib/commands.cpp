@@ -1,11 +1,14 @@
 #include "src/lib/commands.hpp"
 
 #include <array>
+#include <filesystem>
+#include <functional>
 #include <string_view>
 
 #include "src/email/email_commands.hpp"
 #include "src/lib/logo_data_url.hpp"
 #include "src/lib/pdf/pdf.hpp"
+#include "src/webshell/runtime.hpp"
 
 namespace velmora {
 
@@ -114,11 +117,18 @@ class ArgReader {
 
 using Handler = bool (*)(webshell::Invocation&, webshell::Responder&);
 
+// The credential store is reached on the pool: a slow or locked keyring (its unlock prompt
+// included) must never freeze the window.
+void on_keyring_pool(std::function<webshell::Answer()> work, webshell::Responder& responder) {
+  webshell::answer_from_blocking("Tâche email: ", std::move(work), std::move(responder));
+}
+
 bool email_get_config(webshell::Invocation& invocation, webshell::Responder& responder) {
   email::EmailAddressArgs args;
   ArgReader reader(invocation);
   reader.text("email", args.email);
-  if (reader.finish(responder)) responder.answer(email::email_get_config(args));
+  if (reader.finish(responder))
+    on_keyring_pool([args = std::move(args)] { return email::email_get_config(args); }, responder);
   return true;
 }
 
@@ -129,7 +139,8 @@ bool email_save_config(webshell::Invocation& invocation, webshell::Responder& re
   reader.text("host", args.host);
   reader.port("port", args.port);
   reader.text("security", args.security);
-  if (reader.finish(responder)) responder.answer(email::email_save_config(args));
+  if (reader.finish(responder))
+    on_keyring_pool([args = std::move(args)] { return email::email_save_config(args); }, responder);
   return true;
 }
 
@@ -137,7 +148,8 @@ bool email_has_password(webshell::Invocation& invocation, webshell::Responder& r
   email::EmailAddressArgs args;
   ArgReader reader(invocation);
   reader.text("email", args.email);
-  if (reader.finish(responder)) responder.answer(email::email_has_password(args));
+  if (reader.finish(responder))
+    on_keyring_pool([args = std::move(args)] { return email::email_has_password(args); }, responder);
   return true;
 }
 
@@ -146,7 +158,8 @@ bool email_save_password(webshell::Invocation& invocation, webshell::Responder& 
   ArgReader reader(invocation);
   reader.text("email", args.email);
   reader.text("password", args.password);
-  if (reader.finish(responder)) responder.answer(email::email_save_password(args));
+  if (reader.finish(responder))
+    on_keyring_pool([args = std::move(args)] { return email::email_save_password(args); }, responder);
   return true;
 }
 
@@ -154,7 +167,8 @@ bool email_delete_password(webshell::Invocation& invocation, webshell::Responder
   email::EmailAddressArgs args;
   ArgReader reader(invocation);
   reader.text("email", args.email);
-  if (reader.finish(responder)) responder.answer(email::email_delete_password(args));
+  if (reader.finish(responder))
+    on_keyring_pool([args = std::move(args)] { return email::email_delete_password(args); }, responder);
   return true;
 }
 
@@ -207,11 +221,21 @@ bool generate_pdf(webshell::Invocation& invocation, webshell::Responder& respond
   return true;
 }
 
+// The path is checked against the grants on the main thread; the file is read on the pool, so a
+// slow disk never freezes the window.
 bool read_image_as_data_url(webshell::Invocation& invocation, webshell::Responder& responder) {
   std::string path;
   ArgReader reader(invocation);
   reader.text("path", path);
-  if (reader.finish(responder)) responder.answer(velmora::read_image_as_data_url(path));
+  if (!reader.finish(responder)) return true;
+  auto checked = check_logo_path(path, logo_read_access(invocation));
+  if (auto* refusal = std::get_if<webshell::Answer>(&checked)) {
+    responder.answer(std::move(*refusal));
+    return true;
+  }
+  webshell::answer_from_blocking(
+      "Lecture logo: ", [file = std::get<std::filesystem::path>(std::move(checked))] { return read_logo_file(file); },
+      std::move(responder));
   return true;
 }
 

@@ -26,13 +26,9 @@ std::error_code remove_entry(const fs::path& path) {
   return error;
 }
 
-// Moves one entry; false when it failed and stays in the former folder.
-bool move_entry(const fs::path& source, const fs::path& target) {
+// Moves an entry that the data folder does not hold; false when it failed and stays where it was.
+bool move_absent_entry(const fs::path& source, const fs::path& target) {
   std::error_code error;
-  // Following links: a dangling link in the data folder is replaced rather than the entry dropped.
-  const bool target_exists = fs::exists(target, error);
-  if (error) return false;
-  if (target_exists) return !remove_entry(source);
   fs::rename(source, target, error);
   if (!error) return true;
   // A rename fails across file systems; copy, then remove the source only once the copy is whole.
@@ -51,6 +47,21 @@ bool move_entry(const fs::path& source, const fs::path& target) {
     }
   }
   return !remove_entry(source);
+}
+
+enum class Move { Done, Failed, KeptBoth };
+
+// Moves one entry; on failure, or when the data folder already holds an entry of that name, the
+// entry stays in the former folder. A former entry is never dropped for one of the same name: after a
+// start whose move failed, the page creates an empty database in the data folder, and the former one
+// is then the only real copy.
+Move move_entry(const fs::path& source, const fs::path& target) {
+  std::error_code error;
+  // Following links: a dangling link in the data folder is replaced.
+  const bool target_exists = fs::exists(target, error);
+  if (error) return Move::Failed;
+  if (target_exists) return Move::KeptBoth;
+  return move_absent_entry(source, target) ? Move::Done : Move::Failed;
 }
 
 }  // namespace
@@ -163,15 +174,24 @@ void migrate_legacy_data_folder(const std::variant<fs::path, std::string>& resol
     return;
   }
 
-  // The former folder is removed only when every entry reached the data folder: a failed entry
-  // exists nowhere else, so the folder stays for the next start, which tries again.
+  // The former folder is removed only when every entry reached the data folder: a failed or kept
+  // entry exists nowhere else, so the folder stays for the next start, which tries again.
   bool all_moved = true;
   for (const fs::directory_iterator end; it != end; it.increment(error)) {
     const fs::path source = it->path();
     const fs::path target = data_dir / source.filename();
-    if (!move_entry(source, target)) {
-      all_moved = false;
-      line(err, "Échec du déplacement de " + quoted_path(source) + " vers " + quoted_path(target));
+    switch (move_entry(source, target)) {
+      case Move::Done:
+        break;
+      case Move::Failed:
+        all_moved = false;
+        line(err, "Échec du déplacement de " + quoted_path(source) + " vers " + quoted_path(target));
+        break;
+      case Move::KeptBoth:
+        all_moved = false;
+        line(err, "Conservé dans l'ancien dossier: " + quoted_path(source) + ", car " + quoted_path(target) +
+                      " existe déjà");
+        break;
     }
   }
   // A listing that broke off left entries unseen; they must not be removed with the folder.

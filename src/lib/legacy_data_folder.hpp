@@ -21,7 +21,8 @@ inline constexpr const char* kLegacyDataFolderName = "com.lumacraft.desk-app";
 std::variant<std::filesystem::path, std::string> resolve_app_data_dir(const std::string& identifier);
 
 // Moves every entry of the former folder into the application data folder and removes the former
-// folder once nothing in it failed. Never fails: progress goes to `out`, failures to `err`, one
+// folder once nothing in it failed. An entry whose name the data folder already holds is left in the
+// former folder (which is then kept), never removed. Never fails: progress goes to `out`, failures to `err`, one
 // "[migration] " line each.
 void migrate_legacy_data_folder(const std::variant<std::filesystem::path, std::string>& app_data_dir, std::ostream& out,
                                 std::ostream& err);

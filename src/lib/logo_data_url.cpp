@@ -2,13 +2,19 @@
 
 #include <fcntl.h>
 #include <glib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 
 #include "src/lib/os_error.hpp"
+#include "src/webshell/app.hpp"
+#include "src/webshell/path_scope.hpp"
 
 namespace velmora {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -31,37 +37,46 @@ std::string trim_white_space(const std::string& text) {
   return std::string(begin, end);
 }
 
-// Reads the whole file; the system's error number on failure.
-int read_whole_file(const std::string& path, std::string& content) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int saved = errno;
-      close(fd);
-      return saved;
-    }
-    if (n == 0) break;
-    content.append(buffer, static_cast<size_t>(n));
-  }
-  close(fd);
-  return 0;
-}
+webshell::Answer refusal(int error) { return webshell::Answer::reject("Lecture logo: " + os_error_text(error)); }
 
-// The lower-cased text after the last "." of the last path component. A component without a ".",
-// or whose only "." is its first character, has none, which counts as "png".
-std::string extension_of(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+// The lower-cased text after the last "." of the last path component; empty when it has none (a
+// component without a ".", or whose only "." is its first character).
+std::string extension_of(const fs::path& path) {
+  const std::string name = path.filename().string();
   const auto dot = name.find_last_of('.');
-  if (name == ".." || dot == std::string::npos || dot == 0) return "png";
+  if (dot == std::string::npos || dot == 0) return {};
   std::string extension = name.substr(dot + 1);
   for (auto& c : extension) c = static_cast<char>(g_ascii_tolower(c));
   return extension;
 }
+
+bool is_image_type(std::string_view mime) { return mime.starts_with("image/"); }
+
+// The content begins as an image of that type does; an SVG is text holding an <svg> element.
+bool looks_like(std::string_view mime, std::string_view content) {
+  if (mime == "image/png") return content.starts_with("\x89PNG\r\n\x1a\n");
+  if (mime == "image/jpeg") return content.starts_with("\xFF\xD8\xFF");
+  if (mime == "image/gif") return content.starts_with("GIF87a") || content.starts_with("GIF89a");
+  if (mime == "image/webp")
+    return content.size() >= 12 && content.starts_with("RIFF") && content.substr(8, 4) == "WEBP";
+  if (mime == "image/bmp") return content.starts_with("BM");
+  if (mime == "image/svg+xml") return content.find("<svg") != std::string_view::npos;
+  return false;
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
 
 }  // namespace
 
@@ -75,14 +90,67 @@ std::string_view image_mime_for_extension(std::string_view extension) {
   return "application/octet-stream";
 }
 
-webshell::Answer read_image_as_data_url(const std::string& path) {
+LogoAccess logo_read_access(const webshell::Invocation& invocation) {
+  if (!invocation.app || !invocation.app->context().permissions) {
+    return [](const std::string&) { return std::optional<fs::path>(); };
+  }
+  webshell::App& app = *invocation.app;
+  // The grants decide, exactly as they would for the page's own file commands.
+  webshell::ScopeLists scopes, global;
+  for (const char* key : {"plugin:fs|read_text_file", "plugin:fs|exists"}) {
+    webshell::Invocation probe;
+    probe.command = key;
+    probe.window_label = invocation.window_label;
+    probe.webview_label = invocation.webview_label;
+    probe.origin = invocation.origin;
+    if (app.context().permissions->authorize(probe)) continue;
+    scopes.allow.insert(scopes.allow.end(), probe.command_scopes.allow.begin(), probe.command_scopes.allow.end());
+    scopes.deny.insert(scopes.deny.end(), probe.command_scopes.deny.begin(), probe.command_scopes.deny.end());
+    global = probe.global_scopes;
+  }
+  return [&app, scopes, global, variables = webshell::resolve_path_variables(app.context().config.identifier)](
+             const std::string& requested) -> std::optional<fs::path> {
+    auto checked = webshell::check_scoped_path(requested, scopes, global, variables, app.path_allowance());
+    if (auto* resolved = std::get_if<fs::path>(&checked)) return *resolved;
+    return std::nullopt;
+  };
+}
+
+std::variant<fs::path, webshell::Answer> check_logo_path(const std::string& path, const LogoAccess& may_read) {
   const std::string trimmed = trim_white_space(path);
   if (trimmed.empty()) return webshell::Answer::reject("Chemin logo vide");
+  const auto resolved = may_read(trimmed);
+  if (!resolved) return refusal(EACCES);
+  // The name must say "image": a file without extension or of another kind is never read.
+  if (!is_image_type(image_mime_for_extension(extension_of(*resolved)))) return refusal(EINVAL);
+  return *resolved;
+}
+
+webshell::Answer read_logo_file(const fs::path& resolved) {
+  // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below, never read.
+  const Fd fd(open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) return refusal(errno);
+  struct stat info {};
+  if (fstat(fd.get(), &info) != 0) return refusal(errno);
+  if (S_ISDIR(info.st_mode)) return refusal(EISDIR);
+  if (!S_ISREG(info.st_mode)) return refusal(EINVAL);
+  if (static_cast<uint64_t>(info.st_size) > kLogoSizeLimit) return refusal(EFBIG);
+
+  // The file may grow while it is read: never take more than the limit.
   std::string content;
-  // The file is read before its name is looked at, so a missing file fails whatever its name.
-  if (const int error = read_whole_file(trimmed, content))
-    return webshell::Answer::reject("Lecture logo: " + os_error_text(error));
-  const auto mime = image_mime_for_extension(extension_of(trimmed));
+  std::array<char, 65536> buffer{};
+  for (;;) {
+    const ssize_t n = read(fd.get(), buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return refusal(errno);
+    }
+    if (n == 0) break;
+    content.append(buffer.data(), static_cast<size_t>(n));
+    if (content.size() > kLogoSizeLimit) return refusal(EFBIG);
+  }
+  const auto mime = image_mime_for_extension(extension_of(resolved));
+  if (!looks_like(mime, content)) return refusal(EINVAL);
   return webshell::Answer::resolve("data:" + std::string(mime) + ";base64," + webshell::base64_encode(content));
 }
 

@@ -1,17 +1,40 @@
-// The company logo read from disk as a data URL, its media type taken from the file name.
+// The company logo read from disk as a data URL. Only an image may be read: a regular file of at
+// most kLogoSizeLimit bytes, named with an image extension and whose bytes begin as that kind of
+// image does, inside the page's file grants or picked in a dialog during the run.
 #pragma once
 
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "src/webshell/invocation.hpp"
 
 namespace velmora {
 
+inline constexpr size_t kLogoSizeLimit = 5 * 1024 * 1024;
+
 // The media type of a lower-cased file extension ("application/octet-stream" when unknown).
 std::string_view image_mime_for_extension(std::string_view extension);
 
-// "data:<type>;base64,<content>", or a French failure ("Chemin logo vide", "Lecture logo: …").
-webshell::Answer read_image_as_data_url(const std::string& path);
+// Answers the resolved path of a requested one when the page may read it, std::nullopt otherwise.
+using LogoAccess = std::function<std::optional<std::filesystem::path>(const std::string& requested)>;
+
+// The logo's read scope for one invocation: the path scopes of the page's file grants for reading
+// and for testing existence ("plugin:fs|read_text_file", "plugin:fs|exists"), resolved for the
+// invoking window, and the paths the user picked in a dialog. Main thread.
+LogoAccess logo_read_access(const webshell::Invocation& invocation);
+
+// The checks that need no file access, on the calling thread: the trimmed path (empty: "Chemin logo
+// vide"), its scope and its extension. Answers the resolved path to read, or the refusal.
+std::variant<std::filesystem::path, webshell::Answer> check_logo_path(const std::string& path,
+                                                                      const LogoAccess& may_read);
+
+// Reads a checked path without ever blocking on it (a FIFO or a device is refused, not opened for
+// reading) and answers "data:<type>;base64,<content>", or "Lecture logo: " + the system's error.
+webshell::Answer read_logo_file(const std::filesystem::path& resolved);
 
 }  // namespace velmora

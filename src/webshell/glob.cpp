@@ -35,8 +35,8 @@ bool wildcard_match(std::string_view pattern, std::string_view text, bool ignore
 
 bool glob_matches(std::string_view pattern, std::string_view text) { return wildcard_match(pattern, text, false); }
 
-bool component_glob_matches(std::string_view pattern, std::string_view component) {
-  return wildcard_match(pattern, component, true);
+bool component_glob_matches(std::string_view pattern, std::string_view component, bool ignore_case) {
+  return wildcard_match(pattern, component, ignore_case);
 }
 
 }  // namespace webshell

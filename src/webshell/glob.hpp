@@ -8,7 +8,8 @@ namespace webshell {
 
 bool glob_matches(std::string_view pattern, std::string_view text);
 
-// The same over one path component, with ASCII letters matched regardless of case.
-bool component_glob_matches(std::string_view pattern, std::string_view component);
+// The same over one path component; `ignore_case` matches ASCII letters regardless of case (the
+// path rule of Windows; Linux paths are case-sensitive).
+bool component_glob_matches(std::string_view pattern, std::string_view component, bool ignore_case);
 
 }  // namespace webshell

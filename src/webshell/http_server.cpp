@@ -6,24 +6,15 @@
 #include <stdexcept>
 
 #include "src/webshell/app.hpp"
+#include "src/webshell/callback_guard.hpp"
 #include "src/webshell/gobject_ptr.hpp"
 
 namespace webshell {
 
 namespace {
 
-constexpr const char* kCookieName = "velmora_token";
 constexpr const char* kInvokePath = "/__velmora/invoke";
 constexpr const char* kSessionPath = "/__velmora/session";
-
-std::string random_token() {
-  if (sodium_init() < 0) throw std::runtime_error("libsodium could not start");
-  unsigned char bytes[32];
-  randombytes_buf(bytes, sizeof bytes);
-  char hex[sizeof bytes * 2 + 1];
-  sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
-  return hex;
-}
 
 bool same_secret(const std::string& a, const std::string& b) {
   return a.size() == b.size() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
@@ -32,21 +23,6 @@ bool same_secret(const std::string& a, const std::string& b) {
 std::string header(SoupServerMessage* msg, const char* name) {
   const char* value = soup_message_headers_get_one(soup_server_message_get_request_headers(msg), name);
   return value ? value : "";
-}
-
-std::string cookie_token(SoupServerMessage* msg) {
-  const std::string cookies = header(msg, "Cookie");
-  const std::string prefix = std::string(kCookieName) + "=";
-  size_t pos = 0;
-  while (pos < cookies.size()) {
-    while (pos < cookies.size() && (cookies[pos] == ' ' || cookies[pos] == ';')) ++pos;
-    size_t end = cookies.find(';', pos);
-    if (end == std::string::npos) end = cookies.size();
-    if (cookies.compare(pos, prefix.size(), prefix) == 0)
-      return cookies.substr(pos + prefix.size(), end - pos - prefix.size());
-    pos = end;
-  }
-  return {};
 }
 
 void respond(SoupServerMessage* msg, unsigned status, const std::string& mime, const std::string& body) {
@@ -64,61 +40,64 @@ struct HttpServer::Impl {
   std::string origin;  // "http://127.0.0.1:PORT"
   std::string host;    // "127.0.0.1:PORT"
 
-  explicit Impl(App& a) : app(a), token(random_token()) {}
+  explicit Impl(App& a) : app(a), token(random_secret()) {}
 
-  // Token, Host and Origin checks; true when the request may go on. A token in the query is taken
-  // only for a page request, which then receives the cookie.
-  bool admitted(SoupServerMessage* msg, GHashTable* query, bool& set_cookie) {
+  // Host and Origin must name the served address (no other site, no rebound name). The page and
+  // its assets hold no secret and are served without the token, which a page load cannot carry:
+  // it lives in the start address's fragment. Every call into the host must carry it as a header.
+  bool admitted(SoupServerMessage* msg, bool call) const {
     if (header(msg, "Host") != host) return false;
     const std::string request_origin = header(msg, "Origin");
-    const std::string method = soup_server_message_get_method(msg);
-    if (method != "GET" && method != "HEAD" && request_origin.empty()) return false;
     if (!request_origin.empty() && request_origin != origin) return false;
-    if (same_secret(header(msg, "X-Velmora-Token"), token) || same_secret(cookie_token(msg), token)) return true;
-    const char* query_token = query ? static_cast<const char*>(g_hash_table_lookup(query, "token")) : nullptr;
-    if (method == "GET" && query_token && same_secret(query_token, token)) {
-      set_cookie = true;
-      return true;
-    }
-    return false;
+    if (!call) return true;
+    return !request_origin.empty() && same_secret(header(msg, "X-Velmora-Token"), token);
   }
 
-  static void handle(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable* query, gpointer data) {
+  static void handle(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer data) {
     auto* self = static_cast<Impl*>(data);
-    bool set_cookie = false;
-    if (!self->admitted(msg, query, set_cookie)) {
+    // No other page may frame the application, whatever the answer.
+    auto* headers = soup_server_message_get_response_headers(msg);
+    soup_message_headers_replace(headers, "Content-Security-Policy", "frame-ancestors 'none'");
+    soup_message_headers_replace(headers, "X-Frame-Options", "DENY");
+    bool handed_over = false;
+    const bool handled = guarded("the loopback server", false, [&] {
+      self->route(msg, path ? path : "/", handed_over);
+      return true;
+    });
+    if (!handled && !handed_over) respond(msg, 500, "text/plain; charset=utf-8", "Internal error");
+  }
+
+  // `handed_over` is set once a responder owns the message and will answer it.
+  void route(SoupServerMessage* msg, const std::string& route, bool& handed_over) {
+    const std::string method = soup_server_message_get_method(msg);
+    const bool call = route == kSessionPath || route == kInvokePath;
+    if (!admitted(msg, call)) {
       respond(msg, 403, "text/plain; charset=utf-8", "Forbidden");
       return;
     }
-    auto* headers = soup_server_message_get_response_headers(msg);
-    soup_message_headers_replace(headers, "Cache-Control", "no-store");
-    if (set_cookie) {
-      const std::string cookie = std::string(kCookieName) + "=" + self->token + "; Path=/; HttpOnly; SameSite=Strict";
-      soup_message_headers_append(headers, "Set-Cookie", cookie.c_str());
-    }
-    const std::string method = soup_server_message_get_method(msg);
-    const std::string route = path ? path : "/";
-    if (method == "POST" && route == kSessionPath) {
-      const uint64_t page = self->app.begin_page();
-      respond(msg, 200, "application/json", json{{"page", page}}.dump());
-      return;
-    }
-    if (method == "POST" && route == kInvokePath) {
-      self->invoke(msg);
+    if (call) {
+      soup_message_headers_replace(soup_server_message_get_response_headers(msg), "Cache-Control", "no-store");
+      if (method != "POST") {
+        respond(msg, 405, "text/plain; charset=utf-8", "Method not allowed");
+      } else if (route == kSessionPath) {
+        respond(msg, 200, "application/json", json{{"page", app.begin_page()}}.dump());
+      } else {
+        invoke(msg, handed_over);
+      }
       return;
     }
     if (method != "GET" && method != "HEAD") {
       respond(msg, 405, "text/plain; charset=utf-8", "Method not allowed");
       return;
     }
-    auto asset = serve_asset(*self->app.context().assets, route);
+    auto asset = serve_asset(*app.context().assets, route);
     if (!asset) {
       respond(msg, 404, "text/plain; charset=utf-8", "Not found");
       return;
     }
-    if (asset->mime.starts_with("text/html") && !self->app.page_scripts().empty()) {
+    if (asset->mime.starts_with("text/html") && !app.page_scripts().empty()) {
       std::string scripts;
-      for (const auto& script : self->app.page_scripts()) scripts += "<script>" + script + "</script>";
+      for (const auto& script : app.page_scripts()) scripts += "<script>" + script + "</script>";
       if (auto head = asset->body.find("<head>"); head != std::string::npos) {
         asset->body.insert(head + 6, scripts);
       }
@@ -126,7 +105,7 @@ struct HttpServer::Impl {
     respond(msg, 200, asset->mime, asset->body);
   }
 
-  void invoke(SoupServerMessage* msg) {
+  void invoke(SoupServerMessage* msg, bool& handed_over) {
     GBytes* bytes = soup_message_body_flatten(soup_server_message_get_request_body(msg));
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
@@ -152,6 +131,7 @@ struct HttpServer::Impl {
       soup_server_message_unpause(msg);
       g_object_unref(msg);
     });
+    handed_over = true;
     app.invoke(std::move(invocation), std::move(responder));
   }
 };
@@ -179,6 +159,6 @@ HttpServer::~HttpServer() {
 
 uint16_t HttpServer::port() const { return impl_->port; }
 
-std::string HttpServer::start_url() const { return impl_->origin + "/?token=" + impl_->token; }
+std::string HttpServer::start_url() const { return impl_->origin + "/#token=" + impl_->token; }
 
 }  // namespace webshell

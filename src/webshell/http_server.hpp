@@ -1,7 +1,9 @@
 // Browser mode: the embedded front end and the router over HTTP on 127.0.0.1 only.
-// Every request must carry the per-run token (the start URL's "token" query, then the HttpOnly
-// cookie, or the X-Velmora-Token header) and Host/Origin headers naming the served address;
-// anything else is answered 403 and nothing runs.
+// Every request must name the served address in its Host header (and in its Origin header, when it
+// has one); every call into the host must also carry the Origin and the per-run token in the
+// X-Velmora-Token header. The token reaches the page in the start address's fragment, which is never
+// sent to a server; nothing secret is ever put in a cookie, because a cookie of 127.0.0.1 is sent to
+// every loopback port. Anything else is answered 403 and nothing runs. No answer may be framed.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +23,7 @@ class HttpServer {
   HttpServer& operator=(const HttpServer&) = delete;
 
   uint16_t port() const;
-  // "http://127.0.0.1:PORT/?token=TOKEN"
+  // "http://127.0.0.1:PORT/#token=TOKEN"
   std::string start_url() const;
 
  private:

@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <stdexcept>
+
 #include "src/webshell/runtime.hpp"
 
 namespace webshell {
@@ -32,6 +34,15 @@ void Responder::answer(Answer result) {
   } else {
     post_to_main([sink = std::move(sink), result = std::move(result)]() mutable { sink(std::move(result)); });
   }
+}
+
+std::string random_secret() {
+  if (sodium_init() < 0) throw std::runtime_error("libsodium could not start");
+  unsigned char bytes[32];
+  randombytes_buf(bytes, sizeof bytes);
+  char hex[sizeof bytes * 2 + 1];
+  sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
+  return hex;
 }
 
 std::string base64_encode(const std::string& bytes) {

@@ -87,6 +87,9 @@ json bytes_to_json(const std::string& bytes);
 std::optional<std::string> bytes_from_json(const json& value);
 
 std::string base64_encode(const std::string& bytes);
+
+// 64 hexadecimal digits from the system's secure random source (per-run secrets).
+std::string random_secret();
 std::optional<std::string> base64_decode(const std::string& text);
 
 }  // namespace webshell

@@ -13,12 +13,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Splits a path into its components on both separators, dropping empty ones.
+// The path rules of the platform. On Windows "\\" separates components too and names ignore the
+// case of ASCII letters; on Linux "/" is the only separator ("\\" is a character of a name) and
+// case counts, so that "$HOME/**" cannot admit "/home/U/…" beside "/home/u" nor a name holding "\\".
+#ifdef _WIN32
+constexpr std::string_view kSeparators = "/\\";
+constexpr bool kIgnoreCase = true;
+#else
+constexpr std::string_view kSeparators = "/";
+constexpr bool kIgnoreCase = false;
+#endif
+
+// Splits a path into its components on the platform's separators, dropping empty ones.
 std::vector<std::string> components(std::string_view text) {
   std::vector<std::string> out;
   size_t start = 0;
   for (size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == '/' || text[i] == '\\') {
+    if (i == text.size() || kSeparators.find(text[i]) != std::string_view::npos) {
       if (i > start) out.emplace_back(text.substr(start, i - start));
       start = i + 1;
     }
@@ -27,6 +38,7 @@ std::vector<std::string> components(std::string_view text) {
 }
 
 bool same_component(std::string_view a, std::string_view b) {
+  if (!kIgnoreCase) return a == b;
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
@@ -45,7 +57,7 @@ bool match_components(const std::vector<std::string>& glob, size_t g, const std:
     return false;
   }
   if (p == path.size()) return false;
-  return component_glob_matches(glob[g], path[p]) && match_components(glob, g + 1, path, p + 1);
+  return component_glob_matches(glob[g], path[p], kIgnoreCase) && match_components(glob, g + 1, path, p + 1);
 }
 
 fs::path resolved_folder(const fs::path& folder) {
@@ -117,7 +129,7 @@ bool path_pattern_matches(std::string_view pattern, const fs::path& path, const 
   std::vector<std::string> base;
   std::string_view glob = pattern;
   if (pattern.starts_with("$")) {
-    const size_t end = pattern.find_first_of("/\\");
+    const size_t end = pattern.find_first_of(kSeparators);
     auto it = variables.find(pattern.substr(0, end));
     if (it == variables.end()) return false;
     base = components(it->second.string());

@@ -32,8 +32,9 @@ std::optional<std::filesystem::path> base_directory(const PathVariables& variabl
 
 // Matches a resolved absolute `path` against `pattern`: a variable alone ("$APPDATA", the folder
 // itself), a variable followed by "/" and a glob, or an absolute glob. In the glob "*" matches
-// within one component, "**" any number of components; "/" and "\" both separate components, and
-// ASCII letters match regardless of case. A pattern naming an unknown variable matches nothing.
+// within one component, "**" any number of components. On Linux "/" alone separates components and
+// letter case counts; on Windows "\" separates too and ASCII letters match regardless of case. A
+// pattern naming an unknown variable matches nothing.
 bool path_pattern_matches(std::string_view pattern, const std::filesystem::path& path, const PathVariables& variables);
 
 // Resolves a requested path before it is matched: it must be absolute and hold no ".." component;

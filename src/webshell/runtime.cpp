@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "src/webshell/callback_guard.hpp"
+
 namespace webshell {
 
 namespace {
@@ -89,7 +91,7 @@ void post_to_main(std::function<void()> task) {
   g_source_set_callback(
       source,
       [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
+        guarded("a main-loop task", [data] { (*static_cast<std::function<void()>*>(data))(); });
         return G_SOURCE_REMOVE;
       },
       owned, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });

@@ -6,25 +6,27 @@
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
+#include <vector>
 
 #include "src/webshell/app.hpp"
+#include "src/webshell/callback_guard.hpp"
 #include "src/webshell/gobject_ptr.hpp"
 
 namespace webshell {
 
 namespace {
 
-// The page posts {"cmd", "args"} as JSON text and receives {"ok", "value"} as JSON text.
+// The page posts {"cmd", "args"} as JSON text through the bridge, which wraps it with the frame key,
+// and receives {"ok", "value"} as JSON text.
 constexpr const char* kHandlerName = "velmora";
 
-void serve_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
-  auto* app = static_cast<App*>(data);
+void finish_not_found(WebKitURISchemeRequest* request);
+
+void serve_scheme_asset(App& app, WebKitURISchemeRequest* request) {
   const char* path = webkit_uri_scheme_request_get_path(request);
-  auto asset = serve_asset(*app->context().assets, path ? path : "/");
+  auto asset = serve_asset(*app.context().assets, path ? path : "/");
   if (!asset) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Not found");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
+    finish_not_found(request);
     return;
   }
   const auto size = static_cast<gint64>(asset->body.size());
@@ -42,6 +44,32 @@ void serve_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
+// The frame key proves that a message comes from the top frame: only the bridge script, injected
+// into the top frame alone, knows it, and a frame of another origin cannot read that frame's script.
+// The script sets `window.__webshellPost(text)`, through which the page posts its invocations.
+std::string bridge_script(const std::string& frame_key) {
+  return "(() => { const handler = window.webkit && window.webkit.messageHandlers && "
+         "window.webkit.messageHandlers." +
+         std::string(kHandlerName) + "; if (!handler) return; const key = \"" + frame_key +
+         "\"; Object.defineProperty(window, \"__webshellPost\", { value: (text) => "
+         "handler.postMessage(JSON.stringify({ frame: key, request: text })) }); })();";
+}
+
+void finish_not_found(WebKitURISchemeRequest* request) {
+  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Not found");
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+void serve_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* app = static_cast<App*>(data);
+  const bool served = guarded("the asset scheme", false, [&] {
+    serve_scheme_asset(*app, request);
+    return true;
+  });
+  if (!served) finish_not_found(request);
+}
+
 }  // namespace
 
 struct WebWindow::Impl {
@@ -51,6 +79,7 @@ struct WebWindow::Impl {
   WebKitWebView* view = nullptr;
   GObjectPtr<WebKitWebContext> context;
   GObjectPtr<WebKitUserContentManager> content;
+  std::string frame_key = random_secret();
   bool closing = false;
 
   explicit Impl(App& a, const WindowConfig& c) : app(a), config(c) {}
@@ -66,15 +95,6 @@ struct WebWindow::Impl {
   static gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                              gpointer data) {
     auto* self = static_cast<Impl*>(data);
-    Invocation invocation;
-    invocation.window_label = self->config.label;
-    invocation.webview_label = self->config.label;
-    const char* uri = webkit_web_view_get_uri(self->view);
-    invocation.origin.url = uri ? uri : "";
-    invocation.origin.kind =
-        invocation.origin.url.starts_with(std::string(kAppOrigin) + "/") ? OriginKind::Local : OriginKind::Remote;
-    invocation.page = self->app.router().current_page();
-
     webkit_script_message_reply_ref(reply);
     GObjectPtr<JSCContext> js(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))));
     auto deliver = [reply, js = std::shared_ptr<JSCContext>(js.release(), GObjectUnref())](Answer answer) {
@@ -84,31 +104,51 @@ struct WebWindow::Impl {
       webkit_script_message_reply_unref(reply);
     };
     Responder responder(std::move(deliver));
-
-    GCharPtr text(jsc_value_to_string(message));
-    json request = json::parse(text ? text.get() : "", nullptr, false);
-    if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
-      responder.reject("invalid invocation");
-      return TRUE;
-    }
-    invocation.command = request["cmd"].get<std::string>();
-    if (request.contains("args")) invocation.args = request["args"];
-    self->app.invoke(std::move(invocation), std::move(responder));
+    guarded("the window's message handler", [&] { self->receive(message, responder); });
+    responder.reject("invalid invocation");  // ignored when the invocation went on its way
     return TRUE;
   }
 
+  void receive(JSCValue* message, Responder& responder) {
+    GCharPtr text(jsc_value_to_string(message));
+    const json envelope = json::parse(text ? text.get() : "", nullptr, false);
+    // Only the top frame's bridge knows the frame key, so the top-level address is the sender's.
+    if (!envelope.is_object() || !envelope.contains("frame") || envelope["frame"] != frame_key ||
+        !envelope.contains("request") || !envelope["request"].is_string()) {
+      return;
+    }
+    const json request = json::parse(envelope["request"].get<std::string>(), nullptr, false);
+    if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) return;
+    Invocation invocation;
+    invocation.window_label = config.label;
+    invocation.webview_label = config.label;
+    const char* uri = webkit_web_view_get_uri(view);
+    invocation.origin.url = uri ? uri : "";
+    invocation.origin.kind =
+        invocation.origin.url.starts_with(std::string(kAppOrigin) + "/") ? OriginKind::Local : OriginKind::Remote;
+    invocation.page = app.router().current_page();
+    invocation.command = request["cmd"].get<std::string>();
+    if (request.contains("args")) invocation.args = request["args"];
+    app.invoke(std::move(invocation), std::move(responder));
+  }
+
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-    if (event == WEBKIT_LOAD_COMMITTED) static_cast<Impl*>(data)->app.begin_page();
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    guarded("the page-load handler", [data] { static_cast<Impl*>(data)->app.begin_page(); });
   }
 
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer) {
     // The window shows only the embedded front end; outside addresses go through the opener service.
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    const std::string address = uri ? uri : "";
-    if (address.starts_with(std::string(kAppOrigin) + "/") || address == "about:blank") return FALSE;
+    const bool allowed = guarded("the navigation policy", false, [decision] {
+      auto* action =
+          webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      const std::string address = uri ? uri : "";
+      return address.starts_with(std::string(kAppOrigin) + "/") || address == "about:blank";
+    });
+    if (allowed) return FALSE;
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
@@ -117,7 +157,7 @@ struct WebWindow::Impl {
     auto* self = static_cast<Impl*>(data);
     self->closing = true;
     self->window = nullptr;
-    self->app.exit(0);
+    guarded("the window's destroy handler", [self] { self->app.exit(0); });
   }
 };
 
@@ -133,10 +173,14 @@ WebWindow::WebWindow(App& app, const WindowConfig& config) : impl_(std::make_uni
   s.content.reset(webkit_user_content_manager_new());
   g_signal_connect(s.content.get(), "script-message-with-reply-received::velmora", G_CALLBACK(Impl::on_message), &s);
   webkit_user_content_manager_register_script_message_handler_with_reply(s.content.get(), kHandlerName, nullptr);
-  for (const auto& script : app.page_scripts()) {
-    GObjectPtr<WebKitUserScript> user_script(
+  std::vector<std::string> scripts = {bridge_script(s.frame_key)};
+  scripts.insert(scripts.end(), app.page_scripts().begin(), app.page_scripts().end());
+  for (const auto& script : scripts) {
+    // A user script is a boxed type, released with its own unref (not a GObject).
+    std::unique_ptr<WebKitUserScript, decltype(&webkit_user_script_unref)> user_script(
         webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr),
+        webkit_user_script_unref);
     webkit_user_content_manager_add_script(s.content.get(), user_script.get());
   }
 

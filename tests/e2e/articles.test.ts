@@ -52,7 +52,7 @@ const cellTexts = (locator: ReturnType<Page["getByTestId"]>) =>
 
 it("keeps the catalogue and moves stock from the screens", async () => {
   const { page, errors } = await openApp(browser, host.url);
-  await openTestPage(page, host.baseUrl, "/__test/articles.html", bundle);
+  await openTestPage(page, host.url, "/__test/articles.html", bundle);
   await page.getByText("Aucun article dans l'inventaire").waitFor();
 
   await addArticle(page, { name: "Marteau", category: "Outillage", buy: "8", sell: "12.5" });

@@ -27,7 +27,7 @@ it("creates, edits, searches, picks, shows and removes clients", async () => {
     alerts.push(dialog.message());
     void dialog.accept();
   });
-  await openTestPage(page, host.baseUrl, "/__test/clients.html", bundle);
+  await openTestPage(page, host.url, "/__test/clients.html", bundle);
   await page.getByText("Gestion des clients").waitFor();
   await page.getByText("Aucun client enregistré").waitFor();
 
@@ -160,7 +160,7 @@ it("shows a client's statement with its running balance and open advance", async
     );
 
     const { page, errors } = await openApp(browser, seeded.url);
-    await openTestPage(page, seeded.baseUrl, "/__test/clients.html", bundle);
+    await openTestPage(page, seeded.url, "/__test/clients.html", bundle);
     await page.getByRole("row", { name: /Sté Rose/ }).getByRole("button", { name: "Fiche client" }).click();
     await page.getByText("Fiche Client — Sté Rose").waitFor();
 

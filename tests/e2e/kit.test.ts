@@ -14,7 +14,7 @@ beforeAll(async () => {
   [host, browser, bundle] = await Promise.all([startHost(), launchBrowser(), bundleTestPage("tests/e2e/pages/kit.tsx")]);
   ({ page, errors } = await openApp(browser, host.url));
   await page.setViewportSize({ width: 1000, height: 800 });
-  await openTestPage(page, host.baseUrl, "/__test/kit.html", bundle);
+  await openTestPage(page, host.url, "/__test/kit.html", bundle);
 });
 
 afterAll(async () => {

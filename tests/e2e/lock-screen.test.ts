@@ -27,7 +27,7 @@ afterAll(async () => {
 
 it("unlocks with the installation's default start-up password", async () => {
   const { page, errors } = await openApp(browser, host.url);
-  await openTestPage(page, host.baseUrl, "/__test/lock-screen.html", bundle);
+  await openTestPage(page, host.url, "/__test/lock-screen.html", bundle);
   const field = page.locator("#app-password");
   await field.waitFor();
   expect(await page.evaluate(() => document.activeElement?.id)).toBe("app-password");

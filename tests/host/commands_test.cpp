@@ -1,13 +1,17 @@
 // The native command table: exact name matching, argument decoding and its texts, and the logo
-// read as a data URL.
+// read as a data URL (images only, within the grants, off the main thread).
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "src/lib/commands.hpp"
+#include "src/lib/logo_data_url.hpp"
+#include "src/webshell/path_scope.hpp"
 #include "src/webshell/runtime.hpp"
 #include "support/test_support.hpp"
 
@@ -152,38 +156,92 @@ TEST(NativeCommands, ValidRecordsReachTheirBodies) {
   }
 }
 
-TEST(LogoDataUrl, NameDecidesTheTypeAndTheContentIsEncoded) {
+const std::string kPng = "\x89PNG\r\n\x1a\n";
+
+// Checks and reads a path the way the command does, with every path inside the scope.
+webshell::Answer read_logo(const std::string& path) {
+  const velmora::LogoAccess everywhere = [](const std::string& requested) {
+    return webshell::resolve_requested_path(requested);
+  };
+  auto checked = velmora::check_logo_path(path, everywhere);
+  if (auto* refusal = std::get_if<webshell::Answer>(&checked)) return *refusal;
+  return velmora::read_logo_file(std::get<fs::path>(checked));
+}
+
+TEST(LogoDataUrl, OnlyARegularImageFileWithinTheLimitIsRead) {
   testing_support::TempDir dir;
   auto file = [&](const std::string& name, const std::string& content) {
     std::ofstream(dir.path() / name, std::ios::binary) << content;
     return (dir.path() / name).string();
   };
-  const std::string ab = "ab";  // "YWI=": padded base64
-  const std::pair<std::string, std::string> cases[] = {
-      {" \t" + file("logo.PNG", ab) + " \n\u00a0", "data:image/png;base64,YWI="},
-      {file("logo", ab), "data:image/png;base64,YWI="},
-      {file(".hidden", ab), "data:image/png;base64,YWI="},
-      {file("photo.JpEg", ab), "data:image/jpeg;base64,YWI="},
-      {file("icon.svg", ab), "data:image/svg+xml;base64,YWI="},
-      {file("scan.tiff", ab), "data:application/octet-stream;base64,YWI="},
-      {file("name.", ab), "data:application/octet-stream;base64,YWI="},
-      {file("empty.gif", ""), "data:image/gif;base64,"},
-      {file("bytes.webp", std::string("\xff\xfe\x00\x01", 4)), "data:image/webp;base64,//4AAQ=="},
+  const std::pair<std::string, std::string> images[] = {
+      {" \t" + file("logo.PNG", kPng) + " \n\u00a0", "data:image/png;base64,iVBORw0KGgo="},
+      {file("photo.JpEg", "\xFF\xD8\xFF\xE0"), "data:image/jpeg;base64,/9j/4A=="},
+      {file("icon.svg", "<?xml version=\"1.0\"?><svg/>"),
+       "data:image/svg+xml;base64,PD94bWwgdmVyc2lvbj0iMS4wIj8+PHN2Zy8+"},
+      {file("a.gif", "GIF89a"), "data:image/gif;base64,R0lGODlh"},
+      {file("a.webp", std::string("RIFF\x04\0\0\0WEBP", 12)), "data:image/webp;base64,UklGRgQAAABXRUJQ"},
+      {file("a.bmp", "BM"), "data:image/bmp;base64,Qk0="},
   };
-  for (const auto& [path, expected] : cases) {
-    const auto outcome = dispatch("read_image_as_data_url", {{"path", path}});
-    ASSERT_TRUE(outcome.answer) << path;
-    EXPECT_TRUE(outcome.answer->ok) << path;
-    EXPECT_EQ(outcome.answer->value, expected) << path;
+  for (const auto& [path, expected] : images) {
+    const auto answer = read_logo(path);
+    EXPECT_TRUE(answer.ok) << path << ": " << answer.value;
+    EXPECT_EQ(answer.value, expected) << path;
   }
-  const std::pair<std::string, std::string> failures[] = {
+
+  const std::string fifo = (dir.path() / "pipe.png").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);  // no writer: opening it for reading would wait for ever
+  fs::create_directory(dir.path() / "photos.png");
+  const std::string big = file("big.png", kPng);
+  fs::resize_file(big, velmora::kLogoSizeLimit + 1);
+  const std::string invalid = "Lecture logo: Invalid argument (os error 22)";
+  const std::pair<std::string, std::string> refusals[] = {
       {" \t\n", "Chemin logo vide"},
       {"", "Chemin logo vide"},
       {(dir.path() / "missing.png").string(), "Lecture logo: No such file or directory (os error 2)"},
-      {dir.path().string(), "Lecture logo: Is a directory (os error 21)"},
+      {(dir.path() / "photos.png").string(), "Lecture logo: Is a directory (os error 21)"},
+      {fifo, invalid},
+      {"/dev/zero", invalid},
+      {big, "Lecture logo: File too large (os error 27)"},
+      {file("notes.png", "pas une image"), invalid},  // a text file renamed .png
+      {file("empty.gif", ""), invalid},
+      {file("logo.txt", kPng), invalid},
+      {file("logo", kPng), invalid},
+      {file("scan.tiff", kPng), invalid},
+      {file("name.", kPng), invalid},
+      {"relative/logo.png", "Lecture logo: Permission denied (os error 13)"},
   };
-  for (const auto& [path, expected] : failures)
-    EXPECT_EQ(rejection("read_image_as_data_url", {{"path", path}}), expected);
+  for (const auto& [path, expected] : refusals) EXPECT_EQ(read_logo(path).value, expected) << path;
+  // A device is refused after its opening, never read, wherever its name would lead.
+  EXPECT_EQ(velmora::read_logo_file("/dev/zero").value, invalid);
+  EXPECT_EQ(velmora::read_logo_file(fifo).value, invalid);
+}
+
+// Through the real host: the grants' scope decides, and the read never holds up the main loop.
+TEST(LogoDataUrlServed, InsideTheScopeAnswersOutsideIsRefusedAndTheHostAnswersMeanwhile) {
+  testing_support::TempDir outside;
+  std::ofstream(outside.path() / "logo.png", std::ios::binary) << kPng;
+  testing_support::ServedHost host({}, [](const fs::path& home) {
+    fs::create_directories(home / "Images");
+    std::ofstream(home / "Images" / "logo.png", std::ios::binary) << kPng;
+    mkfifo((home / "Images" / "pipe.png").c_str(), 0600);
+  });
+  auto read = [&](const fs::path& path) {
+    return json::parse(testing_support::invoke_over_http(host, "read_image_as_data_url", json{{"path", path}}.dump()));
+  };
+  EXPECT_EQ(read(host.home() / "Images" / "logo.png"),
+            (json{{"ok", true}, {"value", "data:image/png;base64,iVBORw0KGgo="}}));
+  const json denied = {{"ok", false}, {"value", "Lecture logo: Permission denied (os error 13)"}};
+  EXPECT_EQ(read(outside.path() / "logo.png"), denied);
+  EXPECT_EQ(read("/dev/zero"), denied);
+  EXPECT_EQ(read("/etc/passwd"), denied);
+  EXPECT_EQ(read(host.home() / "Images" / ".." / ".." / "logo.png"), denied);
+
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(read(host.home() / "Images" / "pipe.png"),
+            (json{{"ok", false}, {"value", "Lecture logo: Invalid argument (os error 22)"}}));
+  EXPECT_EQ(json::parse(testing_support::invoke_over_http(host, "plugin:app|version"))["value"], "1.0.8");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
 // Through the real host: a declined name gets the shell's text, a known one its answer.

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "src/webshell/path_scope.hpp"
 #include "support/test_support.hpp"
 
 namespace {
@@ -58,6 +59,33 @@ class FsScopes : public testing::Test {
 };
 TempDir* FsScopes::elsewhere_ = nullptr;
 ServedHost* FsScopes::host_ = nullptr;
+
+// Linux path rules: "/" is the only separator and letter case counts, so neither a capital nor a
+// name holding a backslash can widen an allowance beyond its folder.
+TEST(PathPatterns, LinuxRulesAreCaseSensitiveWithSlashAsTheOnlySeparator) {
+  const webshell::PathVariables variables = {{"$HOME", "/home/u"}, {"$APPDATA", "/home/u/.local/share/data.velmora"}};
+  struct Case {
+    const char* pattern;
+    const char* path;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"$HOME/**", "/home/u/Documents/a.txt", true},
+      {"$HOME/**", "/home/U/Documents/a.txt", false},
+      {"$HOME/**", "/HOME/u/a.txt", false},
+      {"$HOME/**", "/home/u\\evil/a.txt", false},  // a folder "u\evil" beside the home folder
+      {"$HOME/**", "/home/u", false},
+      {"$HOME/*.png", "/home/u/logo.png", true},
+      {"$HOME/*.png", "/home/u/logo.PNG", false},
+      {"$APPDATA/*", "/home/u/.local/share/data.velmora/a\\b.db", true},  // one name holding a backslash
+      {"$APPDATA/*", "/home/u/.local/share/Data.Velmora/a.db", false},
+      {"$APPDATA\\*", "/home/u/.local/share/data.velmora/a.db", false},  // no variable of that name
+      {"$APPDATA", "/home/u/.local/share/data.velmora", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(webshell::path_pattern_matches(c.pattern, c.path, variables), c.matches) << c.pattern << " " << c.path;
+  }
+}
 
 TEST_F(FsScopes, PathRuleOfEachCommand) {
   const fs::path backups = config() / "data.velmora.sauvegarde";
@@ -119,10 +147,11 @@ TEST_F(FsScopes, PathRuleOfEachCommand) {
        "plugin:fs|write_text_file",
        {{"path", (appdata() / "../x.txt").string()}, {"data", "x"}},
        forbidden(appdata() / "../x.txt")},
-      {"backslash traversal",
+      // On Linux a backslash is a character of a name: this is one file inside the data folder.
+      {"backslashes in a name",
        "plugin:fs|write_text_file",
        {{"path", appdata().string() + "/a\\..\\..\\x.txt"}, {"data", "x"}},
-       forbidden(appdata().string() + "/a\\..\\..\\x.txt")},
+       ok()},
   };
   for (const auto& c : cases) {
     const json answer = call(c.command, c.args);

@@ -79,21 +79,40 @@ TEST_F(Migration, BothDatabasesAreRenamedIntoANewDataFolder) {
   EXPECT_EQ(out_.str(), found() + removed());
 }
 
-TEST_F(Migration, EntryInBothPlacesKeepsTheCurrentOneAndAnEmptyFolderIsRemoved) {
+// After a start whose move failed the page created an empty database in the data folder: the
+// former file, the only real copy, is never deleted for it; both stay and the former folder is kept.
+TEST_F(Migration, EntryInBothPlacesStaysInBothAndTheFormerFolderIsKept) {
   write(former_ / "gestion_commercial.db", "ancienne");
   write(former_ / "sauvegardes" / "a.db", "ancienne");
-  write(data_ / "gestion_commercial.db", "actuelle");
+  write(former_ / "notes.txt", "notes");
+  write(data_ / "gestion_commercial.db", "vide");
   write(data_ / "sauvegardes" / "b.db", "actuelle");
+  migrate();
+  auto kept = [&](const std::string& name) {
+    return "[migration] Conservé dans l'ancien dossier: " + q(former_ / name) + ", car " + q(data_ / name) +
+           " existe déjà\n";
+  };
+  EXPECT_EQ(out_.str(), found());
+  EXPECT_NE(err_.str().find(kept("gestion_commercial.db")), std::string::npos) << err_.str();
+  EXPECT_NE(err_.str().find(kept("sauvegardes")), std::string::npos) << err_.str();
+  EXPECT_EQ(read(former_ / "gestion_commercial.db"), "ancienne");
+  EXPECT_EQ(read(former_ / "sauvegardes" / "a.db"), "ancienne");
+  EXPECT_EQ(read(data_ / "gestion_commercial.db"), "vide");
+  EXPECT_FALSE(fs::exists(data_ / "sauvegardes" / "a.db"));
+  EXPECT_EQ(read(data_ / "notes.txt"), "notes");  // an entry of a free name still moves
+  EXPECT_FALSE(fs::exists(former_ / "notes.txt"));
+
+  // The next start finds both copies again and still deletes neither.
+  migrate();
+  EXPECT_EQ(read(former_ / "gestion_commercial.db"), "ancienne");
+  EXPECT_EQ(read(data_ / "gestion_commercial.db"), "vide");
+}
+
+TEST_F(Migration, EmptyFormerFolderIsRemoved) {
+  fs::create_directories(former_);
   migrate();
   EXPECT_EQ(out_.str(), found() + removed());
   EXPECT_EQ(err_.str(), "");
-  EXPECT_EQ(read(data_ / "gestion_commercial.db"), "actuelle");
-  EXPECT_FALSE(fs::exists(data_ / "sauvegardes" / "a.db"));
-  EXPECT_FALSE(fs::exists(former_));
-
-  fs::create_directory(former_);
-  migrate();
-  EXPECT_EQ(out_.str(), found() + removed() + found() + removed());
   EXPECT_FALSE(fs::exists(former_));
 }
 

@@ -2,6 +2,7 @@
 // time-out and clean-up, concurrent conversions.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -144,6 +145,41 @@ TEST_F(PdfTest, FrenchDocumentBecomesThreeA4PagesWithItsTextAndNothingIsLeft) {
   expect_nothing_left();
 }
 
+// A document whose values were not escaped asks for a local file and an outside address (a
+// loopback listener stands for it): neither is reached, while the document and its data: image are.
+TEST_F(PdfTest, DocumentLoadsNeitherLocalFilesNorOutsideAddresses) {
+  const fs::path secret = out_.path() / "secret.html";
+  std::ofstream(secret) << "<p>CONTENU-LOCAL-SECRET</p>";
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 8), 0);
+  socklen_t length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  const std::string outside = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+
+  const std::string html =
+      "<!DOCTYPE html><html><head><meta charset=\"UTF-8\"><link rel=\"stylesheet\" href=\"" + outside +
+      "/style.css\"></head><body><p>Document visible</p><iframe src=\"file://" + secret.string() +
+      "\"></iframe><img src=\"" + outside +
+      "/beacon.png\"><img src=\"file:///etc/hostname\">"
+      "<img src=\"data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7\">"
+      "<script>document.body.append('SCRIPT-RAN'); fetch('" +
+      outside + "/call');</script></body></html>";
+  const auto result = velmora::pdf::print_html_to_pdf(html);
+  const auto text = pdf_text(expect_pdf(result));
+  EXPECT_NE(text.find("Document visible"), std::string::npos) << text;
+  EXPECT_EQ(text.find("CONTENU-LOCAL-SECRET"), std::string::npos) << text;
+  EXPECT_EQ(text.find("SCRIPT-RAN"), std::string::npos) << text;
+  pollfd pending{listener, POLLIN, 0};
+  EXPECT_EQ(poll(&pending, 1, 0), 0) << "the outside address was contacted";
+  close(listener);
+  expect_nothing_left();
+}
+
 TEST_F(PdfTest, ChromePathNamingNothingOrBlanksFallsBackToTheUsualBrowser) {
   for (const std::string value : {"  /nonexistent/chrome  ", "   "}) {
     ScopedEnv chrome("CHROME_PATH", value);
@@ -212,7 +248,9 @@ TEST_F(PdfTest, SilentBrowserTimesOutAndItsHelpersAreKilled) {
 
 // The page waits for an image from a loopback server that accepts the connection and never
 // answers, so the load never ends.
-TEST_F(PdfTest, PageThatNeverLoadsHitsTheTimeOutAndLeavesNothing) {
+// An image at an outside address that accepts but never answers used to hold the load until the
+// idle time-out; the request is now failed at once, so the conversion goes through quickly.
+TEST_F(PdfTest, ImageAtASilentOutsideAddressDoesNotHoldTheLoad) {
   const int listener = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -222,14 +260,13 @@ TEST_F(PdfTest, PageThatNeverLoadsHitsTheTimeOutAndLeavesNothing) {
   socklen_t length = sizeof address;
   getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
   const std::string html =
-      "<!DOCTYPE html><html><body><img src=\"http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) +
+      "<!DOCTYPE html><html><body><p>Logo</p><img src=\"http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) +
       "/logo.png\"></body></html>";
-  // Long enough for a browser start on a busy machine, short for a test.
-  ConversionOptions options;
-  options.idle_timeout = std::chrono::seconds(20);
-  const auto message = expect_failure(velmora::pdf::print_html_to_pdf(html, options));
+  // A held load would last the whole idle time-out (120 s); a busy machine stays well below it.
+  const auto started = std::chrono::steady_clock::now();
+  expect_pdf(velmora::pdf::print_html_to_pdf(html));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(100));
   close(listener);
-  EXPECT_EQ(message.rfind("Chargement: ", 0), 0u) << message;
   expect_nothing_left();
 }
 

@@ -50,7 +50,10 @@ TEST(AppContext, IdentityPluginsAndPackage) {
   EXPECT_EQ(updater["pubkey"].get<std::string>().size(), 152u);
   EXPECT_EQ(context.package.version, (webshell::SemanticVersion{1, 0, 8, "", ""}));
   EXPECT_EQ(context.package.version.to_string(), "1.0.8");
-  EXPECT_EQ(context.default_window_icon.size(), 4096u);
+  ASSERT_EQ(context.default_window_icon.size(), 4096u);
+  for (size_t alpha = 3; alpha < context.default_window_icon.size(); alpha += 4) {
+    ASSERT_EQ(context.default_window_icon[alpha], 255) << "pixel " << alpha / 4 << " is not opaque";
+  }
 }
 
 TEST(AppContext, SemanticVersionParsing) {

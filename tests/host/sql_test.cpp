@@ -3,6 +3,9 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <sstream>
+
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -43,6 +46,19 @@ TEST_F(Connection, SettingsOfEveryConnection) {
   EXPECT_EQ(rows("PRAGMA journal_mode")[0]["journal_mode"], "wal");
   EXPECT_EQ(rows("PRAGMA synchronous")[0]["synchronous"], 2);  // FULL
   EXPECT_GT(rows("PRAGMA busy_timeout")[0]["timeout"].get<int>(), 0);
+}
+
+TEST(ConnectionStart, OpeningAFileInWalModePrintsNoWarning) {
+  TempDir dir;
+  std::ostringstream captured;
+  auto* previous = std::cerr.rdbuf(captured.rdbuf());
+  std::unique_ptr<webshell::SqlConnection> first, again;
+  const auto opened = webshell::SqlConnection::open(dir.path() / "w.db", first);
+  const auto reopened = webshell::SqlConnection::open(dir.path() / "w.db", again);  // already WAL
+  std::cerr.rdbuf(previous);
+  EXPECT_EQ(opened, std::nullopt);
+  EXPECT_EQ(reopened, std::nullopt);
+  EXPECT_EQ(captured.str(), "");
 }
 
 TEST_F(Connection, ValuesRoundTripWithTheirStorageClass) {

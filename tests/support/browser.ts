@@ -1,5 +1,5 @@
 // Headless Chromium (Debian's) driven by playwright-core, for journeys against the real host.
-import { chromium, type Browser, type Page } from "playwright-core";
+import { chromium, type Browser, type Page, type Request } from "playwright-core";
 
 export const CHROMIUM_PATH = process.env.CHROME_PATH ?? "/usr/bin/chromium";
 
@@ -20,9 +20,15 @@ export async function launchBrowser(): Promise<Browser> {
 }
 
 // Opens the host's start URL and collects console errors and page errors for the test to check.
-export async function openApp(browser: Browser, startUrl: string): Promise<{ page: Page; errors: string[] }> {
+// `onRequest`, when given, sees every request of the page from its first.
+export async function openApp(
+  browser: Browser,
+  startUrl: string,
+  onRequest?: (request: Request) => void,
+): Promise<{ page: Page; errors: string[] }> {
   const context = await browser.newContext({ locale: "fr-FR", timezoneId: "Africa/Tunis" });
   const page = await context.newPage();
+  if (onRequest) page.on("request", onRequest);
   const errors: string[] = [];
   page.on("console", (message) => {
     if (message.type() === "error") errors.push(message.text());

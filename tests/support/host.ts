@@ -5,12 +5,12 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
-import { httpTransport, setTransport, type Transport } from "../../ui/host/invoke";
+import { httpTransport, setTransport, tokenFromAddress, type Transport } from "../../ui/host/invoke";
 
 export const VELMORA_EXECUTABLE = process.env.VELMORA_EXECUTABLE ?? resolve(__dirname, "../../build/velmora");
 
 export interface TestHost {
-  url: string; // start URL with its token
+  url: string; // start URL with its token in the fragment
   baseUrl: string;
   token: string;
   home: string;
@@ -53,8 +53,8 @@ export async function startHost(options: StartOptions = {}): Promise<TestHost> {
   });
   const parsed = new URL(url);
   const baseUrl = parsed.origin;
-  const token = parsed.searchParams.get("token") ?? "";
-  const transport = httpTransport({ baseUrl, token });
+  const token = tokenFromAddress(parsed.hash);
+  const transport = httpTransport({ baseUrl, token, origin: true });
   setTransport(transport);
   return {
     url,

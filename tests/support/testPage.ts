@@ -38,10 +38,11 @@ export async function bundleTestPage(entry: string): Promise<TestPageBundle> {
   return { script: chunk.code, styles };
 }
 
-// Opens `path` on the host's origin with the bundled script (the page must already hold the host's
-// session cookie, that is have loaded the start URL once).
-export async function openTestPage(page: Page, baseUrl: string, path: string, bundle: TestPageBundle): Promise<void> {
-  const url = `${baseUrl}${path}`;
+// Opens `path` on the host's origin with the bundled script; the start address's fragment, which
+// holds the per-run token, goes with it as it would with the product's page.
+export async function openTestPage(page: Page, startUrl: string, path: string, bundle: TestPageBundle): Promise<void> {
+  const start = new URL(startUrl);
+  const url = `${start.origin}${path}`;
   await page.route(url, (route) =>
     route.fulfill({
       contentType: "text/html; charset=utf-8",
@@ -50,5 +51,5 @@ export async function openTestPage(page: Page, baseUrl: string, path: string, bu
         `<body><div id="root"></div><script type="module">${bundle.script.replaceAll("</script", "<\\/script")}</script></body></html>`,
     }),
   );
-  await page.goto(url);
+  await page.goto(`${url}${start.hash}`);
 }

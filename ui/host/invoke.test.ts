@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startHost, type TestHost } from "../../tests/support/host";
 import { decodeBytes, encodeBytes } from "./bytes";
-import { invoke, invokeUnchecked } from "./invoke";
+import { invoke, invokeUnchecked, tokenFromAddress } from "./invoke";
 
 describe("invoke against the real host", () => {
   let host: TestHost;
@@ -30,5 +30,14 @@ describe("binary wire form", () => {
     expect(Array.from(back.data)).toEqual(Array.from(all));
     expect(Array.from(back.list[0])).toEqual(Array.from(all));
     expect(back.n).toBe(1);
+  });
+});
+
+describe("start address token", () => {
+  it("is read from the fragment only", () => {
+    expect(tokenFromAddress("#token=ab12")).toBe("ab12");
+    expect(tokenFromAddress("#a=1&token=ff")).toBe("ff");
+    expect(tokenFromAddress("")).toBe("");
+    expect(tokenFromAddress("#tokens=ab12")).toBe("");
   });
 });

@@ -20,9 +20,17 @@ interface MessageHandler {
   postMessage(message: string): Promise<unknown>;
 }
 
+// The window's bridge, set in the top frame only: it tells the host that the message comes from
+// that frame.
 function windowHandler(): MessageHandler | undefined {
-  const w = globalThis as unknown as { webkit?: { messageHandlers?: { velmora?: MessageHandler } } };
-  return w.webkit?.messageHandlers?.velmora;
+  const post = (globalThis as unknown as { __webshellPost?: (message: string) => Promise<unknown> }).__webshellPost;
+  return post ? { postMessage: post } : undefined;
+}
+
+// Browser mode: the start address carries the per-run secret in its fragment ("#token=…"), which is
+// never sent to a server. It is read once and kept in memory only.
+export function tokenFromAddress(hash: string): string {
+  return new URLSearchParams(hash.replace(/^#/, "")).get("token") ?? "";
 }
 
 // Binary values are rare; the (costly) walk that turns them back into bytes runs only when the
@@ -47,20 +55,18 @@ export function webViewTransport(handler: MessageHandler): Transport {
 
 export interface HttpTransportOptions {
   baseUrl: string; // "http://127.0.0.1:PORT"
-  token?: string; // outside a page (Node tests): sent as a header with the Origin
+  token: string; // the per-run secret, sent as a header with every call
+  origin?: boolean; // outside a page (Node tests): name the Origin too, which a browser sets itself
 }
 
 // Browser mode: the page first opens a session (taking over from any earlier page), then posts
 // every invocation with its page number.
-export function httpTransport({ baseUrl, token }: HttpTransportOptions): Transport {
-  const headers: Record<string, string> = { "Content-Type": "application/json" };
-  if (token) {
-    headers["X-Velmora-Token"] = token;
-    headers["Origin"] = baseUrl;
-  }
+export function httpTransport({ baseUrl, token, origin = false }: HttpTransportOptions): Transport {
+  const headers: Record<string, string> = { "Content-Type": "application/json", "X-Velmora-Token": token };
+  if (origin) headers["Origin"] = baseUrl;
   let page: Promise<number> | undefined;
   const openSession = async () => {
-    const response = await fetch(`${baseUrl}/__velmora/session`, { method: "POST", headers, credentials: "same-origin" });
+    const response = await fetch(`${baseUrl}/__velmora/session`, { method: "POST", headers, credentials: "omit" });
     if (!response.ok) throw `Session refused (${response.status})`;
     return ((await response.json()) as { page: number }).page;
   };
@@ -72,7 +78,7 @@ export function httpTransport({ baseUrl, token }: HttpTransportOptions): Transpo
         method: "POST",
         headers,
         body,
-        credentials: "same-origin",
+        credentials: "omit",
         keepalive: false,
       });
       if (!response.ok) throw `${await response.text()} (${response.status})`;
@@ -91,7 +97,9 @@ export function setTransport(next: Transport | undefined): void {
 function currentTransport(): Transport {
   if (!transport) {
     const handler = windowHandler();
-    transport = handler ? webViewTransport(handler) : httpTransport({ baseUrl: globalThis.location.origin });
+    transport = handler
+      ? webViewTransport(handler)
+      : httpTransport({ baseUrl: globalThis.location.origin, token: tokenFromAddress(globalThis.location.hash) });
   }
   return transport;
 }

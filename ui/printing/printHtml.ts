@@ -141,7 +141,7 @@ export async function loadLogoDataUrl(logoPath: string | null | undefined): Prom
   const path = (logoPath ?? "").trim();
   if (path === "") return null;
   try {
-    return await invoke<string>("read_image_as_data_url", { path });
+    return await invoke("read_image_as_data_url", { path });
   } catch (error) {
     console.warn("read_image_as_data_url (logo) :", error);
   }

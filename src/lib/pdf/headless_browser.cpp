@@ -228,17 +228,22 @@ std::optional<std::string> HeadlessBrowser::read_message(json& message) {
   }
 }
 
+std::optional<std::string> HeadlessBrowser::send(const std::string& method, json params, const std::string& session) {
+  if (pid_ < 0) return kStopped;
+  json request{{"id", next_id_++}, {"method", method}, {"params", std::move(params)}};
+  if (!session.empty()) request["sessionId"] = session;
+  return write_all(request.dump() + '\0');
+}
+
 CdpResult HeadlessBrowser::call(const std::string& method, json params, const std::string& session) {
   if (pid_ < 0) return {nullptr, kStopped};
-  const int id = next_id_++;
-  json request{{"id", id}, {"method", method}, {"params", std::move(params)}};
-  if (!session.empty()) request["sessionId"] = session;
-  if (auto error = write_all(request.dump() + '\0')) return {nullptr, error};
+  const int id = next_id_;
+  if (auto error = send(method, std::move(params), session)) return {nullptr, error};
   for (;;) {
     json message;
     if (auto error = read_message(message)) return {nullptr, error};
     if (message.contains("method")) {
-      events_.push_back(std::move(message));
+      if (!hooked(message)) events_.push_back(std::move(message));
       continue;
     }
     if (!message.contains("id") || message["id"] != id) continue;
@@ -267,8 +272,9 @@ std::optional<std::string> HeadlessBrowser::wait_for_event(const std::string& me
   for (;;) {
     json message;
     if (auto error = read_message(message)) return error;
+    if (!message.contains("method") || hooked(message)) continue;
     if (matches(message)) return std::nullopt;
-    if (message.contains("method")) events_.push_back(std::move(message));
+    events_.push_back(std::move(message));
   }
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -41,10 +42,19 @@ class HeadlessBrowser {
   // Waits for the event `method` of `session`; the error text when the browser stops or goes silent.
   std::optional<std::string> wait_for_event(const std::string& method, const std::string& session);
 
+  // Sends one command without waiting for its answer (answers to paused requests).
+  std::optional<std::string> send(const std::string& method, nlohmann::json params, const std::string& session);
+
+  // Called for every event as it arrives, while a call or a wait reads from the browser; answers
+  // true when it dealt with the event, which is then not kept for `wait_for_event`.
+  using EventHook = std::function<bool(const nlohmann::json& event)>;
+  void set_event_hook(EventHook hook) { hook_ = std::move(hook); }
+
   pid_t pid() const { return pid_; }
 
  private:
   std::optional<std::string> read_message(nlohmann::json& message);
+  bool hooked(const nlohmann::json& event) const { return hook_ && hook_(event); }
   std::optional<std::string> write_all(const std::string& data);
   void shut_down();
 
@@ -56,6 +66,7 @@ class HeadlessBrowser {
   std::string inbox_;
   std::deque<nlohmann::json> events_;
   int next_id_ = 1;
+  EventHook hook_;
 };
 
 }  // namespace velmora::pdf

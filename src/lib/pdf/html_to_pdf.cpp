@@ -68,6 +68,33 @@ std::optional<std::string> write_file(const fs::path& path, const std::string& c
 
 PdfFailure failure(const std::string& prefix, const std::string& detail) { return PdfFailure{prefix + detail}; }
 
+// The print HTML carries user data (names, addresses, notes): one value left unescaped must not let
+// the document reach a local file or an outside address. Every request of the tab is paused; the
+// document itself and "data:" addresses go on, every other request fails. Scripts do not run, so
+// nothing can call out by a way the request interception does not see.
+std::optional<std::string> confine_document(HeadlessBrowser& browser, const std::string& session,
+                                            const std::string& document_url) {
+  browser.set_event_hook([&browser, session, document_url](const json& event) {
+    if (event.value("method", std::string()) != "Fetch.requestPaused" || event.value("sessionId", "") != session) {
+      return false;
+    }
+    const json& params = event.value("params", json::object());
+    const std::string request_id = params.value("requestId", "");
+    const std::string url = params.contains("request") ? params["request"].value("url", "") : "";
+    if (url == document_url || url.starts_with("data:")) {
+      browser.send("Fetch.continueRequest", {{"requestId", request_id}}, session);
+    } else {
+      browser.send("Fetch.failRequest", {{"requestId", request_id}, {"errorReason", "BlockedByClient"}}, session);
+    }
+    return true;
+  });
+  if (auto scripts = browser.call("Emulation.setScriptExecutionDisabled", {{"value", true}}, session); scripts.error) {
+    return scripts.error;
+  }
+  auto fetch = browser.call("Fetch.enable", {{"patterns", json::array({json{{"urlPattern", "*"}}})}}, session);
+  return fetch.error;
+}
+
 }  // namespace
 
 std::variant<std::string, PdfFailure> print_html_to_pdf(const std::string& html) {
@@ -103,6 +130,7 @@ std::variant<std::string, PdfFailure> print_html_to_pdf(const std::string& html,
   if (auto enabled = browser.call("Page.enable", json::object(), session); enabled.error) {
     return failure("Onglet: ", *enabled.error);
   }
+  if (auto error = confine_document(browser, session, url.get())) return failure("Onglet: ", *error);
 
   auto navigated = browser.call("Page.navigate", {{"url", url.get()}}, session);
   if (navigated.error) return failure("Navigation: ", *navigated.error);

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "src/webshell/app.hpp"
+#include "src/webshell/callback_guard.hpp"
 #include "src/webshell/gobject_ptr.hpp"
 #include "src/webshell/path_scope.hpp"
 #include "src/webshell/runtime.hpp"
@@ -124,16 +125,18 @@ fs::path with_filter_extension(GtkFileChooser* chooser, fs::path path) {
 
 void on_file_response(GtkDialog* dialog, gint response, gpointer data) {
   auto* state = static_cast<FileDialogState*>(data);
-  std::vector<fs::path> picked;
-  if (response == GTK_RESPONSE_ACCEPT) {
-    GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
-    for (GSList* name = names; name; name = name->next) picked.emplace_back(static_cast<const char*>(name->data));
-    g_slist_free_full(names, g_free);
-    if (state->save && picked.size() == 1) picked[0] = with_filter_extension(GTK_FILE_CHOOSER(dialog), picked[0]);
-  }
   PathsDone done = std::move(state->done);
+  std::vector<fs::path> picked;
+  guarded("a file dialog answer", [&] {
+    if (response == GTK_RESPONSE_ACCEPT) {
+      GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+      for (GSList* name = names; name; name = name->next) picked.emplace_back(static_cast<const char*>(name->data));
+      g_slist_free_full(names, g_free);
+      if (state->save && picked.size() == 1) picked[0] = with_filter_extension(GTK_FILE_CHOOSER(dialog), picked[0]);
+    }
+  });
   gtk_widget_destroy(GTK_WIDGET(dialog));  // releases `state` through the handler's destroy notify
-  if (done) done(std::move(picked));
+  if (done) guarded("a file dialog answer", [&] { done(std::move(picked)); });
 }
 
 void show_file_chooser(App& app, bool save, const FileDialogOptions& options, PathsDone done) {
@@ -233,7 +236,8 @@ void on_message_response(GtkDialog* dialog, gint response, gpointer data) {
   auto* state = static_cast<MessageState*>(data);
   auto done = std::move(state->done);
   gtk_widget_destroy(GTK_WIDGET(dialog));
-  if (done) done(response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES);
+  if (done)
+    guarded("a message dialog answer", [&] { done(response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES); });
 }
 
 void show_message_box(App& app, const MessageOptions& options, std::function<void(bool)> done) {

@@ -181,7 +181,9 @@ std::optional<std::string> SqlConnection::apply_settings() {
   }
   auto mode = select("PRAGMA journal_mode = WAL", json::array());
   if (!mode.ok) return mode.value.get<std::string>();
-  if (mode.value.empty() || mode.value[0].value("journal_mode", "") != "wal") {
+  // The rows come back as JSON text, not as a tree.
+  const json rows = answer_value(mode);
+  if (!rows.is_array() || rows.empty() || rows[0].value("journal_mode", "") != "wal") {
     std::cerr << "[sql] the WAL journal could not be enabled; the file keeps its journal mode" << std::endl;
   }
   return std::nullopt;

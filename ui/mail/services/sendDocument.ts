@@ -15,7 +15,7 @@ export interface EmailSendDocumentArgs {
 
 // Whether a password is stored for the sender.
 export async function emailHasPassword(email: string): Promise<boolean> {
-  return Boolean(await invoke<boolean>("email_has_password", { email }));
+  return Boolean(await invoke("email_has_password", { email }));
 }
 
 export async function sendDocumentByEmail(args: EmailSendDocumentArgs): Promise<void> {

@@ -5,6 +5,8 @@ import {
   db,
   addBankAccount,
   addClient,
+  addSupplierInvoice,
+  dumpRows,
   expectNothingWrittenWhenFailing,
   expectTreasuryConsistent,
   rows,
@@ -39,23 +41,12 @@ const expense = (extra: Partial<ExpenseInput> = {}): ExpenseInput => ({
 });
 const bankFields = { banque: "BIAT", ccb_num: "0001", reference: "REF-1", echeance: "2024-03-31" };
 
-async function addSupplierInvoice(total: number, paid: number, status = "recorded"): Promise<number> {
-  const supplier = (await db.execute("INSERT INTO fournisseurs (societe) VALUES ('Fournisseur X')")).lastInsertId;
-  return (
-    await db.execute(
-      "INSERT INTO supplier_invoices (document_number, fournisseur_id, date, total_amount, paid_amount, status) VALUES ('FF-12', ?, '2024-03-01', ?, ?, ?)",
-      [supplier, total, paid, status],
-    )
-  ).lastInsertId;
-}
-
 describe("createExpense", () => {
   it.each([
     ["cash", {}, "caisse", ["caisse debit"], null],
     ["especes", {}, "caisse", ["caisse debit"], null],
     ["Cash", {}, "banque", [], null],
     ["transfer", { ...bankFields, bank_account_id: true }, "banque", ["bank debit REF-1"], null],
-    ["virement", { ...bankFields }, "banque", [], null],
     ["check", { ...bankFields, bank_account_id: true }, "banque", [], "check REF-1 2024-03-31"],
     ["cheque", { banque: "BIAT", bank_account_id: true }, "banque", [], "check  2024-03-01"],
     ["CHECK", { ...bankFields, bank_account_id: true }, "banque", [], "check REF-1 2024-03-31"],
@@ -88,7 +79,7 @@ describe("createExpense", () => {
     await createExpense(expense({ libelle: " Électricité " }));
     await createExpense(expense({ libelle: "Salaire — Ali Ben", type_depense: "salaire" }));
     await createExpense(expense({ libelle: "remboursement FA-1-01" }), { registerLibelle: false });
-    const invoice = await addSupplierInvoice(1000, 0);
+    const invoice = await addSupplierInvoice(db, 1000, 0);
     const supplierExpense = await createExpense(
       expense({ libelle: "reglement facture -12", supplier_invoice_id: invoice, type_reglement: "check", ...bankFields, bank_account_id: accountId }),
       { outgoingInstrumentInvoiceNumber: "FF-12" },
@@ -96,6 +87,27 @@ describe("createExpense", () => {
     expect(await rows(db, "SELECT label FROM depense_libelles")).toEqual([{ label: "Électricité" }]);
     expect(await rows(db, "SELECT supplier_invoice_id FROM depenses WHERE id = ?", [supplierExpense])).toEqual([{ supplier_invoice_id: invoice }]);
     expect(await rows(db, "SELECT invoice_number FROM portefeuille_items")).toEqual([{ invoice_number: "FF-12" }]);
+  });
+
+  it("rounds its amounts and refuses unusable ones, and a transfer without its account, before writing", async () => {
+    const id = await createExpense(expense({ montant_ttc: 100.0004, valeur_tva: 19.0004 }));
+    expect(await rows(db, "SELECT montant_ttc, valeur_tva FROM depenses")).toEqual([{ montant_ttc: 100, valeur_tva: 19 }]);
+    expect(await rows(db, "SELECT amount FROM caisse_movements WHERE depense_id = ?", [id])).toEqual([{ amount: 100 }]);
+    const before = await dumpRows(db);
+    for (const [extra, refusal] of [
+      [{ montant_ttc: 0 }, "Le montant doit être positif."],
+      [{ montant_ttc: -20 }, "Le montant doit être positif."],
+      [{ montant_ttc: 0.0004 }, "Le montant doit être positif."],
+      [{ montant_ttc: Number.NaN }, "Le montant doit être positif."],
+      [{ montant_ttc: "douze" as unknown as number }, "Le montant doit être positif."],
+      [{ valeur_tva: -1 }, "La valeur de TVA doit être un nombre positif ou nul."],
+      [{ valeur_tva: Number.POSITIVE_INFINITY }, "La valeur de TVA doit être un nombre positif ou nul."],
+      [{ type_reglement: "transfer", ...bankFields }, "Le compte bancaire est obligatoire pour un virement."],
+      [{ type_reglement: "virement", ...bankFields, bank_account_id: 0 }, "Le compte bancaire est obligatoire pour un virement."],
+    ] as [Partial<ExpenseInput>, string][]) {
+      await expect(createExpense(expense(extra)), JSON.stringify(extra)).rejects.toThrow(refusal);
+    }
+    expect(await dumpRows(db)).toEqual(before);
   });
 
   it("leaves nothing written when a later statement fails", async () => {
@@ -108,7 +120,7 @@ describe("createExpense", () => {
 
 describe("updateExpense", () => {
   it("keeps the paid amount of its supplier invoice in step", async () => {
-    const invoice = await addSupplierInvoice(200, 100);
+    const invoice = await addSupplierInvoice(db, 200, 100);
     const id = await createExpense(expense({ montant_ttc: 100, supplier_invoice_id: invoice }));
     const state = async () => (await rows(db, "SELECT paid_amount, status FROM supplier_invoices WHERE id = ?", [invoice]))[0];
     await updateExpense({ id, date: "2024-03-02", montant_ttc: 150 });
@@ -122,7 +134,7 @@ describe("updateExpense", () => {
 
   it("refuses bad input before writing", async () => {
     const id = await createExpense(expense());
-    for (const amount of [0, 0.0004, Number.NaN]) {
+    for (const amount of [0, 0.0004, -5, Number.NaN, "abc" as unknown as number]) {
       await expect(updateExpense({ id, date: "2024-03-02", montant_ttc: amount })).rejects.toThrow("Le montant doit être positif.");
     }
     await expect(updateExpense({ id, date: "", montant_ttc: 10 })).rejects.toThrow("La date est obligatoire.");
@@ -152,7 +164,7 @@ describe("updateExpense", () => {
 
 describe("deleteExpense", () => {
   it("removes the expense with its debit and instrument, and gives the supplier invoice its amount back", async () => {
-    const cancelled = await addSupplierInvoice(100, 30, "cancelled");
+    const cancelled = await addSupplierInvoice(db, 100, 30, "cancelled");
     const expenseOnCancelled = await createExpense(expense({ montant_ttc: 50, supplier_invoice_id: cancelled }));
     await deleteExpense(expenseOnCancelled);
     expect(await rows(db, "SELECT paid_amount, status FROM supplier_invoices WHERE id = ?", [cancelled])).toEqual([
@@ -191,13 +203,14 @@ describe("deleteExpense", () => {
 
 describe("listing and display", () => {
   it("filters by day range and label, newest first, with the supplier and account joined", async () => {
-    const invoice = await addSupplierInvoice(1000, 0);
+    const invoice = await addSupplierInvoice(db, 1000, 0);
     const a = await createExpense(expense({ libelle: "Loyer", date: "2024-03-01" }));
     const b = await createExpense(expense({ libelle: "LOYER bureau", date: "2024-03-05", type_reglement: "transfer", ...bankFields, bank_account_id: accountId }));
     const c = await createExpense(expense({ libelle: "reglement facture -12", date: "2024-03-03", supplier_invoice_id: invoice }));
     const d = await createExpense(expense({ libelle: "Salaire — Ali", type_depense: "salaire", date: "2024-02-01" }));
     expect((await listExpenses()).map((r) => r.id)).toEqual([b, c, a, d]);
     expect((await listExpenses({ libelleSearch: " loy " })).map((r) => r.id)).toEqual([b, a]);
+
     expect((await listExpenses({ dateFrom: "2024-03-02", dateTo: "2024-03-04" })).map((r) => r.id)).toEqual([c]);
     const [row] = await listExpenses({ libelleSearch: "facture" });
     expect(row).toMatchObject({ si_doc: "FF-12", fournisseur_nom: "Fournisseur X", bank_account_name: null });
@@ -208,6 +221,18 @@ describe("listing and display", () => {
     const exported = await listExpensesForExport({ dateFrom: "2024-01-01", dateTo: "2024-12-31", systemLibelles: ["salaire"], manualLibelles: [" Loyer ", ""] });
     expect(exported.map((r) => r.id)).toEqual([a, d]);
     expect((await listExpensesForExport({ dateFrom: "2024-03-01", dateTo: "2024-03-31" })).map((r) => r.id)).toEqual([b, c, a]);
+  });
+
+  it("takes the % and _ typed in the search as themselves", async () => {
+    const percent = await createExpense(expense({ libelle: "Remise 50% fournisseur" }));
+    await createExpense(expense({ libelle: "Remise 500 fournisseur" }));
+    const underscore = await createExpense(expense({ libelle: "frais_poste" }));
+    await createExpense(expense({ libelle: "frais sport" }));
+    const backslash = await createExpense(expense({ libelle: "Réf. A\\B" }));
+    expect((await listExpenses({ libelleSearch: "50%" })).map((r) => r.id)).toEqual([percent]);
+    expect((await listExpenses({ libelleSearch: "s_p" })).map((r) => r.id)).toEqual([underscore]);
+    expect((await listExpenses({ libelleSearch: "%" })).map((r) => r.id)).toEqual([percent]);
+    expect((await listExpenses({ libelleSearch: "a\\b" })).map((r) => r.id)).toEqual([backslash]);
   });
 
   it("names an expense and its counterparty", () => {

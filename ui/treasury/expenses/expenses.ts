@@ -5,12 +5,13 @@
 import type { depenses } from "../../data/records";
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
-import { exceeds, positiveAmount, roundMoney } from "../../data/money";
+import { likePattern, likePatternSql } from "../../data/likePattern";
+import { exceeds, requirePositiveAmount, roundMoney, toMillimes } from "../../data/money";
 import { computeInvoiceStatus } from "../../sales/services/invoiceStatus";
 import { insertBankMovement, insertCaisseMovement } from "../cash/movements";
 import { creditNoteHooks } from "../creditNoteHooks";
 import { createOutgoingInstrument } from "../instruments/instruments";
-import { failureText } from "../values";
+import { failureText, optionalId } from "../values";
 import { touchExpenseLabel } from "./expenseLabels";
 
 export type DepenseCompte = "caisse" | "banque";
@@ -127,11 +128,29 @@ export interface ExpenseDisplayFields {
 
 const given = <T>(value: T | undefined): T | null => (value === undefined ? null : value);
 
+const AMOUNT_REFUSAL = "Le montant doit être positif.";
+
+// The VAT of an expense to three decimals: absent or empty is 0, a negative or unreadable value is
+// refused.
+function vatAmount(value: unknown): number {
+  const vat = value === null || value === undefined || value === "" ? 0 : Number(value);
+  if (!Number.isFinite(vat) || toMillimes(vat) < 0) throw new Error("La valeur de TVA doit être un nombre positif ou nul.");
+  return roundMoney(vat);
+}
+
+// Writes the expense with its treasury effect. Amounts are rounded and checked here; a transfer
+// needs the account it is paid from.
 export async function createExpense(
   input: ExpenseInput,
   options: ExpenseOptions = {},
   executor: Executor = getDatabase(),
 ): Promise<number> {
+  const amount = requirePositiveAmount(input.montant_ttc, AMOUNT_REFUSAL);
+  const vat = vatAmount(input.valeur_tva);
+  const bankAccountId = optionalId(input.bank_account_id);
+  if (isTransferMethod(input.type_reglement) && bankAccountId === null) {
+    throw new Error("Le compte bancaire est obligatoire pour un virement.");
+  }
   return executor.transaction(async (tx) => {
     const inserted = await tx.execute(
       `INSERT INTO depenses
@@ -144,15 +163,15 @@ export async function createExpense(
         input.libelle,
         given(input.partie_prenante),
         given(input.objet),
-        input.montant_ttc,
-        input.valeur_tva,
+        amount,
+        vat,
         given(input.banque),
         input.type_reglement,
         given(input.ccb_num),
         given(input.reference),
         given(input.echeance),
         given(input.type_depense),
-        given(input.bank_account_id),
+        bankAccountId,
         given(input.reglement_id),
       ],
     );
@@ -169,8 +188,7 @@ export async function createExpense(
       }
     }
 
-    const bankAccountId = given(input.bank_account_id);
-    const debit = { date: input.date, amount: input.montant_ttc, movement_type: "debit", source: "depense", depense_id: id } as const;
+    const debit = { date: input.date, amount, movement_type: "debit", source: "depense", depense_id: id } as const;
     if (isCashMethod(input.type_reglement)) {
       await insertCaisseMovement(debit, tx);
     } else if (isTransferMethod(input.type_reglement) && bankAccountId !== null) {
@@ -182,7 +200,7 @@ export async function createExpense(
           type: input.type_reglement.toLowerCase() === "traite" ? "traite" : "check",
           reference: input.reference ?? "",
           display_label: input.libelle,
-          amount: input.montant_ttc,
+          amount,
           payment_date: input.date,
           due_date: input.echeance || input.date,
           bank: given(input.banque),
@@ -226,8 +244,7 @@ async function writeSupplierInvoicePaid(id: number, state: SupplierInvoicePaidSt
 }
 
 export async function updateExpense(input: ExpenseUpdateInput, executor: Executor = getDatabase()): Promise<void> {
-  const amount = positiveAmount(input.montant_ttc);
-  if (amount === null) throw new Error("Le montant doit être positif.");
+  const amount = requirePositiveAmount(input.montant_ttc, AMOUNT_REFUSAL);
   if (!input.date) throw new Error("La date est obligatoire.");
   const date = input.date;
   const hasReference = Object.prototype.hasOwnProperty.call(input, "reference") && input.reference !== undefined;
@@ -335,8 +352,8 @@ export function listExpenses(filter: ExpenseListFilter = {}, executor: Executor 
   }
   const search = (filter.libelleSearch ?? "").trim();
   if (search) {
-    conditions.push("d.libelle LIKE ?");
-    params.push(`%${search}%`);
+    conditions.push(`d.libelle ${likePatternSql}`);
+    params.push(likePattern(search));
   }
   const where = conditions.length ? ` WHERE ${conditions.join(" AND ")}` : "";
   return executor.select<ExpenseListRow>(`${LIST_SELECT}${where} ${NEWEST_FIRST}`, params);

@@ -238,6 +238,8 @@ describe("settling an unpaid instrument", () => {
     ]);
     expect(await getBankAccountBalance(accountId)).toBe(1500);
 
+    // The first invoice is paid again by the settlement: the second cheque pays another one.
+    invoiceId = await addInvoice(db, clientId, 500, "FC-00008");
     const second = await chequeIn("impaye");
     await db.execute("UPDATE portefeuille_items SET reference = '' WHERE id = ?", [second]);
     await settleUnpaidInstrument(second, { date: "2024-04-02", paymentMethod: "cash" });
@@ -328,5 +330,9 @@ describe("instrument lists", () => {
     expect((await listInstrumentHistory({ client: " beta " })).map((r) => r.id)).toEqual([incoming]);
     expect((await listInstrumentHistory({ type: "check" })).map((r) => r.id)).toEqual([older]);
     expect((await listInstrumentHistory({ dateTo: "2024-02-28" })).map((r) => r.id)).toEqual([older]);
+    // A typed "_" is the character itself, not a wildcard.
+    const underscored = await item({ client_name: "Delta_Import", payment_date: "2024-01-05" });
+    await item({ client_name: "Delta Import", payment_date: "2024-01-04" });
+    expect((await listInstrumentHistory({ client: "delta_" })).map((r) => r.id)).toEqual([underscored]);
   });
 });

@@ -7,9 +7,10 @@
 // action got there first and the transition is refused, so a double click cannot book twice.
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
+import { likePattern, likePatternSql } from "../../data/likePattern";
 import type { portefeuille_items } from "../../data/records";
 import { insertBankMovement, insertCaisseMovement } from "../cash/movements";
-import { bookIncomingPayment, destinationForMethod } from "../payments/incomingPayments";
+import { bookIncomingPayment, destinationForMethod, requireTransferAccount } from "../payments/incomingPayments";
 import { refreshInvoicePaidTotals } from "../payments/invoicePayments";
 import { optionalId, optionalText } from "../values";
 
@@ -163,8 +164,8 @@ export function listInstrumentHistory(
   const { conditions, params } = periodConditions(INSTRUMENT_DAY, filter.dateFrom, filter.dateTo);
   const client = (filter.client ?? "").trim();
   if (client) {
-    conditions.push("LOWER(p.client_name) LIKE ?");
-    params.push(`%${client.toLowerCase()}%`);
+    conditions.push(`LOWER(p.client_name) ${likePatternSql}`);
+    params.push(likePattern(client.toLowerCase()));
   }
   if (filter.type === "check" || filter.type === "traite") {
     conditions.push("p.type = ?");
@@ -361,9 +362,7 @@ export async function settleUnpaidInstrument(
     if (!request.date) throw new Error("La date d'apurement est obligatoire.");
     const method = request.paymentMethod;
     const accountId = optionalId(request.bankAccountDestinationId);
-    if (method === "transfer" && accountId === null) {
-      throw new Error("Le compte bancaire de destination est obligatoire pour un virement.");
-    }
+    requireTransferAccount(method, accountId);
     const isInstrument = method === "check" || method === "traite";
     if (isInstrument && (!(request.reference ?? "").trim() || !request.dueDate)) {
       throw new Error("Référence et échéance sont obligatoires pour un chèque/traite.");

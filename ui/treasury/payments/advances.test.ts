@@ -1,8 +1,10 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import {
   db,
+  addBankAccount,
   addClient,
   addInvoice,
+  dumpRows,
   expectNothingWrittenWhenFailing,
   expectTreasuryConsistent,
   invoiceState,
@@ -16,6 +18,7 @@ import {
   getAvailableAdvanceBalance,
   listOpenAdvances,
   planAdvanceAllocation,
+  recordClientAdvance,
   updateAdvanceApplication,
 } from "./advances";
 
@@ -73,6 +76,24 @@ describe("advance balance and open advances", () => {
       { avanceId: 7, take: 100 },
     ]);
     expect(() => planAdvanceAllocation(open, 180.002)).toThrow("Solde d'avance insuffisant pour cette application.");
+  });
+});
+
+describe("recordClientAdvance", () => {
+  it("rounds the amount and refuses an unusable one, or a transfer without its account, before writing", async () => {
+    const id = await recordClientAdvance(null, clientId, 25.0004, "2024-03-02", "cash");
+    expect(await rows(db, "SELECT amount FROM reglements WHERE id = ?", [id])).toEqual([{ amount: 25 }]);
+    expect(await rows(db, "SELECT amount FROM caisse_movements WHERE reglement_id = ?", [id])).toEqual([{ amount: 25 }]);
+    const before = await dumpRows(db);
+    for (const amount of [0, -3, 0.0004, Number.NaN, "dix" as unknown as number]) {
+      await expect(recordClientAdvance(null, clientId, amount, "2024-03-02", "cash"), String(amount)).rejects.toThrow(
+        "Le montant doit être positif.",
+      );
+    }
+    await expect(recordClientAdvance(null, clientId, 10, "2024-03-02", "transfer", "VIR-1", "BIAT")).rejects.toThrow(
+      "Le compte bancaire de destination est obligatoire pour un virement.",
+    );
+    expect(await dumpRows(db)).toEqual(before);
   });
 });
 
@@ -204,6 +225,33 @@ describe("changing and deleting applications", () => {
     await expectNothingWrittenWhenFailing(db, "reglements", "DELETE", () => deleteAdvanceApplication(id));
   });
 
+  it("deletes only an advance application, together with any movement booked under it", async () => {
+    const invoiceId = await addInvoice(db, clientId, 1000);
+    const { applicationReglementId: id } = await applyAdvanceToInvoice({ invoiceId, amount: 150 });
+    const cash = (
+      await db.execute(
+        "INSERT INTO reglements (client_id, invoice_id, type, amount, date, payment_method) VALUES (?, ?, 'reglement_facture', 20, '2024-03-01', 'cash')",
+        [clientId, invoiceId],
+      )
+    ).lastInsertId;
+    for (const reglementId of [cash, id]) {
+      await db.execute(
+        "INSERT INTO caisse_movements (date, amount, movement_type, source, reglement_id) VALUES ('2024-03-01', 20, 'credit', 'reglement_facture', ?)",
+        [reglementId],
+      );
+    }
+    const before = await dumpRows(db);
+    await expect(deleteAdvanceApplication(7)).rejects.toThrow("Ce règlement n'est pas une application d'avance.");
+    await expect(deleteAdvanceApplication(cash)).rejects.toThrow("Ce règlement n'est pas une application d'avance.");
+    await expect(deleteAdvanceApplication(99999)).rejects.toThrow("Règlement introuvable.");
+    expect(await dumpRows(db)).toEqual(before);
+
+    await deleteAdvanceApplication(id);
+    expect(await rows(db, "SELECT reglement_id FROM caisse_movements")).toEqual([{ reglement_id: cash }]);
+    expect(await applied()).toEqual({ 7: 0, 9: 0, 12: 0 });
+    await expectTreasuryConsistent(db);
+  });
+
   it("removes every application of an invoice being deleted and reopens the advances", async () => {
     const invoiceId = await addInvoice(db, clientId, 1000);
     const other = await addInvoice(db, clientId, 1000);
@@ -212,7 +260,14 @@ describe("changing and deleting applications", () => {
     await applyAdvanceToInvoice({ invoiceId: other, amount: 20 });
     await expectNothingWrittenWhenFailing(db, "avance_allocations", "DELETE", () => deleteInvoiceAdvanceApplications(invoiceId));
 
+    // A movement booked under an application goes with it.
+    await db.execute(
+      `INSERT INTO bank_account_movements (bank_account_id, date, amount, movement_type, source, reglement_id)
+       SELECT ?, '2024-03-01', 5, 'credit', 'reglement_facture', MIN(id) FROM reglements WHERE invoice_id = ?`,
+      [await addBankAccount(db), invoiceId],
+    );
     await deleteInvoiceAdvanceApplications(invoiceId);
+    expect(await rows(db, "SELECT * FROM bank_account_movements")).toEqual([]);
     expect(await rows(db, "SELECT COUNT(*) AS n FROM reglements WHERE invoice_id = ?", [invoiceId])).toEqual([{ n: 0 }]);
     expect(await rows(db, "SELECT invoice_id, amount FROM avance_allocations")).toEqual([{ invoice_id: other, amount: 20 }]);
     expect(await getAvailableAdvanceBalance(clientId)).toBe(210);

@@ -3,13 +3,14 @@
 // with one allocation row per advance drawn on. For every advance,
 // amount_applied is the sum of its allocations; every write below changes both together.
 import { clientDisplayNameOf } from "../../sales/services/clientName";
+import { computeInvoiceStatus, type InvoiceStatus } from "../../sales/services/invoiceStatus";
 import type { Executor } from "../../data/database";
 import { toLocalIsoDate } from "../../data/dates";
 import { normalizeDocumentNumber } from "../../data/documentNumbers";
 import { getDatabase } from "../../data/handles";
-import { exceeds, millimesSql, positiveAmount, roundMoney, TOLERANCE_MILLIMES } from "../../data/money";
+import { exceeds, millimesSql, positiveAmount, requirePositiveAmount, roundMoney, TOLERANCE_MILLIMES } from "../../data/money";
 import { countsForInvoiceSql } from "./conditions";
-import { bookIncomingPayment, destinationForMethod, type IncomingPaymentMethod } from "./incomingPayments";
+import { bookIncomingPayment, destinationForMethod, requireTransferAccount, type IncomingPaymentMethod } from "./incomingPayments";
 import { refreshInvoicePaidTotals } from "./invoicePayments";
 import { optionalId, optionalText } from "../values";
 
@@ -48,7 +49,7 @@ export interface ApplyAdvanceResult {
   consumed: number;
   newPaidAmount: number;
   newReste: number;
-  status: "paid" | "partially_paid" | "unpaid";
+  status: Exclude<InvoiceStatus, "cancelled">;
 }
 
 export interface AdvanceApplicationUpdate {
@@ -68,7 +69,8 @@ export interface AdvanceAllocationBatch {
 
 const money = (amount: number) => Math.max(0, amount).toFixed(3);
 
-// The caller has checked the amount, the date and the payment fields.
+// Books money received in advance. The amount is rounded and checked here, a transfer needs its
+// account; the caller has checked the date and the other payment fields.
 export async function recordClientAdvance(
   salesOrderId: number | null | undefined,
   clientId: number,
@@ -83,8 +85,10 @@ export async function recordClientAdvance(
   notes?: string | null,
   executor: Executor = getDatabase(),
 ): Promise<number> {
-  const value = roundMoney(amount);
+  const value = requirePositiveAmount(amount, "Le montant doit être positif.");
   const orderId = optionalId(salesOrderId);
+  const bankAccountId = optionalId(destinationBankAccountId);
+  requireTransferAccount(method, bankAccountId);
   return executor.transaction(async (tx) => {
     let orderNumber = "";
     if (orderId !== null) {
@@ -100,7 +104,6 @@ export async function recordClientAdvance(
     );
     const clientName = clientDisplayNameOf(client?.societe, client?.nom);
     const destination = destinationForMethod(method);
-    const bankAccountId = optionalId(destinationBankAccountId);
     const inserted = await tx.execute(
       `INSERT INTO reglements
          (client_id, sales_order_id, type, amount, date, payment_method, reference, bank, ccb, due_date,
@@ -269,11 +272,6 @@ export async function undoAdvanceAllocations(applicationReglementId: number, exe
   });
 }
 
-function statusOf(paid: number, total: number): ApplyAdvanceResult["status"] {
-  if (paid >= total) return "paid";
-  return paid > 0 ? "partially_paid" : "unpaid";
-}
-
 // Applies advance money of the invoice's client to the invoice. The checks read inside the same
 // transaction as the writes, so one advance balance can never be spent twice.
 export async function applyAdvanceToInvoice(
@@ -338,7 +336,8 @@ export async function applyAdvanceToInvoice(
       consumed: amount,
       newPaidAmount,
       newReste: roundMoney(after.total - newPaidAmount),
-      status: statusOf(newPaidAmount, after.total),
+      // Without a stored status the rule never answers "cancelled".
+      status: computeInvoiceStatus(after.total, newPaidAmount, null) as ApplyAdvanceResult["status"],
     };
   });
 }
@@ -389,14 +388,26 @@ export async function updateAdvanceApplication(
   });
 }
 
+// Removes one application row with what hangs on it: its allocations (each advance drawn on gets
+// its amount back) and any movement booked under it.
+async function removeApplication(applicationReglementId: number, tx: Executor): Promise<void> {
+  await undoAdvanceAllocations(applicationReglementId, tx);
+  await tx.execute("DELETE FROM caisse_movements WHERE reglement_id = ?", [applicationReglementId]);
+  await tx.execute("DELETE FROM bank_account_movements WHERE reglement_id = ?", [applicationReglementId]);
+  await tx.execute("DELETE FROM reglements WHERE id = ?", [applicationReglementId]);
+}
+
+// Only an application of an advance is removed here: any other payment is refused.
 export async function deleteAdvanceApplication(applicationReglementId: number, executor: Executor = getDatabase()): Promise<void> {
   await executor.transaction(async (tx) => {
-    const [row] = await tx.select<{ invoice_id: number | null }>("SELECT invoice_id FROM reglements WHERE id = ?", [
-      applicationReglementId,
-    ]);
-    await undoAdvanceAllocations(applicationReglementId, tx);
-    await tx.execute("DELETE FROM reglements WHERE id = ?", [applicationReglementId]);
-    if (row?.invoice_id !== null && row?.invoice_id !== undefined) await refreshInvoicePaidTotals(row.invoice_id, tx);
+    const [row] = await tx.select<{ type: string; payment_method: string; invoice_id: number | null }>(
+      "SELECT type, payment_method, invoice_id FROM reglements WHERE id = ?",
+      [applicationReglementId],
+    );
+    if (!row) throw new Error("Règlement introuvable.");
+    if (!isAdvanceApplication(row)) throw new Error("Ce règlement n'est pas une application d'avance.");
+    await removeApplication(applicationReglementId, tx);
+    if (row.invoice_id !== null && row.invoice_id !== undefined) await refreshInvoicePaidTotals(row.invoice_id, tx);
   });
 }
 
@@ -409,10 +420,7 @@ export async function deleteInvoiceAdvanceApplications(invoiceId: number, execut
        WHERE invoice_id = ? AND type = 'reglement_facture' AND payment_method = 'avance' ORDER BY id`,
       [invoiceId],
     );
-    for (const application of applications) {
-      await undoAdvanceAllocations(application.id, tx);
-      await tx.execute("DELETE FROM reglements WHERE id = ?", [application.id]);
-    }
+    for (const application of applications) await removeApplication(application.id, tx);
     // Allocations left behind by an application that no longer exists still raise their advance's
     // amount_applied: give it back too, so the advance reopens with the invoice gone.
     const leftovers = await tx.select<{ avance_reglement_id: number; amount: number }>(

@@ -8,6 +8,13 @@ export type IncomingPaymentMethod = "cash" | "check" | "transfer" | "traite";
 
 export type ReglementDestination = "caisse" | "bank" | "portefeuille";
 
+export const TRANSFER_ACCOUNT_REQUIRED = "Le compte bancaire de destination est obligatoire pour un virement.";
+
+// A transfer is booked on the account it credits: without one it is refused.
+export function requireTransferAccount(method: string, bankAccountId: number | null): void {
+  if (method === "transfer" && bankAccountId === null) throw new Error(TRANSFER_ACCOUNT_REQUIRED);
+}
+
 export function destinationForMethod(method: string): ReglementDestination {
   if (method === "cash") return "caisse";
   if (method === "transfer") return "bank";
@@ -51,7 +58,7 @@ export async function bookIncomingPayment(booking: IncomingBooking, tx: Executor
     return;
   }
   if (booking.method === "transfer") {
-    if (booking.bankAccountId === null) throw new Error("Le compte bancaire de destination est obligatoire pour un virement.");
+    if (booking.bankAccountId === null) throw new Error(TRANSFER_ACCOUNT_REQUIRED);
     await insertBankMovement(booking.bankAccountId, { ...movement, reference: booking.reference }, tx);
     return;
   }

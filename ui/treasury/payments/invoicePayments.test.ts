@@ -4,6 +4,7 @@ import {
   addBankAccount,
   addClient,
   addInvoice,
+  dumpRows,
   expectNothingWrittenWhenFailing,
   expectTreasuryConsistent,
   invoiceState,
@@ -98,10 +99,32 @@ describe("recordInvoicePayment", () => {
     await expectNothingWrittenWhenFailing(db, "portefeuille_items", "INSERT", () =>
       recordInvoicePayment(payment(invoiceId, { paymentMethod: "check", reference: "X" })),
     );
-    // A transfer without its account cannot write its movement; the payment row goes with it.
-    const before = await rows(db, "SELECT COUNT(*) AS n FROM reglements");
-    await expect(recordInvoicePayment(payment(invoiceId, { paymentMethod: "transfer" }))).rejects.toBeDefined();
-    expect(await rows(db, "SELECT COUNT(*) AS n FROM reglements")).toEqual(before);
+  });
+
+  it("rounds the amount, keeps it within the rest due and refuses unusable input before writing", async () => {
+    const invoiceId = await addInvoice(db, clientId, 1000);
+    await recordInvoicePayment(payment(invoiceId, { amount: 400.0004 }));
+    expect(await invoiceState(db, invoiceId)).toEqual({ paid_amount: 400, status: "partially_paid" });
+    const before = await dumpRows(db);
+    for (const [extra, refusal] of [
+      [{ amount: 0 }, "Le montant doit être positif."],
+      [{ amount: -10 }, "Le montant doit être positif."],
+      [{ amount: 0.0004 }, "Le montant doit être positif."],
+      [{ amount: Number.NaN }, "Le montant doit être positif."],
+      [{ amount: "cent" as unknown as number }, "Le montant doit être positif."],
+      [{ amount: 10, paymentMethod: "transfer", reference: "VIR-1" }, "Le compte bancaire de destination est obligatoire pour un virement."],
+      [{ amount: 600.002 }, "Montant trop élevé : reste à payer 600.000 TND."],
+      [{ amount: 10, invoiceId: 99999 }, "Facture client introuvable."],
+    ] as [Partial<InvoicePaymentInput>, string][]) {
+      await expect(recordInvoicePayment(payment(invoiceId, extra)), JSON.stringify(extra)).rejects.toThrow(refusal);
+    }
+    expect(await dumpRows(db)).toEqual(before);
+    // Up to one millime above the rest passes.
+    await recordInvoicePayment(payment(invoiceId, { amount: 600.001 }));
+    expect(await invoiceState(db, invoiceId)).toEqual({ paid_amount: 1000.001, status: "paid" });
+    await expect(recordInvoicePayment(payment(invoiceId, { amount: 0.002 }))).rejects.toThrow(
+      "Montant trop élevé : reste à payer 0.000 TND.",
+    );
   });
 });
 

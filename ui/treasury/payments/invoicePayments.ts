@@ -3,11 +3,11 @@
 import type { Executor } from "../../data/database";
 import { normalizeDocumentNumber } from "../../data/documentNumbers";
 import { getDatabase } from "../../data/handles";
-import { roundMoney } from "../../data/money";
+import { exceeds, requirePositiveAmount, roundMoney } from "../../data/money";
 import { computeInvoiceStatus } from "../../sales/services/invoiceStatus";
 import { optionalId, optionalText } from "../values";
 import { countsForInvoiceSql } from "./conditions";
-import { bookIncomingPayment, destinationForMethod, type IncomingPaymentMethod } from "./incomingPayments";
+import { bookIncomingPayment, destinationForMethod, requireTransferAccount, type IncomingPaymentMethod } from "./incomingPayments";
 
 export interface InvoicePaymentInput {
   invoiceId: number;
@@ -49,16 +49,25 @@ export async function refreshInvoicePaidTotals(invoiceId: number, executor: Exec
   });
 }
 
-// Books one payment. The caller has validated it (amount, date, the method's fields); a cheque or
-// bill goes to the portfolio and moves no money until it is cashed.
+// Books one payment: a cheque or bill goes to the portfolio and moves no money until it is cashed.
+// The amount is rounded and checked here, and kept within the rest due read inside the
+// transaction, so a payment sent twice cannot pay the invoice twice.
 export async function recordInvoicePayment(input: InvoicePaymentInput, executor: Executor = getDatabase()): Promise<void> {
+  const amount = requirePositiveAmount(input.amount, "Le montant doit être positif.");
   const destination = destinationForMethod(input.paymentMethod);
   const reference = optionalText(input.reference);
   const bank = optionalText(input.bank);
   const ccb = optionalText(input.ccb);
   const dueDate = optionalText(input.dueDate);
   const bankAccountId = optionalId(input.bankAccountDestinationId);
+  requireTransferAccount(input.paymentMethod, bankAccountId);
   await executor.transaction(async (tx) => {
+    const [invoice] = await tx.select<{ total_amount: number }>("SELECT total_amount FROM invoices WHERE id = ?", [
+      input.invoiceId,
+    ]);
+    if (!invoice) throw new Error("Facture client introuvable.");
+    const rest = roundMoney(roundMoney(invoice.total_amount) - (await computeInvoicePaidTotal(input.invoiceId, tx)));
+    if (exceeds(amount, rest)) throw new Error(`Montant trop élevé : reste à payer ${Math.max(0, rest).toFixed(3)} TND.`);
     const inserted = await tx.execute(
       `INSERT INTO reglements
          (client_id, invoice_id, type, amount, date, payment_method, reference, bank, ccb, due_date,
@@ -67,7 +76,7 @@ export async function recordInvoicePayment(input: InvoicePaymentInput, executor:
       [
         input.clientId,
         input.invoiceId,
-        input.amount,
+        amount,
         input.date,
         input.paymentMethod,
         reference,
@@ -87,7 +96,7 @@ export async function recordInvoicePayment(input: InvoicePaymentInput, executor:
         source: "reglement_facture",
         method: input.paymentMethod,
         date: input.date,
-        amount: input.amount,
+        amount,
         reference,
         bankAccountId,
         instrument: {

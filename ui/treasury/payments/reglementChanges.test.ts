@@ -139,6 +139,19 @@ describe("deleteReglement", () => {
   });
 });
 
+describe("the invoice's paid total belongs to the change", () => {
+  it("rolls a delete or a change back when the invoice cannot be refreshed", async () => {
+    const invoiceId = await addInvoice(db, clientId, 1000);
+    const id = await pay(invoiceId, { amount: 1000 });
+    const check = await pay(await addInvoice(db, clientId, 300), { amount: 300, paymentMethod: "check", reference: "CH-5" });
+    await expectNothingWrittenWhenFailing(db, "invoices", "UPDATE", () => deleteReglement(id));
+    await expectNothingWrittenWhenFailing(db, "invoices", "UPDATE", () => updateReglement({ id, date: "2024-03-06", amount: 500 }));
+    await expectNothingWrittenWhenFailing(db, "invoices", "UPDATE", () => deleteReglement(check));
+    expect(await invoiceState(db, invoiceId)).toEqual({ paid_amount: 1000, status: "paid" });
+    await expectTreasuryConsistent(db);
+  });
+});
+
 describe("updateReglement", () => {
   it("keeps a counting payment within the rest due", async () => {
     const invoiceId = await addInvoice(db, clientId, 1000);

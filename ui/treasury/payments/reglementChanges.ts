@@ -9,6 +9,7 @@ import { creditNoteHooks } from "../creditNoteHooks";
 import { optionalId, optionalText } from "../values";
 import { countAdvanceAllocations, deleteAdvanceApplication, isAdvanceApplication, updateAdvanceApplication } from "./advances";
 import { countsForInvoiceSql } from "./conditions";
+import { TRANSFER_ACCOUNT_REQUIRED } from "./incomingPayments";
 import { refreshInvoicePaidTotals } from "./invoicePayments";
 
 export interface ReglementPermission {
@@ -125,19 +126,15 @@ export async function loadReglementForEdit(id: number, executor: Executor = getD
   return { ...row, instrument_status: instrument?.status ?? null };
 }
 
-// Recomputes what depended on the payment; a failure there is logged and the change stands.
+// Recomputes what depended on the payment. The invoice's paid total belongs to the change: when
+// it cannot be refreshed the whole change is rolled back, so an invoice never stays paid (and
+// locked) by a payment that is gone. A failing credit-note refresh is logged and the change stands.
 async function refreshDependents(
   row: { invoice_id: number | null; credit_note_id: number | null },
   action: "delete" | "edit",
   executor: Executor,
 ): Promise<void> {
-  if (row.invoice_id !== null && row.invoice_id !== undefined) {
-    try {
-      await refreshInvoicePaidTotals(row.invoice_id, executor);
-    } catch (error) {
-      console.error(`refreshInvoicePaidTotals failed after reglement ${action}:`, error);
-    }
-  }
+  if (row.invoice_id !== null && row.invoice_id !== undefined) await refreshInvoicePaidTotals(row.invoice_id, executor);
   if (row.credit_note_id !== null && row.credit_note_id !== undefined) {
     const creditNoteId = row.credit_note_id;
     try {
@@ -269,7 +266,7 @@ async function writeReglementChange(
     case "transfer": {
       // The movement's account is required: a transfer cannot lose its destination.
       const accountId = optionalId(input.bank_account_destination_id);
-      if (accountId === null) throw new Error("Le compte bancaire de destination est obligatoire pour un virement.");
+      if (accountId === null) throw new Error(TRANSFER_ACCOUNT_REQUIRED);
       await tx.execute(
         "UPDATE reglements SET amount = ?, date = ?, reference = ?, bank = ?, bank_account_destination_id = ? WHERE id = ?",
         [amount, date, reference, bank, accountId, row.id],

@@ -92,6 +92,16 @@ export async function addAdvance(db: Executor, clientId: number, amount: number,
   ).lastInsertId;
 }
 
+export async function addSupplierInvoice(db: Executor, total: number, paid: number, status = "recorded"): Promise<number> {
+  const supplier = (await db.execute("INSERT INTO fournisseurs (societe) VALUES ('Fournisseur X')")).lastInsertId;
+  return (
+    await db.execute(
+      "INSERT INTO supplier_invoices (document_number, fournisseur_id, date, total_amount, paid_amount, status) VALUES ('FF-12', ?, '2024-03-01', ?, ?, ?)",
+      [supplier, total, paid, status],
+    )
+  ).lastInsertId;
+}
+
 export async function setCaisseStartingBalance(db: Executor, value: string): Promise<void> {
   await db.execute(
     "INSERT INTO company_settings (key, value) VALUES ('caisse_starting_balance', ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
