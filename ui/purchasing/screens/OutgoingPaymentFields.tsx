@@ -1,11 +1,12 @@
 import { Banknote, Building2, CreditCard, FileText, type LucideIcon } from "lucide-react";
-import { mergeClassNames } from "../../kit/classNames";
+import { ChoiceButtons } from "../../kit/choiceButtons";
 import { Input, Label, NativeSelect } from "../../kit";
 import { DatePicker } from "../../kit/datepicker/DatePicker";
 import type { bank_accounts } from "../../data/records";
 import { outgoingPaymentMethodOptions, type OutgoingPaymentMethod } from "./outgoingPayment";
 
 const ICONS: Record<OutgoingPaymentMethod, LucideIcon> = { cash: Banknote, transfer: Building2, check: CreditCard, traite: FileText };
+const CHOICES = outgoingPaymentMethodOptions.map((option) => ({ ...option, Icon: ICONS[option.value] }));
 
 export interface OutgoingPaymentFieldsProps {
   method: string;
@@ -35,27 +36,12 @@ export function OutgoingPaymentFields(props: OutgoingPaymentFieldsProps) {
     <div className="space-y-3">
       <div className="space-y-1">
         <Label>Mode de paiement *</Label>
-        <div className="grid grid-cols-4 gap-2">
-          {outgoingPaymentMethodOptions.map((option) => {
-            const Icon = ICONS[option.value];
-            const selected = props.method === option.value;
-            return (
-              <button
-                key={option.value}
-                type="button"
-                aria-pressed={selected}
-                onClick={() => props.onMethodChange(option.value)}
-                className={mergeClassNames(
-                  "flex items-center justify-center gap-2 rounded-md border p-2 text-sm",
-                  selected ? "border-primary bg-primary/10 font-medium text-primary" : "border-input hover:bg-muted",
-                )}
-              >
-                <Icon className="h-4 w-4" aria-hidden="true" />
-                {option.label}
-              </button>
-            );
-          })}
-        </div>
+        <ChoiceButtons
+          choices={CHOICES}
+          value={props.method}
+          onChange={props.onMethodChange}
+          selectedClassName="border-primary bg-primary/10 font-medium text-primary"
+        />
       </div>
       {props.method !== "cash" && (
         <>

@@ -1,11 +1,12 @@
 import { Banknote, Building2, CreditCard, type LucideIcon } from "lucide-react";
-import { mergeClassNames } from "../../../kit/classNames";
+import { ChoiceButtons } from "../../../kit/choiceButtons";
 import { Input, Label, NativeSelect } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import type { bank_accounts } from "../../../data/records";
 import { incomingPaymentMethodOptions, type IncomingPaymentValue } from "./incomingPayment";
 
 const ICONS: Record<string, LucideIcon> = { banknote: Banknote, "credit-card": CreditCard, "building-2": Building2 };
+const CHOICES = incomingPaymentMethodOptions.map((option) => ({ ...option, Icon: ICONS[option.icon] }));
 
 // Literal class names per tone, so that the style build keeps them.
 const SELECTED = {
@@ -40,27 +41,13 @@ export function IncomingPaymentFields({ value, onChange, bankAccounts, tone = "b
     <div className="space-y-3">
       <div className="space-y-1">
         <Label>Mode de paiement *</Label>
-        <div className="grid grid-cols-4 gap-2">
-          {incomingPaymentMethodOptions.map((option) => {
-            const Icon = ICONS[option.icon];
-            const selected = value.method === option.value;
-            return (
-              <button
-                key={option.value}
-                type="button"
-                aria-pressed={selected}
-                onClick={() => set("method", option.value)}
-                className={mergeClassNames(
-                  "flex flex-col items-center gap-1 rounded-md border p-2 text-sm",
-                  selected ? SELECTED[tone] : "border-input hover:bg-muted",
-                )}
-              >
-                <Icon className="h-4 w-4" aria-hidden="true" />
-                {option.label}
-              </button>
-            );
-          })}
-        </div>
+        <ChoiceButtons
+          choices={CHOICES}
+          value={value.method}
+          onChange={(method) => set("method", method)}
+          selectedClassName={SELECTED[tone]}
+          stacked
+        />
       </div>
       {value.method === "transfer" && (
         <>
