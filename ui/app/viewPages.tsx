@@ -5,6 +5,7 @@ import { ClientsPage, ClientStatementPage } from "../sales/screens/clients";
 import { SettingsPage } from "../settings/screens/SettingsPage";
 import { DashboardPage } from "../dashboard/screens/DashboardPage";
 import { PurchaseStatisticsPage, SalesStatisticsPage } from "../reports/screens/statistics";
+import { ReglementsPage } from "../treasury/screens/payments/ReglementsPage";
 import { ViewPlaceholder } from "./ViewPlaceholder";
 import type { ViewId } from "./views";
 
@@ -43,6 +44,8 @@ export const renderViewPage: RenderViewPage = (view, navigation) => {
       return <PurchaseStatisticsPage />;
     case "parametres":
       return <SettingsPage />;
+    case "reglements":
+      return <ReglementsPage />;
     default:
       return <ViewPlaceholder view={view} />;
   }

@@ -16,6 +16,7 @@ export {
 export { Input } from "./input";
 export { Label } from "./label";
 export { Popover, PopoverContent, PopoverTrigger } from "./popover";
+export { NativeSelect } from "./select";
 export {
   Table,
   TableBody,

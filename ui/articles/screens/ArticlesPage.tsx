@@ -3,11 +3,10 @@
 // catalogue services.
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { useAccess } from "../../access";
-import { Button, Input } from "../../kit";
+import { Button, Input, NativeSelect } from "../../kit";
 import { BarcodeTakenError } from "../services/articleCodes";
 import { CATALOGUE_SEARCH_KEYS, createArticleSearch } from "../services/articleSearch";
 import { deleteArticle, loadInventory, saveArticle, type ArticleFormRecord, type InventoryArticle } from "../services/catalogue";
-import { NativeSelect } from "./stock/fields";
 import { OrderedStockDialog } from "./stock/OrderedStockDialog";
 import { StockCorrectionDialog } from "./stock/StockCorrectionDialog";
 import { StockEntryDialog } from "./stock/StockEntryDialog";

@@ -5,10 +5,9 @@ import { startHost, type TestHost } from "../../../tests/support/host";
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
 import { initDatabase } from "../../data/init";
-import { roundMoney, toMillimes } from "../../data/money";
 import { dumpDatabase } from "../../data/testing/snapshot";
-import { getBankAccountBalance, getCaisseBalance } from "../cash/balances";
 import { failureText } from "../values";
+import { findTreasuryViolations } from "./treasuryInvariants";
 
 // The main handle of the test's data layer, usable once the host of `withTreasuryHost` runs.
 export const db: Executor = {
@@ -121,56 +120,9 @@ export async function invoiceState(db: Executor, id: number): Promise<{ paid_amo
   return row;
 }
 
-// What must hold after any sequence of treasury operations:
-// - each balance is its starting balance plus credits minus debits of its own rows;
-// - every movement still has the record that caused it;
-// - every invoice's stored paid amount and status are those of its counting payments;
-// - every advance's applied amount is the sum of its allocations.
+// What must hold after any sequence of treasury operations (see treasuryInvariants.ts).
 export async function expectTreasuryConsistent(db: Executor): Promise<void> {
-  const signed = (list: { movement_type: string; amount: number }[]) =>
-    roundMoney(list.reduce((sum, m) => sum + (m.movement_type === "credit" ? m.amount : -m.amount), 0));
-
-  const [setting] = await db.select<{ value: string }>("SELECT value FROM company_settings WHERE key = 'caisse_starting_balance'");
-  const cash = await db.select<{ movement_type: string; amount: number }>("SELECT movement_type, amount FROM caisse_movements");
-  expect(await getCaisseBalance(db)).toBe(roundMoney((Number.parseFloat(setting?.value ?? "0") || 0) + signed(cash)));
-
-  for (const account of await db.select<{ id: number; starting_balance: number }>("SELECT id, starting_balance FROM bank_accounts")) {
-    const movements = await db.select<{ movement_type: string; amount: number }>(
-      "SELECT movement_type, amount FROM bank_account_movements WHERE bank_account_id = ?",
-      [account.id],
-    );
-    expect(await getBankAccountBalance(account.id, db)).toBe(roundMoney(account.starting_balance + signed(movements)));
-  }
-
-  for (const table of ["caisse_movements", "bank_account_movements"]) {
-    const orphans = await db.select(
-      `SELECT m.id, m.source FROM ${table} m
-       WHERE (m.reglement_id IS NOT NULL AND NOT EXISTS (SELECT 1 FROM reglements r WHERE r.id = m.reglement_id))
-          OR (m.depense_id IS NOT NULL AND NOT EXISTS (SELECT 1 FROM depenses d WHERE d.id = m.depense_id))
-          OR (m.portefeuille_item_id IS NOT NULL AND NOT EXISTS (SELECT 1 FROM portefeuille_items p WHERE p.id = m.portefeuille_item_id))
-          OR (m.source = 'instrument_encaisse' AND m.portefeuille_item_id IS NULL)`,
-    );
-    expect(orphans, `movements of ${table} without their record`).toEqual([]);
-  }
-
-  const invoices = await db.select<{ id: number; total_amount: number; paid_amount: number; status: string }>(
-    "SELECT id, total_amount, paid_amount, status FROM invoices",
-  );
-  for (const invoice of invoices) {
-    const payments = await db.select<{ amount: number }>(
-      "SELECT amount FROM reglements WHERE invoice_id = ? AND COALESCE(counts_for_invoice, 1) = 1 AND type != 'avance'",
-      [invoice.id],
-    );
-    const paid = roundMoney(payments.reduce((sum, p) => sum + p.amount, 0));
-    const status = toMillimes(paid) >= toMillimes(invoice.total_amount) ? "paid" : toMillimes(paid) > 0 ? "partially_paid" : "unpaid";
-    expect({ id: invoice.id, paid: invoice.paid_amount, status: invoice.status }).toEqual({ id: invoice.id, paid, status });
-  }
-
-  const advances = await db.select<{ id: number; amount_applied: number; allocated: number }>(
-    `SELECT r.id, r.amount_applied, COALESCE((SELECT SUM(a.amount) FROM avance_allocations a WHERE a.avance_reglement_id = r.id), 0) AS allocated
-     FROM reglements r WHERE r.type = 'avance'`,
-  );
-  for (const advance of advances) expect(roundMoney(advance.amount_applied)).toBe(roundMoney(advance.allocated));
+  expect(await findTreasuryViolations(db)).toEqual([]);
 }
 
 // Every row of every table and the sequences (the schema left out, so an injected trigger does

@@ -2,17 +2,8 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { Package } from "lucide-react";
 import { formatAmount } from "../../../data/money";
-import {
-  Button,
-  Dialog,
-  DialogContent,
-  DialogFooter,
-  DialogHeader,
-  DialogTitle,
-  Input,
-} from "../../../kit";
+import { Button, Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle, Input, NativeSelect } from "../../../kit";
 import { matchesPickerText } from "../../services/articleSearch";
-import { NativeSelect } from "../stock/fields";
 import type { ArticleRecord } from "../../services/types";
 import { listPickerArticles, pickerCategories, pickerStockTone } from "../../services/pickerArticles";
 

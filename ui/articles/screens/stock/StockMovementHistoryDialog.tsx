@@ -13,6 +13,7 @@ import {
   DialogTitle,
   Input,
   Label,
+  NativeSelect,
   Table,
   TableBody,
   TableCell,
@@ -28,7 +29,7 @@ import type { StockMovementFilters, StockMovementRow, StockMovementType, Warehou
 import { DeleteMovementDialog } from "./DeleteMovementDialog";
 import { EditMovementQuantityDialog } from "./EditMovementQuantityDialog";
 import { EditStockGroupDialog, openGroupEdit, type GroupEditState } from "./EditStockGroupDialog";
-import { FiltersBox, IconAction, NativeSelect } from "./fields";
+import { FiltersBox, IconAction } from "./fields";
 import { isEditableMovement, movementReferenceText, stockMovementSourceOptions } from "./movementDisplay";
 import { useDebouncedLoad } from "./useDebouncedLoad";
 

@@ -1,21 +1,7 @@
-// Small pieces shared by the stock screens: a styled native select, the warehouse field, icon
-// buttons and the filters box.
-import type { ComponentProps, ReactNode } from "react";
-import { mergeClassNames } from "../../../kit/classNames";
-import { Button, Label } from "../../../kit";
+// Small pieces shared by the stock screens: the warehouse field, icon buttons and the filters box.
+import type { ReactNode } from "react";
+import { Button, Label, NativeSelect } from "../../../kit";
 import type { Warehouse } from "../../services/types";
-
-export function NativeSelect({ className, ...props }: ComponentProps<"select">) {
-  return (
-    <select
-      className={mergeClassNames(
-        "flex h-10 w-full rounded-md border border-input bg-background px-3 py-2 text-sm focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring",
-        className,
-      )}
-      {...props}
-    />
-  );
-}
 
 export interface WarehouseFieldProps {
   id: string;

@@ -1,0 +1,30 @@
+// The payments page's list: every client payment and advance with its client's display name, its
+// invoice and order numbers and the status of its latest instrument, in one query.
+import type { Executor } from "../../data/database";
+import { getDatabase } from "../../data/handles";
+import type { reglements } from "../../data/records";
+import { clientDisplayNameSql } from "../../sales/services/clientName";
+
+export interface ReglementListRow extends reglements {
+  client_name: string;
+  invoice_number: string | null;
+  order_number: string | null;
+  instrument_status: string;
+}
+
+// Payments whose client no longer exists are not listed. The latest instrument is found in one
+// grouped pass over the portfolio rather than a lookup per payment.
+export function listReglements(executor: Executor = getDatabase()): Promise<ReglementListRow[]> {
+  return executor.select<ReglementListRow>(
+    `SELECT r.*, ${clientDisplayNameSql} AS client_name, f.document_number AS invoice_number,
+       so.document_number AS order_number, COALESCE(pi.status, '') AS instrument_status
+     FROM reglements r
+     JOIN clients c ON c.id = r.client_id
+     LEFT JOIN invoices f ON f.id = r.invoice_id
+     LEFT JOIN sales_orders so ON so.id = r.sales_order_id
+     LEFT JOIN (SELECT reglement_id, MAX(id) AS id FROM portefeuille_items WHERE reglement_id IS NOT NULL GROUP BY reglement_id) latest
+       ON latest.reglement_id = r.id
+     LEFT JOIN portefeuille_items pi ON pi.id = latest.id
+     ORDER BY r.date DESC, r.id DESC`,
+  );
+}

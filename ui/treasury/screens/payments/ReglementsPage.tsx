@@ -1,0 +1,253 @@
+import { useCallback, useEffect, useMemo, useState } from "react";
+import { Banknote, CreditCard, Pencil, Plus, Receipt, Search, Trash2 } from "lucide-react";
+import { useAccess } from "../../../access";
+import { formatDate } from "../../../data/dates";
+import { formatAmount } from "../../../data/money";
+import { mergeClassNames } from "../../../kit/classNames";
+import {
+  Button,
+  Card,
+  CardContent,
+  CardHeader,
+  CardTitle,
+  Input,
+  Label,
+  Table,
+  TableBody,
+  TableCell,
+  TableHead,
+  TableHeader,
+  TableRow,
+} from "../../../kit";
+import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
+import { listBankAccounts, type BankAccount } from "../../cash/bankAccounts";
+import { canDeleteReglement, canEditReglement } from "../../payments/reglementChanges";
+import { listReglements, type ReglementListRow } from "../../payments/reglementList";
+import { NewAdvanceDialog } from "./NewAdvanceDialog";
+import { ReglementDeleteDialog } from "./ReglementDeleteDialog";
+import { ReglementEditDialog } from "./ReglementEditDialog";
+import {
+  filterReglements,
+  paymentMethodLabel,
+  reglementBadge,
+  reglementFooter,
+  type ReglementBadgeTone,
+  type ReglementTypeFilter,
+} from "./reglementFilters";
+
+const BADGE_CLASSES: Record<ReglementBadgeTone, string> = {
+  amber: "border-amber-200 bg-amber-50 text-amber-800",
+  violet: "border-violet-200 bg-violet-50 text-violet-800",
+  blue: "border-blue-200 bg-blue-50 text-blue-800",
+};
+
+const TYPE_FILTERS: { value: ReglementTypeFilter; label: string }[] = [
+  { value: "all", label: "Tous" },
+  { value: "avance", label: "Avances" },
+  { value: "reglement_facture", label: "Règlements" },
+];
+
+function TypeBadge({ row }: { row: ReglementListRow }) {
+  const badge = reglementBadge(row);
+  const Icon = badge.icon === "receipt" ? Receipt : CreditCard;
+  return (
+    <span className={mergeClassNames("inline-flex items-center gap-1 rounded-full border px-2 py-0.5 text-xs font-medium", BADGE_CLASSES[badge.tone])}>
+      <Icon className="h-3 w-3" aria-hidden="true" />
+      {badge.text}
+    </span>
+  );
+}
+
+// Every client payment and advance: search, filters and total; the receipt; with access, change
+// and delete through the guards; and a new advance on a client alone.
+export function ReglementsPage() {
+  const { isAccessGranted } = useAccess();
+  const [rows, setRows] = useState<ReglementListRow[]>([]);
+  const [loading, setLoading] = useState(true);
+  const [search, setSearch] = useState("");
+  const [type, setType] = useState<ReglementTypeFilter>("all");
+  const [from, setFrom] = useState("");
+  const [to, setTo] = useState("");
+  const [bankAccounts, setBankAccounts] = useState<BankAccount[]>([]);
+  const [previewId, setPreviewId] = useState<number | null>(null);
+  const [editing, setEditing] = useState<ReglementListRow | null>(null);
+  const [deleting, setDeleting] = useState<ReglementListRow | null>(null);
+  const [advanceOpen, setAdvanceOpen] = useState(false);
+
+  const load = useCallback(async () => {
+    try {
+      setRows(await listReglements());
+    } catch (failure) {
+      console.error("Error loading reglements:", failure);
+    } finally {
+      setLoading(false);
+    }
+  }, []);
+
+  useEffect(() => {
+    void load();
+    listBankAccounts()
+      .then(setBankAccounts)
+      .catch((failure: unknown) => console.error("Error loading bank accounts:", failure));
+  }, [load]);
+
+  const shown = useMemo(() => filterReglements(rows, { search, type, from, to }), [rows, search, type, from, to]);
+  const footer = useMemo(() => reglementFooter(shown), [shown]);
+
+  if (loading) return <p className="p-8 text-muted-foreground">Chargement...</p>;
+
+  const afterChange = () => {
+    setEditing(null);
+    setDeleting(null);
+    setAdvanceOpen(false);
+    void load();
+  };
+
+  return (
+    <div className="space-y-6 p-8">
+      <div className="flex items-center justify-between">
+        <h1 className="text-3xl font-bold">Gestion des règlements</h1>
+        <Button className="bg-amber-600 hover:bg-amber-700" onClick={() => setAdvanceOpen(true)}>
+          <Plus aria-hidden="true" />
+          Nouvelle avance
+        </Button>
+      </div>
+
+      <Card>
+        <CardHeader>
+          <CardTitle className="text-lg">Consultation des règlements</CardTitle>
+        </CardHeader>
+        <CardContent className="space-y-4">
+          <div className="flex flex-wrap items-end gap-4">
+            <div className="min-w-64 flex-1 space-y-1">
+              <Label htmlFor="reglements-search">Rechercher</Label>
+              <div className="relative">
+                <Search className="absolute left-3 top-3 h-4 w-4 text-muted-foreground" aria-hidden="true" />
+                <Input
+                  id="reglements-search"
+                  className="pl-9"
+                  placeholder="Rechercher par client ou référence..."
+                  value={search}
+                  onChange={(event) => setSearch(event.target.value)}
+                />
+              </div>
+            </div>
+            <div className="space-y-1">
+              <Label>Type</Label>
+              <div className="flex rounded-md bg-muted p-1" role="group" aria-label="Type">
+                {TYPE_FILTERS.map((filter) => (
+                  <button
+                    key={filter.value}
+                    type="button"
+                    aria-pressed={type === filter.value}
+                    onClick={() => setType(filter.value)}
+                    className={mergeClassNames("rounded px-3 py-1 text-sm", type === filter.value && "bg-white shadow")}
+                  >
+                    {filter.label}
+                  </button>
+                ))}
+              </div>
+            </div>
+            <div className="space-y-1">
+              <Label htmlFor="reglements-from">Date début</Label>
+              <DatePicker id="reglements-from" value={from} onChange={setFrom} />
+            </div>
+            <div className="space-y-1">
+              <Label htmlFor="reglements-to">Date fin</Label>
+              <DatePicker id="reglements-to" value={to} onChange={setTo} />
+            </div>
+          </div>
+
+          <Table>
+            <TableHeader>
+              <TableRow>
+                <TableHead>Référence</TableHead>
+                <TableHead>Date</TableHead>
+                <TableHead>Client</TableHead>
+                <TableHead>Type</TableHead>
+                <TableHead className="text-right">Montant</TableHead>
+                <TableHead>Mode de paiement</TableHead>
+                <TableHead>Notes</TableHead>
+                <TableHead className="text-right">Actions</TableHead>
+              </TableRow>
+            </TableHeader>
+            <TableBody>
+              {shown.length === 0 ? (
+                <TableRow>
+                  <TableCell colSpan={8} className="text-center text-muted-foreground">
+                    Aucun règlement enregistré
+                  </TableCell>
+                </TableRow>
+              ) : (
+                shown.map((row) => {
+                  const edit = canEditReglement(row);
+                  const remove = canDeleteReglement(row);
+                  return (
+                    <TableRow key={row.id}>
+                      <TableCell className="font-mono font-bold">{String(row.id).padStart(5, "0")}</TableCell>
+                      <TableCell>{formatDate(row.date)}</TableCell>
+                      <TableCell>{row.client_name}</TableCell>
+                      <TableCell>
+                        <TypeBadge row={row} />
+                      </TableCell>
+                      <TableCell className="text-right font-medium text-green-700">{formatAmount(row.amount)}</TableCell>
+                      <TableCell>
+                        <span className="inline-flex items-center gap-1">
+                          <Banknote className="h-4 w-4 text-muted-foreground" aria-hidden="true" />
+                          {paymentMethodLabel(row.payment_method)}
+                        </span>
+                      </TableCell>
+                      <TableCell>{row.notes || "—"}</TableCell>
+                      <TableCell className="text-right">
+                        <div className="flex justify-end gap-1">
+                          <Button variant="outline" size="sm" onClick={() => setPreviewId(row.id)}>
+                            Voir / Imprimer
+                          </Button>
+                          {isAccessGranted && edit.canEdit && (
+                            <Button
+                              variant="ghost"
+                              size="icon"
+                              title="Modifier ce règlement"
+                              aria-label="Modifier le règlement"
+                              onClick={() => setEditing(row)}
+                            >
+                              <Pencil aria-hidden="true" />
+                            </Button>
+                          )}
+                          {isAccessGranted && (
+                            // A disabled button takes no pointer events: its wrapper carries the refusal.
+                            <span title={remove.canDelete ? "Supprimer ce règlement" : (remove.reason ?? "")}>
+                              <Button
+                                variant="ghost"
+                                size="icon"
+                                aria-label="Supprimer le règlement"
+                                disabled={!remove.canDelete}
+                                onClick={() => setDeleting(row)}
+                              >
+                                <Trash2 className={remove.canDelete ? "text-red-600" : "text-slate-400"} aria-hidden="true" />
+                              </Button>
+                            </span>
+                          )}
+                        </div>
+                      </TableCell>
+                    </TableRow>
+                  );
+                })
+              )}
+            </TableBody>
+          </Table>
+          <div className="flex justify-between text-sm" data-testid="reglements-footer">
+            <span>{`${footer.count} règlement(s) — dont ${footer.advances} avance(s)`}</span>
+            <span className="font-medium">{`Total: ${formatAmount(footer.total)}`}</span>
+          </div>
+        </CardContent>
+      </Card>
+
+      <DocumentPreviewDialog open={previewId !== null} onOpenChange={(open) => !open && setPreviewId(null)} kind="reglement" id={previewId} />
+      <ReglementEditDialog row={editing} bankAccounts={bankAccounts} onClose={() => setEditing(null)} onSaved={afterChange} />
+      <ReglementDeleteDialog row={deleting} onClose={() => setDeleting(null)} onDeleted={afterChange} />
+      <NewAdvanceDialog open={advanceOpen} onClose={() => setAdvanceOpen(false)} onSaved={afterChange} />
+    </div>
+  );
+}

@@ -1,0 +1,79 @@
+// The payments page's in-memory filters, footer figures and labels.
+import { roundMoney } from "../../../data/money";
+import type { ReglementListRow } from "../../payments/reglementList";
+
+export type ReglementTypeFilter = "all" | "avance" | "reglement_facture";
+
+export interface ReglementFilters {
+  search: string;
+  type: ReglementTypeFilter;
+  from: string;
+  to: string;
+}
+
+type FilterableRow = Pick<ReglementListRow, "id" | "client_name" | "type" | "date">;
+
+// Search on the client name or the id's digits, the type, and the day part of the date between
+// both ends included.
+export function filterReglements<T extends FilterableRow>(rows: T[], filters: ReglementFilters): T[] {
+  const needle = filters.search.toLowerCase();
+  return rows.filter((row) => {
+    if (needle && !(row.client_name ?? "").toLowerCase().includes(needle) && !String(row.id).includes(needle)) return false;
+    if (filters.type === "avance" && row.type !== "avance") return false;
+    if (filters.type === "reglement_facture" && row.type !== "reglement_facture" && row.type !== "reglement_impaye") return false;
+    const day = (row.date ?? "").slice(0, 10);
+    if (filters.from && day < filters.from) return false;
+    if (filters.to && day > filters.to) return false;
+    return true;
+  });
+}
+
+export interface ReglementFooter {
+  count: number;
+  advances: number;
+  total: number;
+}
+
+export function reglementFooter(rows: Pick<ReglementListRow, "type" | "amount">[]): ReglementFooter {
+  return {
+    count: rows.length,
+    advances: rows.filter((row) => row.type === "avance").length,
+    total: roundMoney(rows.reduce((sum, row) => sum + Number(row.amount || 0), 0)),
+  };
+}
+
+const METHOD_LABELS: Record<string, string> = {
+  cash: "Espèces",
+  check: "Chèque",
+  transfer: "Virement",
+  traite: "Traite",
+  avoir: "Avoir",
+  avance: "Avance",
+};
+
+export function paymentMethodLabel(method: string | null | undefined): string {
+  return METHOD_LABELS[method ?? ""] ?? method ?? "";
+}
+
+export type ReglementBadgeTone = "amber" | "violet" | "blue";
+
+export interface ReglementBadge {
+  tone: ReglementBadgeTone;
+  icon: "receipt" | "credit-card";
+  text: string;
+}
+
+const inParentheses = (number: string | null | undefined) => (number ? ` (${number})` : "");
+
+export function reglementBadge(row: Pick<ReglementListRow, "type" | "payment_method" | "invoice_number" | "order_number">): ReglementBadge {
+  if (row.type === "avance") {
+    return { tone: "amber", icon: "receipt", text: row.order_number ? `Avance BC (${row.order_number})` : "Avance" };
+  }
+  if (row.type === "reglement_impaye") {
+    return { tone: "violet", icon: "credit-card", text: `Apurement impayé${inParentheses(row.invoice_number)}` };
+  }
+  if (row.payment_method === "avance") {
+    return { tone: "amber", icon: "receipt", text: `Apurement Avance${inParentheses(row.invoice_number)}` };
+  }
+  return { tone: "blue", icon: "credit-card", text: `Règlement${inParentheses(row.invoice_number)}` };
+}
