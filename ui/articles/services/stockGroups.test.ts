@@ -161,7 +161,7 @@ describe("a page reload while a group is being created", () => {
     logged.mockRestore();
 
     // The reloaded page opens a new session, which rolls back what the former page left open.
-    setTransport(httpTransport({ baseUrl: env.host.baseUrl, token: env.host.token }));
+    setTransport(httpTransport({ baseUrl: env.host.baseUrl, token: env.host.token, origin: true }));
     const next = await createStockMovementGroup(entry([{ product_id: screw, is_consumable: false, quantity: 1 }]));
     expect(env.host.stderr()).toContain("rolled back the transaction left open by the previous page");
 
