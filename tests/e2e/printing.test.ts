@@ -122,7 +122,7 @@ describe("the print preview", () => {
 
   beforeAll(async () => {
     ({ page, errors } = await openApp(browser, host.url));
-    await openTestPage(page, host.baseUrl, "/__test/printing.html", bundle);
+    await openTestPage(page, host.url, "/__test/printing.html", bundle);
     await page.waitForFunction(() => "showPreview" in window);
   });
 

@@ -43,7 +43,7 @@ it("edits and saves the settings, bank accounts, a counter and a protection", as
     alerts.push(dialog.message());
     void dialog.accept();
   });
-  await openTestPage(page, host.baseUrl, "/__test/settings.html", bundle);
+  await openTestPage(page, host.url, "/__test/settings.html", bundle);
   await page.getByRole("heading", { name: "Paramètres", exact: true }).waitFor();
 
   // The logo picked through the dialog shows before any save.
