@@ -96,7 +96,10 @@ describe("opening records", () => {
     await markInstrumentUnpaid(older);
     // A settlement instrument carries its payment: not of the opening shape.
     const reglement = (
-      await db.execute("INSERT INTO reglements (type, amount, date, payment_method, destination) VALUES ('reglement_impaye', 5, '2024-03-01', 'check', 'portefeuille')")
+      await db.execute(
+        "INSERT INTO reglements (client_id, type, amount, date, payment_method, destination) VALUES (?, 'reglement_impaye', 5, '2024-03-01', 'check', 'portefeuille')",
+        [await addClient(db)],
+      )
     ).lastInsertId;
     await db.execute(
       "INSERT INTO portefeuille_items (reglement_id, type, reference, client_name, amount, payment_date, due_date) VALUES (?, 'check', 'S', 'X', 5, '2024-05-01', '2024-05-01')",
