@@ -5,7 +5,9 @@ import { ClientsPage, ClientStatementPage } from "../sales/screens/clients";
 import { SettingsPage } from "../settings/screens/SettingsPage";
 import { DashboardPage } from "../dashboard/screens/DashboardPage";
 import { PurchaseStatisticsPage, SalesStatisticsPage } from "../reports/screens/statistics";
+import { OpeningSituationPage } from "../treasury/screens/opening/OpeningSituationPage";
 import { ReglementsPage } from "../treasury/screens/payments/ReglementsPage";
+import { PortfolioView } from "../treasury/screens/portfolio/PortfolioView";
 import { ViewPlaceholder } from "./ViewPlaceholder";
 import type { ViewId } from "./views";
 
@@ -46,6 +48,15 @@ export const renderViewPage: RenderViewPage = (view, navigation) => {
       return <SettingsPage />;
     case "reglements":
       return <ReglementsPage />;
+    // One fresh instance per view: switching views starts over with closed dialogs.
+    case "tresorerie-portefeuille":
+      return <PortfolioView key={view} view="portefeuille" />;
+    case "tresorerie-banque":
+      return <PortfolioView key={view} view="banque" />;
+    case "tresorerie-impayes":
+      return <PortfolioView key={view} view="impayes" />;
+    case "ancienne-situation":
+      return <OpeningSituationPage />;
     default:
       return <ViewPlaceholder view={view} />;
   }

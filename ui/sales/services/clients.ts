@@ -38,6 +38,12 @@ export function listActiveClients(executor: Executor = getDatabase()): Promise<C
   return executor.select<ClientRecord>("SELECT * FROM clients WHERE is_active = 1 ORDER BY societe ASC, nom ASC");
 }
 
+// One client by id, active or not; null when no row has that id.
+export async function getClient(id: number, executor: Executor = getDatabase()): Promise<ClientRecord | null> {
+  const [client] = await executor.select<ClientRecord>("SELECT * FROM clients WHERE id = ?", [id]);
+  return client ?? null;
+}
+
 // Inserts the client (active by default) and answers its id.
 export async function createClient(fields: ClientFields, executor: Executor = getDatabase()): Promise<number> {
   const result = await executor.execute(

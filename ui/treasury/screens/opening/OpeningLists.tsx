@@ -1,0 +1,195 @@
+// The recorded opening items of one kind: type and text filters over the loaded rows, and with
+// access the change and delete buttons.
+import { useMemo, useState, type ReactNode } from "react";
+import { Inbox, Pencil, Search, Trash2 } from "lucide-react";
+import { formatDate } from "../../../data/dates";
+import { formatAmount } from "../../../data/money";
+import { mergeClassNames } from "../../../kit/classNames";
+import { Badge, Button, Input, Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../../kit";
+import type { InstrumentType } from "../../instruments/instruments";
+import type { OpeningEngagementRow, OpeningInstrumentRow } from "../../opening/openingSituation";
+import { OpeningStatusBadge } from "./OpeningStatusBadge";
+import { countText, matchesText } from "./openingForms";
+
+type TypeFilter = InstrumentType | "all";
+
+const TYPE_FILTERS: { value: TypeFilter; label: string }[] = [
+  { value: "all", label: "Tous" },
+  { value: "check", label: "Chèques" },
+  { value: "traite", label: "Traites" },
+];
+
+interface ListProps<Row> {
+  rows: Row[];
+  loading: boolean;
+  canChange: boolean;
+  onEdit: (row: Row) => void;
+  onDelete: (row: Row) => void;
+}
+
+interface ListShape<Row> {
+  title: string;
+  placeholder: string;
+  typeTone: string;
+  emptyText: string;
+  heads: string[];
+  searched: (row: Row) => (string | null | undefined)[];
+  cells: (row: Row) => ReactNode;
+}
+
+type OpeningRow = OpeningInstrumentRow | OpeningEngagementRow;
+
+function OpeningList<Row extends OpeningRow>({ rows, loading, canChange, onEdit, onDelete, shape }: ListProps<Row> & { shape: ListShape<Row> }) {
+  const [type, setType] = useState<TypeFilter>("all");
+  const [text, setText] = useState("");
+  const shown = useMemo(
+    () => rows.filter((row) => (type === "all" || row.type === type) && matchesText(shape.searched(row), text)),
+    [rows, type, text, shape],
+  );
+  const columns = shape.heads.length + (canChange ? 1 : 0);
+  return (
+    <div className="space-y-3">
+      <div className="flex flex-wrap items-center gap-3">
+        <h3 className="font-semibold">{shape.title}</h3>
+        <Badge variant="secondary">{countText(shown.length)}</Badge>
+        <div className="ml-auto flex rounded-md bg-muted p-1" role="group" aria-label="Type">
+          {TYPE_FILTERS.map((filter) => (
+            <button
+              key={filter.value}
+              type="button"
+              aria-pressed={type === filter.value}
+              onClick={() => setType(filter.value)}
+              className={mergeClassNames(
+                "rounded px-3 py-1 text-sm",
+                type === filter.value && (filter.value === "all" ? "bg-white shadow" : shape.typeTone),
+              )}
+            >
+              {filter.label}
+            </button>
+          ))}
+        </div>
+        <div className="relative">
+          <Search className="absolute left-3 top-3 h-4 w-4 text-muted-foreground" aria-hidden="true" />
+          <Input className="pl-9" placeholder={shape.placeholder} value={text} onChange={(event) => setText(event.target.value)} />
+        </div>
+      </div>
+      <Table>
+        <TableHeader>
+          <TableRow>
+            {shape.heads.map((head) => (
+              <TableHead key={head} className={head === "Montant" ? "text-right" : undefined}>
+                {head}
+              </TableHead>
+            ))}
+            {canChange && <TableHead className="text-right">Actions</TableHead>}
+          </TableRow>
+        </TableHeader>
+        <TableBody>
+          {loading ? (
+            <TableRow>
+              <TableCell colSpan={columns} className="text-center text-muted-foreground">
+                Chargement des opérations…
+              </TableCell>
+            </TableRow>
+          ) : shown.length === 0 ? (
+            <TableRow>
+              <TableCell colSpan={columns} className="py-8 text-center text-muted-foreground">
+                <Inbox className="mx-auto mb-2 h-6 w-6" aria-hidden="true" />
+                <div className="font-medium">Aucune opération trouvée</div>
+                <div className="text-sm">{rows.length === 0 ? shape.emptyText : "Aucun résultat pour ce filtre."}</div>
+              </TableCell>
+            </TableRow>
+          ) : (
+            shown.map((row) => (
+              <TableRow key={row.id} data-opening-id={row.id}>
+                {shape.cells(row)}
+                {canChange && (
+                  <TableCell className="text-right">
+                    <div className="flex justify-end gap-1">
+                      <Button size="sm" variant="ghost" title="Modifier l'opération" onClick={() => onEdit(row)}>
+                        <Pencil aria-hidden="true" />
+                        Modifier
+                      </Button>
+                      <Button size="sm" variant="ghost" className="text-red-600" title="Supprimer l'opération" onClick={() => onDelete(row)}>
+                        <Trash2 aria-hidden="true" />
+                        Supprimer
+                      </Button>
+                    </div>
+                  </TableCell>
+                )}
+              </TableRow>
+            ))
+          )}
+        </TableBody>
+      </Table>
+    </div>
+  );
+}
+
+const typeBadge = (type: string) => <Badge variant="outline">{type === "check" ? "Chèque" : "Traite"}</Badge>;
+
+// The cells after the name (and account) columns, shared by both kinds.
+function commonCells(row: OpeningRow) {
+  return (
+    <>
+      <TableCell>{typeBadge(row.type)}</TableCell>
+      <TableCell className="text-right">{formatAmount(row.amount)}</TableCell>
+      <TableCell className="font-mono">{row.reference}</TableCell>
+      <TableCell>{formatDate(row.due_date)}</TableCell>
+      <TableCell>{row.bank || "—"}</TableCell>
+      <TableCell>{row.type === "check" ? row.ccb || "—" : "—"}</TableCell>
+      <TableCell>
+        <OpeningStatusBadge status={row.status} />
+      </TableCell>
+    </>
+  );
+}
+
+const INSTRUMENT_SHAPE: ListShape<OpeningInstrumentRow> = {
+  title: "Opérations enregistrées (Vers portefeuille)",
+  placeholder: "Filtrer client, réf…",
+  typeTone: "bg-amber-100 text-amber-800 shadow",
+  emptyText: "Les instruments créés apparaîtront ici.",
+  heads: ["Date", "Client", "Type", "Montant", "Référence", "Échéance", "Banque", "CCB", "Statut"],
+  searched: (row) => [row.client_name, row.reference, row.bank],
+  cells: (row) => (
+    <>
+      <TableCell>{formatDate(row.payment_date)}</TableCell>
+      <TableCell>{row.client_name}</TableCell>
+      {commonCells(row)}
+    </>
+  ),
+};
+
+const ENGAGEMENT_SHAPE: ListShape<OpeningEngagementRow> = {
+  title: "Opérations enregistrées (Engagements bancaires)",
+  placeholder: "Filtrer tiers, compte…",
+  typeTone: "bg-slate-200 text-slate-800 shadow",
+  emptyText: "Les engagements bancaires créés apparaîtront ici.",
+  heads: ["Date", "Partie prenante", "Compte bancaire", "Type", "Montant", "Référence", "Échéance", "Banque", "CCB", "Statut"],
+  searched: (row) => [row.client_name, row.reference, row.bank, row.deposit_account_name],
+  cells: (row) => (
+    <>
+      <TableCell>{formatDate(row.payment_date)}</TableCell>
+      <TableCell>{row.client_name}</TableCell>
+      <TableCell>
+        {row.deposit_account_name ? (
+          <>
+            {row.deposit_account_name} <span className="text-muted-foreground">({row.deposit_bank_name})</span>
+          </>
+        ) : (
+          "—"
+        )}
+      </TableCell>
+      {commonCells(row)}
+    </>
+  ),
+};
+
+export function OpeningInstrumentList(props: ListProps<OpeningInstrumentRow>) {
+  return <OpeningList {...props} shape={INSTRUMENT_SHAPE} />;
+}
+
+export function BankEngagementList(props: ListProps<OpeningEngagementRow>) {
+  return <OpeningList {...props} shape={ENGAGEMENT_SHAPE} />;
+}

@@ -1,0 +1,224 @@
+// The two kinds of opening item, each behind a tab holding its recording form and its list, with
+// the change and delete dialogs.
+import { useCallback, useEffect, useState } from "react";
+import { ChevronDown, ChevronUp, Landmark, Wallet, type LucideIcon } from "lucide-react";
+import { useAccess } from "../../../access";
+import { mergeClassNames } from "../../../kit/classNames";
+import { Badge, Card, CardContent, CardHeader, CardTitle, Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "../../../kit";
+import { listBankAccounts, type BankAccount } from "../../cash/bankAccounts";
+import {
+  deleteOpeningEngagement,
+  deleteOpeningInstrument,
+  listOpeningEngagements,
+  listOpeningInstruments,
+  type OpeningEngagementRow,
+  type OpeningInstrumentRow,
+} from "../../opening/openingSituation";
+import { BankEngagementForm } from "./BankEngagementForm";
+import { OpeningDeleteDialog, type OpeningKind } from "./OpeningDeleteDialog";
+import { OpeningInstrumentForm } from "./OpeningInstrumentForm";
+import { BankEngagementList, OpeningInstrumentList } from "./OpeningLists";
+
+// Rows of one list, loaded on demand; a failed load keeps what was shown.
+function useOpeningRows<T>(load: () => Promise<T[]>, failureLog: string) {
+  const [rows, setRows] = useState<T[]>([]);
+  const [loading, setLoading] = useState(true);
+  const reload = useCallback(async () => {
+    try {
+      setRows(await load());
+    } catch (failure) {
+      console.error(failureLog, failure);
+    } finally {
+      setLoading(false);
+    }
+  }, [load, failureLog]);
+  return { rows, loading, reload };
+}
+
+function TabButton({
+  icon: Icon,
+  tone,
+  title,
+  subtitle,
+  count,
+  open,
+  onClick,
+}: {
+  icon: LucideIcon;
+  tone: string;
+  title: string;
+  subtitle: string;
+  count: number;
+  open: boolean;
+  onClick: () => void;
+}) {
+  const Chevron = open ? ChevronUp : ChevronDown;
+  return (
+    <button
+      type="button"
+      aria-expanded={open}
+      onClick={onClick}
+      className={mergeClassNames("flex flex-1 items-center gap-3 rounded-lg border p-4 text-left", open ? "border-2 bg-muted/40" : "hover:bg-muted/30")}
+    >
+      <span className={mergeClassNames("rounded-md p-2", tone)}>
+        <Icon className="h-5 w-5" aria-hidden="true" />
+      </span>
+      <span className="flex-1">
+        <span className="flex items-center gap-2 font-semibold">
+          {title}
+          <Badge variant="secondary">{count}</Badge>
+        </span>
+        <span className="block text-sm text-muted-foreground">{subtitle}</span>
+      </span>
+      <Chevron className="h-5 w-5" aria-hidden="true" />
+    </button>
+  );
+}
+
+type Deleting = { kind: "portefeuille"; row: OpeningInstrumentRow } | { kind: "engagement"; row: OpeningEngagementRow };
+
+export function OpeningSituationTabs() {
+  const { isAccessGranted } = useAccess();
+  const [tab, setTab] = useState<OpeningKind | null>("portefeuille");
+  const [accounts, setAccounts] = useState<BankAccount[]>([]);
+  const instruments = useOpeningRows(listOpeningInstruments, "Failed to load Vers Portefeuille items:");
+  const engagements = useOpeningRows(listOpeningEngagements, "Failed to load Engagement Bancaire items:");
+  const [editingInstrument, setEditingInstrument] = useState<OpeningInstrumentRow | null>(null);
+  const [editingEngagement, setEditingEngagement] = useState<OpeningEngagementRow | null>(null);
+  const [deleting, setDeleting] = useState<Deleting | null>(null);
+  const reloadInstruments = instruments.reload;
+  const reloadEngagements = engagements.reload;
+
+  useEffect(() => {
+    listBankAccounts()
+      .then(setAccounts)
+      .catch((failure: unknown) => console.error(failure));
+    void reloadInstruments();
+    void reloadEngagements();
+  }, [reloadInstruments, reloadEngagements]);
+
+  const toggle = (next: OpeningKind) => setTab((current) => (current === next ? null : next));
+
+  const remove = async (target: Deleting) => {
+    if (target.kind === "portefeuille") {
+      await deleteOpeningInstrument(target.row.id);
+      await reloadInstruments();
+    } else {
+      await deleteOpeningEngagement(target.row.id);
+      await reloadEngagements();
+    }
+    setDeleting(null);
+  };
+
+  return (
+    <div className="space-y-4">
+      <div className="flex flex-col gap-3 md:flex-row">
+        <TabButton
+          icon={Wallet}
+          tone="bg-amber-100 text-amber-700"
+          title="Vers portefeuille"
+          subtitle="Chèque / traite reçu — instrument entrant sans facture"
+          count={instruments.rows.length}
+          open={tab === "portefeuille"}
+          onClick={() => toggle("portefeuille")}
+        />
+        <TabButton
+          icon={Landmark}
+          tone="bg-slate-200 text-slate-700"
+          title="Insertion engagement bancaire"
+          subtitle="Chèque / traite émis — engagement sortant sans dépense"
+          count={engagements.rows.length}
+          open={tab === "engagement"}
+          onClick={() => toggle("engagement")}
+        />
+      </div>
+
+      {tab === "portefeuille" && (
+        <Card>
+          <CardHeader>
+            <CardTitle className="text-lg">Vers portefeuille — Instrument entrant</CardTitle>
+            <p className="text-sm text-muted-foreground">
+              Enregistrez un chèque ou une traite reçu non lié à une facture client. L&apos;instrument apparaîtra dans{" "}
+              <strong>Trésorerie → Portefeuille</strong>.
+            </p>
+          </CardHeader>
+          <CardContent className="space-y-6">
+            <OpeningInstrumentForm onSaved={() => void reloadInstruments()} />
+            <hr />
+            <OpeningInstrumentList
+              rows={instruments.rows}
+              loading={instruments.loading}
+              canChange={isAccessGranted}
+              onEdit={setEditingInstrument}
+              onDelete={(row) => setDeleting({ kind: "portefeuille", row })}
+            />
+          </CardContent>
+        </Card>
+      )}
+      {tab === "engagement" && (
+        <Card>
+          <CardHeader>
+            <CardTitle className="text-lg">Insertion engagement bancaire — Instrument sortant</CardTitle>
+            <p className="text-sm text-muted-foreground">
+              Enregistrez un chèque ou une traite émis, sans dépense liée. L&apos;instrument sera créé directement en statut{" "}
+              <strong>en banque</strong> et apparaîtra dans <strong>Trésorerie → Instruments en banque</strong>. Le mouvement bancaire n&apos;est
+              généré qu&apos;après <em>Marquer encaissé</em>.
+            </p>
+          </CardHeader>
+          <CardContent className="space-y-6">
+            <BankEngagementForm accounts={accounts} onSaved={() => void reloadEngagements()} />
+            <hr />
+            <BankEngagementList
+              rows={engagements.rows}
+              loading={engagements.loading}
+              canChange={isAccessGranted}
+              onEdit={setEditingEngagement}
+              onDelete={(row) => setDeleting({ kind: "engagement", row })}
+            />
+          </CardContent>
+        </Card>
+      )}
+
+      <Dialog open={editingInstrument !== null} onOpenChange={(open) => !open && setEditingInstrument(null)}>
+        <DialogContent className="max-h-[90vh] max-w-2xl overflow-y-auto">
+          <DialogHeader>
+            <DialogTitle>Modifier l&apos;opération — Vers portefeuille</DialogTitle>
+            <DialogDescription>Modifiez les informations de l&apos;instrument enregistré.</DialogDescription>
+          </DialogHeader>
+          {editingInstrument && (
+            <OpeningInstrumentForm
+              editing={editingInstrument}
+              onCancel={() => setEditingInstrument(null)}
+              onSaved={() => {
+                setEditingInstrument(null);
+                void reloadInstruments();
+              }}
+            />
+          )}
+        </DialogContent>
+      </Dialog>
+      <Dialog open={editingEngagement !== null} onOpenChange={(open) => !open && setEditingEngagement(null)}>
+        <DialogContent className="max-h-[90vh] max-w-2xl overflow-y-auto">
+          <DialogHeader>
+            <DialogTitle>Modifier l&apos;opération — Insertion engagement bancaire</DialogTitle>
+            <DialogDescription>Modifiez les informations de l&apos;engagement bancaire émis.</DialogDescription>
+          </DialogHeader>
+          {editingEngagement && (
+            <BankEngagementForm
+              accounts={accounts}
+              editing={editingEngagement}
+              onCancel={() => setEditingEngagement(null)}
+              onSaved={() => {
+                setEditingEngagement(null);
+                void reloadEngagements();
+              }}
+            />
+          )}
+        </DialogContent>
+      </Dialog>
+      {deleting && (
+        <OpeningDeleteDialog kind={deleting.kind} row={deleting.row} onClose={() => setDeleting(null)} onDelete={() => remove(deleting)} />
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,144 @@
+// Every incoming cheque and bill that went through the portfolio, whatever its status.
+import { formatAmount, roundMoney } from "../../../data/money";
+import { mergeClassNames } from "../../../kit/classNames";
+import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label, NativeSelect } from "../../../kit";
+import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../../kit";
+import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { listInstrumentHistory, type InstrumentType } from "../../instruments/instruments";
+import { INSTRUMENT_COLUMN_COUNT, InstrumentCells, InstrumentHeads } from "./InstrumentCells";
+import { foundCountText, instrumentStatusBadgeClass, instrumentStatusLabel } from "./instrumentStatus";
+import { useLatestRows } from "./useLatestRows";
+
+export interface PortfolioHistoryFilters {
+  dateFrom: string;
+  dateTo: string;
+  client: string;
+  type: InstrumentType | "all";
+}
+
+export const emptyHistoryFilters = (): PortfolioHistoryFilters => ({ dateFrom: "", dateTo: "", client: "", type: "all" });
+
+const orNull = (text: string) => text.trim() || null;
+
+export function PortfolioHistoryDialog({
+  open,
+  filters,
+  onFiltersChange,
+  onClose,
+}: {
+  open: boolean;
+  filters: PortfolioHistoryFilters;
+  onFiltersChange: (filters: PortfolioHistoryFilters) => void;
+  onClose: () => void;
+}) {
+  const { rows, loading } = useLatestRows(
+    open,
+    JSON.stringify(filters),
+    () =>
+      listInstrumentHistory({
+        dateFrom: orNull(filters.dateFrom),
+        dateTo: orNull(filters.dateTo),
+        client: orNull(filters.client),
+        type: filters.type,
+      }),
+    "Error loading instrument history:",
+  );
+  const set = (change: Partial<PortfolioHistoryFilters>) => onFiltersChange({ ...filters, ...change });
+  const anyFilter = filters.dateFrom !== "" || filters.dateTo !== "" || filters.client !== "" || filters.type !== "all";
+  const total = formatAmount(roundMoney(rows.reduce((sum, row) => sum + (Number.isFinite(Number(row.amount)) ? Number(row.amount) : 0), 0)));
+  return (
+    <Dialog open={open} onOpenChange={(next) => !next && onClose()}>
+      <DialogContent className="max-h-[90vh] max-w-6xl overflow-y-auto">
+        <DialogHeader>
+          <DialogTitle>Historique du portefeuille</DialogTitle>
+          <DialogDescription>Consultez l&apos;historique complet des chèques et traites passés par le portefeuille.</DialogDescription>
+        </DialogHeader>
+        <div className="flex flex-wrap items-end gap-4 rounded-md bg-muted/50 p-3">
+          <div className="space-y-1">
+            <Label htmlFor="history-from">Date début</Label>
+            <DatePicker id="history-from" value={filters.dateFrom} onChange={(dateFrom) => set({ dateFrom })} />
+          </div>
+          <div className="space-y-1">
+            <Label htmlFor="history-to">Date fin</Label>
+            <DatePicker id="history-to" value={filters.dateTo} onChange={(dateTo) => set({ dateTo })} />
+          </div>
+          <div className="space-y-1">
+            <Label htmlFor="history-client">Client</Label>
+            <div className="relative">
+              <Input
+                id="history-client"
+                placeholder="Filtrer par client…"
+                value={filters.client}
+                onChange={(event) => set({ client: event.target.value })}
+                className="pr-8"
+              />
+              {filters.client !== "" && (
+                <button
+                  type="button"
+                  title="Effacer"
+                  className="absolute right-2 top-2 text-sm text-muted-foreground"
+                  onClick={() => set({ client: "" })}
+                >
+                  ✕
+                </button>
+              )}
+            </div>
+          </div>
+          <div className="space-y-1">
+            <Label htmlFor="history-type">Type</Label>
+            <NativeSelect id="history-type" value={filters.type} onChange={(event) => set({ type: event.target.value as PortfolioHistoryFilters["type"] })}>
+              <option value="all">Tous (chèques &amp; traites)</option>
+              <option value="check">Chèque</option>
+              <option value="traite">Traite</option>
+            </NativeSelect>
+          </div>
+          {anyFilter && (
+            <Button variant="ghost" size="sm" onClick={() => onFiltersChange(emptyHistoryFilters())}>
+              Réinitialiser
+            </Button>
+          )}
+        </div>
+        <div className="flex items-center justify-between text-sm">
+          <span data-testid="history-count">{foundCountText(rows.length)}</span>
+          <span>Total : {total}</span>
+        </div>
+        <Table>
+          <TableHeader>
+            <TableRow>
+              <InstrumentHeads />
+              <TableHead>Statut</TableHead>
+            </TableRow>
+          </TableHeader>
+          <TableBody>
+            {loading || rows.length === 0 ? (
+              <TableRow>
+                <TableCell colSpan={INSTRUMENT_COLUMN_COUNT + 1} className="text-center text-muted-foreground">
+                  {loading ? "Chargement…" : "Aucun instrument pour ces critères"}
+                </TableCell>
+              </TableRow>
+            ) : (
+              rows.map((row) => (
+                <TableRow key={row.id}>
+                  <InstrumentCells row={row} amountClassName="font-medium" />
+                  <TableCell>
+                    <span className={mergeClassNames("rounded border px-2 py-0.5 text-xs font-medium", instrumentStatusBadgeClass(row.status))}>
+                      {instrumentStatusLabel(row.status)}
+                    </span>
+                  </TableCell>
+                </TableRow>
+              ))
+            )}
+          </TableBody>
+        </Table>
+        <DialogFooter className="items-center">
+          <span className="mr-auto text-sm">
+            Total : <strong>{total}</strong>
+          </span>
+          <Button variant="outline" onClick={onClose}>
+            Fermer
+          </Button>
+        </DialogFooter>
+      </DialogContent>
+    </Dialog>
+  );
+}

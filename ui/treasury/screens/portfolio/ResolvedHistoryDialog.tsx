@@ -1,0 +1,92 @@
+// Unpaid instruments already dealt with (settled or written off), by period and kind.
+import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Label, NativeSelect } from "../../../kit";
+import { Table, TableBody, TableCell, TableHeader, TableRow } from "../../../kit";
+import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { listResolvedInstruments, type ResolvedInstrumentKind } from "../../instruments/instruments";
+import { INSTRUMENT_COLUMN_COUNT, InstrumentCells, InstrumentHeads } from "./InstrumentCells";
+import { useLatestRows } from "./useLatestRows";
+
+export interface ResolvedHistoryFilters {
+  dateFrom: string;
+  dateTo: string;
+  kind: ResolvedInstrumentKind;
+}
+
+export const emptyResolvedFilters = (): ResolvedHistoryFilters => ({ dateFrom: "", dateTo: "", kind: "all" });
+
+const orNull = (text: string) => text.trim() || null;
+
+export function ResolvedHistoryDialog({
+  open,
+  filters,
+  onFiltersChange,
+  onClose,
+}: {
+  open: boolean;
+  filters: ResolvedHistoryFilters;
+  onFiltersChange: (filters: ResolvedHistoryFilters) => void;
+  onClose: () => void;
+}) {
+  const { rows, loading } = useLatestRows(
+    open,
+    JSON.stringify(filters),
+    () => listResolvedInstruments({ dateFrom: orNull(filters.dateFrom), dateTo: orNull(filters.dateTo), resolutionKind: filters.kind }),
+    "Error loading resolved instruments:",
+  );
+  const set = (change: Partial<ResolvedHistoryFilters>) => onFiltersChange({ ...filters, ...change });
+  return (
+    <Dialog open={open} onOpenChange={(next) => !next && onClose()}>
+      <DialogContent className="max-h-[90vh] max-w-5xl overflow-y-auto">
+        <DialogHeader>
+          <DialogTitle>Historique</DialogTitle>
+          <DialogDescription>Instruments traités (apurement ou perte), filtrables par période et type.</DialogDescription>
+        </DialogHeader>
+        <div className="flex flex-wrap items-end gap-4">
+          <div className="space-y-1">
+            <Label htmlFor="resolved-from">Date début</Label>
+            <DatePicker id="resolved-from" value={filters.dateFrom} onChange={(dateFrom) => set({ dateFrom })} />
+          </div>
+          <div className="space-y-1">
+            <Label htmlFor="resolved-to">Date fin</Label>
+            <DatePicker id="resolved-to" value={filters.dateTo} onChange={(dateTo) => set({ dateTo })} />
+          </div>
+          <div className="space-y-1">
+            <Label htmlFor="resolved-kind">Type</Label>
+            <NativeSelect id="resolved-kind" value={filters.kind} onChange={(event) => set({ kind: event.target.value as ResolvedInstrumentKind })}>
+              <option value="all">Tous</option>
+              <option value="apurement">Impayé</option>
+              <option value="perte">Perte</option>
+            </NativeSelect>
+          </div>
+        </div>
+        <Table>
+          <TableHeader>
+            <TableRow>
+              <InstrumentHeads />
+            </TableRow>
+          </TableHeader>
+          <TableBody>
+            {loading || rows.length === 0 ? (
+              <TableRow>
+                <TableCell colSpan={INSTRUMENT_COLUMN_COUNT} className="text-center text-muted-foreground">
+                  {loading ? "Chargement…" : "Aucun enregistrement pour ces critères"}
+                </TableCell>
+              </TableRow>
+            ) : (
+              rows.map((row) => (
+                <TableRow key={row.id}>
+                  <InstrumentCells row={row} />
+                </TableRow>
+              ))
+            )}
+          </TableBody>
+        </Table>
+        <DialogFooter>
+          <Button variant="outline" onClick={onClose}>
+            Fermer
+          </Button>
+        </DialogFooter>
+      </DialogContent>
+    </Dialog>
+  );
+}
