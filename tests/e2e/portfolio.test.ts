@@ -54,7 +54,7 @@ beforeAll(async () => {
     alerts.push(dialog.message());
     void dialog.accept();
   });
-  await openTestPage(page, host.baseUrl, "/__test/portfolio.html", bundle);
+  await openTestPage(page, host.url, "/__test/portfolio.html", bundle);
 });
 
 afterAll(async () => {
@@ -80,8 +80,7 @@ const pickToday = async (selector: string) => {
   await page.getByRole("button", { name: "Aujourd'hui" }).last().click();
 };
 
-// Not yet passing: the test page's session is refused by the host (403) when it loads.
-describe.skip("portfolio journey", () => {
+describe("portfolio journey", () => {
 it("takes an invoice's cheque to the bank, back unpaid, and settles it in cash", async () => {
   await show("portefeuille", "Portefeuille");
   const row = instrumentRow("CH-1");

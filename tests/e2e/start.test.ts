@@ -14,6 +14,7 @@ const PAGE_HEADINGS: Partial<Record<string, string>> = {
   reglements: "Gestion des règlements",
   "statistiques-vente": "Statistiques de vente",
   "statistiques-achat": "Statistiques d'achat",
+  "tresorerie-banque": "Instruments en banque",
 };
 
 let host: TestHost;
