@@ -5,6 +5,8 @@ import { ClientsPage, ClientStatementPage } from "../sales/screens/clients";
 import { DashboardPage } from "../dashboard/screens/DashboardPage";
 import { PurchaseStatisticsPage, SalesStatisticsPage } from "../reports/screens/statistics";
 import { ReglementsPage } from "../treasury/screens/payments/ReglementsPage";
+import { EmployeesPage } from "../staff/screens/EmployeesPage";
+import { PresencePage } from "../staff/screens/PresencePage";
 import { ViewPlaceholder } from "./ViewPlaceholder";
 import type { ViewId } from "./views";
 
@@ -43,6 +45,10 @@ export const renderViewPage: RenderViewPage = (view, navigation) => {
       return <PurchaseStatisticsPage />;
     case "reglements":
       return <ReglementsPage />;
+    case "employees":
+      return <EmployeesPage />;
+    case "presence":
+      return <PresencePage />;
     default:
       return <ViewPlaceholder view={view} />;
   }
