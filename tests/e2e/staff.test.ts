@@ -48,7 +48,7 @@ async function saveEmployee(page: Page, fields: Record<string, string>): Promise
 
 it("registers and edits an employee, records presence and pays a salary in cash", async () => {
   const { page, errors } = await openApp(browser, host.url);
-  await openTestPage(page, host.baseUrl, "/__test/staff.html", bundle);
+  await openTestPage(page, host.url, "/__test/staff.html", bundle);
   const { violations, rows, caisse } = checks(page);
   await page.getByText("Aucun employé trouvé").waitFor();
   expect(await page.getByRole("button", { name: "Modifier" }).count()).toBe(0);
@@ -83,7 +83,8 @@ it("registers and edits an employee, records presence and pays a salary in cash"
   await page.getByRole("row", { name: /Ali Ben Salah/ }).waitFor({ state: "detached" });
   await page.getByRole("row", { name: /Omar Zaied.*Inactif/ }).waitFor();
 
-  // Presence: only Ali is listed; present, then late, then the next day.
+  // Presence, loaded afresh: only Ali is listed; present, then late, then the next day.
+  await page.reload();
   const sheet = page.getByRole("table", { name: "Journée" });
   const aliDay = sheet.getByRole("row", { name: /Ali Ben Salah/ });
   await aliDay.getByText("Non renseigné").waitFor();
