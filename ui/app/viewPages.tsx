@@ -8,6 +8,8 @@ import { PurchaseStatisticsPage, SalesStatisticsPage } from "../reports/screens/
 import { OpeningSituationPage } from "../treasury/screens/opening/OpeningSituationPage";
 import { ReglementsPage } from "../treasury/screens/payments/ReglementsPage";
 import { PortfolioView } from "../treasury/screens/portfolio/PortfolioView";
+import { EmployeesPage } from "../staff/screens/EmployeesPage";
+import { PresencePage } from "../staff/screens/PresencePage";
 import { ViewPlaceholder } from "./ViewPlaceholder";
 import type { ViewId } from "./views";
 
@@ -57,6 +59,10 @@ export const renderViewPage: RenderViewPage = (view, navigation) => {
       return <PortfolioView key={view} view="impayes" />;
     case "ancienne-situation":
       return <OpeningSituationPage />;
+    case "employees":
+      return <EmployeesPage />;
+    case "presence":
+      return <PresencePage />;
     default:
       return <ViewPlaceholder view={view} />;
   }

@@ -1,0 +1,134 @@
+import { afterAll, beforeAll, expect, it } from "vitest";
+import type { Browser, Page } from "playwright-core";
+import { launchBrowser, openApp } from "../support/browser";
+import { startHost, type TestHost } from "../support/host";
+import { bundleTestPage, openTestPage, type TestPageBundle } from "../support/testPage";
+
+let host: TestHost;
+let browser: Browser;
+let bundle: TestPageBundle;
+
+interface PageChecks {
+  treasuryViolations: () => Promise<string[]>;
+  rows: (text: string) => Promise<Record<string, unknown>[]>;
+  caisse: () => Promise<number>;
+}
+
+beforeAll(async () => {
+  [host, browser, bundle] = await Promise.all([startHost(), launchBrowser(), bundleTestPage("tests/e2e/pages/staff.tsx")]);
+  const { initDatabase } = await import("../../ui/data/init");
+  await initDatabase();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await host?.stop();
+});
+
+const checks = (page: Page) => ({
+  violations: () => page.evaluate(() => (window as unknown as PageChecks).treasuryViolations()),
+  rows: (text: string) => page.evaluate((sql) => (window as unknown as PageChecks).rows(sql), text),
+  caisse: () => page.evaluate(() => (window as unknown as PageChecks).caisse()),
+});
+
+// Fills the employee dialog's fields and saves; answers the alert's text, if one was raised.
+async function saveEmployee(page: Page, fields: Record<string, string>): Promise<string | null> {
+  for (const [id, value] of Object.entries(fields)) await page.fill(`#employee-${id}`, value);
+  const alert = page.waitForEvent("dialog", { timeout: 3000 }).then(
+    async (dialog) => {
+      const text = dialog.message();
+      await dialog.accept();
+      return text;
+    },
+    () => null,
+  );
+  await page.getByRole("dialog").getByRole("button", { name: "Enregistrer" }).click();
+  return alert;
+}
+
+it("registers and edits an employee, records presence and pays a salary in cash", async () => {
+  const { page, errors } = await openApp(browser, host.url);
+  await openTestPage(page, host.url, "/__test/staff.html", bundle);
+  const { violations, rows, caisse } = checks(page);
+  await page.getByText("Aucun employé trouvé").waitFor();
+  expect(await page.getByRole("button", { name: "Modifier" }).count()).toBe(0);
+
+  // A 7-digit CIN is refused in French, nothing written; blanks typed in the CIN are dropped.
+  await page.getByRole("button", { name: "Ajouter un employé" }).click();
+  expect(await saveEmployee(page, { first_name: "Ali", last_name: "Ben Salah", cin: "1234567" })).toBe(
+    "Le CIN doit comporter exactement 8 chiffres.",
+  );
+  expect(await rows("SELECT id FROM employees")).toEqual([]);
+  await page.locator("#employee-cin").fill("");
+  await page.locator("#employee-cin").pressSequentially("12 34 56 789");
+  expect(await page.inputValue("#employee-cin")).toBe("12345678");
+  expect(await saveEmployee(page, { salary_base: "3100", position: "Magasinier" })).toBeNull();
+  await page.getByRole("dialog").waitFor({ state: "detached" });
+  await page.getByRole("row", { name: /Ali Ben Salah.*12345678.*Magasinier/ }).waitFor();
+
+  // The same CIN again is refused.
+  await page.getByRole("button", { name: "Ajouter un employé" }).click();
+  expect(await saveEmployee(page, { first_name: "Omar", last_name: "Zaied", cin: "12345678" })).toBe("Ce CIN est déjà utilisé.");
+  expect(await rows("SELECT COUNT(*) AS n FROM employees")).toEqual([{ n: 1 }]);
+  expect(await saveEmployee(page, { cin: "87654321" })).toBeNull();
+  await page.getByRole("row", { name: /Omar Zaied/ }).waitFor();
+
+  // With access: Omar leaves; "Inactifs uniquement" shows only him.
+  await page.click("#grant");
+  await page.getByRole("row", { name: /Omar Zaied/ }).getByRole("button", { name: "Modifier" }).click();
+  await page.getByRole("dialog").getByText("Modifier l'employé").waitFor();
+  await page.getByLabel("Employé actif").uncheck();
+  expect(await saveEmployee(page, {})).toBeNull();
+  await page.getByLabel("État").selectOption({ label: "Inactifs uniquement" });
+  await page.getByRole("row", { name: /Ali Ben Salah/ }).waitFor({ state: "detached" });
+  await page.getByRole("row", { name: /Omar Zaied.*Inactif/ }).waitFor();
+
+  // Presence, loaded afresh: only Ali is listed; present, then late, then the next day.
+  await page.reload();
+  const sheet = page.getByRole("table", { name: "Journée" });
+  const aliDay = sheet.getByRole("row", { name: /Ali Ben Salah/ });
+  await aliDay.getByText("Non renseigné").waitFor();
+  expect(await sheet.getByRole("row", { name: /Omar/ }).count()).toBe(0);
+  await aliDay.getByRole("button", { name: "Présent" }).click();
+  await aliDay.getByText("Présent", { exact: true }).first().waitFor();
+  await aliDay.getByRole("button", { name: "Retard" }).click();
+  await aliDay.getByText("En retard").waitFor();
+  expect(await rows("SELECT status FROM employee_presence")).toEqual([{ status: "late" }]);
+  await page.getByRole("button", { name: "Jour suivant" }).click();
+  await aliDay.getByText("Non renseigné").waitFor();
+  await page.getByRole("button", { name: "Jour précédent" }).click();
+  await aliDay.getByText("En retard").waitFor();
+
+  // The month's summary: one paid day of a 3100 monthly base.
+  const summary = page.getByRole("table", { name: "Récapitulatif mensuel" });
+  const aliMonth = summary.getByRole("row", { name: /Ali Ben Salah/ });
+  const [{ days }] = (await rows("SELECT CAST(strftime('%d', date('now', 'localtime', 'start of month', '+1 month', '-1 day')) AS INTEGER) AS days")) as {
+    days: number;
+  }[];
+  const estimate = (Math.round((3100 / days) * 1000) / 1000).toFixed(3);
+  await aliMonth.getByText(`${estimate} TND`).first().waitFor();
+
+  // Pay: "Avance" empties the amount, "Paiement complet" restores it; then 40 in cash.
+  const before = await caisse();
+  await aliMonth.getByRole("button", { name: "Payer" }).click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByText("Enregistrer un paiement").waitFor();
+  expect(await page.inputValue("#presence-pay-amount")).toBe(String(Number(estimate)));
+  await dialog.getByRole("button", { name: "Avance" }).click();
+  expect(await page.inputValue("#presence-pay-amount")).toBe("");
+  await page.fill("#presence-pay-amount", "7");
+  await dialog.getByRole("button", { name: "Paiement complet" }).click();
+  expect(await page.inputValue("#presence-pay-amount")).toBe(String(Number(estimate)));
+  await page.fill("#presence-pay-amount", "40");
+  await dialog.getByRole("button", { name: "Valider" }).click();
+  await dialog.waitFor({ state: "detached" });
+  await aliMonth.getByText("40.000 TND").waitFor();
+  const rest = (Math.round((Number(estimate) - 40) * 1000) / 1000).toFixed(3);
+  await aliMonth.getByText(`${rest} TND`).waitFor();
+  expect(await caisse()).toBe(Math.round((before - 40) * 1000) / 1000);
+  expect(await rows("SELECT libelle, partie_prenante, type_depense, montant_ttc FROM depenses")).toEqual([
+    { libelle: "Salaire — Ali Ben Salah", partie_prenante: "Ali Ben Salah", type_depense: "salaire", montant_ttc: 40 },
+  ]);
+  expect(await violations()).toEqual([]);
+  expect(errors).toEqual([]);
+});

@@ -1,0 +1,321 @@
+import { useCallback, useEffect, useState } from "react";
+import { CalendarDays, ChevronLeft, ChevronRight } from "lucide-react";
+import { toLocalIsoDate } from "../../data/dates";
+import { formatAmount } from "../../data/money";
+import {
+  Button,
+  Card,
+  CardContent,
+  CardDescription,
+  CardHeader,
+  CardTitle,
+  Input,
+  Label,
+  NativeSelect,
+  Table,
+  TableBody,
+  TableCell,
+  TableHead,
+  TableHeader,
+  TableRow,
+} from "../../kit";
+import { DatePicker } from "../../kit/datepicker/DatePicker";
+import { MONTH_NAMES } from "../../kit/datepicker/months";
+import { mergeClassNames } from "../../kit/classNames";
+import {
+  getDailyPresence,
+  getMonthlyPresenceSummary,
+  setPresenceStatus,
+  summaryAmounts,
+  type DailyPresenceRow,
+  type MonthlyPresenceSummaryRow,
+  type PresenceStatus,
+} from "../services/presence";
+import { chooseMonth, fieldYear, monthKeyOf, shiftDay, yearFieldText } from "./presenceCalendar";
+import { SalaryPaymentDialog } from "./SalaryPaymentDialog";
+
+const STATUSES: { value: PresenceStatus; button: string; shown: string; tone: string }[] = [
+  { value: "present", button: "Présent", shown: "Présent", tone: "text-green-700" },
+  { value: "absent", button: "Absent", shown: "Absent", tone: "text-red-700" },
+  { value: "late", button: "Retard", shown: "En retard", tone: "text-amber-700" },
+];
+
+function StatusWord({ status }: { status: PresenceStatus | null }) {
+  const known = STATUSES.find((entry) => entry.value === status);
+  if (!known) return <span className="text-muted-foreground">Non renseigné</span>;
+  return <span className={mergeClassNames("font-medium", known.tone)}>{known.shown}</span>;
+}
+
+const fullName = (row: { first_name: string; last_name: string }) => `${row.first_name} ${row.last_name}`;
+
+export function PresencePage() {
+  const [day, setDay] = useState(() => toLocalIsoDate());
+  const [sheet, setSheet] = useState<DailyPresenceRow[]>([]);
+  const [sheetLoading, setSheetLoading] = useState(true);
+  const [month, setMonth] = useState(() => monthKeyOf());
+  const [yearText, setYearText] = useState(() => monthKeyOf().slice(0, 4));
+  const [yearEditing, setYearEditing] = useState(false);
+  const [summary, setSummary] = useState<MonthlyPresenceSummaryRow[]>([]);
+  const [summaryLoading, setSummaryLoading] = useState(true);
+  const [saving, setSaving] = useState<Set<number>>(() => new Set());
+  const [paying, setPaying] = useState<MonthlyPresenceSummaryRow | null>(null);
+
+  const loadSheet = useCallback(async (date: string) => {
+    setSheetLoading(true);
+    try {
+      setSheet(await getDailyPresence(date));
+    } catch (failure) {
+      console.error("Error loading presence:", failure);
+    } finally {
+      setSheetLoading(false);
+    }
+  }, []);
+
+  const loadSummary = useCallback(async (monthKey: string) => {
+    setSummaryLoading(true);
+    try {
+      setSummary(await getMonthlyPresenceSummary(monthKey));
+    } catch (failure) {
+      console.error("Error loading monthly summary:", failure);
+    } finally {
+      setSummaryLoading(false);
+    }
+  }, []);
+
+  useEffect(() => {
+    void loadSheet(day);
+  }, [day, loadSheet]);
+
+  useEffect(() => {
+    void loadSummary(month);
+  }, [month, loadSummary]);
+
+  // While not being edited, the year field follows the month shown.
+  useEffect(() => {
+    if (!yearEditing) setYearText(month.slice(0, 4));
+  }, [month, yearEditing]);
+
+  const record = async (employeeId: number, status: PresenceStatus) => {
+    setSaving((current) => new Set(current).add(employeeId));
+    try {
+      await setPresenceStatus(employeeId, day, status);
+      await Promise.all([loadSheet(day), loadSummary(month)]);
+    } catch (failure) {
+      console.error("Error saving presence:", failure);
+      window.alert("Impossible d'enregistrer la présence.");
+    } finally {
+      setSaving((current) => {
+        const next = new Set(current);
+        next.delete(employeeId);
+        return next;
+      });
+    }
+  };
+
+  const typeYear = (typed: string) => {
+    const text = yearFieldText(typed);
+    setYearText(text);
+    const year = fieldYear(text);
+    if (year) setMonth(`${year}-${month.slice(5, 7)}`);
+  };
+
+  return (
+    <div className="space-y-6 p-8">
+      <div>
+        <h1 className="text-3xl font-bold">Présence</h1>
+        <p className="text-muted-foreground">
+          Pointage par jour (présent / absent / retard). Un seul enregistrement par employé et par date.
+        </p>
+      </div>
+
+      <Card>
+        <CardHeader>
+          <CardTitle className="flex items-center gap-2 text-lg">
+            <CalendarDays className="h-5 w-5" aria-hidden="true" />
+            Journée
+          </CardTitle>
+        </CardHeader>
+        <CardContent className="space-y-4">
+          <div className="flex items-center gap-2">
+            <Button variant="outline" size="icon" aria-label="Jour précédent" onClick={() => setDay((current) => shiftDay(current, -1))}>
+              <ChevronLeft aria-hidden="true" />
+            </Button>
+            <div className="w-48">
+              <Label htmlFor="presence-date" className="sr-only">
+                Date
+              </Label>
+              <DatePicker id="presence-date" value={day} onChange={setDay} allowClear={false} />
+            </div>
+            <Button variant="outline" size="icon" aria-label="Jour suivant" onClick={() => setDay((current) => shiftDay(current, 1))}>
+              <ChevronRight aria-hidden="true" />
+            </Button>
+          </div>
+          <Table aria-label="Journée">
+            <TableHeader>
+              <TableRow>
+                <TableHead>Employé</TableHead>
+                <TableHead>CIN</TableHead>
+                <TableHead>Poste</TableHead>
+                <TableHead>Statut du jour</TableHead>
+                <TableHead className="text-right">Actions</TableHead>
+              </TableRow>
+            </TableHeader>
+            <TableBody>
+              {sheetLoading && sheet.length === 0 ? (
+                <TableRow>
+                  <TableCell colSpan={5} className="text-center text-muted-foreground">
+                    Chargement…
+                  </TableCell>
+                </TableRow>
+              ) : sheet.length === 0 ? (
+                <TableRow>
+                  <TableCell colSpan={5} className="text-center text-muted-foreground">
+                    Aucun employé actif
+                  </TableCell>
+                </TableRow>
+              ) : (
+                sheet.map((row) => (
+                  <TableRow key={row.employee_id}>
+                    <TableCell className="font-medium">{fullName(row)}</TableCell>
+                    <TableCell className="font-mono">{row.cin}</TableCell>
+                    <TableCell>{row.position || "—"}</TableCell>
+                    <TableCell>
+                      <StatusWord status={row.status} />
+                    </TableCell>
+                    <TableCell className="space-x-2 text-right">
+                      {STATUSES.map((status) => (
+                        <Button
+                          key={status.value}
+                          size="sm"
+                          variant={row.status === status.value ? "default" : "outline"}
+                          aria-pressed={row.status === status.value}
+                          disabled={saving.has(row.employee_id)}
+                          onClick={() => void record(row.employee_id, status.value)}
+                        >
+                          {status.button}
+                        </Button>
+                      ))}
+                    </TableCell>
+                  </TableRow>
+                ))
+              )}
+            </TableBody>
+          </Table>
+        </CardContent>
+      </Card>
+
+      <Card>
+        <CardHeader>
+          <CardTitle className="text-lg">Récapitulatif mensuel</CardTitle>
+          <CardDescription>
+            Estimation de rémunération : journalier = (présent + retard) × taux ; mensuel = prorata sur le nombre de jours du mois
+            pour les jours payés (présent + retard).
+          </CardDescription>
+        </CardHeader>
+        <CardContent className="space-y-4">
+          <div className="flex items-center gap-2">
+            <Label htmlFor="presence-month">Mois</Label>
+            <NativeSelect
+              id="presence-month"
+              aria-label="Mois"
+              className="w-40"
+              value={month.slice(5, 7)}
+              onChange={(event) => setMonth(chooseMonth(event.target.value, yearText, month))}
+            >
+              {MONTH_NAMES.map((name, index) => (
+                <option key={name} value={String(index + 1).padStart(2, "0")}>
+                  {name}
+                </option>
+              ))}
+            </NativeSelect>
+            <Label htmlFor="presence-year" className="sr-only">
+              Année
+            </Label>
+            <Input
+              id="presence-year"
+              aria-label="Année"
+              className="w-24 font-mono"
+              inputMode="numeric"
+              autoComplete="off"
+              value={yearText}
+              onFocus={() => setYearEditing(true)}
+              onChange={(event) => typeYear(event.target.value)}
+              onBlur={() => {
+                setYearEditing(false);
+                if (yearText.length !== 4) setYearText(month.slice(0, 4));
+              }}
+            />
+          </div>
+          <Table aria-label="Récapitulatif mensuel">
+            <TableHeader>
+              <TableRow>
+                <TableHead>Employé</TableHead>
+                <TableHead className="text-right">Présent</TableHead>
+                <TableHead className="text-right">Absent</TableHead>
+                <TableHead className="text-right">Retard</TableHead>
+                <TableHead className="text-right">Jours payés*</TableHead>
+                <TableHead className="text-right">Montant estimé</TableHead>
+                <TableHead className="text-right">Montant payé</TableHead>
+                <TableHead className="text-right">Reste dû à payer</TableHead>
+                <TableHead className="text-right">Paiement</TableHead>
+              </TableRow>
+            </TableHeader>
+            <TableBody>
+              {summaryLoading && summary.length === 0 ? (
+                <TableRow>
+                  <TableCell colSpan={9} className="text-center text-muted-foreground">
+                    Chargement…
+                  </TableCell>
+                </TableRow>
+              ) : summary.length === 0 ? (
+                <TableRow>
+                  <TableCell colSpan={9} className="text-center text-muted-foreground">
+                    Aucun employé actif
+                  </TableCell>
+                </TableRow>
+              ) : (
+                summary.map((row) => {
+                  const amounts = summaryAmounts(row);
+                  return (
+                    <TableRow key={row.employee_id}>
+                      <TableCell>
+                        <div className="font-medium">{fullName(row)}</div>
+                        <div className="text-xs text-muted-foreground">
+                          {`${row.salary_period === "daily" ? "Journalier" : "Mensuel"} — base ${formatAmount(row.salary_base)}`}
+                        </div>
+                      </TableCell>
+                      <TableCell className="text-right">{row.present}</TableCell>
+                      <TableCell className="text-right">{row.absent}</TableCell>
+                      <TableCell className="text-right">{row.late}</TableCell>
+                      <TableCell className="text-right">{row.paid_days}</TableCell>
+                      <TableCell className="text-right font-bold">{formatAmount(amounts.estimated)}</TableCell>
+                      <TableCell className="text-right">{formatAmount(amounts.paid)}</TableCell>
+                      <TableCell className="text-right">{formatAmount(amounts.remaining)}</TableCell>
+                      <TableCell className="text-right">
+                        <Button size="sm" onClick={() => setPaying(row)}>
+                          Payer
+                        </Button>
+                      </TableCell>
+                    </TableRow>
+                  );
+                })
+              )}
+            </TableBody>
+          </Table>
+          <p className="text-xs text-muted-foreground">
+            * Jours payés = présents + retards (journée travaillée). Les absences ne sont pas payées dans cette estimation.
+          </p>
+        </CardContent>
+      </Card>
+
+      <SalaryPaymentDialog
+        row={paying}
+        onClose={() => setPaying(null)}
+        onSaved={() => {
+          setPaying(null);
+          void loadSummary(month);
+        }}
+      />
+    </div>
+  );
+}

@@ -1,0 +1,190 @@
+import { useEffect, useState } from "react";
+import { Banknote } from "lucide-react";
+import { toLocalIsoDate } from "../../data/dates";
+import { formatAmount, positiveAmount } from "../../data/money";
+import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../kit";
+import { DatePicker } from "../../kit/datepicker/DatePicker";
+import { OutgoingPaymentFields } from "../../purchasing/screens/OutgoingPaymentFields";
+import { validateOutgoingPayment, type OutgoingPaymentMethod } from "../../purchasing/screens/outgoingPayment";
+import { listBankAccounts, type BankAccount } from "../../treasury/cash/bankAccounts";
+import { readLeadingDecimal } from "../services/decimalText";
+import { summaryAmounts, type MonthlyPresenceSummaryRow } from "../services/presence";
+import { recordSalaryPayment, salaryPaymentKindLabels, type SalaryPaymentKind } from "../services/salaryPayments";
+
+export interface SalaryPaymentDialogProps {
+  // The summary row of the employee to pay; null keeps the dialog closed.
+  row: MonthlyPresenceSummaryRow | null;
+  onClose: () => void;
+  onSaved: () => void;
+}
+
+const KINDS: SalaryPaymentKind[] = ["full", "avance"];
+
+// The amount typed, or null when it is no number above 0 to the millime.
+function typedAmount(text: string): number | null {
+  const amount = readLeadingDecimal(text);
+  return amount === null ? null : positiveAmount(amount);
+}
+
+export function SalaryPaymentDialog({ row, onClose, onSaved }: SalaryPaymentDialogProps) {
+  const amounts = row ? summaryAmounts(row) : null;
+  const leftToPay = amounts ? String(amounts.leftToPay) : "";
+  const [kind, setKind] = useState<SalaryPaymentKind>("full");
+  const [amount, setAmount] = useState("");
+  const [date, setDate] = useState(toLocalIsoDate());
+  const [method, setMethod] = useState<OutgoingPaymentMethod>("cash");
+  const [bankAccounts, setBankAccounts] = useState<BankAccount[]>([]);
+  const [bankAccountId, setBankAccountId] = useState<number | "">("");
+  const [ccb, setCcb] = useState("");
+  const [reference, setReference] = useState("");
+  const [echeance, setEcheance] = useState(toLocalIsoDate());
+  const [saving, setSaving] = useState(false);
+
+  const open = row !== null;
+  useEffect(() => {
+    if (!open) return;
+    setKind("full");
+    setAmount(leftToPay);
+    setDate(toLocalIsoDate());
+    setEcheance(toLocalIsoDate());
+    setMethod("cash");
+    setBankAccountId("");
+    setCcb("");
+    setReference("");
+    let current = true;
+    listBankAccounts()
+      .then((accounts) => current && setBankAccounts(accounts))
+      .catch((failure: unknown) => console.error("Error loading bank accounts:", failure));
+    return () => {
+      current = false;
+    };
+    // Reset once per opening, with the row's amount of that moment.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [open, row?.employee_id]);
+
+  const chooseKind = (next: SalaryPaymentKind) => {
+    setKind(next);
+    setAmount(next === "full" ? leftToPay : "");
+  };
+
+  const save = async () => {
+    if (!row) return;
+    const value = typedAmount(amount);
+    if (value === null) {
+      window.alert("Montant invalide.");
+      return;
+    }
+    const refusal = validateOutgoingPayment(method, bankAccountId, reference, echeance, ccb);
+    if (refusal) {
+      window.alert(refusal);
+      return;
+    }
+    const account = bankAccounts.find((candidate) => candidate.id === bankAccountId);
+    setSaving(true);
+    try {
+      await recordSalaryPayment({
+        employee: row,
+        kind,
+        amount: value,
+        date,
+        method,
+        bankAccount: account ? { id: account.id, bank_name: account.bank_name } : null,
+        ccb,
+        reference,
+        echeance,
+      });
+      onSaved();
+    } catch (failure) {
+      console.error("Error recording salary payment:", failure);
+      window.alert("Impossible d'enregistrer la dépense.");
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  return (
+    <Dialog open={open} onOpenChange={(next) => !next && !saving && onClose()}>
+      <DialogContent className="max-h-[90vh] max-w-xl overflow-y-auto">
+        <DialogHeader>
+          <DialogTitle className="flex items-center gap-2">
+            <Banknote className="h-5 w-5" aria-hidden="true" />
+            Enregistrer un paiement
+          </DialogTitle>
+          <DialogDescription>Crée une dépense salaire avec les mêmes modes de paiement et validations que l&apos;écran Dépenses.</DialogDescription>
+        </DialogHeader>
+        {row && amounts && (
+          <div className="space-y-4">
+            <div>
+              <div className="text-sm text-muted-foreground">Employé</div>
+              <div className="font-semibold">{`${row.first_name} ${row.last_name}`}</div>
+            </div>
+            <div className="grid grid-cols-2 gap-3">
+              <div>
+                <div className="text-sm text-muted-foreground">Rémunération estimée</div>
+                <div data-testid="presence-pay-estimate">{formatAmount(amounts.estimated)}</div>
+              </div>
+              <div>
+                <div className="text-sm text-muted-foreground">Reste à payer</div>
+                <div className="text-destructive" data-testid="presence-pay-left">
+                  {formatAmount(amounts.leftToPay)}
+                </div>
+              </div>
+            </div>
+            <div className="space-y-1">
+              <Label>Type de paiement</Label>
+              <div className="flex gap-2">
+                {KINDS.map((option) => (
+                  <Button
+                    key={option}
+                    type="button"
+                    variant={kind === option ? "default" : "outline"}
+                    aria-pressed={kind === option}
+                    onClick={() => chooseKind(option)}
+                  >
+                    {salaryPaymentKindLabels[option]}
+                  </Button>
+                ))}
+              </div>
+            </div>
+            <div className="space-y-1">
+              <Label htmlFor="presence-pay-amount">Montant (TND) *</Label>
+              <Input
+                id="presence-pay-amount"
+                inputMode="decimal"
+                placeholder="0.000"
+                value={amount}
+                onChange={(event) => setAmount(event.target.value)}
+              />
+            </div>
+            <div className="space-y-1">
+              <Label htmlFor="presence-pay-date">Date du paiement</Label>
+              <DatePicker id="presence-pay-date" value={date} onChange={setDate} allowClear={false} />
+            </div>
+            <OutgoingPaymentFields
+              method={method}
+              onMethodChange={setMethod}
+              bankAccounts={bankAccounts}
+              bankAccountId={bankAccountId}
+              onBankAccountIdChange={setBankAccountId}
+              ccb={ccb}
+              onCcbChange={setCcb}
+              reference={reference}
+              onReferenceChange={setReference}
+              echeance={echeance}
+              onEcheanceChange={setEcheance}
+              fieldIdPrefix="presence-pay"
+            />
+          </div>
+        )}
+        <DialogFooter>
+          <Button variant="outline" disabled={saving} onClick={onClose}>
+            Annuler
+          </Button>
+          <Button disabled={saving} onClick={() => void save()}>
+            {saving ? "Enregistrement…" : "Valider"}
+          </Button>
+        </DialogFooter>
+      </DialogContent>
+    </Dialog>
+  );
+}
