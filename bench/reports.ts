@@ -69,11 +69,16 @@ try {
     [25_000],
   );
 
+  await db.execute("UPDATE invoices SET delivery_note_id = id WHERE id <= 5000 AND id % 3 = 0");
+
   let calls = 0;
   setTransport({
     send: (cmd, args) => {
       calls += 1;
-      return host.transport.send(cmd, args);
+      const started = performance.now();
+      return host.transport.send(cmd, args).finally(() => {
+        if (process.env.BENCH_TRACE) console.log(`  ${cmd} ${(performance.now() - started).toFixed(1)} ms`);
+      });
     },
   });
 

@@ -16,7 +16,8 @@ const REMISE = `COALESCE(${given("l.remise")}, ${given("ii.remise")}, ${given("s
 const RATE = `COALESCE(${given("l.tva_rate")}, ${given("ii.tva_rate")}, ${given("soi.tva_rate")}, 19)`;
 const NET = `(COALESCE(l.quantity, 0) * ${PRICE} * (1 - ${REMISE} / 100.0))`;
 
-// One row per note: its lines joined once each, each fallback line a single row picked by its id.
+// One row per note: its lines joined once each, each fallback line the single lowest-id line of the
+// same article (grouped once, so a note line never meets two invoice or order lines).
 function deliveryNoteSums(where: string): string {
   return `SELECT n.id, n.document_number, n.date, n.sales_order_id, n.invoice_id,
                  ${clientDisplayNameSql} AS client_name, ${clientCodeSql("n.client_id")} AS client_code,
@@ -26,10 +27,12 @@ function deliveryNoteSums(where: string): string {
           FROM delivery_notes n
           LEFT JOIN clients c ON c.id = n.client_id
           LEFT JOIN delivery_note_items l ON l.delivery_note_id = n.id
-          LEFT JOIN invoice_items ii ON ii.id = (
-            SELECT MIN(x.id) FROM invoice_items x WHERE x.invoice_id = n.invoice_id AND x.product_id = l.product_id)
-          LEFT JOIN sales_order_items soi ON soi.id = (
-            SELECT MIN(y.id) FROM sales_order_items y WHERE y.sales_order_id = n.sales_order_id AND y.product_id = l.product_id)
+          LEFT JOIN (SELECT invoice_id, product_id, MIN(id) AS id FROM invoice_items GROUP BY invoice_id, product_id) fi
+            ON fi.invoice_id = n.invoice_id AND fi.product_id = l.product_id
+          LEFT JOIN invoice_items ii ON ii.id = fi.id
+          LEFT JOIN (SELECT sales_order_id, product_id, MIN(id) AS id FROM sales_order_items GROUP BY sales_order_id, product_id) fo
+            ON fo.sales_order_id = n.sales_order_id AND fo.product_id = l.product_id
+          LEFT JOIN sales_order_items soi ON soi.id = fo.id
           LEFT JOIN products pr ON pr.id = l.product_id
           ${where}
           GROUP BY n.id
@@ -133,10 +136,11 @@ export async function getSalesOrderListReport(filters: ReportFilters, db: Execut
   addDateRangeConditions(conditions, params, "o.date", filters);
   const orders = await db.select<{ client_name: string | null; document_number: string; date: string; ht: number; tva: number }>(
     `SELECT o.id, o.document_number, o.date, ${clientDisplayNameSql} AS client_name,
-            (SELECT COALESCE(SUM(${ORDER_NET}), 0) FROM sales_order_items i WHERE i.sales_order_id = o.id) AS ht,
-            (SELECT COALESCE(SUM(${ORDER_NET} * COALESCE(${given("i.tva_rate")}, 19) / 100.0), 0)
-             FROM sales_order_items i WHERE i.sales_order_id = o.id) AS tva
-     FROM sales_orders o LEFT JOIN clients c ON c.id = o.client_id
+            COALESCE(s.ht, 0) AS ht, COALESCE(s.tva, 0) AS tva
+     FROM sales_orders o
+     LEFT JOIN clients c ON c.id = o.client_id
+     LEFT JOIN (SELECT i.sales_order_id, SUM(${ORDER_NET}) AS ht, SUM(${ORDER_NET} * COALESCE(${given("i.tva_rate")}, 19) / 100.0) AS tva
+                FROM sales_order_items i GROUP BY i.sales_order_id) s ON s.sales_order_id = o.id
      ${buildWhereClause(conditions)}
      ORDER BY o.date ASC, o.id ASC`,
     params,

@@ -31,12 +31,14 @@ async function selectRows(
   return db.select<Record<string, unknown>>(build(buildWhereClause(conditions)), params);
 }
 
-const invoiceSelect = (extra: string) => (where: string) =>
-  `SELECT i.id, i.document_number, i.date, ${clientDisplayNameSql} AS client_name, ${clientCodeSql("i.client_id")} AS client_code,
-          i.subtotal, i.tva_amount, i.total_amount, i.paid_amount${extra}
-   FROM invoices i LEFT JOIN clients c ON c.id = i.client_id
-   ${where}
-   ORDER BY i.date ASC, i.id ASC`;
+const invoiceSelect =
+  (extraColumns = "", extraJoins = "") =>
+  (where: string) =>
+    `SELECT i.id, i.document_number, i.date, ${clientDisplayNameSql} AS client_name, ${clientCodeSql("i.client_id")} AS client_code,
+            i.subtotal, i.tva_amount, i.total_amount, i.paid_amount${extraColumns}
+     FROM invoices i LEFT JOIN clients c ON c.id = i.client_id ${extraJoins}
+     ${where}
+     ORDER BY i.date ASC, i.id ASC`;
 
 const invoiceColumns: ReportColumn[] = [
   { key: "document_number", header: "Numéro facture", type: "text" },
@@ -55,14 +57,16 @@ const invoiceHead = (row: Record<string, unknown>): ReportRow => ({
 });
 
 export async function getPaidInvoicesReport(filters: ReportFilters, db: Executor = getDatabase()): Promise<ReportResult> {
-  const lastPayment = `,
-          (SELECT MAX(r.date) FROM reglements r
-           WHERE r.invoice_id = i.id AND ${countsForInvoiceOf("r")} AND COALESCE(r.type, '') != 'avance') AS last_payment_date`;
+  // The latest counting payment of every invoice, grouped once rather than looked up per row.
+  const lastPayments = `LEFT JOIN (
+      SELECT r.invoice_id, MAX(r.date) AS last_payment_date FROM reglements r
+      WHERE r.invoice_id IS NOT NULL AND ${countsForInvoiceOf("r")} AND COALESCE(r.type, '') != 'avance'
+      GROUP BY r.invoice_id) lp ON lp.invoice_id = i.id`;
   const rows = await selectRows(
     [NOT_CANCELLED, "i.total_amount > 0", remainderSettledSql("i.total_amount", INVOICE_PAID)],
     "i.date",
     filters,
-    invoiceSelect(lastPayment),
+    invoiceSelect(", lp.last_payment_date", lastPayments),
     db,
   );
   return {
@@ -76,7 +80,7 @@ export async function getUnpaidInvoicesReport(filters: ReportFilters, db: Execut
     [NOT_CANCELLED, remainderOpenSql("COALESCE(i.total_amount, 0)", INVOICE_PAID)],
     "i.date",
     filters,
-    invoiceSelect(""),
+    invoiceSelect(),
     db,
   );
   return {
@@ -106,10 +110,12 @@ export async function getAdvanceSettlementReport(
     (where) =>
       `SELECT r.id, so.document_number AS ref_bc, r.date, ${clientDisplayNameSql} AS client_name,
               ${clientCodeSql("r.client_id")} AS client_code, r.amount, ${ADVANCE_APPLIED} AS applied,
-              (SELECT MAX(NULLIF(a.date, '')) FROM avance_allocations a WHERE a.avance_reglement_id = r.id) AS date_apurement
+              al.date_apurement
        FROM reglements r
        LEFT JOIN clients c ON c.id = r.client_id
        LEFT JOIN sales_orders so ON so.id = r.sales_order_id
+       LEFT JOIN (SELECT a.avance_reglement_id, MAX(NULLIF(a.date, '')) AS date_apurement
+                  FROM avance_allocations a GROUP BY a.avance_reglement_id) al ON al.avance_reglement_id = r.id
        ${where}
        ORDER BY r.date ASC, r.id ASC`,
     db,
@@ -185,7 +191,7 @@ export async function getUnpaidInstrumentsReport(filters: ReportFilters, db: Exe
 }
 
 export async function getInvoiceListReport(filters: ReportFilters, db: Executor = getDatabase()): Promise<ReportResult> {
-  const rows = await selectRows([NOT_CANCELLED], "i.date", filters, invoiceSelect(""), db);
+  const rows = await selectRows([NOT_CANCELLED], "i.date", filters, invoiceSelect(), db);
   return {
     columns: [
       { key: "client_name", header: "Client", type: "text" },
@@ -265,7 +271,9 @@ export async function getAdvanceListReport(filters: ReportFilters, db: Executor 
        LEFT JOIN clients c ON c.id = r.client_id
        LEFT JOIN sales_orders so ON so.id = r.sales_order_id
        LEFT JOIN bank_accounts tba ON tba.id = r.bank_account_destination_id
-       LEFT JOIN portefeuille_items p ON p.id = (SELECT MIN(p1.id) FROM portefeuille_items p1 WHERE p1.reglement_id = r.id)
+       LEFT JOIN (SELECT p1.reglement_id, MIN(p1.id) AS id FROM portefeuille_items p1
+                  WHERE p1.reglement_id IS NOT NULL GROUP BY p1.reglement_id) fp ON fp.reglement_id = r.id
+       LEFT JOIN portefeuille_items p ON p.id = fp.id
        LEFT JOIN bank_accounts pba ON pba.id = p.bank_account_id
        ${where}
        ORDER BY r.date ASC, r.id ASC`,
