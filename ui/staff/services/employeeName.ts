@@ -7,6 +7,6 @@ export function collapseBlanks(text: string): string {
 }
 
 // First name, a blank and last name, blanks collapsed ("  Ali   Ben  Salah " → "Ali Ben Salah").
-export function formatEmployeeName(firstName: string, lastName: string): string {
+export function formatEmployeeName(firstName: string | null | undefined, lastName: string | null | undefined): string {
   return collapseBlanks(`${firstName ?? ""} ${lastName ?? ""}`);
 }

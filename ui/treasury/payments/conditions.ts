@@ -5,6 +5,11 @@
 // text can be pasted into any WHERE clause on reglements.
 export const countsForInvoiceSql = "COALESCE(counts_for_invoice, 1) = 1";
 
+// The same condition on the reglements row of alias `alias`, for queries that join other tables.
+export function countsForInvoiceOf(alias: string): string {
+  return `COALESCE(${alias}.counts_for_invoice, 1) = 1`;
+}
+
 // Whether a payment (alias r) is money actually received: neither the application of a credit
 // note or an advance, nor a payment whose instrument is unpaid or lost.
 export const effectivePaymentSql =

@@ -1,0 +1,93 @@
+import { describe, expect, it } from "vitest";
+import { applyAdvanceToInvoice, recordClientAdvance } from "../../treasury/payments/advances";
+import { addClient, withTreasuryHost } from "../../treasury/testing/fixture";
+import { getReport } from "./getReport";
+import { listReportClients } from "./ledgerReports";
+import { addDatedInvoice, db, documentNumberOf, pay } from "./testing/reportFixture";
+
+withTreasuryHost();
+
+// A client who paid 300.000 in advance on 1 May and had it applied in full to an invoice of 10 May.
+async function advanceAppliedInFull(applicationDate = "2024-05-10") {
+  const client = await addClient(db, "Société Alpha");
+  const advance = await recordClientAdvance(null, client, 300, "2024-05-01", "cash");
+  const created = await addDatedInvoice(client, 300, "2024-05-10");
+  // A high invoice id, so the order on one day comes from the ranks and not from the ids.
+  await db.execute("UPDATE invoices SET id = 9000 WHERE id = ?", [created]);
+  await applyAdvanceToInvoice({ invoiceId: 9000, amount: 300, date: applicationDate });
+  return { client, advance, invoiceNumber: await documentNumberOf(9000) };
+}
+
+describe("client sheet", () => {
+  it("lists invoices, then payments and advances, then applications on one day, and labels each", async () => {
+    const { client, advance, invoiceNumber } = await advanceAppliedInFull();
+    const other = await addDatedInvoice(client, 100, "2024-05-12");
+    const otherNumber = await documentNumberOf(other);
+    await pay(other, client, 60, "2024-05-12", "check", { reference: " CH-77 ", dueDate: "2024-06-01" });
+    await pay(other, client, 40, "2024-05-13", "cash", { reference: "REC-1" });
+    await addDatedInvoice(client, 0, "2024-05-14");
+
+    const sheet = await getReport("fiche_client", { clientId: client });
+    expect(sheet.rows).toEqual([
+      { date: "2024-05-01", label: "Paiement (Espèces)", debit: null, credit: 300 },
+      { date: "2024-05-10", label: `Facture N° : ${invoiceNumber}`, debit: 300, credit: null },
+      { date: "2024-05-10", label: `Paiement (Avance) pour facture N° : ${invoiceNumber}`, debit: null, credit: 300 },
+      { date: "2024-05-10", label: `Apurement avance N° ${advance} sur facture N° : ${invoiceNumber}`, debit: 300, credit: null },
+      { date: "2024-05-12", label: `Facture N° : ${otherNumber}`, debit: 100, credit: null },
+      { date: "2024-05-12", label: `Paiement (Chèque) CH-77 pour facture N° : ${otherNumber}`, debit: null, credit: 60 },
+      { date: "2024-05-13", label: `Paiement (Espèces) pour facture N° : ${otherNumber}`, debit: null, credit: 40 },
+      { date: "2024-05-14", label: expect.stringMatching(/^Facture N° : /), debit: null, credit: null },
+    ]);
+    expect(sheet.infoLines).toEqual(["Client : Société Alpha", "Période : Toutes périodes"]);
+    expect(sheet.fileNameSuffix).toBe("Société Alpha");
+  });
+
+  it("dates an allocation without its own date by its invoice, in the period and in the entry", async () => {
+    const { client } = await advanceAppliedInFull("2024-05-20");
+    await db.execute("UPDATE avance_allocations SET date = ''");
+    const sheet = await getReport("fiche_client", { clientId: client, dateFrom: "2024-05-10", dateTo: "2024-05-10" });
+    expect(sheet.rows.map((row) => [row.date, String(row.label).split(" ")[0]])).toEqual([
+      ["2024-05-10", "Facture"],
+      ["2024-05-10", "Apurement"],
+    ]);
+    expect(sheet.infoLines?.[1]).toBe("Période : Du 10/05/2024 au 10/05/2024");
+  });
+
+  it("names the client as not found and keeps both info lines when there is no entry", async () => {
+    const sheet = await getReport("fiche_client", { clientId: 424242, dateTo: "2024-01-31" });
+    expect(sheet).toMatchObject({ rows: [], infoLines: ["Client : —", "Période : Jusqu'au 31/01/2024"] });
+    expect(sheet.fileNameSuffix).toBeUndefined();
+  });
+});
+
+describe("client balances", () => {
+  it("balances an advance applied in full by period, and sorts clients in French", async () => {
+    await advanceAppliedInFull();
+    for (const name of ["éric", "Zoé", "alain"]) {
+      const client = await addClient(db, name);
+      await addDatedInvoice(client, 10, "2024-05-02");
+    }
+    const all = await getReport("solde_clients");
+    expect(all.rows.map((row) => [row.client, row.debit, row.credit, row.solde])).toEqual([
+      ["alain", 10, 0, 10],
+      ["éric", 10, 0, 10],
+      ["Société Alpha", 600, 600, 0],
+      ["Zoé", 10, 0, 10],
+    ]);
+    const advanceOnly = await getReport("solde_clients", { dateFrom: "2024-05-01", dateTo: "2024-05-01" });
+    expect(advanceOnly.rows).toEqual([{ client: "Société Alpha", debit: 0, credit: 300, solde: -300 }]);
+    expect(advanceOnly.infoLines).toEqual(["Période : Du 01/05/2024 au 01/05/2024"]);
+    expect((await getReport("solde_clients", { dateFrom: "2025-01-01" })).rows).toEqual([]);
+  });
+
+  it("offers every client by name without regard to case", async () => {
+    const b = await addClient(db, "beta");
+    const a = await addClient(db, "Alpha");
+    const c = await addClient(db, " ", "Gamma");
+    expect(await listReportClients()).toEqual([
+      { id: a, name: "Alpha" },
+      { id: b, name: "beta" },
+      { id: c, name: "Gamma" },
+    ]);
+  });
+});

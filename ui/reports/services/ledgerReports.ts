@@ -1,0 +1,260 @@
+// The client ledger (invoices owed, payments and advances received, advance applications) and the
+// two reports that read it: one client's sheet and every client's balance over a period.
+import type { Executor } from "../../data/database";
+import { getDatabase } from "../../data/handles";
+import { roundMoney } from "../../data/money";
+import { clientDisplayNameSql } from "../../sales/services/clientName";
+import { countsForInvoiceOf } from "../../treasury/payments/conditions";
+import type { ReportFilters, ReportResult, ReportRow } from "./catalogue";
+import { addDateRangeConditions, buildWhereClause } from "./queryHelpers";
+import { amountOf, frenchCollator } from "./reportRules";
+
+export interface ClientLedgerEntry {
+  client_id: number | null;
+  client_name: string;
+  date: string;
+  rank: 0 | 1 | 2;
+  id: number;
+  label: string;
+  debit: number;
+  credit: number;
+}
+
+const methodLabels: Record<string, string> = {
+  cash: "Espèces",
+  especes: "Espèces",
+  check: "Chèque",
+  cheque: "Chèque",
+  traite: "Traite",
+  transfer: "Virement",
+  virement: "Virement",
+  avance: "Avance",
+  avoir: "Avoir",
+};
+
+export function ledgerMethodLabel(method: string | null | undefined): string {
+  const trimmed = (method ?? "").trim();
+  if (!trimmed) return "—";
+  const lower = trimmed.toLowerCase();
+  return Object.hasOwn(methodLabels, lower) ? methodLabels[lower] : trimmed;
+}
+
+// Only instruments and transfers carry a reference worth showing.
+const METHODS_WITH_REFERENCE = ["check", "cheque", "traite", "transfer", "virement"];
+
+export function ledgerPaymentLabel(method: string | null | undefined, reference: string | null | undefined, suffix = ""): string {
+  let label = `Paiement (${ledgerMethodLabel(method)})`;
+  const ref = (reference ?? "").trim();
+  if (ref && METHODS_WITH_REFERENCE.includes((method ?? "").trim().toLowerCase())) label += ` ${ref}`;
+  if (suffix) label += ` ${suffix}`;
+  return label;
+}
+
+const LEADING_DAY = /^(\d{4})-(\d{2})-(\d{2})/;
+
+function periodBound(text: string): string {
+  const match = LEADING_DAY.exec(text);
+  return match ? `${match[3]}/${match[2]}/${match[1]}` : text;
+}
+
+export function describeReportPeriod(filters: ReportFilters): string {
+  const from = (filters.dateFrom ?? "").trim();
+  const to = (filters.dateTo ?? "").trim();
+  if (from && to) return `Du ${periodBound(from)} au ${periodBound(to)}`;
+  if (from) return `À partir du ${periodBound(from)}`;
+  if (to) return `Jusqu'au ${periodBound(to)}`;
+  return "Toutes périodes";
+}
+
+interface LedgerQuery {
+  fixed: string[];
+  clientColumn: string;
+  dateColumn: string;
+  select: (where: string) => string;
+  entry: (row: Record<string, unknown>) => ClientLedgerEntry;
+}
+
+// An allocation without its own date is dated by its invoice (NULL and '' alike).
+const ALLOCATION_DATE = "COALESCE(NULLIF(a.date, ''), i.date)";
+const NOT_CANCELLED = "COALESCE(i.status, '') != 'cancelled'";
+
+const text = (value: unknown) => (value === null || value === undefined ? "" : String(value));
+const common = (row: Record<string, unknown>) => ({
+  client_id: (row.client_id as number | null) ?? null,
+  client_name: text(row.client_name),
+  date: text(row.date),
+  id: Number(row.id),
+});
+
+const ledgerQueries: LedgerQuery[] = [
+  {
+    fixed: [NOT_CANCELLED],
+    clientColumn: "i.client_id",
+    dateColumn: "i.date",
+    select: (where) =>
+      `SELECT i.id, i.client_id, ${clientDisplayNameSql} AS client_name, i.date, i.document_number, i.total_amount
+       FROM invoices i LEFT JOIN clients c ON c.id = i.client_id ${where}`,
+    entry: (row) => ({
+      ...common(row),
+      rank: 0,
+      label: `Facture N° : ${text(row.document_number)}`,
+      debit: amountOf(row.total_amount),
+      credit: 0,
+    }),
+  },
+  {
+    fixed: ["COALESCE(r.type, '') != 'avance'", "r.invoice_id IS NOT NULL", NOT_CANCELLED, countsForInvoiceOf("r")],
+    clientColumn: "r.client_id",
+    dateColumn: "r.date",
+    select: (where) =>
+      `SELECT r.id, r.client_id, ${clientDisplayNameSql} AS client_name, r.date, r.payment_method, r.reference, r.amount,
+              i.document_number
+       FROM reglements r JOIN invoices i ON i.id = r.invoice_id LEFT JOIN clients c ON c.id = r.client_id ${where}`,
+    entry: (row) => ({
+      ...common(row),
+      rank: 1,
+      label: ledgerPaymentLabel(
+        row.payment_method as string | null,
+        row.reference as string | null,
+        `pour facture N° : ${text(row.document_number)}`,
+      ),
+      debit: 0,
+      credit: amountOf(row.amount),
+    }),
+  },
+  {
+    fixed: ["r.type = 'avance'", "r.amount > 0", countsForInvoiceOf("r")],
+    clientColumn: "r.client_id",
+    dateColumn: "r.date",
+    select: (where) =>
+      `SELECT r.id, r.client_id, ${clientDisplayNameSql} AS client_name, r.date, r.payment_method, r.reference, r.amount,
+              so.document_number AS order_number
+       FROM reglements r LEFT JOIN clients c ON c.id = r.client_id LEFT JOIN sales_orders so ON so.id = r.sales_order_id
+       ${where}`,
+    entry: (row) => ({
+      ...common(row),
+      rank: 1,
+      label: ledgerPaymentLabel(
+        row.payment_method as string | null,
+        row.reference as string | null,
+        row.order_number === null || row.order_number === undefined ? "" : `pour bon de commande N° : ${text(row.order_number)}`,
+      ),
+      debit: 0,
+      credit: amountOf(row.amount),
+    }),
+  },
+  {
+    fixed: [NOT_CANCELLED, "a.amount > 0"],
+    clientColumn: "a.client_id",
+    dateColumn: ALLOCATION_DATE,
+    select: (where) =>
+      `SELECT a.id, a.client_id, ${clientDisplayNameSql} AS client_name, ${ALLOCATION_DATE} AS date, a.amount,
+              a.avance_reglement_id, r.reference AS advance_reference, i.document_number
+       FROM avance_allocations a
+       JOIN invoices i ON i.id = a.invoice_id
+       LEFT JOIN reglements r ON r.id = a.avance_reglement_id
+       LEFT JOIN clients c ON c.id = a.client_id
+       ${where}`,
+    entry: (row) => ({
+      ...common(row),
+      rank: 2,
+      label: `Apurement avance N° ${text(row.advance_reference).trim() || text(row.avance_reglement_id)} sur facture N° : ${text(row.document_number)}`,
+      debit: amountOf(row.amount),
+      credit: 0,
+    }),
+  },
+];
+
+export async function getClientLedgerEntries(
+  filters: ReportFilters,
+  clientId: number | null,
+  db: Executor = getDatabase(),
+): Promise<ClientLedgerEntry[]> {
+  const entries: ClientLedgerEntry[] = [];
+  for (const query of ledgerQueries) {
+    const conditions = [...query.fixed];
+    const params: unknown[] = [];
+    if (clientId !== null && clientId !== undefined) {
+      conditions.push(`${query.clientColumn} = ?`);
+      params.push(clientId);
+    }
+    addDateRangeConditions(conditions, params, query.dateColumn, filters);
+    const rows = await db.select<Record<string, unknown>>(query.select(buildWhereClause(conditions)), params);
+    for (const row of rows) entries.push(query.entry(row));
+  }
+  // A stable sort: entries equal in date, rank and id keep the order of the queries.
+  const byText = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);
+  return entries.sort((a, b) => byText(a.date, b.date) || a.rank - b.rank || a.id - b.id);
+}
+
+const nullWhenZero = (amount: number) => {
+  const value = roundMoney(amount);
+  return value === 0 ? null : value;
+};
+
+export async function getClientSheetReport(filters: ReportFilters, db?: Executor): Promise<ReportResult> {
+  const clientId = filters.clientId;
+  if (clientId === null || clientId === undefined) throw new Error("Veuillez sélectionner un client.");
+  const executor = db ?? getDatabase();
+  const [client] = await executor.select<{ name: string | null }>(`SELECT ${clientDisplayNameSql} AS name FROM clients c WHERE c.id = ?`, [
+    clientId,
+  ]);
+  const entries = await getClientLedgerEntries(filters, clientId, executor);
+  const name = client ? (client.name ?? "") : null;
+  return {
+    columns: [
+      { key: "date", header: "Date", type: "date" },
+      { key: "label", header: "Libellé", type: "text" },
+      { key: "debit", header: "Débit", type: "currency" },
+      { key: "credit", header: "Crédit", type: "currency" },
+    ],
+    rows: entries.map((entry) => ({
+      date: entry.date,
+      label: entry.label,
+      debit: nullWhenZero(entry.debit),
+      credit: nullWhenZero(entry.credit),
+    })),
+    infoLines: [`Client : ${name === null ? "—" : name}`, `Période : ${describeReportPeriod(filters)}`],
+    ...(name === null ? {} : { fileNameSuffix: name }),
+  };
+}
+
+export async function getClientBalancesReport(filters: ReportFilters, db: Executor = getDatabase()): Promise<ReportResult> {
+  const clients = new Map<string, { name: string; debit: number; credit: number }>();
+  for (const entry of await getClientLedgerEntries(filters, null, db)) {
+    const key = String(entry.client_id);
+    const client = clients.get(key) ?? { name: entry.client_name, debit: 0, credit: 0 };
+    client.debit += entry.debit;
+    client.credit += entry.credit;
+    clients.set(key, client);
+  }
+  // Map order is the order of first entries, which a stable sort keeps for equal names.
+  const sorted = [...clients.values()].sort((a, b) => frenchCollator.compare(a.name, b.name));
+  return {
+    columns: [
+      { key: "client", header: "Client", type: "text" },
+      { key: "debit", header: "Débit", type: "currency" },
+      { key: "credit", header: "Crédit", type: "currency" },
+      { key: "solde", header: "Solde", type: "currency" },
+    ],
+    rows: sorted.map<ReportRow>((client) => ({
+      client: client.name,
+      debit: roundMoney(client.debit),
+      credit: roundMoney(client.credit),
+      solde: roundMoney(client.debit - client.credit),
+    })),
+    infoLines: [`Période : ${describeReportPeriod(filters)}`],
+  };
+}
+
+export interface ReportClient {
+  id: number;
+  name: string;
+}
+
+export async function listReportClients(db: Executor = getDatabase()): Promise<ReportClient[]> {
+  const rows = await db.select<{ id: number; name: string | null }>(
+    `SELECT c.id, ${clientDisplayNameSql} AS name FROM clients c ORDER BY name COLLATE NOCASE ASC, c.id ASC`,
+  );
+  return rows.map((row) => ({ id: row.id, name: row.name ?? "" }));
+}
