@@ -5,6 +5,8 @@ import { ClientsPage, ClientStatementPage } from "../sales/screens/clients";
 import { DashboardPage } from "../dashboard/screens/DashboardPage";
 import { PurchaseStatisticsPage, SalesStatisticsPage } from "../reports/screens/statistics";
 import { ReglementsPage } from "../treasury/screens/payments/ReglementsPage";
+import { RecettesPage } from "../treasury/screens/receipts/RecettesPage";
+import { TreasuryTransfersPage } from "../treasury/screens/transfers/TreasuryTransfersPage";
 import { ViewPlaceholder } from "./ViewPlaceholder";
 import type { ViewId } from "./views";
 
@@ -43,6 +45,10 @@ export const renderViewPage: RenderViewPage = (view, navigation) => {
       return <PurchaseStatisticsPage />;
     case "reglements":
       return <ReglementsPage />;
+    case "recettes":
+      return <RecettesPage />;
+    case "tresorerie-mouvements":
+      return <TreasuryTransfersPage />;
     default:
       return <ViewPlaceholder view={view} />;
   }
