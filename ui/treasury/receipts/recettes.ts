@@ -49,17 +49,15 @@ export interface RecetteGuardInput {
 
 const AMOUNT_REFUSAL = "Le montant doit être strictement supérieur à 0.";
 
-// The receipt's instrument is its portfolio row with the highest id.
-const latestInstrument = (column: string) =>
-  `(SELECT ${column} FROM portefeuille_items p LEFT JOIN bank_accounts pba ON pba.id = p.bank_account_id
-    WHERE p.recette_id = r.id ORDER BY p.id DESC LIMIT 1)`;
-
+// The receipt's instrument is its portfolio row with the highest id: found once per receipt and
+// joined, rather than looked up again for each of its four columns.
 const LIST_SELECT = `SELECT r.*, ba.account_name AS bank_account_name, ba.bank_name AS bank_account_bank,
-    ${latestInstrument("p.status")} AS instrument_status,
-    ${latestInstrument("p.bank_account_id")} AS instrument_bank_account_id,
-    ${latestInstrument("pba.account_name")} AS instrument_bank_account_name,
-    ${latestInstrument("pba.bank_name")} AS instrument_bank_name
-  FROM recettes r LEFT JOIN bank_accounts ba ON ba.id = r.bank_account_id`;
+    p.status AS instrument_status, p.bank_account_id AS instrument_bank_account_id,
+    pba.account_name AS instrument_bank_account_name, pba.bank_name AS instrument_bank_name
+  FROM recettes r
+  LEFT JOIN bank_accounts ba ON ba.id = r.bank_account_id
+  LEFT JOIN portefeuille_items p ON p.id = (SELECT MAX(i.id) FROM portefeuille_items i WHERE i.recette_id = r.id)
+  LEFT JOIN bank_accounts pba ON pba.id = p.bank_account_id`;
 
 // Newest first; for one date the receipt created last first. The searched label is matched
 // literally, whatever "%" or "_" it holds.
