@@ -8,6 +8,7 @@ import type { BankAccount } from "../../cash/bankAccounts";
 import { createRecette } from "../../receipts/recettes";
 import { emptyIncomingPayment, validateIncomingPayment, type IncomingPaymentValue } from "../payments/incomingPayment";
 import { IncomingPaymentFields } from "../payments/IncomingPaymentFields";
+import { FormError } from "../FormError";
 import { messageOr } from "../payments/messages";
 
 const trimmedOrUndefined = (text: string) => text.trim() || undefined;
@@ -132,11 +133,7 @@ export function RecetteCreateDialog({
           <div className="border-t pt-3">
             <IncomingPaymentFields value={payment} onChange={setPayment} bankAccounts={bankAccounts} tone="blue" />
           </div>
-          {error && (
-            <p role="alert" className="rounded-md border border-red-200 bg-red-50 p-2 text-sm text-red-700">
-              {error}
-            </p>
-          )}
+          <FormError text={error} />
         </div>
         <DialogFooter>
           <Button variant="outline" disabled={saving} onClick={onClose}>

@@ -11,11 +11,13 @@ import {
   DialogTitle,
   Input,
   Label,
-  NativeSelect,
 } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import type { BankAccount } from "../../cash/bankAccounts";
 import { updateRecette, type RecetteListRow } from "../../receipts/recettes";
+import { FormError } from "../FormError";
+import { BankAccountSelect } from "../BankAccountSelect";
+import { incomingPaymentMethodOptions, validateIncomingPayment, type IncomingPaymentMethodValue } from "../payments/incomingPayment";
 import { messageOr } from "../payments/messages";
 import { recetteMethodLabels } from "./recetteDisplay";
 
@@ -45,21 +47,16 @@ function formOf(row: RecetteListRow, bankAccounts: BankAccount[]): EditForm {
   };
 }
 
-const blank = (text: string) => text.trim() === "";
 const trimmedOrNull = (text: string) => text.trim() || null;
 
-// The check of the details the stored method needs; null when they are complete.
+const isIncomingMethod = (method: string): method is IncomingPaymentMethodValue =>
+  incomingPaymentMethodOptions.some((option) => option.value === method);
+
+// The details the stored method needs, checked as the creation form checks them.
 function detailsRefusal(method: string, form: EditForm): string | null {
-  if (method === "transfer" && (blank(form.reference) || blank(form.bank) || form.bankAccountId === "")) {
-    return "Pour un virement, référence, banque et compte destination sont obligatoires.";
-  }
-  if (method === "check" && (blank(form.reference) || !form.dueDate || blank(form.bank))) {
-    return "Pour un chèque, référence, échéance et banque sont obligatoires.";
-  }
-  if (method === "traite" && (blank(form.reference) || !form.dueDate)) {
-    return "Pour une traite, référence et échéance sont obligatoires.";
-  }
-  return null;
+  if (!isIncomingMethod(method)) return null;
+  const { reference, bank, dueDate, ccb, bankAccountId } = form;
+  return validateIncomingPayment({ method, reference, bank, dueDate, ccb, bankDestinationId: bankAccountId });
 }
 
 // Changes a receipt within its stored method, which cannot be changed here.
@@ -103,7 +100,7 @@ export function RecetteEditDialog({
   const save = async () => {
     setError("");
     if (!form.date) return setError("La date est obligatoire.");
-    if (blank(form.libelle)) return setError("Le libellé est obligatoire.");
+    if (!form.libelle.trim()) return setError("Le libellé est obligatoire.");
     if (positiveAmount(form.montant) === null || form.montant === "") return setError("Le montant doit être strictement supérieur à 0.");
     const refusal = detailsRefusal(method, form);
     if (refusal) return setError(refusal);
@@ -175,26 +172,17 @@ export function RecetteEditDialog({
               {text("bank", "Banque émettrice *")}
               <div className="space-y-1">
                 <Label htmlFor="recette-edit-account">Compte bancaire destination *</Label>
-                <NativeSelect
+                <BankAccountSelect
                   id="recette-edit-account"
-                  value={form.bankAccountId === "" ? "" : String(form.bankAccountId)}
-                  onChange={(event) => set("bankAccountId", event.target.value === "" ? "" : Number(event.target.value))}
-                >
-                  <option value="">— Choisir un compte —</option>
-                  {bankAccounts.map((account) => (
-                    <option key={account.id} value={String(account.id)}>
-                      {`${account.account_name} — ${account.bank_name}`}
-                    </option>
-                  ))}
-                </NativeSelect>
+                  value={form.bankAccountId}
+                  onChange={(value) => set("bankAccountId", value)}
+                  bankAccounts={bankAccounts}
+                  placeholder="— Choisir un compte —"
+                />
               </div>
             </>
           )}
-          {error && (
-            <p role="alert" className="rounded-md border border-red-200 bg-red-50 p-2 text-sm text-red-700">
-              {error}
-            </p>
-          )}
+          <FormError text={error} />
         </div>
         <DialogFooter>
           <Button variant="outline" disabled={saving} onClick={onClose}>

@@ -3,6 +3,7 @@ import { formatDate } from "../../../data/dates";
 import { formatAmount } from "../../../data/money";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../../../kit";
 import { deleteTreasuryTransfer, type TreasuryTransferRow } from "../../transfers/treasuryTransfers";
+import { FormError } from "../FormError";
 import { transferTypeLabel } from "./transferPreview";
 
 export function TransferDeleteDialog({
@@ -55,11 +56,7 @@ export function TransferDeleteDialog({
             </div>
           ))}
         </dl>
-        {error && (
-          <p role="alert" className="rounded-md border border-red-200 bg-red-50 p-2 text-sm text-red-700">
-            {error}
-          </p>
-        )}
+        <FormError text={error} />
         <DialogFooter>
           <Button variant="outline" disabled={deleting} onClick={onClose}>
             Annuler

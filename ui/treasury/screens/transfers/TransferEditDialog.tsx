@@ -4,6 +4,7 @@ import { positiveAmount } from "../../../data/money";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../../../kit";
 import type { BankAccount } from "../../cash/bankAccounts";
 import { updateTreasuryTransfer, type TreasuryTransferRow, type TreasuryTransferType } from "../../transfers/treasuryTransfers";
+import { FormError } from "../FormError";
 import { messageOr } from "../payments/messages";
 import { TransferFields, transferAmount, transferInputOf, type TransferFormValue } from "./TransferFields";
 
@@ -66,11 +67,7 @@ export function TransferEditDialog({
           <DialogDescription>Le mouvement et les soldes de la source / destination seront recalculés.</DialogDescription>
         </DialogHeader>
         <TransferFields idPrefix="transfer-edit" value={form} onChange={setForm} bankAccounts={bankAccounts} />
-        {error && (
-          <p role="alert" className="rounded-md border border-red-200 bg-red-50 p-2 text-sm text-red-700">
-            {error}
-          </p>
-        )}
+        <FormError text={error} />
         <DialogFooter>
           <Button variant="outline" disabled={saving} onClick={onClose}>
             Annuler

@@ -1,5 +1,6 @@
 import { Input, Label, NativeSelect } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { BankAccountSelect } from "../BankAccountSelect";
 import type { BankAccount } from "../../cash/bankAccounts";
 import {
   treasuryTransferTypeLabels,
@@ -57,18 +58,13 @@ export function TransferFields({
   const accountList = (key: "fromBankId" | "toBankId", label: string) => (
     <div className="space-y-1">
       <Label htmlFor={`${idPrefix}-${key}`}>{label}</Label>
-      <NativeSelect
+      <BankAccountSelect
         id={`${idPrefix}-${key}`}
-        value={value[key] === "" ? "" : String(value[key])}
-        onChange={(event) => set(key, event.target.value === "" ? "" : Number(event.target.value))}
-      >
-        <option value="">Sélectionner…</option>
-        {bankAccounts.map((account) => (
-          <option key={account.id} value={String(account.id)}>
-            {`${account.account_name} — ${account.bank_name}`}
-          </option>
-        ))}
-      </NativeSelect>
+        value={value[key]}
+        onChange={(next) => set(key, next)}
+        bankAccounts={bankAccounts}
+        placeholder="Sélectionner…"
+      />
     </div>
   );
   return (
