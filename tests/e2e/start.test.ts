@@ -15,6 +15,7 @@ const PAGE_HEADINGS: Partial<Record<string, string>> = {
   "statistiques-vente": "Statistiques de vente",
   "statistiques-achat": "Statistiques d'achat",
   "tresorerie-banque": "Instruments en banque",
+  "tresorerie-mouvements": "Mouvements",
 };
 
 let host: TestHost;

@@ -10,6 +10,8 @@ import { ReglementsPage } from "../treasury/screens/payments/ReglementsPage";
 import { PortfolioView } from "../treasury/screens/portfolio/PortfolioView";
 import { EmployeesPage } from "../staff/screens/EmployeesPage";
 import { PresencePage } from "../staff/screens/PresencePage";
+import { RecettesPage } from "../treasury/screens/receipts/RecettesPage";
+import { TreasuryTransfersPage } from "../treasury/screens/transfers/TreasuryTransfersPage";
 import { ViewPlaceholder } from "./ViewPlaceholder";
 import type { ViewId } from "./views";
 
@@ -63,6 +65,10 @@ export const renderViewPage: RenderViewPage = (view, navigation) => {
       return <EmployeesPage />;
     case "presence":
       return <PresencePage />;
+    case "recettes":
+      return <RecettesPage />;
+    case "tresorerie-mouvements":
+      return <TreasuryTransfersPage />;
     default:
       return <ViewPlaceholder view={view} />;
   }

@@ -345,5 +345,14 @@ export const MIGRATION_STEPS: readonly Step[] = [
     [bankAccountMovements, "portefeuille_item_id", "INTEGER"],
     [portefeuilleItems, "client_id", "INTEGER"],
   ]),
+  // The receipts list finds each receipt's instrument by its receipt; after the instruments
+  // rebuild, which would drop it.
+  {
+    name: "28 receipt instrument index",
+    policy: { log: "Index portefeuille_items(recette_id) failed:" },
+    async run(db) {
+      await db.execute("CREATE INDEX IF NOT EXISTS idx_portefeuille_items_recette_id ON portefeuille_items (recette_id)");
+    },
+  },
 ];
 

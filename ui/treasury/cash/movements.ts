@@ -19,6 +19,7 @@ export interface MovementLinks {
   depense_id?: number | null;
   recette_id?: number | null;
   portefeuille_item_id?: number | null;
+  treasury_transfer_id?: number | null;
   reference?: string | null;
 }
 
@@ -29,7 +30,8 @@ export interface MovementInput extends MovementLinks {
   source: MovementSource;
 }
 
-const MOVEMENT_COLUMNS = "date, amount, movement_type, source, reglement_id, depense_id, recette_id, portefeuille_item_id, reference";
+const MOVEMENT_COLUMNS =
+  "date, amount, movement_type, source, reglement_id, depense_id, recette_id, portefeuille_item_id, treasury_transfer_id, reference";
 
 function movementValues(movement: MovementInput): unknown[] {
   return [
@@ -41,13 +43,14 @@ function movementValues(movement: MovementInput): unknown[] {
     movement.depense_id ?? null,
     movement.recette_id ?? null,
     movement.portefeuille_item_id ?? null,
+    movement.treasury_transfer_id ?? null,
     movement.reference ?? null,
   ];
 }
 
 export async function insertCaisseMovement(movement: MovementInput, executor: Executor): Promise<number> {
   const result = await executor.execute(
-    `INSERT INTO caisse_movements (${MOVEMENT_COLUMNS}) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)`,
+    `INSERT INTO caisse_movements (${MOVEMENT_COLUMNS}) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
     movementValues(movement),
   );
   return result.lastInsertId;
@@ -55,7 +58,7 @@ export async function insertCaisseMovement(movement: MovementInput, executor: Ex
 
 export async function insertBankMovement(bankAccountId: number, movement: MovementInput, executor: Executor): Promise<number> {
   const result = await executor.execute(
-    `INSERT INTO bank_account_movements (bank_account_id, ${MOVEMENT_COLUMNS}) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
+    `INSERT INTO bank_account_movements (bank_account_id, ${MOVEMENT_COLUMNS}) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
     [bankAccountId, ...movementValues(movement)],
   );
   return result.lastInsertId;

@@ -1,6 +1,6 @@
-// The booking of money received from a client (an invoice payment, an advance, the settlement of
-// an unpaid instrument): cash goes to the cash box, a transfer to its bank account, a cheque or a
-// bill of exchange to the portfolio, where it moves no money until it is cashed.
+// The booking of money received (an invoice payment, an advance, the settlement of an unpaid
+// instrument, another receipt): cash goes to the cash box, a transfer to its bank account, a cheque
+// or a bill of exchange to the portfolio, where it moves no money until it is cashed.
 import type { Executor } from "../../data/database";
 import { insertBankMovement, insertCaisseMovement, type MovementSource } from "../cash/movements";
 
@@ -33,25 +33,30 @@ export interface IncomingInstrument {
   originalImpayeId?: number | null;
 }
 
-export interface IncomingBooking {
-  reglementId: number;
-  source: Extract<MovementSource, "reglement_facture" | "avance" | "reglement_impaye">;
+// The record the booking belongs to: a payment row, or for another receipt its `recettes` row.
+export type IncomingBookingOwner =
+  | { reglementId: number; recetteId?: undefined }
+  | { reglementId?: undefined; recetteId: number };
+
+export type IncomingBooking = IncomingBookingOwner & {
+  source: Extract<MovementSource, "reglement_facture" | "avance" | "reglement_impaye" | "recette">;
   method: IncomingPaymentMethod;
   date: string;
   amount: number;
   reference: string | null;
   bankAccountId: number | null;
   instrument: IncomingInstrument;
-}
+};
 
-// Writes the one booking of the payment row `reglementId`, inside the caller's transaction.
+// Writes the one booking of its owner, inside the caller's transaction.
 export async function bookIncomingPayment(booking: IncomingBooking, tx: Executor): Promise<void> {
   const movement = {
     date: booking.date,
     amount: booking.amount,
     movement_type: "credit",
     source: booking.source,
-    reglement_id: booking.reglementId,
+    reglement_id: booking.reglementId ?? null,
+    recette_id: booking.recetteId ?? null,
   } as const;
   if (booking.method === "cash") {
     await insertCaisseMovement(movement, tx);
@@ -65,11 +70,12 @@ export async function bookIncomingPayment(booking: IncomingBooking, tx: Executor
   const instrument = booking.instrument;
   await tx.execute(
     `INSERT INTO portefeuille_items
-       (reglement_id, type, reference, client_name, amount, payment_date, due_date, bank, ccb, invoice_id,
-        invoice_number, status, original_impaye_id)
-     VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'en_portefeuille', ?)`,
+       (reglement_id, recette_id, origin, type, reference, client_name, amount, payment_date, due_date, bank, ccb,
+        invoice_id, invoice_number, status, original_impaye_id)
+     VALUES (?, ?, 'client', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'en_portefeuille', ?)`,
     [
-      booking.reglementId,
+      booking.reglementId ?? null,
+      booking.recetteId ?? null,
       booking.method,
       instrument.reference,
       instrument.clientName,

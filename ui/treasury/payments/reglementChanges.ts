@@ -84,8 +84,14 @@ export function canEditReglement(row: ReglementGuardInput): ReglementPermission 
   if (row.type === "reglement_impaye") {
     return { canEdit: false, reason: "Modification désactivée pour les apurements d'impayé." };
   }
-  if (isInstrumentPaymentMethod(row.payment_method)) {
-    const status = (row.instrument_status ?? "").trim() || "en_portefeuille";
+  return canEditInstrumentPayment(row.payment_method, row.instrument_status);
+}
+
+// Money received by cheque or bill can be changed until its instrument is resolved; a missing
+// instrument counts as still in the portfolio. Every other method can always be changed.
+export function canEditInstrumentPayment(method: string | null | undefined, instrumentStatus: string | null | undefined): ReglementPermission {
+  if (isInstrumentPaymentMethod(method)) {
+    const status = (instrumentStatus ?? "").trim() || "en_portefeuille";
     if (!["en_portefeuille", "en_banque", "impaye", "encaisse"].includes(status)) {
       return { canEdit: false, reason: "Instrument résolu (apuré / perte) : modification bloquée pour préserver la cohérence." };
     }

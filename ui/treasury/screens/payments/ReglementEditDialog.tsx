@@ -1,7 +1,8 @@
 import { useEffect, useState } from "react";
 import { toLocalIsoDate } from "../../../data/dates";
-import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label, NativeSelect } from "../../../kit";
+import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { BankAccountSelect } from "../BankAccountSelect";
 import type { BankAccount } from "../../cash/bankAccounts";
 import type { ReglementListRow } from "../../payments/reglementList";
 import { updateReglement } from "../../payments/reglementChanges";
@@ -136,18 +137,13 @@ export function ReglementEditDialog({
               {text("bank", "Banque")}
               <div className="space-y-1">
                 <Label htmlFor="edit-account">Compte bancaire destination</Label>
-                <NativeSelect
+                <BankAccountSelect
                   id="edit-account"
-                  value={form.bank_account_destination_id === "" ? "" : String(form.bank_account_destination_id)}
-                  onChange={(event) => set("bank_account_destination_id", event.target.value === "" ? "" : Number(event.target.value))}
-                >
-                  <option value="">— Choisir un compte —</option>
-                  {bankAccounts.map((account) => (
-                    <option key={account.id} value={String(account.id)}>
-                      {`${account.account_name} — ${account.bank_name}`}
-                    </option>
-                  ))}
-                </NativeSelect>
+                  value={form.bank_account_destination_id}
+                  onChange={(value) => set("bank_account_destination_id", value)}
+                  bankAccounts={bankAccounts}
+                  placeholder="— Choisir un compte —"
+                />
               </div>
             </>
           )}

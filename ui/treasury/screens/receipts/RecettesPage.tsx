@@ -1,0 +1,247 @@
+import { useCallback, useEffect, useState } from "react";
+import { Pencil, Plus, Search, Trash2, TrendingUp } from "lucide-react";
+import { useAccess } from "../../../access";
+import { formatDate } from "../../../data/dates";
+import { formatAmount } from "../../../data/money";
+import {
+  Button,
+  Card,
+  CardContent,
+  CardHeader,
+  CardTitle,
+  Input,
+  Label,
+  Table,
+  TableBody,
+  TableCell,
+  TableHead,
+  TableHeader,
+  TableRow,
+} from "../../../kit";
+import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { listBankAccounts, type BankAccount } from "../../cash/bankAccounts";
+import { canDeleteRecette, canEditRecette, listRecettes, type RecetteListRow } from "../../receipts/recettes";
+import { useLatestLoad } from "../useLatestLoad";
+import { RecetteCreateDialog } from "./RecetteCreateDialog";
+import { RecetteDeleteDialog } from "./RecetteDeleteDialog";
+import { RecetteEditDialog } from "./RecetteEditDialog";
+import { recetteDestination, recetteMethodLabel, recetteTotals } from "./recetteDisplay";
+
+function MethodBadge({ method }: { method: string }) {
+  const { label, icon: Icon } = recetteMethodLabel(method);
+  return (
+    <span className="inline-flex items-center gap-1 rounded-full border border-slate-200 bg-slate-100 px-2 py-0.5 text-xs font-medium text-slate-700">
+      <Icon className="h-3 w-3" aria-hidden="true" />
+      {label}
+    </span>
+  );
+}
+
+function RecetteActions({ row, onEdit, onDelete }: { row: RecetteListRow; onEdit: () => void; onDelete: () => void }) {
+  const edit = canEditRecette(row);
+  const remove = canDeleteRecette(row);
+  // A disabled button takes no pointer events: its wrapper carries the title.
+  return (
+    <div className="flex justify-end gap-1">
+      <span title={edit.canEdit ? "Modifier la recette" : (edit.reason ?? "")}>
+        <Button variant="ghost" size="icon" aria-label="Modifier la recette" disabled={!edit.canEdit} onClick={onEdit}>
+          <Pencil aria-hidden="true" />
+        </Button>
+      </span>
+      <span title={remove.canDelete ? "Supprimer la recette" : (remove.reason ?? "")}>
+        <Button variant="ghost" size="icon" aria-label="Supprimer la recette" disabled={!remove.canDelete} onClick={onDelete}>
+          <Trash2 className={remove.canDelete ? "text-red-600" : "text-slate-400"} aria-hidden="true" />
+        </Button>
+      </span>
+    </div>
+  );
+}
+
+// Other receipts over a period and by label, with their count and total; recording is open to
+// everyone, changes and deletions need access granted.
+export function RecettesPage() {
+  const { isAccessGranted } = useAccess();
+  const [dateFrom, setDateFrom] = useState("");
+  const [dateTo, setDateTo] = useState("");
+  const [search, setSearch] = useState("");
+  const [rows, setRows] = useState<RecetteListRow[]>([]);
+  const [bankAccounts, setBankAccounts] = useState<BankAccount[]>([]);
+  const [loading, setLoading] = useState(true);
+  const [creating, setCreating] = useState(false);
+  const [editing, setEditing] = useState<RecetteListRow | null>(null);
+  const [deleting, setDeleting] = useState<RecetteListRow | null>(null);
+  const startLoad = useLatestLoad();
+
+  // A load overtaken by a later one (a quicker answer to a later keystroke) is dropped.
+  const load = useCallback(async () => {
+    const isCurrent = startLoad();
+    setLoading(true);
+    try {
+      const term = search.trim();
+      const [recettes, accounts] = await Promise.all([
+        listRecettes({ dateFrom: dateFrom || undefined, dateTo: dateTo || undefined, libelleSearch: term || undefined }),
+        listBankAccounts(),
+      ]);
+      if (!isCurrent()) return;
+      setRows(recettes);
+      setBankAccounts(accounts);
+    } catch (failure) {
+      if (isCurrent()) console.error("Erreur lors du chargement des recettes:", failure);
+    } finally {
+      if (isCurrent()) setLoading(false);
+    }
+  }, [dateFrom, dateTo, search, startLoad]);
+
+  useEffect(() => {
+    void load();
+  }, [load]);
+
+  const filtered = dateFrom !== "" || dateTo !== "" || search !== "";
+  const totals = recetteTotals(rows);
+
+  return (
+    <div className="space-y-6 p-8">
+      <div className="flex items-center justify-between">
+        <div>
+          <h1 className="flex items-center gap-2 text-3xl font-bold">
+            <TrendingUp className="h-8 w-8 text-green-600" aria-hidden="true" />
+            Recettes
+          </h1>
+          <p className="text-muted-foreground">Enregistrement des recettes diverses et gestion des entrées en trésorerie.</p>
+        </div>
+        <Button onClick={() => setCreating(true)}>
+          <Plus aria-hidden="true" />
+          Ajouter une recette
+        </Button>
+      </div>
+
+      <Card>
+        <CardHeader>
+          <CardTitle className="text-lg">Liste des recettes</CardTitle>
+        </CardHeader>
+        <CardContent className="space-y-4">
+          <div className="flex flex-wrap items-end gap-4">
+            <div className="space-y-1">
+              <Label htmlFor="recettes-from">Date début</Label>
+              <DatePicker id="recettes-from" value={dateFrom} onChange={setDateFrom} />
+            </div>
+            <div className="space-y-1">
+              <Label htmlFor="recettes-to">Date fin</Label>
+              <DatePicker id="recettes-to" value={dateTo} onChange={setDateTo} />
+            </div>
+            <div className="min-w-64 flex-1 space-y-1">
+              <Label htmlFor="recettes-search">Rechercher par libellé</Label>
+              <div className="relative">
+                <Search className="absolute left-3 top-3 h-4 w-4 text-muted-foreground" aria-hidden="true" />
+                <Input
+                  id="recettes-search"
+                  className="pl-9"
+                  placeholder="Filtrer par libellé…"
+                  value={search}
+                  onChange={(event) => setSearch(event.target.value)}
+                />
+              </div>
+            </div>
+            {filtered && (
+              <Button
+                variant="outline"
+                onClick={() => {
+                  setDateFrom("");
+                  setDateTo("");
+                  setSearch("");
+                }}
+              >
+                Réinitialiser
+              </Button>
+            )}
+          </div>
+
+          <Table>
+            <TableHeader>
+              <TableRow>
+                <TableHead>Date</TableHead>
+                <TableHead>Libellé</TableHead>
+                <TableHead>Partie versante</TableHead>
+                <TableHead className="text-right">Montant</TableHead>
+                <TableHead>Mode de paiement</TableHead>
+                <TableHead>Destination</TableHead>
+                <TableHead className="text-right">Actions</TableHead>
+              </TableRow>
+            </TableHeader>
+            <TableBody>
+              {loading ? (
+                <TableRow>
+                  <TableCell colSpan={7} className="text-center text-muted-foreground">
+                    Chargement des recettes…
+                  </TableCell>
+                </TableRow>
+              ) : rows.length === 0 ? (
+                <TableRow>
+                  <TableCell colSpan={7} className="text-center text-muted-foreground">
+                    Aucune recette trouvée.
+                  </TableCell>
+                </TableRow>
+              ) : (
+                rows.map((row) => (
+                  <TableRow key={row.id}>
+                    <TableCell>{formatDate(row.date)}</TableCell>
+                    <TableCell>
+                      <div>{row.libelle}</div>
+                      {row.reference && <div className="text-xs text-muted-foreground">{`Réf: ${row.reference}`}</div>}
+                    </TableCell>
+                    <TableCell>{(row.partie_versante ?? "").trim() || "—"}</TableCell>
+                    <TableCell className="text-right font-bold text-green-700">{`+${formatAmount(row.montant)}`}</TableCell>
+                    <TableCell>
+                      <MethodBadge method={row.payment_method} />
+                    </TableCell>
+                    <TableCell>{recetteDestination(row)}</TableCell>
+                    <TableCell className="text-right">
+                      {isAccessGranted ? (
+                        <RecetteActions row={row} onEdit={() => setEditing(row)} onDelete={() => setDeleting(row)} />
+                      ) : (
+                        "—"
+                      )}
+                    </TableCell>
+                  </TableRow>
+                ))
+              )}
+            </TableBody>
+          </Table>
+          <div className="flex justify-between text-sm" data-testid="recettes-footer">
+            <span>{`${totals.count} recette(s)`}</span>
+            <span>
+              Total recettes : <span className="font-bold text-green-700">{formatAmount(totals.total)}</span>
+            </span>
+          </div>
+        </CardContent>
+      </Card>
+
+      <RecetteCreateDialog
+        open={creating}
+        bankAccounts={bankAccounts}
+        onClose={() => setCreating(false)}
+        onSaved={() => {
+          setCreating(false);
+          void load();
+        }}
+      />
+      <RecetteEditDialog
+        row={editing}
+        bankAccounts={bankAccounts}
+        onClose={() => setEditing(null)}
+        onSaved={() => {
+          setEditing(null);
+          void load();
+        }}
+      />
+      <RecetteDeleteDialog
+        row={deleting}
+        onClose={() => setDeleting(null)}
+        onDeleted={() => {
+          setDeleting(null);
+          void load();
+        }}
+      />
+    </div>
+  );
+}

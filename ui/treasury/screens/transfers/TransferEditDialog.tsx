@@ -1,0 +1,82 @@
+import { useEffect, useState } from "react";
+import { toLocalIsoDate } from "../../../data/dates";
+import { positiveAmount } from "../../../data/money";
+import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../../../kit";
+import type { BankAccount } from "../../cash/bankAccounts";
+import { updateTreasuryTransfer, type TreasuryTransferRow, type TreasuryTransferType } from "../../transfers/treasuryTransfers";
+import { FormError } from "../FormError";
+import { messageOr } from "../payments/messages";
+import { TransferFields, transferAmount, transferInputOf, type TransferFormValue } from "./TransferFields";
+
+function formOf(transfer: TreasuryTransferRow): TransferFormValue {
+  return {
+    type: transfer.transfer_type as TreasuryTransferType,
+    date: (transfer.date ?? "").slice(0, 10) || toLocalIsoDate(),
+    amountText: Number(transfer.amount) ? String(transfer.amount) : "",
+    reference: transfer.reference ?? "",
+    fromBankId: transfer.from_bank_account_id ?? "",
+    toBankId: transfer.to_bank_account_id ?? "",
+  };
+}
+
+// Changes every field of a transfer, its type included; its legs are written afresh.
+export function TransferEditDialog({
+  transfer,
+  bankAccounts,
+  onClose,
+  onSaved,
+}: {
+  transfer: TreasuryTransferRow | null;
+  bankAccounts: BankAccount[];
+  onClose: () => void;
+  onSaved: () => void;
+}) {
+  const [form, setForm] = useState<TransferFormValue | null>(null);
+  const [error, setError] = useState("");
+  const [saving, setSaving] = useState(false);
+
+  useEffect(() => {
+    setForm(transfer ? formOf(transfer) : null);
+    setError("");
+  }, [transfer]);
+
+  if (!transfer || !form) return null;
+
+  const save = async () => {
+    if (positiveAmount(transferAmount(form)) === null) {
+      setError("Indiquez un montant positif.");
+      return;
+    }
+    setSaving(true);
+    try {
+      await updateTreasuryTransfer(transfer.id, transferInputOf(form));
+      onSaved();
+    } catch (failure) {
+      console.error("Error updating treasury transfer:", failure);
+      setError(messageOr(failure, "Erreur lors de la modification."));
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  return (
+    <Dialog open onOpenChange={(open) => !open && !saving && onClose()}>
+      <DialogContent className="max-h-[90vh] overflow-y-auto">
+        <DialogHeader>
+          <DialogTitle>Modifier le mouvement</DialogTitle>
+          <DialogDescription>Le mouvement et les soldes de la source / destination seront recalculés.</DialogDescription>
+        </DialogHeader>
+        <TransferFields idPrefix="transfer-edit" value={form} onChange={setForm} bankAccounts={bankAccounts} />
+        <FormError text={error} />
+        <DialogFooter>
+          <Button variant="outline" disabled={saving} onClick={onClose}>
+            Annuler
+          </Button>
+          <Button disabled={saving} onClick={() => void save()}>
+            {saving ? "Enregistrement…" : "Enregistrer"}
+          </Button>
+        </DialogFooter>
+      </DialogContent>
+    </Dialog>
+  );
+}
