@@ -16,6 +16,7 @@ const PAGE_HEADINGS: Partial<Record<string, string>> = {
   "statistiques-achat": "Statistiques d'achat",
   "tresorerie-banque": "Instruments en banque",
   "tresorerie-mouvements": "Mouvements",
+  employees: "Employés",
 };
 
 let host: TestHost;
