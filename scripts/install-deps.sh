@@ -10,7 +10,7 @@ packages=(
   libsecret-1-dev libsodium-dev libbrotli-dev nlohmann-json3-dev libgtest-dev googletest
   clang-format
   xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools
-  chromium poppler-utils python3 python3-aiosmtpd openssl minisign
+  chromium poppler-utils python3 python3-aiosmtpd python3-openpyxl openssl minisign
   fonts-dejavu-core
 )
 # Node.js may come from another source than Debian (with its own npm): install Debian's only if absent.

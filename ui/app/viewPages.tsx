@@ -4,6 +4,7 @@ import { ArticlesPage } from "../articles/screens/ArticlesPage";
 import { ClientsPage, ClientStatementPage } from "../sales/screens/clients";
 import { DashboardPage } from "../dashboard/screens/DashboardPage";
 import { PurchaseStatisticsPage, SalesStatisticsPage } from "../reports/screens/statistics";
+import { ExpensesPage } from "../treasury/screens/expenses/ExpensesPage";
 import { ReglementsPage } from "../treasury/screens/payments/ReglementsPage";
 import { ViewPlaceholder } from "./ViewPlaceholder";
 import type { ViewId } from "./views";
@@ -43,6 +44,8 @@ export const renderViewPage: RenderViewPage = (view, navigation) => {
       return <PurchaseStatisticsPage />;
     case "reglements":
       return <ReglementsPage />;
+    case "depenses":
+      return <ExpensesPage />;
     default:
       return <ViewPlaceholder view={view} />;
   }
