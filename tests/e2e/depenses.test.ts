@@ -64,7 +64,7 @@ it("records, edits, deletes and exports expenses, guarded by the access and the 
     alerts.push(dialog.message());
     void dialog.accept();
   });
-  await openTestPage(page, host.baseUrl, "/__test/depenses.html", bundle);
+  await openTestPage(page, host.url, "/__test/depenses.html", bundle);
   const { violations, rows } = checks(page);
   const footer = page.getByTestId("expenses-footer");
   await page.getByRole("heading", { name: "Dépenses" }).waitFor();
@@ -87,7 +87,7 @@ it("records, edits, deletes and exports expenses, guarded by the access and the 
   const cashRow = page.getByRole("row", { name: /Loyer bureau/ });
   await cashRow.waitFor();
   expect(await cashRow.innerText()).toMatch(/Propriétaire\s+250\.500 TND\s+Espèces\s+Caisse/);
-  expect(await footer.innerText()).toMatch(/2 dépense\(s\)\s+Total : 550\.500 TND/);
+  await expect.poll(() => footer.innerText()).toMatch(/2 dépense\(s\)\s+Total : 550\.500 TND/);
   expect(await violations()).toEqual([]);
 
   // Without access the rows offer neither change nor removal.
@@ -149,10 +149,12 @@ it("records, edits, deletes and exports expenses, guarded by the access and the 
 
   // Delete it with its cash debit.
   await coffeeRow.getByRole("button", { name: "Supprimer" }).click();
-  await page.getByRole("dialog", { name: "Supprimer la dépense" }).getByRole("button", { name: "Supprimer" }).click();
-  await coffeeRow.waitFor({ state: "detached" });
+  const removal = page.getByRole("dialog", { name: "Supprimer la dépense" });
+  await removal.getByRole("button", { name: "Supprimer" }).click();
+  await removal.waitFor({ state: "detached" });
+  await expect.poll(() => footer.innerText()).toMatch(/2 dépense\(s\)\s+Total : 600\.000 TND/);
+  expect(await coffeeRow.count()).toBe(0);
   expect(await rows("SELECT COUNT(*) AS n FROM caisse_movements WHERE amount = 12.75")).toEqual([{ n: 0 }]);
-  expect(await footer.innerText()).toMatch(/2 dépense\(s\)\s+Total : 600\.000 TND/);
   expect(await violations()).toEqual([]);
 
   // Removing a label from the picker asks the host's confirmation.

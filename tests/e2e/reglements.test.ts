@@ -57,7 +57,7 @@ const checks = (page: Page) => ({
 
 it("records, shows, changes and deletes an advance, and guards an unpaid cheque's payment", async () => {
   const { page, errors } = await openApp(browser, host.url);
-  await openTestPage(page, host.baseUrl, "/__test/reglements.html", bundle);
+  await openTestPage(page, host.url, "/__test/reglements.html", bundle);
   const { violations, rows } = checks(page);
   await page.getByRole("heading", { name: "Gestion des règlements" }).waitFor();
   await page.getByRole("row", { name: /Règlement \(FC-00001\)/ }).waitFor();

@@ -36,7 +36,7 @@ afterAll(async () => {
 
 it("shows sales and purchase statistics by period, client and label", async () => {
   const { page, errors } = await openApp(browser, host.url);
-  await openTestPage(page, host.baseUrl, "/__test/statistics.html", bundle);
+  await openTestPage(page, host.url, "/__test/statistics.html", bundle);
   await page.getByRole("heading", { name: "Statistiques de vente" }).waitFor();
   const card = (title: string) => page.getByRole("group", { name: title });
   await card("Nombre de factures").getByText("3").waitFor();
