@@ -138,7 +138,7 @@ it("records, edits, deletes and exports expenses, guarded by the access and the 
   await page.getByRole("button", { name: "Ajouter une dépense" }).click();
   await dialog.getByRole("button", { name: "Choisir…" }).click();
   await page.fill("#expense-label-new", "Café");
-  await page.keyboard.press("Enter");
+  await page.press("#expense-label-new", "Enter");
   await page.fill("#dep-montant", "12.75");
   await dialog.getByRole("button", { name: "Enregistrer" }).dblclick();
   await dialog.waitFor({ state: "detached" });

@@ -8,7 +8,11 @@ import { MENU, FOOTER_ENTRY, type ViewEntry } from "../../ui/app/sidebarMenu";
 import { VIEW_TITLES } from "../../ui/app/views";
 
 // Views whose working pages carry their own heading.
-const PAGE_HEADINGS: Partial<Record<string, string>> = { inventory: "Gestion des articles", clients: "Gestion des clients" };
+const PAGE_HEADINGS: Partial<Record<string, string>> = {
+  inventory: "Gestion des articles",
+  clients: "Gestion des clients",
+  reglements: "Gestion des règlements",
+};
 
 let host: TestHost;
 let browser: Browser;
