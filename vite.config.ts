@@ -13,6 +13,9 @@ export default defineConfig({
     cssCodeSplit: false,
     modulePreload: false,
     chunkSizeWarningLimit: 8000,
+    // A library required from inside a function runs when that function first calls it, not when
+    // the bundle loads (ExcelJS, see ui/data/excel/requireExcelJS.cjs).
+    commonjsOptions: { strictRequires: ["**/node_modules/exceljs/**"] },
     rollupOptions: {
       output: { inlineDynamicImports: true },
     },

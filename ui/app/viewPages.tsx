@@ -6,6 +6,7 @@ import { SettingsPage } from "../settings/screens/SettingsPage";
 import { DashboardPage } from "../dashboard/screens/DashboardPage";
 import { PurchaseStatisticsPage, SalesStatisticsPage } from "../reports/screens/statistics";
 import { OpeningSituationPage } from "../treasury/screens/opening/OpeningSituationPage";
+import { ExpensesPage } from "../treasury/screens/expenses/ExpensesPage";
 import { ReglementsPage } from "../treasury/screens/payments/ReglementsPage";
 import { PortfolioView } from "../treasury/screens/portfolio/PortfolioView";
 import { EmployeesPage } from "../staff/screens/EmployeesPage";
@@ -69,6 +70,8 @@ export const renderViewPage: RenderViewPage = (view, navigation) => {
       return <RecettesPage />;
     case "tresorerie-mouvements":
       return <TreasuryTransfersPage />;
+    case "depenses":
+      return <ExpensesPage />;
     default:
       return <ViewPlaceholder view={view} />;
   }

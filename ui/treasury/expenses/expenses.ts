@@ -382,6 +382,17 @@ export function listExpensesForExport(filter: ExpenseExportFilter, executor: Exe
   );
 }
 
+// The display fields of a listed expense, as the page and the workbook read them.
+export function expenseDisplayFieldsOf(row: ExpenseListRow): ExpenseDisplayFields {
+  return {
+    libelle: row.libelle ?? "",
+    partie_prenante: (row.partie_prenante ?? "").trim() || null,
+    type_depense: row.type_depense ?? null,
+    si_doc: row.si_doc ?? null,
+    fournisseur_nom: row.fournisseur_nom ?? null,
+  };
+}
+
 export function expenseDisplayLabel(fields: ExpenseDisplayFields): string {
   const supplierDoc = (fields.si_doc ?? "").trim();
   if (supplierDoc) return `Règ. facture fournisseur N° ${supplierDoc}`;

@@ -92,12 +92,12 @@ export async function addAdvance(db: Executor, clientId: number, amount: number,
   ).lastInsertId;
 }
 
-export async function addSupplierInvoice(db: Executor, total: number, paid: number, status = "recorded"): Promise<number> {
+export async function addSupplierInvoice(db: Executor, total: number, paid: number, status = "recorded", number = "FF-12"): Promise<number> {
   const supplier = (await db.execute("INSERT INTO fournisseurs (societe) VALUES ('Fournisseur X')")).lastInsertId;
   return (
     await db.execute(
-      "INSERT INTO supplier_invoices (document_number, fournisseur_id, date, total_amount, paid_amount, status) VALUES ('FF-12', ?, '2024-03-01', ?, ?, ?)",
-      [supplier, total, paid, status],
+      "INSERT INTO supplier_invoices (document_number, fournisseur_id, date, total_amount, paid_amount, status) VALUES (?, ?, '2024-03-01', ?, ?, ?)",
+      [number, supplier, total, paid, status],
     )
   ).lastInsertId;
 }

@@ -1,0 +1,4 @@
+import type * as ExcelJS from "exceljs";
+
+declare function requireExcelJS(): typeof ExcelJS;
+export = requireExcelJS;

@@ -1,0 +1,128 @@
+import { useEffect, useState } from "react";
+import { toLocalIsoDate } from "../../../data/dates";
+import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Label } from "../../../kit";
+import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { listExpenseLabelChoices } from "../../expenses/expenseLabels";
+import { depenseKindLabels, listExpensesForExport, type DepenseKind } from "../../expenses/expenses";
+import { exportExpensesToExcel } from "../../expenses/expenseWorkbook";
+import { failureText } from "../../values";
+
+export interface ExpensesExportDialogProps {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  initialDateFrom: string;
+  initialDateTo: string;
+}
+
+function firstDayOfMonth(): string {
+  return `${toLocalIsoDate().slice(0, 8)}01`;
+}
+
+// Toggles an entry; a newly ticked one goes last, so the chosen labels keep their ticking order.
+function toggled<T>(list: T[], value: T): T[] {
+  return list.includes(value) ? list.filter((item) => item !== value) : [...list, value];
+}
+
+// The period and the optional kinds and labels of an export of expenses to Excel.
+export function ExpensesExportDialog({ open, onOpenChange, initialDateFrom, initialDateTo }: ExpensesExportDialogProps) {
+  const [dateFrom, setDateFrom] = useState("");
+  const [dateTo, setDateTo] = useState("");
+  const [kinds, setKinds] = useState<DepenseKind[]>([]);
+  const [labels, setLabels] = useState<string[]>([]);
+  const [choices, setChoices] = useState<string[]>([]);
+  const [busy, setBusy] = useState(false);
+
+  useEffect(() => {
+    if (!open) return;
+    setDateFrom(initialDateFrom || firstDayOfMonth());
+    setDateTo(initialDateTo || toLocalIsoDate());
+    setKinds([]);
+    setLabels([]);
+    listExpenseLabelChoices()
+      .then(setChoices)
+      .catch((failure: unknown) => console.error("Failed to load expense label choices:", failure));
+  }, [open, initialDateFrom, initialDateTo]);
+
+  const exportNow = async () => {
+    if (!dateFrom || !dateTo) {
+      window.alert("Veuillez renseigner les dates de début et de fin.");
+      return;
+    }
+    if (dateFrom > dateTo) {
+      window.alert("La date de début doit être antérieure ou égale à la date de fin.");
+      return;
+    }
+    setBusy(true);
+    try {
+      const rows = await listExpensesForExport({
+        dateFrom,
+        dateTo,
+        systemLibelles: kinds.length ? kinds : undefined,
+        manualLibelles: labels.length ? labels : undefined,
+      });
+      if (rows.length === 0) {
+        window.alert("Aucune dépense pour cette période et ces filtres.");
+        return;
+      }
+      const names = [
+        ...depenseKindLabels.filter(([kind]) => kinds.includes(kind)).map(([, label]) => label),
+        ...labels,
+      ];
+      if (await exportExpensesToExcel(rows, dateFrom, dateTo, names.length ? names : undefined)) onOpenChange(false);
+    } catch (failure) {
+      console.error("Expense export failed:", failure);
+      window.alert(`Erreur lors de l'export : ${failureText(failure)}`);
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return (
+    <Dialog open={open} onOpenChange={(next) => !busy && onOpenChange(next)}>
+      <DialogContent className="max-h-[90vh] overflow-y-auto">
+        <DialogHeader>
+          <DialogTitle>Exporter vers Excel</DialogTitle>
+          <DialogDescription>
+            Choisissez la période à exporter. Le fichier Excel reprend les mêmes colonnes que le tableau affiché.
+          </DialogDescription>
+        </DialogHeader>
+        <div className="grid grid-cols-2 gap-3">
+          <div className="space-y-1">
+            <Label htmlFor="export-date-from">Date début</Label>
+            <DatePicker id="export-date-from" value={dateFrom} onChange={setDateFrom} allowClear={false} />
+          </div>
+          <div className="space-y-1">
+            <Label htmlFor="export-date-to">Date fin</Label>
+            <DatePicker id="export-date-to" value={dateTo} onChange={setDateTo} allowClear={false} />
+          </div>
+        </div>
+        <div className="space-y-1">
+          <Label>Filtrer par libellé (optionnel)</Label>
+          <p className="text-xs text-muted-foreground">Sans sélection, toutes les dépenses de la période sont exportées.</p>
+          <div className="max-h-48 space-y-1 overflow-y-auto rounded-md border p-2">
+            {depenseKindLabels.map(([kind, label]) => (
+              <label key={kind} className="flex items-center gap-2 text-sm">
+                <input type="checkbox" checked={kinds.includes(kind)} onChange={() => setKinds((list) => toggled(list, kind))} />
+                {label}
+              </label>
+            ))}
+            {choices.map((choice) => (
+              <label key={choice} className="flex items-center gap-2 text-sm">
+                <input type="checkbox" checked={labels.includes(choice)} onChange={() => setLabels((list) => toggled(list, choice))} />
+                {choice}
+              </label>
+            ))}
+          </div>
+        </div>
+        <DialogFooter>
+          <Button variant="outline" disabled={busy} onClick={() => onOpenChange(false)}>
+            Annuler
+          </Button>
+          <Button disabled={busy} onClick={() => void exportNow()}>
+            {busy ? "Export en cours…" : "Exporter"}
+          </Button>
+        </DialogFooter>
+      </DialogContent>
+    </Dialog>
+  );
+}

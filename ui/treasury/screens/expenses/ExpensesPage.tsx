@@ -1,0 +1,203 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { FileSpreadsheet, Pencil, Plus, Trash2 } from "lucide-react";
+import { useAccess } from "../../../access";
+import { formatDate } from "../../../data/dates";
+import { formatAmount, roundMoney } from "../../../data/money";
+import {
+  Button,
+  Card,
+  CardContent,
+  CardHeader,
+  CardTitle,
+  Input,
+  Label,
+  Table,
+  TableBody,
+  TableCell,
+  TableHead,
+  TableHeader,
+  TableRow,
+} from "../../../kit";
+import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { listExpenseLabelChoices } from "../../expenses/expenseLabels";
+import {
+  depenseCompteLabel,
+  depensePaymentTypeLabel,
+  expenseCounterparty,
+  expenseDisplayFieldsOf,
+  expenseDisplayLabel,
+  listExpenses,
+  type ExpenseListRow,
+} from "../../expenses/expenses";
+import { ExpenseDeleteDialog } from "./ExpenseDeleteDialog";
+import { ExpenseEditDialog } from "./ExpenseEditDialog";
+import { ExpensesExportDialog } from "./ExpensesExportDialog";
+import { NewExpenseDialog } from "./NewExpenseDialog";
+
+const COLUMN_COUNT = 7;
+
+// Every expense of the system, filtered by period and label, with count and total; new manual
+// expenses; with access, changes and deletions; and the export to Excel.
+export function ExpensesPage() {
+  const { isAccessGranted } = useAccess();
+  const [rows, setRows] = useState<ExpenseListRow[]>([]);
+  const [loading, setLoading] = useState(true);
+  const [dateFrom, setDateFrom] = useState("");
+  const [dateTo, setDateTo] = useState("");
+  const [search, setSearch] = useState("");
+  const [labelChoices, setLabelChoices] = useState<string[]>([]);
+  const [newOpen, setNewOpen] = useState(false);
+  const [exportOpen, setExportOpen] = useState(false);
+  const [editing, setEditing] = useState<ExpenseListRow | null>(null);
+  const [deleting, setDeleting] = useState<ExpenseListRow | null>(null);
+  // Loads overlap while the label search is typed: only the latest one may show its answer.
+  const latestLoad = useRef(0);
+
+  const load = useCallback(async () => {
+    const ticket = ++latestLoad.current;
+    const current = () => ticket === latestLoad.current;
+    setLoading(true);
+    try {
+      const found = await listExpenses({
+        dateFrom: dateFrom || undefined,
+        dateTo: dateTo || undefined,
+        libelleSearch: search.trim() || undefined,
+      });
+      if (current()) setRows(found);
+    } catch (failure) {
+      console.error("Error loading expenses:", failure);
+    }
+    try {
+      const choices = await listExpenseLabelChoices();
+      if (current()) setLabelChoices(choices);
+    } catch (failure) {
+      console.error("Error loading expense label choices:", failure);
+    }
+    if (current()) setLoading(false);
+  }, [dateFrom, dateTo, search]);
+
+  useEffect(() => {
+    void load();
+  }, [load]);
+
+  const total = useMemo(() => roundMoney(rows.reduce((sum, row) => sum + roundMoney(row.montant_ttc), 0)), [rows]);
+
+  const afterChange = () => {
+    setNewOpen(false);
+    setEditing(null);
+    setDeleting(null);
+    void load();
+  };
+
+  return (
+    <div className="space-y-6 p-8">
+      <div className="flex items-center justify-between">
+        <div>
+          <h1 className="text-3xl font-bold">Dépenses</h1>
+          <p className="text-muted-foreground">Liste des dépenses et saisie.</p>
+        </div>
+        <div className="flex gap-2">
+          <Button variant="outline" onClick={() => setExportOpen(true)}>
+            <FileSpreadsheet aria-hidden="true" />
+            Exporter vers Excel
+          </Button>
+          <Button onClick={() => setNewOpen(true)}>
+            <Plus aria-hidden="true" />
+            Ajouter une dépense
+          </Button>
+        </div>
+      </div>
+
+      <Card>
+        <CardHeader>
+          <CardTitle className="text-lg">Liste des dépenses</CardTitle>
+        </CardHeader>
+        <CardContent className="space-y-4">
+          <div className="flex flex-wrap items-end gap-4">
+            <div className="space-y-1">
+              <Label htmlFor="expenses-from">Date début</Label>
+              <DatePicker id="expenses-from" value={dateFrom} onChange={setDateFrom} />
+            </div>
+            <div className="space-y-1">
+              <Label htmlFor="expenses-to">Date fin</Label>
+              <DatePicker id="expenses-to" value={dateTo} onChange={setDateTo} />
+            </div>
+            <div className="min-w-64 flex-1 space-y-1">
+              <Label htmlFor="expenses-search">Libellé</Label>
+              <Input
+                id="expenses-search"
+                list="expenses-label-choices"
+                placeholder="Filtrer par libellé…"
+                value={search}
+                onChange={(event) => setSearch(event.target.value)}
+              />
+              <datalist id="expenses-label-choices">
+                {labelChoices.map((choice) => (
+                  <option key={choice} value={choice} />
+                ))}
+              </datalist>
+            </div>
+          </div>
+
+          <Table>
+            <TableHeader>
+              <TableRow>
+                <TableHead>Date</TableHead>
+                <TableHead>Libellé</TableHead>
+                <TableHead>Partie prenante</TableHead>
+                <TableHead className="text-right">Montant</TableHead>
+                <TableHead>Mode de paiement</TableHead>
+                <TableHead>Compte</TableHead>
+                <TableHead className="text-right">Actions</TableHead>
+              </TableRow>
+            </TableHeader>
+            <TableBody>
+              {loading || rows.length === 0 ? (
+                <TableRow>
+                  <TableCell colSpan={COLUMN_COUNT} className="text-center text-muted-foreground">
+                    {loading ? "Chargement…" : "Aucune dépense"}
+                  </TableCell>
+                </TableRow>
+              ) : (
+                rows.map((row) => {
+                  const fields = expenseDisplayFieldsOf(row);
+                  return (
+                    <TableRow key={row.id}>
+                      <TableCell>{formatDate(row.date)}</TableCell>
+                      <TableCell>{expenseDisplayLabel(fields)}</TableCell>
+                      <TableCell>{expenseCounterparty(fields)}</TableCell>
+                      <TableCell className="text-right font-medium">{formatAmount(row.montant_ttc)}</TableCell>
+                      <TableCell>{depensePaymentTypeLabel(row.type_reglement)}</TableCell>
+                      <TableCell>{depenseCompteLabel(row.compte)}</TableCell>
+                      <TableCell className="text-right">
+                        {isAccessGranted && (
+                          <div className="flex justify-end gap-1">
+                            <Button variant="ghost" size="icon" title="Modifier" aria-label="Modifier" onClick={() => setEditing(row)}>
+                              <Pencil aria-hidden="true" />
+                            </Button>
+                            <Button variant="ghost" size="icon" title="Supprimer" aria-label="Supprimer" onClick={() => setDeleting(row)}>
+                              <Trash2 className="text-red-600" aria-hidden="true" />
+                            </Button>
+                          </div>
+                        )}
+                      </TableCell>
+                    </TableRow>
+                  );
+                })
+              )}
+            </TableBody>
+          </Table>
+          <div className="flex justify-between text-sm" data-testid="expenses-footer">
+            <span>{`${rows.length} dépense(s)`}</span>
+            <span className="font-medium">{`Total : ${formatAmount(total)}`}</span>
+          </div>
+        </CardContent>
+      </Card>
+
+      <NewExpenseDialog open={newOpen} onClose={() => setNewOpen(false)} onSaved={afterChange} onLibelleRenamed={() => void load()} />
+      <ExpenseEditDialog row={editing} onClose={() => setEditing(null)} onSaved={afterChange} />
+      <ExpenseDeleteDialog row={deleting} onClose={() => setDeleting(null)} onDeleted={afterChange} />
+      <ExpensesExportDialog open={exportOpen} onOpenChange={setExportOpen} initialDateFrom={dateFrom} initialDateTo={dateTo} />
+    </div>
+  );
+}
