@@ -22,8 +22,13 @@ export interface TestHost {
   stop(): Promise<void>;
 }
 
+// No test reaches the real update server: every host asks a loopback port where nothing listens,
+// unless the test names its own server.
+export const CLOSED_UPDATE_ENDPOINT = "https://127.0.0.1:1/updates/latest.json";
+
 export interface StartOptions {
   env?: Record<string, string>;
+  executable?: string; // another copy of the program (the update tests install over it)
   home?: string; // reuse a folder (a second start on the same data)
   keepFolder?: boolean;
 }
@@ -31,8 +36,14 @@ export interface StartOptions {
 export async function startHost(options: StartOptions = {}): Promise<TestHost> {
   const home = options.home ?? mkdtempSync(join(tmpdir(), "velmora-test-"));
   const dataHome = join(home, ".local", "share");
-  const child = spawn(VELMORA_EXECUTABLE, ["--serve"], {
-    env: { ...process.env, HOME: home, XDG_DATA_HOME: dataHome, ...options.env },
+  const child = spawn(options.executable ?? VELMORA_EXECUTABLE, ["--serve"], {
+    env: {
+      ...process.env,
+      HOME: home,
+      XDG_DATA_HOME: dataHome,
+      VELMORA_UPDATE_ENDPOINT: CLOSED_UPDATE_ENDPOINT,
+      ...options.env,
+    },
     stdio: ["ignore", "pipe", "pipe"],
   });
   let stderr = "";
