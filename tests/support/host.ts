@@ -19,6 +19,7 @@ export interface TestHost {
   transport: Transport;
   process: ChildProcess;
   stderr: () => string;
+  stdoutLines: () => string[]; // every line so far, also those of a program it restarted into
   stop(): Promise<void>;
 }
 
@@ -47,11 +48,13 @@ export async function startHost(options: StartOptions = {}): Promise<TestHost> {
     stdio: ["ignore", "pipe", "pipe"],
   });
   let stderr = "";
+  const stdoutLines: string[] = [];
   child.stderr!.on("data", (chunk) => (stderr += chunk.toString()));
   const url = await new Promise<string>((resolveUrl, reject) => {
     const lines = createInterface({ input: child.stdout! });
     const timer = setTimeout(() => reject(new Error(`host did not start: ${stderr}`)), 15000);
     lines.on("line", (line) => {
+      stdoutLines.push(line);
       if (line.startsWith("http://127.0.0.1:")) {
         clearTimeout(timer);
         resolveUrl(line.trim());
@@ -77,6 +80,7 @@ export async function startHost(options: StartOptions = {}): Promise<TestHost> {
     transport,
     process: child,
     stderr: () => stderr,
+    stdoutLines: () => [...stdoutLines],
     async stop() {
       setTransport(undefined);
       if (child.exitCode === null && child.signalCode === null) {
