@@ -4,8 +4,8 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -41,8 +41,7 @@ void launch_detached(const std::filesystem::path& program, const std::vector<std
   for (auto& arg : argv_text) argv.push_back(arg.data());
   argv.push_back(nullptr);
   GError* error = nullptr;
-  if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_CHILD_INHERITS_STDIN, nullptr, nullptr, nullptr,
-                     &error)) {
+  if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_CHILD_INHERITS_STDIN, nullptr, nullptr, nullptr, &error)) {
     std::cerr << "restart failed: " << take_error_message(error) << std::endl;
   }
 }

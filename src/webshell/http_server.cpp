@@ -41,10 +41,9 @@ class StreamedAnswer {
     soup_message_headers_set_encoding(headers, SOUP_ENCODING_CHUNKED);
     soup_message_headers_set_content_type(headers, "application/x-ndjson", nullptr);
     soup_message_body_set_accumulate(soup_server_message_get_response_body(msg), FALSE);
-    finished_handler_ = g_signal_connect(msg, "finished", G_CALLBACK(+[](SoupServerMessage*, gpointer self) {
-                                           static_cast<StreamedAnswer*>(self)->done_ = true;
-                                         }),
-                                         this);
+    finished_handler_ = g_signal_connect(
+        msg, "finished",
+        G_CALLBACK(+[](SoupServerMessage*, gpointer self) { static_cast<StreamedAnswer*>(self)->done_ = true; }), this);
   }
   ~StreamedAnswer() {
     g_signal_handler_disconnect(msg_, finished_handler_);
@@ -55,8 +54,7 @@ class StreamedAnswer {
 
   void write(const std::string& piece) {
     if (done_) return;
-    soup_message_body_append(soup_server_message_get_response_body(msg_), SOUP_MEMORY_COPY, piece.data(),
-                             piece.size());
+    soup_message_body_append(soup_server_message_get_response_body(msg_), SOUP_MEMORY_COPY, piece.data(), piece.size());
     soup_server_message_unpause(msg_);
   }
   void finish(const std::string& piece) {

@@ -42,8 +42,8 @@ SigningKey make_key(const std::filesystem::path& folder, const std::string& name
 
 std::string sign(const SigningKey& key, const std::filesystem::path& file, const std::string& comment, bool legacy) {
   const auto signature = file.string() + ".minisig";
-  std::vector<std::string> argv = {"/usr/bin/minisign", "-S", "-s", key.secret.string(), "-m", file.string(),
-                                   "-t", comment, "-x", signature};
+  std::vector<std::string> argv = {
+      "/usr/bin/minisign", "-S", "-s", key.secret.string(), "-m", file.string(), "-t", comment, "-x", signature};
   if (legacy) argv.push_back("-l");
   const auto signed_ = run_process(argv);
   EXPECT_EQ(signed_.exit_code, 0) << signed_.err;
@@ -83,8 +83,9 @@ TEST(UpdaterVerify, AcceptsOnlyTheSignedPackageOfTheAnnouncedVersion) {
   const std::string legacy = sign(key, package, "version:1.0.9", true);
   const std::string foreign = sign(other, package, "version:1.0.9", false);
   const std::string old_version = sign(key, package, "version:1.0.7", false);
-  ASSERT_TRUE(lines(prehashed)[1].starts_with("RUS"));  // "ED", minisign's default
-  ASSERT_TRUE(lines(legacy)[1].starts_with("RWS"));     // "Ed"
+  auto algorithm = [](const std::string& minisig) { return webshell::base64_decode(lines(minisig)[1])->substr(0, 2); };
+  ASSERT_EQ(algorithm(prehashed), "ED");  // minisign's default
+  ASSERT_EQ(algorithm(legacy), "Ed");
 
   auto edited = [&](size_t line, const std::string& text) {
     auto parts = lines(prehashed);
@@ -132,9 +133,9 @@ TEST(UpdaterVerify, AcceptsOnlyTheSignedPackageOfTheAnnouncedVersion) {
 TEST(UpdaterVerify, VersionPrecedence) {
   using webshell::SemanticVersion;
   // Each version is below the next one.
-  const char* ordered[] = {"1.0.0-alpha",      "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta", "1.0.0-beta.2",
-                           "1.0.0-beta.11",    "1.0.0-rc.1",    "1.0.0",            "1.0.8",      "1.0.10",
-                           "1.1.0-0.3.7",      "1.1.0",         "2.0.0",            "10.0.0"};
+  const char* ordered[] = {
+      "1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta",  "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1",
+      "1.0.0",       "1.0.8",         "1.0.10",           "1.1.0-0.3.7", "1.1.0",        "2.0.0",         "10.0.0"};
   for (size_t i = 0; i + 1 < std::size(ordered); ++i) {
     const auto lower = SemanticVersion::parse(ordered[i]);
     const auto higher = SemanticVersion::parse(ordered[i + 1]);

@@ -16,7 +16,7 @@ struct HttpsGetOptions {
   uint64_t max_bytes = 0;
   std::chrono::milliseconds connect_timeout{10000};
   std::optional<std::chrono::milliseconds> total_timeout;  // none: only a stalled transfer is ended
-  std::chrono::seconds stall_timeout{30};                   // no byte for that long ends the transfer
+  std::chrono::seconds stall_timeout{30};                  // no byte for that long ends the transfer
   // Once the answer's headers are in: the announced size, std::nullopt when not announced.
   std::function<void(std::optional<uint64_t>)> on_start;
   // Each piece of the body as it arrives (its size).

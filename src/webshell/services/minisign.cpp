@@ -93,8 +93,7 @@ std::optional<std::string> verify_minisign(const MinisignPublicKey& key, const s
   // The trusted comment is bound to this signature by the global signature.
   const std::string comment = lines[2].substr(kTrusted.size());
   const std::string global_message = std::string(signed_part) + comment;
-  if (crypto_sign_verify_detached(bytes(*global), bytes(global_message), global_message.size(), key.key.data()) !=
-      0) {
+  if (crypto_sign_verify_detached(bytes(*global), bytes(global_message), global_message.size(), key.key.data()) != 0) {
     return mismatch("the trusted comment does not match its global signature");
   }
   if (!names_version(comment, version)) return mismatch("the trusted comment does not name version " + version);

@@ -74,7 +74,8 @@ std::variant<json, std::string> read_description(const std::string& body, const 
   const auto url = text_member(package, "url");
   const auto signature = text_member(package, "signature");
   // Named without the member's own name, so this text never reads as a refused verification.
-  if (!url || !url->starts_with("https://")) return invalid(std::string("the package address for ") + kPlatform + " is not https");
+  if (!url || !url->starts_with("https://"))
+    return invalid(std::string("the package address for ") + kPlatform + " is not https");
   if (!signature || signature->empty()) return invalid(std::string("no minisign text for ") + kPlatform);
   pending = PendingUpdate{version.to_string(), *url, *signature};
 
@@ -188,7 +189,8 @@ class UpdaterService : public Service {
   bool handle(const std::string& command, Invocation& invocation, Responder& responder) override {
     auto state = state_;
     if (command == "check") {
-      answer_from_blocking("update check failed: ", [state] { return state->check(); }, std::move(responder));
+      answer_from_blocking(
+          "update check failed: ", [state] { return state->check(); }, std::move(responder));
     } else if (command == "download_and_install") {
       const uint64_t rid = required_unsigned(invocation.args, command, "rid");
       Channel channel = required_channel(invocation, command, "channel");
