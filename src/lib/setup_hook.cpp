@@ -5,13 +5,13 @@
 #include "manifest/app_config.hpp"
 #include "src/lib/installation_settings.hpp"
 #include "src/lib/legacy_data_folder.hpp"
+#include "src/lib/updater_settings.hpp"
 #include "src/webshell/services/dialog_service.hpp"
 #include "src/webshell/services/fs_service.hpp"
 #include "src/webshell/services/opener_service.hpp"
 #include "src/webshell/services/os_service.hpp"
 #include "src/webshell/services/process_service.hpp"
 #include "src/webshell/services/sql_service.hpp"
-#include "src/webshell/services/updater_service.hpp"
 
 namespace velmora {
 
@@ -39,7 +39,7 @@ std::optional<std::string> setup_hook(webshell::App& app) {
   migrate_legacy_data_folder(app);
   // After the move: placing the installation settings creates the data folder.
   install_installation_settings();
-  auto updater = webshell::make_updater_service(app.context().config);
+  auto updater = make_application_updater(app.context().config);
   if (auto* refused = std::get_if<std::string>(&updater)) return *refused;
   app.register_service(std::move(std::get<std::unique_ptr<webshell::Service>>(updater)));
   app.register_service(webshell::make_process_service());

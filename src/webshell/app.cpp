@@ -4,12 +4,15 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <vector>
 
+#include "src/webshell/gobject_ptr.hpp"
 #include "src/webshell/http_server.hpp"
 #include "src/webshell/runtime.hpp"
 #include "src/webshell/services/app_service.hpp"
@@ -19,6 +22,29 @@
 namespace webshell {
 
 namespace {
+
+// The arguments this process was started with, without the program's name.
+std::vector<std::string> own_arguments() {
+  std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
+  std::vector<std::string> args;
+  for (std::string arg; std::getline(cmdline, arg, '\0');) args.push_back(arg);
+  if (!args.empty()) args.erase(args.begin());
+  return args;
+}
+
+// Starts `program` with `arguments`, detached (GLib reaps it through an intermediate child), with
+// only the standard descriptors inherited.
+void launch_detached(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv_text = {program.string()};
+  argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& arg : argv_text) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  GError* error = nullptr;
+  if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_CHILD_INHERITS_STDIN, nullptr, nullptr, nullptr, &error)) {
+    std::cerr << "restart failed: " << take_error_message(error) << std::endl;
+  }
+}
 
 bool env_flag(const char* name) {
   const char* value = std::getenv(name);
@@ -33,8 +59,10 @@ struct App::Loop {
 };
 
 App::App(AppContext context, RunOptions options)
-    : context_(std::move(context)), options_(options), loop_(std::make_unique<Loop>()) {
+    : context_(std::move(context)), options_(options), loop_(std::make_unique<Loop>()), arguments_(own_arguments()) {
   router_.set_permissions(context_.permissions);
+  std::error_code error;
+  executable_ = std::filesystem::read_symlink("/proc/self/exe", error);
 }
 
 App::~App() = default;
@@ -51,9 +79,14 @@ void App::exit(int code) {
   g_main_loop_quit(loop_->loop);
 }
 
-void App::restart() {
+std::optional<std::string> App::restart() {
+  if (executable_.empty() || access(executable_.c_str(), X_OK) != 0) {
+    return "cannot restart: the program file cannot be run (" + std::string(std::strerror(errno)) + ")";
+  }
   restart_ = true;
-  exit(0);
+  // After the current answers are on their way.
+  post_to_main([this] { exit(0); });
+  return std::nullopt;
 }
 
 void App::invoke(Invocation invocation, Responder responder) {
@@ -85,6 +118,10 @@ int App::run_loop() {
   g_main_loop_run(loop_->loop);
   g_source_remove(term);
   g_source_remove(interrupt);
+  // Lets the answers already given reach the page (the restart's own answer, for one) before the
+  // transports close.
+  const gint64 deadline = g_get_monotonic_time() + 300 * G_TIME_SPAN_MILLISECOND;
+  while (g_main_context_pending(nullptr) && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, FALSE);
   return exit_code_;
 }
 
@@ -110,20 +147,6 @@ int fatal(const std::string& message) {
   return 101;
 }
 
-// Re-executes this program with its original arguments (restart through the process service).
-[[noreturn]] void exec_self() {
-  std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
-  std::vector<std::string> args;
-  std::string arg;
-  while (std::getline(cmdline, arg, '\0')) args.push_back(arg);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  execv("/proc/self/exe", argv.data());
-  std::perror("restart failed");
-  std::_Exit(1);
-}
-
 }  // namespace
 
 int AppBuilder::run(AppContext context, const RunOptions& options) {
@@ -133,7 +156,20 @@ int AppBuilder::run(AppContext context, const RunOptions& options) {
   }
   if (options.serve) gtk_init_check(nullptr, nullptr);  // dialogs still need GTK where a display exists
 
-  App app(std::move(context), options);
+  std::optional<std::pair<std::filesystem::path, std::vector<std::string>>> relaunch;
+  const int code = [&] {
+    App app(std::move(context), options);
+    const int loop_code = start_and_loop(app, options);
+    if (app.restart_) relaunch.emplace(app.executable_, app.arguments_);
+    return loop_code;
+  }();
+  // The application is closed (databases, loopback port, window): the new program finds the files
+  // free and can listen where this one did.
+  if (relaunch) launch_detached(relaunch->first, relaunch->second);
+  return code;
+}
+
+int AppBuilder::start_and_loop(App& app, const RunOptions& options) {
   // The shell's own parts come first; the application's services follow in their given order.
   app.register_service(std::make_unique<AppService>());
   app.register_service(make_path_service());
@@ -158,9 +194,7 @@ int AppBuilder::run(AppContext context, const RunOptions& options) {
   if (app.server_) {
     std::cout << app.server_->start_url() << std::endl;
   }
-  const int code = app.run_loop();
-  if (app.restart_) exec_self();
-  return code;
+  return app.run_loop();
 }
 
 }  // namespace webshell

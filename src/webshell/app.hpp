@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,8 +49,14 @@ class App {
 
   // Ends the event loop; run() then returns `code`.
   void exit(int code);
-  // Ends the event loop and starts the executable again with the same arguments.
-  void restart();
+  // Ends the event loop; once the application is closed, run() starts the program at
+  // `executable_path()` again, detached, with the same arguments. Answers why it cannot (and then
+  // does nothing).
+  std::optional<std::string> restart();
+
+  // The program's file, resolved when the application starts: an update replaces it in place, and
+  // a restart runs what is there then.
+  const std::filesystem::path& executable_path() const { return executable_; }
 
   // Used by the transports: a new page load takes over.
   uint64_t begin_page() { return router_.begin_page(); }
@@ -70,6 +77,8 @@ class App {
   PathAllowance path_allowance_;
   int exit_code_ = 0;
   bool restart_ = false;
+  std::filesystem::path executable_;
+  std::vector<std::string> arguments_;  // those after the program's name
 };
 
 // Returns an error text to stop the start, or std::nullopt.
@@ -86,6 +95,8 @@ class AppBuilder {
   int run(AppContext context, const RunOptions& options);
 
  private:
+  int start_and_loop(App& app, const RunOptions& options);
+
   std::vector<std::unique_ptr<Service>> services_;
   SetupHook setup_;
   CommandHandler handler_;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <stdexcept>
+#include <tuple>
 
 namespace webshell {
 
@@ -15,7 +16,46 @@ uint64_t parse_number(std::string_view text) {
   return value;
 }
 
+bool all_digits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+std::weak_ordering compare_identifier(std::string_view a, std::string_view b) {
+  const bool numeric_a = all_digits(a);
+  const bool numeric_b = all_digits(b);
+  if (numeric_a && numeric_b) {
+    // Without leading zeros (as parsed), a longer number is the larger one.
+    if (a.size() != b.size()) return a.size() <=> b.size();
+    return a.compare(b) <=> 0;
+  }
+  if (numeric_a != numeric_b) return numeric_a ? std::weak_ordering::less : std::weak_ordering::greater;
+  return a.compare(b) <=> 0;
+}
+
 }  // namespace
+
+std::weak_ordering precedence(const SemanticVersion& a, const SemanticVersion& b) {
+  if (auto order = std::tie(a.major, a.minor, a.patch) <=> std::tie(b.major, b.minor, b.patch); order != 0) {
+    return order;
+  }
+  // A release is above its pre-releases.
+  if (a.pre_release.empty() || b.pre_release.empty()) {
+    return a.pre_release.empty() <=> b.pre_release.empty();
+  }
+  std::string_view rest_a = a.pre_release;
+  std::string_view rest_b = b.pre_release;
+  for (;;) {
+    const auto dot_a = rest_a.find('.');
+    const auto dot_b = rest_b.find('.');
+    if (auto order = compare_identifier(rest_a.substr(0, dot_a), rest_b.substr(0, dot_b)); order != 0) return order;
+    if (dot_a == std::string_view::npos || dot_b == std::string_view::npos) {
+      // The shorter list of identifiers is the lower one.
+      return (dot_a != std::string_view::npos) <=> (dot_b != std::string_view::npos);
+    }
+    rest_a.remove_prefix(dot_a + 1);
+    rest_b.remove_prefix(dot_b + 1);
+  }
+}
 
 SemanticVersion SemanticVersion::parse(const std::string& text) {
   SemanticVersion version;

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <compare>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -89,8 +90,14 @@ struct SemanticVersion {
   // Parses "MAJOR.MINOR.PATCH[-pre][+build]"; throws std::invalid_argument on anything else.
   static SemanticVersion parse(const std::string& text);
   std::string to_string() const;
+  // Equality of every part, build metadata included; `precedence` orders versions.
   bool operator==(const SemanticVersion&) const = default;
 };
+
+// Semantic-version precedence: numbers first, a pre-release below its release, pre-release
+// identifiers compared one by one (numeric ones as numbers, below alphanumeric ones), build
+// metadata ignored.
+std::weak_ordering precedence(const SemanticVersion& a, const SemanticVersion& b);
 
 struct PackageInfo {
   std::string name;

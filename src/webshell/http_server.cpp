@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 #include <sodium.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "src/webshell/app.hpp"
@@ -29,6 +30,46 @@ void respond(SoupServerMessage* msg, unsigned status, const std::string& mime, c
   soup_server_message_set_status(msg, status, nullptr);
   soup_server_message_set_response(msg, mime.c_str(), SOUP_MEMORY_COPY, body.data(), body.size());
 }
+
+// An answer sent in pieces (chunked), for invocations that carry channel messages. Pieces written
+// after the page went away are dropped.
+class StreamedAnswer {
+ public:
+  explicit StreamedAnswer(SoupServerMessage* msg) : msg_(SOUP_SERVER_MESSAGE(g_object_ref(msg))) {
+    soup_server_message_set_status(msg, 200, nullptr);
+    auto* headers = soup_server_message_get_response_headers(msg);
+    soup_message_headers_set_encoding(headers, SOUP_ENCODING_CHUNKED);
+    soup_message_headers_set_content_type(headers, "application/x-ndjson", nullptr);
+    soup_message_body_set_accumulate(soup_server_message_get_response_body(msg), FALSE);
+    finished_handler_ = g_signal_connect(
+        msg, "finished",
+        G_CALLBACK(+[](SoupServerMessage*, gpointer self) { static_cast<StreamedAnswer*>(self)->done_ = true; }), this);
+  }
+  ~StreamedAnswer() {
+    g_signal_handler_disconnect(msg_, finished_handler_);
+    g_object_unref(msg_);
+  }
+  StreamedAnswer(const StreamedAnswer&) = delete;
+  StreamedAnswer& operator=(const StreamedAnswer&) = delete;
+
+  void write(const std::string& piece) {
+    if (done_) return;
+    soup_message_body_append(soup_server_message_get_response_body(msg_), SOUP_MEMORY_COPY, piece.data(), piece.size());
+    soup_server_message_unpause(msg_);
+  }
+  void finish(const std::string& piece) {
+    if (done_) return;
+    write(piece);
+    soup_message_body_complete(soup_server_message_get_response_body(msg_));
+    soup_server_message_unpause(msg_);
+    done_ = true;
+  }
+
+ private:
+  SoupServerMessage* msg_;
+  gulong finished_handler_ = 0;
+  bool done_ = false;
+};
 
 }  // namespace
 
@@ -117,6 +158,7 @@ struct HttpServer::Impl {
       return;
     }
     Invocation invocation;
+    Responder responder;
     invocation.command = request["cmd"].get<std::string>();
     if (request.contains("args")) invocation.args = request["args"];
     invocation.window_label = "main";
@@ -125,12 +167,23 @@ struct HttpServer::Impl {
     invocation.page = request["page"].get<uint64_t>();
 
     soup_server_message_pause(msg);
-    g_object_ref(msg);
-    Responder responder([msg](Answer answer) {
-      respond(msg, 200, "application/json", envelope_text(answer));
-      soup_server_message_unpause(msg);
-      g_object_unref(msg);
-    });
+    if (request.contains("stream") && request["stream"] == true) {
+      // The page reads the answer as lines of JSON: each channel message {"channel", "message"} as it
+      // is sent, then the answer's envelope.
+      auto stream = std::make_shared<StreamedAnswer>(msg);
+      invocation.channel_sink = [stream](uint64_t id, const json& message) {
+        stream->write(json{{"channel", id}, {"message", message}}.dump(-1, ' ', false, json::error_handler_t::replace) +
+                      "\n");
+      };
+      responder = Responder([stream](Answer answer) { stream->finish(envelope_text(answer) + "\n"); });
+    } else {
+      g_object_ref(msg);
+      responder = Responder([msg](Answer answer) {
+        respond(msg, 200, "application/json", envelope_text(answer));
+        soup_server_message_unpause(msg);
+        g_object_unref(msg);
+      });
+    }
     handed_over = true;
     app.invoke(std::move(invocation), std::move(responder));
   }

@@ -36,6 +36,17 @@ void Responder::answer(Answer result) {
   }
 }
 
+void Channel::send(json message) const {
+  if (!sink_ || !*sink_) return;
+  if (on_main_thread()) {
+    (*sink_)(id_, message);
+  } else {
+    // Queued behind what the sender posted before, so messages keep their order and precede an
+    // answer given after them.
+    post_to_main([sink = sink_, id = id_, message = std::move(message)] { (*sink)(id, message); });
+  }
+}
+
 std::string random_secret() {
   if (sodium_init() < 0) throw std::runtime_error("libsodium could not start");
   unsigned char bytes[32];

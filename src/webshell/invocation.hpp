@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ struct ScopeLists {
   std::vector<json> deny;
 };
 
+// Delivers one message to the channel `id` that the invocation's page opened (main thread only).
+// A transport that cannot carry messages leaves it empty; messages to it are dropped.
+using ChannelSink = std::function<void(uint64_t id, const json& message)>;
+
 struct Invocation {
   std::string command;
   json args = json::object();
@@ -40,6 +45,21 @@ struct Invocation {
   // Filled in by the permission check for the service that handles the command.
   ScopeLists command_scopes;
   ScopeLists global_scopes;
+  ChannelSink channel_sink;  // set by the transport
+};
+
+// A page's channel for the events of one invocation (progress, for example). Copyable and usable
+// from any thread: messages reach the page in the order they were sent, and before the
+// invocation's answer when they are sent before it.
+class Channel {
+ public:
+  Channel() = default;
+  Channel(ChannelSink sink, uint64_t id) : sink_(std::make_shared<ChannelSink>(std::move(sink))), id_(id) {}
+  void send(json message) const;
+
+ private:
+  std::shared_ptr<ChannelSink> sink_;
+  uint64_t id_ = 0;
 };
 
 struct Answer {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -82,9 +83,12 @@ struct WebWindow::Impl {
   GObjectPtr<WebKitUserContentManager> content;
   std::string frame_key = random_secret();
   bool closing = false;
+  // Cleared when the window goes: channel messages still queued then are dropped.
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
   explicit Impl(App& a, const WindowConfig& c) : app(a), config(c) {}
   ~Impl() {
+    *alive = false;
     if (window && !closing) {
       g_signal_handlers_disconnect_by_data(window, this);
       if (view) g_signal_handlers_disconnect_by_data(view, this);
@@ -130,7 +134,20 @@ struct WebWindow::Impl {
     invocation.page = app.router().current_page();
     invocation.command = request["cmd"].get<std::string>();
     if (request.contains("args")) invocation.args = request["args"];
+    invocation.channel_sink = [self = this, alive = alive, page = invocation.page](uint64_t id, const json& message) {
+      if (*alive) self->send_to_channel(page, id, message);
+    };
     app.invoke(std::move(invocation), std::move(responder));
+  }
+
+  // Channel messages reach the page by evaluating a call of the page's channel entry point; a page
+  // loaded since the invocation does not receive them.
+  void send_to_channel(uint64_t page, uint64_t id, const json& message) {
+    if (closing || !view || app.router().current_page() != page) return;
+    const std::string script = "window.__webshellChannel && window.__webshellChannel(" + std::to_string(id) + ", " +
+                               message.dump(-1, ' ', true, json::error_handler_t::replace) + ");";
+    webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
   }
 
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {

@@ -8,7 +8,8 @@
 // "main" through an App in browser mode holding the application's services, the grants and the
 // native table. The argument record gives every member the commands read a wrong type, so each
 // command refuses at its own argument decoding and nothing is written, shown or opened (those that
-// take no arguments only read the system or, for a restart, mark the App). A name is known to the
+// take no arguments only read the system, ask the closed update port or, for a restart, mark the
+// App). A name is known to the
 // host when the answer is neither "not allowed by ACL" (no grant) nor "not found" (no service or
 // native command answers it).
 #include <glib.h>
@@ -21,6 +22,7 @@
 
 #include "manifest/app_context.hpp"
 #include "src/lib/commands.hpp"
+#include "src/lib/updater_settings.hpp"
 #include "src/webshell/app.hpp"
 #include "src/webshell/assets.hpp"
 #include "src/webshell/runtime.hpp"
@@ -80,7 +82,7 @@ class HostCommands : public testing::Test {
     app_->register_service(webshell::make_opener_service());
     app_->register_service(webshell::make_fs_service());
     app_->register_service(webshell::make_os_service());
-    auto updater = webshell::make_updater_service(app_->context().config);
+    auto updater = velmora::make_application_updater(app_->context().config);
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<webshell::Service>>(updater));
     app_->register_service(std::get<std::unique_ptr<webshell::Service>>(std::move(updater)));
     app_->register_service(webshell::make_process_service());
@@ -97,7 +99,7 @@ class HostCommands : public testing::Test {
     invocation.command = name;
     invocation.args = {{"db", 1},        {"path", 1},        {"fromPath", 1}, {"paths", 1},
                        {"directory", 1}, {"url", 1},         {"code", "x"},   {"options", {{"title", 1}}},
-                       {"email", 1},     {"senderEmail", 1}, {"html", 1}};
+                       {"email", 1},     {"senderEmail", 1}, {"html", 1},     {"rid", "x"}};
     invocation.window_label = "main";
     invocation.webview_label = "main";
     invocation.origin = {webshell::OriginKind::Local, "velmora://localhost/"};
@@ -148,9 +150,12 @@ TEST_F(HostCommands, EveryNameOfThePageIsANativeOrGrantedAndAnsweredCommand) {
     EXPECT_EQ(unknown_name(name, answer), std::nullopt) << name;
     // A command that refuses does so at its argument decoding, with the decoder's own text: it
     // stopped before acting.
+    // The update check takes no arguments: it asks the closed loopback port the harness sets.
     if (!answer.ok) {
       const std::string text = answer.value.get<std::string>();
-      EXPECT_TRUE(text.starts_with("invalid args `") || text == "Missing text argument db") << name << ": " << text;
+      const bool closed_port = name == "plugin:updater|check" && text.starts_with("network error: ");
+      EXPECT_TRUE(text.starts_with("invalid args `") || text == "Missing text argument db" || closed_port)
+          << name << ": " << text;
     }
     for (const auto command : velmora::native_commands()) native += command == name;
   }

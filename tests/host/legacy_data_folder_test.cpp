@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -232,7 +233,11 @@ TEST_F(SetupHook, RefusedUpdaterEndsTheStartAfterTheMoveWithoutProcess) {
   auto application = app([](webshell::AppContext& context) {
     context.config.plugins["updater"]["endpoints"] = {"http://mises-a-jour.velmora.tn/latest.json"};
   });
+  // The configured settings themselves, without the harness's loopback endpoint in their place (the
+  // refused service never reaches the network).
+  unsetenv("VELMORA_UPDATE_ENDPOINT");
   const auto error = velmora::setup_hook(*application);
+  setenv("VELMORA_UPDATE_ENDPOINT", testing_support::kClosedUpdateEndpoint, 1);
   ASSERT_TRUE(error.has_value());
   EXPECT_NE(error->find("updater"), std::string::npos);
   EXPECT_EQ(read(home_.path() / "data.velmora" / "gestion_commercial.db"), "main");

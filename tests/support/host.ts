@@ -19,11 +19,17 @@ export interface TestHost {
   transport: Transport;
   process: ChildProcess;
   stderr: () => string;
+  stdoutLines: () => string[]; // every line so far, also those of a program it restarted into
   stop(): Promise<void>;
 }
 
+// No test reaches the real update server: every host asks a loopback port where nothing listens,
+// unless the test names its own server.
+export const CLOSED_UPDATE_ENDPOINT = "https://127.0.0.1:1/updates/latest.json";
+
 export interface StartOptions {
   env?: Record<string, string>;
+  executable?: string; // another copy of the program (the update tests install over it)
   home?: string; // reuse a folder (a second start on the same data)
   keepFolder?: boolean;
 }
@@ -31,16 +37,24 @@ export interface StartOptions {
 export async function startHost(options: StartOptions = {}): Promise<TestHost> {
   const home = options.home ?? mkdtempSync(join(tmpdir(), "velmora-test-"));
   const dataHome = join(home, ".local", "share");
-  const child = spawn(VELMORA_EXECUTABLE, ["--serve"], {
-    env: { ...process.env, HOME: home, XDG_DATA_HOME: dataHome, ...options.env },
+  const child = spawn(options.executable ?? VELMORA_EXECUTABLE, ["--serve"], {
+    env: {
+      ...process.env,
+      HOME: home,
+      XDG_DATA_HOME: dataHome,
+      VELMORA_UPDATE_ENDPOINT: CLOSED_UPDATE_ENDPOINT,
+      ...options.env,
+    },
     stdio: ["ignore", "pipe", "pipe"],
   });
   let stderr = "";
+  const stdoutLines: string[] = [];
   child.stderr!.on("data", (chunk) => (stderr += chunk.toString()));
   const url = await new Promise<string>((resolveUrl, reject) => {
     const lines = createInterface({ input: child.stdout! });
     const timer = setTimeout(() => reject(new Error(`host did not start: ${stderr}`)), 15000);
     lines.on("line", (line) => {
+      stdoutLines.push(line);
       if (line.startsWith("http://127.0.0.1:")) {
         clearTimeout(timer);
         resolveUrl(line.trim());
@@ -66,6 +80,7 @@ export async function startHost(options: StartOptions = {}): Promise<TestHost> {
     transport,
     process: child,
     stderr: () => stderr,
+    stdoutLines: () => [...stdoutLines],
     async stop() {
       setTransport(undefined);
       if (child.exitCode === null && child.signalCode === null) {

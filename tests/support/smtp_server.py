@@ -18,40 +18,21 @@ import asyncio
 import json
 import logging
 import os
-import ssl
-import subprocess
 import sys
 
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
+from test_ca import make_test_ca
+
 NAMES = ["localhost", "mail.velmora.test", "smtp.velmora.test", "smtp.office365.com", "smtp.gmail.com"]
 
 
-def openssl(*args):
-    subprocess.run(["openssl", *args], check=True, capture_output=True)
-
-
 def make_certificates(folder):
-    ca_key, ca_pem = os.path.join(folder, "ca.key"), os.path.join(folder, "ca.pem")
-    ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
-    openssl("req", "-x509", *ec, "-keyout", ca_key, "-out", ca_pem, "-days", "2", "-subj", "/CN=Velmora Test CA",
-            "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign")
-
-    def leaf(name, alt_names):
-        key, csr, pem = (os.path.join(folder, name + suffix) for suffix in (".key", ".csr", ".pem"))
-        ext = os.path.join(folder, name + ".ext")
-        with open(ext, "w") as out:
-            out.write("subjectAltName=" + ",".join(alt_names) + "\nextendedKeyUsage=serverAuth\n")
-        openssl("req", *ec, "-keyout", key, "-out", csr, "-subj", "/CN=" + name)
-        openssl("x509", "-req", "-in", csr, "-CA", ca_pem, "-CAkey", ca_key, "-CAcreateserial", "-out", pem,
-                "-days", "2", "-extfile", ext)
-        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
-        context.load_cert_chain(pem, key)
-        return context
-
-    good = leaf("server", ["DNS:" + n for n in NAMES] + ["IP:127.0.0.1"])
-    wrong = leaf("wrong", ["DNS:wrong.invalid"])
-    return ca_pem, good, wrong
+    ca_pem, contexts = make_test_ca(folder, {
+        "server": ["DNS:" + n for n in NAMES] + ["IP:127.0.0.1"],
+        "wrong": ["DNS:wrong.invalid"],
+    })
+    return ca_pem, contexts["server"], contexts["wrong"]
 
 
 class Capture:

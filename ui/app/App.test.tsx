@@ -11,7 +11,7 @@ import type { UpdateCheck } from "./startServices";
 // Password hashing and the start-up statements are slow on a busy machine.
 configure({ asyncUtilTimeout: 15000 });
 
-// The update check does not exist yet: the tests put a recording one in its place.
+// The tests put a recording update check in place of the real one.
 const updateCheck = vi.hoisted(() => ({ fn: null as null | ReturnType<typeof vi.fn> }));
 vi.mock("./startServices", () => ({
   get UPDATE_CHECK() {

@@ -1,15 +1,16 @@
 // What the application starts besides the data layer, kept in one place: the services' hooks into
 // each other, installed before the first render; the automatic backup, started once the databases
-// are open; and the one-time update check made after unlocking. The update check
-// does not exist yet: until it lands `UPDATE_CHECK` is null and the root makes no check.
+// are open; and the one-time update check made after unlocking (the root reads only the status and
+// the version of its answer).
 import { installCreditNoteHooks } from "../sales/services/creditNoteRefunds";
 import { startAutoBackup } from "../settings/autoBackup";
+import { checkForUpdate } from "../settings/services/updater";
 
 export type UpdateCheckResult = { status: "available"; version: string } | { status: string };
 
 export type UpdateCheck = () => Promise<UpdateCheckResult>;
 
-export const UPDATE_CHECK: UpdateCheck | null = null;
+export const UPDATE_CHECK: UpdateCheck | null = checkForUpdate;
 
 // Returns at once; never fails towards the root.
 export function startBackgroundServices(): void {

@@ -3,6 +3,7 @@
 // names go to a host service and must be granted to the window "main".
 // tests/host/front_end_commands_test.cpp reads the keys of `HostCommands` from this file and checks
 // each one against the host: keep one quoted key per entry, indented by two spaces.
+import type { Channel } from "./channel";
 import type { MessageDialogOptions, OpenDialogOptions, SaveDialogOptions } from "./dialog";
 import type { BaseDirectory, CopyFileOptions, DirEntry, FsOptions, MkdirOptions } from "./fs";
 
@@ -23,6 +24,22 @@ interface SqlStatementArgs {
 }
 
 type MessageArgs = { message: string } & MessageDialogOptions;
+
+// A newer version offered by the update server, kept by the host under `rid` for this page.
+export interface UpdateHandle {
+  rid: number;
+  currentVersion: string;
+  version: string;
+  date: string | null;
+  notes: string | null;
+  rawJson: Record<string, unknown>;
+}
+
+// The events of a package download, in order: Started, Progress (at most every 100 ms), Finished.
+export type DownloadEvent =
+  | { event: "Started"; data: { contentLength: number | null } }
+  | { event: "Progress"; data: { chunkLength: number } }
+  | { event: "Finished" };
 
 export interface HostCommands {
   // The company's outgoing mail: its SMTP settings and password in the system keyring, and sending.
@@ -90,6 +107,11 @@ export interface HostCommands {
 
   "plugin:process|exit": { args: { code?: number }; answer: null };
   "plugin:process|restart": { args: NoArgs; answer: null };
+
+  // Nothing when no newer version is offered.
+  "plugin:updater|check": { args: NoArgs; answer: UpdateHandle | null };
+  // Downloads, verifies and puts the package in place of the program; the restart is separate.
+  "plugin:updater|download_and_install": { args: { rid: number; channel: Channel<DownloadEvent> }; answer: null };
 
   // The SQL bridge: `load` answers the path the handle is known by.
   "plugin:sql|load": { args: { db: string }; answer: string };

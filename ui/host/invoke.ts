@@ -2,13 +2,15 @@
 // view's message handler inside the desktop window, else loopback HTTP (browser mode). A refusal
 // rejects with the bare text the host sent.
 import { decodeBytes, encodeBytes } from "./bytes";
+import { Channel, deliverChannelMessage } from "./channel";
 import type { HostCommand, HostCommandAnswer, HostCommandArgList } from "./commands";
 
 export type InvokeArgs = Record<string, unknown>;
 
 export interface Transport {
-  // Answers the envelope's JSON text.
-  send(cmd: string, args: InvokeArgs): Promise<string>;
+  // Answers the envelope's JSON text. With `streamed`, the invocation carries channel messages,
+  // which the transport hands to deliverChannelMessage as they come.
+  send(cmd: string, args: InvokeArgs, streamed?: boolean): Promise<string>;
 }
 
 export interface Envelope {
@@ -59,6 +61,33 @@ export interface HttpTransportOptions {
   origin?: boolean; // outside a page (Node tests): name the Origin too, which a browser sets itself
 }
 
+// A streamed answer is lines of JSON: channel messages {"channel", "message"}, then the envelope.
+async function readStreamedAnswer(response: Response): Promise<string> {
+  if (!response.body) return response.text();
+  const reader = response.body.getReader();
+  const decoder = new TextDecoder();
+  let pending = "";
+  let envelope = "";
+  const take = (line: string) => {
+    if (!line.trim()) return;
+    const parsed = JSON.parse(line) as { channel?: number; message?: unknown; ok?: unknown };
+    if (typeof parsed.channel === "number" && !("ok" in parsed)) deliverChannelMessage(parsed.channel, parsed.message);
+    else envelope = line;
+  };
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    pending += decoder.decode(value, { stream: true });
+    for (let end = pending.indexOf("\n"); end >= 0; end = pending.indexOf("\n")) {
+      take(pending.slice(0, end));
+      pending = pending.slice(end + 1);
+    }
+  }
+  take(pending + decoder.decode());
+  if (!envelope) throw "The host ended the answer before it was complete";
+  return envelope;
+}
+
 // Browser mode: the page first opens a session (taking over from any earlier page), then posts
 // every invocation with its page number.
 export function httpTransport({ baseUrl, token, origin = false }: HttpTransportOptions): Transport {
@@ -71,9 +100,9 @@ export function httpTransport({ baseUrl, token, origin = false }: HttpTransportO
     return ((await response.json()) as { page: number }).page;
   };
   return {
-    async send(cmd, args) {
+    async send(cmd, args, streamed = false) {
       page ??= openSession();
-      const body = JSON.stringify({ cmd, args, page: await page });
+      const body = JSON.stringify(streamed ? { cmd, args, page: await page, stream: true } : { cmd, args, page: await page });
       const response = await fetch(`${baseUrl}/__velmora/invoke`, {
         method: "POST",
         headers,
@@ -82,7 +111,7 @@ export function httpTransport({ baseUrl, token, origin = false }: HttpTransportO
         keepalive: false,
       });
       if (!response.ok) throw `${await response.text()} (${response.status})`;
-      return response.text();
+      return streamed ? readStreamedAnswer(response) : response.text();
     },
   };
 }
@@ -111,10 +140,20 @@ export function invoke<K extends HostCommand>(cmd: K, ...[args]: HostCommandArgL
 
 // Invokes any name, typed or not: only for tests that show how the host refuses a name the table
 // does not hold.
+// A channel among the arguments travels as its number and listens until the answer.
 export async function invokeUnchecked(cmd: string, args: InvokeArgs = {}): Promise<unknown> {
-  const envelope = parseEnvelope(await currentTransport().send(cmd, encodeBytes(args) as InvokeArgs));
-  if (!envelope.ok) throw envelope.value;
-  return envelope.value;
+  const channels = Object.values(args).filter((value): value is Channel<unknown> => value instanceof Channel);
+  const wire = channels.length
+    ? Object.fromEntries(Object.entries(args).map(([key, value]) => [key, value instanceof Channel ? value.id : value]))
+    : args;
+  channels.forEach((channel) => channel.open());
+  try {
+    const envelope = parseEnvelope(await currentTransport().send(cmd, encodeBytes(wire) as InvokeArgs, channels.length > 0));
+    if (!envelope.ok) throw envelope.value;
+    return envelope.value;
+  } finally {
+    channels.forEach((channel) => channel.close());
+  }
 }
 
 // The link script the host puts in every page reaches the host through the page's own invoke, so

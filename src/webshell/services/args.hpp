@@ -2,6 +2,7 @@
 // "invalid args `<name>` for command `<command>`: <reason>".
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -42,6 +43,18 @@ inline json optional_object(const json& args, const std::string& command, const 
   if (!args.is_object() || !args.contains(name) || args[name].is_null()) return json::object();
   if (!args[name].is_object()) throw InvalidArgs(command, name, "expected a record");
   return args[name];
+}
+
+// The member `name` as a whole number of at least 0; throws InvalidArgs otherwise.
+inline uint64_t required_unsigned(const json& args, const std::string& command, const std::string& name) {
+  if (!args.is_object() || !args.contains(name)) throw InvalidArgs(command, name, "missing required key");
+  if (!args[name].is_number_unsigned()) throw InvalidArgs(command, name, "expected a whole number");
+  return args[name].get<uint64_t>();
+}
+
+// The page's channel whose number is the member `name`.
+inline Channel required_channel(const Invocation& invocation, const std::string& command, const std::string& name) {
+  return Channel(invocation.channel_sink, required_unsigned(invocation.args, command, name));
 }
 
 }  // namespace webshell

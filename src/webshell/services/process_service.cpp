@@ -24,8 +24,12 @@ class ProcessService : public Service {
       responder.resolve(nullptr);
       post_to_main([app, code] { app->exit(code); });
     } else if (command == "restart") {
-      responder.resolve(nullptr);
-      post_to_main([app] { app->restart(); });
+      // Refused at once when the program file cannot be run; otherwise answered before the loop ends.
+      if (auto refused = app->restart()) {
+        responder.reject(*refused);
+      } else {
+        responder.resolve(nullptr);
+      }
     } else {
       return false;
     }

@@ -1,5 +1,6 @@
-// The "process" service: exit {code} ends the application with that exit code, restart starts the
-// executable again. Each answers before the event loop ends.
+// The "process" service: exit {code} ends the application with that exit code, restart ends it and
+// then starts the program file again by its path (the file an update put there). Each answers
+// before the event loop ends.
 #pragma once
 
 #include <memory>

@@ -32,6 +32,13 @@ TempDir::~TempDir() {
 
 namespace {
 
+// No test reaches the real update server: the hosts the tests start, and the services they build
+// in process, ask a loopback port where nothing listens unless a test names its own server.
+const bool update_endpoint_closed = [] {
+  setenv("VELMORA_UPDATE_ENDPOINT", kClosedUpdateEndpoint, 1);
+  return true;
+}();
+
 std::vector<std::string> merged_env(const Env& extra) {
   std::map<std::string, std::string> all;
   for (char** e = environ; *e; ++e) {

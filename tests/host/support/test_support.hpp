@@ -12,6 +12,8 @@
 
 namespace testing_support {
 
+inline constexpr const char* kClosedUpdateEndpoint = "https://127.0.0.1:1/updates/latest.json";
+
 // A fresh folder under the system temporary folder, removed with everything in it.
 class TempDir {
  public:
