@@ -22,13 +22,12 @@ import { PasswordChangeSection } from "./security/PasswordChangeSection";
 import { SecuritySection, type ProtectionFlags } from "./security/SecuritySection";
 import { failureMessage, type SaveStatus } from "./SettingsSection";
 import { StockModeSection } from "./stock/StockModeSection";
+import { UpdateSection } from "./UpdateSection";
 
 const SAVED = "Paramètres enregistrés avec succès.";
 const SAVE_FAILED = "Erreur lors de l'enregistrement.";
 export const LOAD_FAILED = "Les paramètres n'ont pas pu être chargés : l'enregistrement est désactivé.";
 
-// The update section of the updates work mounts at place 12 of the page (see `sections` below).
-const updateSection: ReactNode = null;
 
 export function SettingsPage() {
   const [settings, setSettings] = useState<CompanySettings>({ ...defaultCompanySettings });
@@ -159,7 +158,7 @@ export function SettingsPage() {
     />,
     <PasswordChangeSection key="passwords" />,
     <EmailSendingSection key="email" address={senderAddress(settings)} companyName={settings.societe} loaded={!loading} />,
-    updateSection,
+    <UpdateSection key="update" />,
   ];
 
   return (
