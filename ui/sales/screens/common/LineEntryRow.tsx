@@ -31,9 +31,10 @@ export function LineEntryRow({ idPrefix, entry, onChange, onAdd, defaultTva, dis
       <h3 className="text-sm font-semibold">Ajouter un article</h3>
       <div className="grid grid-cols-6 items-end gap-2">
         <div className="space-y-1">
-          <Label htmlFor={`${idPrefix}-article`}>Article</Label>
+          <Label id={`${idPrefix}-article-label`}>Article</Label>
           <Button
             id={`${idPrefix}-article`}
+            aria-describedby={`${idPrefix}-article-label`}
             type="button"
             variant="outline"
             className="w-full justify-start truncate"
