@@ -291,3 +291,13 @@ export async function findQuotationForOrder(
   );
   return { quotation: { id: header.id, document_number: header.document_number, client: header, items } };
 }
+
+// What the quotations page loads, in three statements whatever the number of rows: the accepted
+// mark first, so the list shows it, then the list and the set of ordered quotations.
+export async function loadQuotationsForPage(
+  executor: Executor = getDatabase(),
+): Promise<{ rows: Record<string, unknown>[]; orderedIds: Set<number> }> {
+  await markOrderedQuotationsAccepted(executor);
+  const [rows, orderedIds] = await Promise.all([listQuotations(executor), listOrderedQuotationIds(executor)]);
+  return { rows, orderedIds };
+}

@@ -201,14 +201,17 @@ export async function createSalesOrder(input: SalesOrderInput, executor: Executo
 }
 
 // Every order with its figures, newest creation first (then id descending), in one query: the
-// advances summed per order, and whether a delivery note or an invoice refers to it.
+// advances summed per order, and whether a delivery note or an invoice refers to it. Grouped once
+// per table and joined, not asked per order: the referring columns carry no index.
 export async function listSalesOrders(executor: Executor = getDatabase()): Promise<SalesOrderListRow[]> {
   const rows = await executor.select<Record<string, unknown>>(
-    `SELECT o.*, ${clientDisplayNameSql} AS client_name,
-       COALESCE((SELECT SUM(r.amount) FROM reglements r WHERE r.type = 'avance' AND r.sales_order_id = o.id), 0) AS avance_total,
-       EXISTS (SELECT 1 FROM delivery_notes dn WHERE dn.sales_order_id = o.id) AS bl_exists,
-       EXISTS (SELECT 1 FROM invoices i WHERE i.sales_order_id = o.id) AS facture_exists
+    `SELECT o.*, ${clientDisplayNameSql} AS client_name, COALESCE(a.total, 0) AS avance_total,
+       bl.sales_order_id IS NOT NULL AS bl_exists, fc.sales_order_id IS NOT NULL AS facture_exists
      FROM sales_orders o LEFT JOIN clients c ON c.id = o.client_id
+     LEFT JOIN (SELECT sales_order_id, SUM(amount) AS total FROM reglements
+                WHERE type = 'avance' AND sales_order_id IS NOT NULL GROUP BY sales_order_id) a ON a.sales_order_id = o.id
+     LEFT JOIN (SELECT DISTINCT sales_order_id FROM delivery_notes WHERE sales_order_id IS NOT NULL) bl ON bl.sales_order_id = o.id
+     LEFT JOIN (SELECT DISTINCT sales_order_id FROM invoices WHERE sales_order_id IS NOT NULL) fc ON fc.sales_order_id = o.id
      ORDER BY o.created_at DESC, o.id DESC`,
   );
   return rows.map((row) => {

@@ -26,9 +26,7 @@ import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreview
 import {
   convertQuotationToSalesOrder,
   deleteQuotation,
-  listOrderedQuotationIds,
-  listQuotations,
-  markOrderedQuotationsAccepted,
+  loadQuotationsForPage,
   rejectQuotation,
 } from "../../services/quotations";
 import { emptyDocumentFilters, filterDocuments, StatusBadge, sumAmounts, type DocumentFilters } from "../common";
@@ -47,11 +45,9 @@ export function QuotationsPage() {
   const [editor, setEditor] = useState<{ open: boolean; id?: number }>({ open: false });
   const [previewId, setPreviewId] = useState<number | null>(null);
 
-  // Three statements whatever the number of quotations: the accepted mark, the list, the ordered set.
   const load = useCallback(async () => {
     try {
-      await markOrderedQuotationsAccepted();
-      const [list, orderedIds] = await Promise.all([listQuotations(), listOrderedQuotationIds()]);
+      const { rows: list, orderedIds } = await loadQuotationsForPage();
       setRows(list as QuotationRow[]);
       setOrdered(orderedIds);
     } catch (error) {
