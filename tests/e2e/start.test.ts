@@ -11,6 +11,7 @@ import { VIEW_TITLES } from "../../ui/app/views";
 const PAGE_HEADINGS: Partial<Record<string, string>> = {
   inventory: "Gestion des articles",
   clients: "Gestion des clients",
+  "sales-orders": "Bons de Commande",
   reglements: "Gestion des règlements",
   "statistiques-vente": "Statistiques de vente",
   "statistiques-achat": "Statistiques d'achat",

@@ -2,6 +2,8 @@
 import type { ReactNode } from "react";
 import { ArticlesPage } from "../articles/screens/ArticlesPage";
 import { ClientsPage, ClientStatementPage } from "../sales/screens/clients";
+import { SalesOrdersPage } from "../sales/screens/orders/SalesOrdersPage";
+import { QuotationsPage } from "../sales/screens/quotations/QuotationsPage";
 import { SettingsPage } from "../settings/screens/SettingsPage";
 import { DashboardPage } from "../dashboard/screens/DashboardPage";
 import { PurchaseStatisticsPage, SalesStatisticsPage } from "../reports/screens/statistics";
@@ -38,6 +40,10 @@ export const renderViewPage: RenderViewPage = (view, navigation) => {
       return <DashboardPage />;
     case "inventory":
       return <ArticlesPage />;
+    case "quotations":
+      return <QuotationsPage />;
+    case "sales-orders":
+      return <SalesOrdersPage />;
     case "clients":
       return <ClientsPage onViewFiche={(client) => navigation.onViewFiche({ ...client })} />;
     case "fiche-client":

@@ -26,8 +26,9 @@ export interface PricedLine {
 }
 
 // Checks and rounds a line on entry: an article id, a quantity above 0 and a price of 0 or more, all
-// readable; the discount held within 0..100, the rate too (`defaultTva` when absent), the unit price
-// rounded and the line total computed here from them, whatever total the caller sent.
+// readable; the discount held within 0..100, the rate kept as typed (`defaultTva` when absent or not
+// a number: the editors let a rate outside 0..100 through), the unit price rounded and the line
+// total computed here from them, whatever total the caller sent.
 export function pricedLineOf(line: PricedLineInput, defaultTva = 0): PricedLine {
   const productId = positiveId(line.product_id);
   if (productId === null) throw new Error("Produit invalide sur une ligne.");
@@ -39,7 +40,7 @@ export function pricedLineOf(line: PricedLineInput, defaultTva = 0): PricedLine 
     product_id: productId,
     quantity,
     unit_price: roundMoney(unitPrice),
-    tva_rate: line.tva_rate === null || line.tva_rate === undefined ? defaultTva : clampPercent(line.tva_rate),
+    tva_rate: readNumber(line.tva_rate, defaultTva),
     remise: clampPercent(line.remise),
   };
   return { ...priced, total: computeLineTotal(priced) };
