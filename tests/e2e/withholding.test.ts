@@ -71,6 +71,10 @@ beforeAll(async () => {
     ["2024-03-10", 1190],
     ["2024-04-10", 1190],
   ]);
+  invoices.threshold = await addPaidInvoice(db, mecanique, { ...invoice, number: "FF-2024-033", subtotal: 1800, tva: 0, total: 1800, tvaRate: 0 }, [
+    ["2024-03-12", 600],
+    ["2024-04-02", 1200],
+  ]);
   const cin = await addSupplier(db, {
     societe: "Hédi Ben Salah",
     address: "Avenue Habib Bourguiba, Sfax",
@@ -220,4 +224,32 @@ it("keeps the first file and both references when the second file cannot be writ
   expect(readFileSync(join(out, "1234567A-2024-03-0.xml"), "utf8")).toContain("<Ref_certif_chez_declarant>26301</Ref_certif_chez_declarant>");
   expect(await counter()).toBe("26302");
   expect(await page.locator("#state").innerText()).toBe("ouvert");
+});
+
+it("skips a month below the threshold, and blocks generation without the company's tax identifier", async () => {
+  const dialog = await openOn(invoices.threshold, "FF-2024-033");
+  const march = dialog.getByTestId("rs-month-2024-03");
+  expect(await march.innerText()).toMatch(/Mars 2024 — 1 paiement\s+Seuil non atteint\s+Ignoré \(aucun fichier généré\)\s+Cumul mensuel TTC : 600\.000 TND · seuil 1000\.000 TND$/);
+  await dialog
+    .getByText(
+      "Seuil 1000 DT TTC non atteint pour : 2024-03 (cumul 600.000 DT). Ces mois seront ignorés lors de la génération (le seuil s'évalue sur le cumul mensuel, pas par paiement).",
+    )
+    .waitFor();
+  expect(await dialog.getByTestId("rs-preview-2024-03").count()).toBe(0);
+  expect(await dialog.getByRole("button", { name: "Générer 1 fichier XML" }).isEnabled()).toBe(true);
+  await dialog.getByRole("button", { name: "Annuler" }).click();
+  await dialog.waitFor({ state: "detached" });
+
+  await page.evaluate(() => (window as unknown as PageHooks).execute("UPDATE company_settings SET value = '' WHERE key = 'tax_id'"));
+  try {
+    const reopened = await openOn(invoices.threshold, "FF-2024-033");
+    await reopened
+      .getByText("Matricule fiscal du déclarant invalide (format requis : 7 chiffres + 1 lettre majuscule). Configurez-le dans Paramètres.")
+      .waitFor();
+    await reopened.getByText("XXXXXXXX-2024-04-0.xml").waitFor();
+    expect(await reopened.getByRole("button", { name: "Générer 1 fichier XML" }).isDisabled()).toBe(true);
+    await reopened.getByRole("button", { name: "Annuler" }).click();
+  } finally {
+    await page.evaluate(() => (window as unknown as PageHooks).execute("UPDATE company_settings SET value = '1234567A' WHERE key = 'tax_id'"));
+  }
 });

@@ -26,6 +26,10 @@ export function identifierTypeLabel(stored: unknown): string {
   return type === "1" ? "Matricule fiscal" : supplierIdentifierTypes[type].label;
 }
 
+// A stored birth date as the certificate writes it; "dd/mm/yyyy" text is kept (the date display
+// would show it as "—"), and an unreadable one is shown as stored so that it can be corrected.
+const shownBirthDate = (stored: string) => (/^\d{4}-\d{2}-\d{2}/.test(stored) ? formatDate(stored.slice(0, 10)) : stored);
+
 const text = (value: unknown) => (value === null || value === undefined ? "" : String(value)).trim();
 
 export function PaymentsSection({ context, previews }: { context: WithholdingContext; previews: WithholdingMonthPreview[] }) {
@@ -176,7 +180,7 @@ export function ConfigurationSection(props: ConfigurationSectionProps) {
         <div>Type d'identifiant : {identifierTypeLabel(supplier.type_identifiant)}</div>
         <div>Catégorie : {normalizeTaxpayerCategory(supplier.categorie_contribuable, supplier.type_identifiant)}</div>
         <div>Identifiant : {identifier ? identifier : <span className="text-red-600">non renseigné</span>}</div>
-        {birthDate && <div>Date de naissance : {formatDate(birthDate)}</div>}
+        {birthDate && <div>Date de naissance : {shownBirthDate(birthDate)}</div>}
         {text(supplier.pays_identifiant) && <div>Pays : {text(supplier.pays_identifiant)}</div>}
         <div>Statut : {normalizeResidentFlag(supplier.is_resident) === 0 ? "Non résident" : "Résident"}</div>
         <div>Raison sociale : {text(supplier.societe)}</div>

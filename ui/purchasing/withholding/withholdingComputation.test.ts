@@ -9,6 +9,7 @@ import {
   parsePaymentDate,
   sumPaymentsTtc,
   withholdingTotals,
+  type WithholdingConfig,
 } from "./withholdingComputation";
 
 describe("computeWithholdingOperation", () => {
@@ -20,7 +21,8 @@ describe("computeWithholdingOperation", () => {
     ["500.000 with defaults", 500, {}, [420168, 79832, 500000, 6303, undefined, 493697]],
     ["rate 100 with the payer bearing it: no gross-up", 1190, { tauxRS: 100, pCharge: 1 }, [1000000, 190000, 1190000, 1000000, undefined, 190000]],
     ["a high rate borne by the payer gives a net below 0", 1190, { tauxRS: 60, pCharge: 1, retenueTVA: "RSTVA100" }, [1000000, 190000, 1190000, 1500000, 190000, -500000]],
-  ] as const)("%s", (_name, ttc, settings, [ht, tva, total, rs, withheld, net]) => {
+  ] as const)("%s", (_name, ttc, overrides, [ht, tva, total, rs, withheld, net]) => {
+    const settings: Partial<WithholdingConfig> = overrides;
     const [payment] = payments([["2024-03-15", ttc]]);
     const operation = computeWithholdingOperation(payment, config(settings));
     expect(operation).toMatchObject({ montantHT: ht, montantTVA: tva, montantTTC: total, montantRS: rs, montantNetServi: net, anneeFacturation: "2024" });
