@@ -137,8 +137,13 @@ export function buildOperationXml(operation: WithholdingOperation, config: Withh
 const declarantIdentifier = (context: WithholdingContext) => sanitizeDeclarationText(context.declarant.tax_id).toUpperCase();
 
 // "<tax id>-<year>-<month>-<filing kind>.xml"; the same month and kind always give the same name.
+export function namedDeclarationFile(identifier: string, month: Pick<WithholdingMonth, "annee" | "mois">, acteDepot: 0 | 1): string {
+  return `${identifier}-${month.annee}-${month.mois}-${acteDepot}.xml`;
+}
+
+// The name of the file written: from the sanitised tax identifier.
 export function declarationFileName(context: WithholdingContext, config: Pick<WithholdingConfig, "acteDepot">, month: Pick<WithholdingMonth, "annee" | "mois">): string {
-  return `${declarantIdentifier(context)}-${month.annee}-${month.mois}-${config.acteDepot}.xml`;
+  return namedDeclarationFile(declarantIdentifier(context), month, config.acteDepot);
 }
 
 export function buildDeclarationXml(

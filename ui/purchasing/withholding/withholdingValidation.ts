@@ -1,7 +1,7 @@
 // The checks that decide whether an invoice's withholding may be declared with the chosen settings,
 // and the month-by-month preview the dialog shows. Pure.
 import { normalizeIdentifierType, normalizeResidentFlag } from "../services/supplierIdentity";
-import { declarationBirthDate, isDeclarableEmail } from "./declarationXml";
+import { declarationBirthDate, isDeclarableEmail, namedDeclarationFile } from "./declarationXml";
 import { unreadableDateMessage } from "./generateDeclarations";
 import { findWithholdingCode, withholdingThreshold } from "./withholdingCodes";
 import {
@@ -12,10 +12,9 @@ import {
   sumPaymentsTtcMillimes,
   unreadablePaymentDates,
   withholdingTotals,
+  type GeneratedDeclaration,
   type WithholdingConfig,
   type WithholdingContext,
-  type WithholdingOperation,
-  type WithholdingTotals,
 } from "./withholdingComputation";
 
 export interface WithholdingValidation {
@@ -103,13 +102,8 @@ export function validateWithholdingDeclaration(context: WithholdingContext, conf
   return { ok: errors.length === 0, errors, warnings };
 }
 
-export interface WithholdingMonthPreview {
-  fileName: string;
-  annee: string;
-  mois: string;
-  operations: WithholdingOperation[];
-  totals: WithholdingTotals;
-  nbPayments: number;
+// A declaration as it would be generated, without its text, and whether the month is declared.
+export interface WithholdingMonthPreview extends Omit<GeneratedDeclaration, "xml"> {
   eligible: boolean;
   monthSumTTC: number; // TND
   seuil?: number;
@@ -122,7 +116,7 @@ export function previewWithholdingMonths(context: WithholdingContext, config: Wi
   return groupPaymentsByMonth(context.payments).map((month) => {
     const operations = month.payments.map((payment) => computeWithholdingOperation(payment, config));
     const preview: WithholdingMonthPreview = {
-      fileName: `${identifier}-${month.annee}-${month.mois}-${config.acteDepot}.xml`,
+      fileName: namedDeclarationFile(identifier, month, config.acteDepot),
       annee: month.annee,
       mois: month.mois,
       operations,
