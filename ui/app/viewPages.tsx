@@ -4,6 +4,7 @@ import { ArticlesPage } from "../articles/screens/ArticlesPage";
 import { ClientsPage, ClientStatementPage } from "../sales/screens/clients";
 import { SettingsPage } from "../settings/screens/SettingsPage";
 import { DashboardPage } from "../dashboard/screens/DashboardPage";
+import { ReportsPage } from "../reports/screens/reports/ReportsPage";
 import { PurchaseStatisticsPage, SalesStatisticsPage } from "../reports/screens/statistics";
 import { OpeningSituationPage } from "../treasury/screens/opening/OpeningSituationPage";
 import { ExpensesPage } from "../treasury/screens/expenses/ExpensesPage";
@@ -49,6 +50,8 @@ export const renderViewPage: RenderViewPage = (view, navigation) => {
       return <SalesStatisticsPage />;
     case "statistiques-achat":
       return <PurchaseStatisticsPage />;
+    case "etats":
+      return <ReportsPage />;
     case "parametres":
       return <SettingsPage />;
     case "reglements":
