@@ -5,7 +5,7 @@
 // painted in headless Chromium (goal < 1.5 s).
 // Run: bench/run.sh statistics
 // (The function given to page.evaluate runs in the page and uses its own `performance`.)
-import { performance } from "node:perf_hooks";
+import { performance as clock } from "node:perf_hooks";
 import { launchBrowser, openApp } from "../tests/support/browser";
 import { startHost } from "../tests/support/host";
 import { bundleTestPage, openTestPage } from "../tests/support/testPage";
@@ -60,18 +60,18 @@ try {
     const loads: number[] = [];
     let summary: StatisticsSummary | null = null;
     for (let run = 0; run < RUNS; run++) {
-      const started = performance.now();
+      const started = clock.now();
       summary = await fullLoad(config);
-      loads.push(performance.now() - started);
+      loads.push(clock.now() - started);
     }
     const regroups: number[] = [];
     for (let run = 0; run < RUNS; run++) {
-      const started = performance.now();
+      const started = clock.now();
       for (const groupBy of ["month", "year"] as const) {
         groupStatisticsSeries(summary, groupBy);
         statisticsChartPoints(summary, groupBy);
       }
-      regroups.push(performance.now() - started);
+      regroups.push(clock.now() - started);
     }
     console.log(
       `${config.title}: full load median ${median(loads).toFixed(1)} ms (goal < 300 ms), ${summary!.series.length} days; ` +
