@@ -1,9 +1,7 @@
-import type { Warehouse } from "../../../articles/services/types";
 import { Label, NativeSelect } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { mergeClassNames } from "../../../kit/classNames";
 import type { InventoryArticleType, ReportKind } from "../../services/catalogue";
-import type { ReportClient } from "../../services/ledgerReports";
 import type { ReportEmployee } from "../../services/inventoryPayrollReports";
 import { TickList, type TickListTexts } from "./TickList";
 import type { ReportOptions } from "./useReportOptions";
@@ -87,7 +85,14 @@ export function ReportFilterFields({
           </div>
         </div>
         {options.warehouses && options.warehouses.length > 0 && (
-          <WarehouseField warehouses={options.warehouses} value={values.warehouse} onChange={(warehouse) => onChange({ warehouse })} />
+          <NamedSelect
+            id="etat-warehouse"
+            label="Entrepôt"
+            none="Tous les entrepôts (Total)"
+            options={options.warehouses}
+            value={values.warehouse}
+            onChange={(warehouse) => onChange({ warehouse })}
+          />
         )}
         <TickList
           texts={CATEGORY_TEXTS}
@@ -120,36 +125,44 @@ export function ReportFilterFields({
           onChange={options.setSelectedEmployees}
         />
       )}
-      {kind === "fiche_client" && <ClientField clients={options.clients} value={values.client} onChange={(client) => onChange({ client })} />}
+      {kind === "fiche_client" && (
+        <NamedSelect
+          id="etat-client"
+          label="Client"
+          none="Sélectionner un client…"
+          options={options.clients}
+          value={values.client}
+          onChange={(client) => onChange({ client })}
+        />
+      )}
     </div>
   );
 }
 
-function WarehouseField({ warehouses, value, onChange }: { warehouses: Warehouse[]; value: string; onChange: (value: string) => void }) {
+// A drop-down list of named options whose first entry stands for none.
+function NamedSelect({
+  id,
+  label,
+  none,
+  options,
+  value,
+  onChange,
+}: {
+  id: string;
+  label: string;
+  none: string;
+  options: readonly { id: number; name: string }[];
+  value: string;
+  onChange: (value: string) => void;
+}) {
   return (
     <div className="space-y-2">
-      <Label htmlFor="etat-warehouse">Entrepôt</Label>
-      <NativeSelect id="etat-warehouse" value={value} onChange={(event) => onChange(event.target.value)}>
-        <option value="">Tous les entrepôts (Total)</option>
-        {warehouses.map((warehouse) => (
-          <option key={warehouse.id} value={String(warehouse.id)}>
-            {warehouse.name}
-          </option>
-        ))}
-      </NativeSelect>
-    </div>
-  );
-}
-
-function ClientField({ clients, value, onChange }: { clients: ReportClient[]; value: string; onChange: (value: string) => void }) {
-  return (
-    <div className="space-y-2">
-      <Label htmlFor="etat-client">Client</Label>
-      <NativeSelect id="etat-client" value={value} onChange={(event) => onChange(event.target.value)}>
-        <option value="">Sélectionner un client…</option>
-        {clients.map((client) => (
-          <option key={client.id} value={String(client.id)}>
-            {client.name}
+      <Label htmlFor={id}>{label}</Label>
+      <NativeSelect id={id} value={value} onChange={(event) => onChange(event.target.value)}>
+        <option value="">{none}</option>
+        {options.map((option) => (
+          <option key={option.id} value={String(option.id)}>
+            {option.name}
           </option>
         ))}
       </NativeSelect>
