@@ -6,6 +6,7 @@ import { SalesOrdersPage } from "../sales/screens/orders/SalesOrdersPage";
 import { QuotationsPage } from "../sales/screens/quotations/QuotationsPage";
 import { SettingsPage } from "../settings/screens/SettingsPage";
 import { DashboardPage } from "../dashboard/screens/DashboardPage";
+import { ReportsPage } from "../reports/screens/reports/ReportsPage";
 import { PurchaseStatisticsPage, SalesStatisticsPage } from "../reports/screens/statistics";
 import { OpeningSituationPage } from "../treasury/screens/opening/OpeningSituationPage";
 import { ExpensesPage } from "../treasury/screens/expenses/ExpensesPage";
@@ -55,6 +56,8 @@ export const renderViewPage: RenderViewPage = (view, navigation) => {
       return <SalesStatisticsPage />;
     case "statistiques-achat":
       return <PurchaseStatisticsPage />;
+    case "etats":
+      return <ReportsPage />;
     case "parametres":
       return <SettingsPage />;
     case "reglements":
