@@ -25,7 +25,7 @@ export interface MovementContextKeys {
   standaloneReferences: (string | null | undefined)[];
 }
 
-export const IN_LIST_SLICE = 500;
+export const IN_LIST_SLICE = 1000;
 
 function distinctIds(ids: (number | null | undefined)[]): number[] {
   return [...new Set(ids.filter((id): id is number => id !== null && id !== undefined))];

@@ -27,6 +27,7 @@ import {
 } from "../testing/fixture";
 import { createTreasuryTransfer } from "../transfers/treasuryTransfers";
 import { createManualReleveEntry } from "./manualReleveEntries";
+import { IN_LIST_SLICE, loadMovementContext } from "./movementContext";
 import { buildAllBanksStatement, buildBankStatement, buildCaisseStatement, closingBalance, type StatementResult } from "./statements";
 
 withTreasuryHost();
@@ -388,5 +389,39 @@ describe("periods", () => {
     await fill(500);
     expect(await countCalls()).toEqual(small);
     expect(Math.max(...small)).toBeLessThan(15);
+  });
+});
+
+describe("movement context", () => {
+  it("finds every key of a list longer than one slice, the first instrument of a payment and the newest standalone one", async () => {
+    const client = await addClient(db);
+    const count = IN_LIST_SLICE * 2 + 7;
+    await db.execute(
+      `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)
+       INSERT INTO reglements (id, client_id, type, amount, date, payment_method) SELECT i, ?, 'avance', 1, '2024-03-01', 'cash' FROM n`,
+      [count, client],
+    );
+    await db.execute(
+      `INSERT INTO portefeuille_items (reglement_id, type, reference, client_name, amount, payment_date, due_date)
+       SELECT id, 'check', 'first', 'x', 1, date, date FROM reglements UNION ALL
+       SELECT id, 'traite', 'second', 'x', 1, date, date FROM reglements`,
+    );
+    const references = Array.from({ length: count }, (_, index) => `S-${index}`);
+    await db.execute(
+      `WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ? - 1)
+       INSERT INTO portefeuille_items (type, reference, client_name, amount, payment_date, due_date)
+       SELECT 'check', 'S-' || i, 'old', 1, '2024-01-01', '2024-01-01' FROM n UNION ALL
+       SELECT 'traite', 'S-' || i, 'new', 1, '2024-01-01', '2024-01-01' FROM n`,
+      [count],
+    );
+    const ids = Array.from({ length: count }, (_, index) => index + 1);
+    const context = await loadMovementContext(
+      { reglementIds: [...ids, ...ids, null], depenseIds: [], transferIds: [], recetteIds: [], standaloneReferences: [...references, "", null] },
+      db,
+    );
+    expect([context.regMap.size, context.portMap.size, context.standaloneMap.size]).toEqual([count, count, count]);
+    expect(new Set([...context.portMap.values()].map((instrument) => instrument.reference))).toEqual(new Set(["first"]));
+    expect(new Set([...context.standaloneMap.values()].map((instrument) => instrument.client_name))).toEqual(new Set(["new"]));
+    expect([context.depMap.size, context.trMap.size, context.recMap.size]).toEqual([0, 0, 0]);
   });
 });
