@@ -155,7 +155,7 @@ it("cash statement: manual lines added, changed and deleted with the summary fol
 
   // A start day after the end day is refused before anything is built.
   await page.getByRole("button", { name: "Exporter vers Excel" }).click();
-  await page.click("#statement-export-from");
+  await page.click("#export-date-from");
   await page.getByRole("button", { name: "Mois suivant" }).click();
   await page.locator("[role=gridcell] button", { hasText: /^15$/ }).click();
   await exporting.getByRole("button", { name: "Exporter" }).click();

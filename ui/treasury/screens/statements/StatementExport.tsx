@@ -1,10 +1,10 @@
 import { useEffect, useState } from "react";
 import { FileDown } from "lucide-react";
-import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Label } from "../../../kit";
-import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { Button } from "../../../kit";
 import { buildAllBanksStatement, buildBankStatement, buildCaisseStatement } from "../../statements/statements";
 import { exportStatementToExcel, statementFileName, type StatementKind } from "../../statements/statementWorkbook";
 import { failureText } from "../../values";
+import { ExportPeriodDialog } from "../ExportPeriodDialog";
 
 export interface StatementExportDialogProps {
   open: boolean;
@@ -55,34 +55,16 @@ export function StatementExportDialog({ open, onOpenChange, kind, initialDateFro
   };
 
   return (
-    <Dialog open={open} onOpenChange={(next) => !busy && onOpenChange(next)}>
-      <DialogContent className="max-h-[90vh] overflow-y-auto">
-        <DialogHeader>
-          <DialogTitle>Exporter vers Excel</DialogTitle>
-          <DialogDescription>
-            Choisissez la période à exporter. Le fichier Excel reprend les mêmes colonnes que le tableau affiché.
-          </DialogDescription>
-        </DialogHeader>
-        <div className="grid grid-cols-2 gap-3">
-          <div className="space-y-1">
-            <Label htmlFor="statement-export-from">Date début</Label>
-            <DatePicker id="statement-export-from" value={dateFrom} onChange={setDateFrom} allowClear={false} />
-          </div>
-          <div className="space-y-1">
-            <Label htmlFor="statement-export-to">Date fin</Label>
-            <DatePicker id="statement-export-to" value={dateTo} onChange={setDateTo} allowClear={false} />
-          </div>
-        </div>
-        <DialogFooter>
-          <Button variant="outline" disabled={busy} onClick={() => onOpenChange(false)}>
-            Annuler
-          </Button>
-          <Button disabled={busy} onClick={() => void exportNow()}>
-            {busy ? "Export en cours…" : "Exporter"}
-          </Button>
-        </DialogFooter>
-      </DialogContent>
-    </Dialog>
+    <ExportPeriodDialog
+      open={open}
+      onOpenChange={onOpenChange}
+      busy={busy}
+      dateFrom={dateFrom}
+      dateTo={dateTo}
+      onDateFrom={setDateFrom}
+      onDateTo={setDateTo}
+      onExport={() => void exportNow()}
+    />
   );
 }
 

@@ -47,6 +47,13 @@ function useStatement(build: (() => Promise<StatementResult>) | null, loadingAtS
   return { result, loading, refresh };
 }
 
+// A page's period: from the first day of the current month to today.
+function usePeriod() {
+  const [dateFrom, setDateFrom] = useState<string>(firstDayOfCurrentMonth);
+  const [dateTo, setDateTo] = useState<string>(() => toLocalIsoDate());
+  return { dateFrom, dateTo, setDateFrom, setDateTo };
+}
+
 function useBankAccounts(): BankAccount[] {
   const [accounts, setAccounts] = useState<BankAccount[]>([]);
   useEffect(() => {
@@ -91,8 +98,7 @@ function PeriodFields({
 const FILTER_BAR = "flex flex-wrap items-end gap-4";
 
 export function CaisseStatementPage() {
-  const [dateFrom, setDateFrom] = useState(firstDayOfCurrentMonth);
-  const [dateTo, setDateTo] = useState(() => toLocalIsoDate());
+  const { dateFrom, dateTo, setDateFrom, setDateTo } = usePeriod();
   const build = useCallback(() => buildCaisseStatement(dateFrom, dateTo), [dateFrom, dateTo]);
   const { result, loading, refresh } = useStatement(build, true);
   return (
@@ -118,8 +124,7 @@ export function CaisseStatementPage() {
 export function BankStatementPage() {
   const accounts = useBankAccounts();
   const [account, setAccount] = useState<number | "">("");
-  const [dateFrom, setDateFrom] = useState(firstDayOfCurrentMonth);
-  const [dateTo, setDateTo] = useState(() => toLocalIsoDate());
+  const { dateFrom, dateTo, setDateFrom, setDateTo } = usePeriod();
   const build = useMemo(
     () => (account === "" ? null : () => buildBankStatement(account, dateFrom, dateTo)),
     [account, dateFrom, dateTo],
@@ -165,8 +170,7 @@ export function BankStatementPage() {
 
 export function AllBanksStatementPage() {
   const accounts = useBankAccounts();
-  const [dateFrom, setDateFrom] = useState(firstDayOfCurrentMonth);
-  const [dateTo, setDateTo] = useState(() => toLocalIsoDate());
+  const { dateFrom, dateTo, setDateFrom, setDateTo } = usePeriod();
   const build = useCallback(() => buildAllBanksStatement(dateFrom, dateTo), [dateFrom, dateTo]);
   const { result, loading, refresh } = useStatement(build, true);
   return (
