@@ -16,6 +16,7 @@ import { EmployeesPage } from "../staff/screens/EmployeesPage";
 import { PresencePage } from "../staff/screens/PresencePage";
 import { RecettesPage } from "../treasury/screens/receipts/RecettesPage";
 import { TreasuryTransfersPage } from "../treasury/screens/transfers/TreasuryTransfersPage";
+import { AllBanksStatementPage, BankStatementPage, CaisseStatementPage } from "../treasury/screens/statements/StatementPages";
 import { ViewPlaceholder } from "./ViewPlaceholder";
 import type { ViewId } from "./views";
 
@@ -81,6 +82,12 @@ export const renderViewPage: RenderViewPage = (view, navigation) => {
       return <TreasuryTransfersPage />;
     case "depenses":
       return <ExpensesPage />;
+    case "tresorerie-releve-caisse":
+      return <CaisseStatementPage />;
+    case "tresorerie-releve-ccb":
+      return <BankStatementPage />;
+    case "tresorerie-releves-ccbs":
+      return <AllBanksStatementPage />;
     default:
       return <ViewPlaceholder view={view} />;
   }
