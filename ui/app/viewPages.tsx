@@ -2,6 +2,7 @@
 import type { ReactNode } from "react";
 import { ArticlesPage } from "../articles/screens/ArticlesPage";
 import { ClientsPage, ClientStatementPage } from "../sales/screens/clients";
+import { CreditNotesPage } from "../sales/screens/creditNotes/CreditNotesPage";
 import { SettingsPage } from "../settings/screens/SettingsPage";
 import { DashboardPage } from "../dashboard/screens/DashboardPage";
 import { PurchaseStatisticsPage, SalesStatisticsPage } from "../reports/screens/statistics";
@@ -45,6 +46,8 @@ export const renderViewPage: RenderViewPage = (view, navigation) => {
       return navigation.selectedClient ? (
         <ClientStatementPage client={navigation.selectedClient} onBack={navigation.onBack} />
       ) : null;
+    case "credit-notes":
+      return <CreditNotesPage />;
     case "statistiques-vente":
       return <SalesStatisticsPage />;
     case "statistiques-achat":

@@ -1,0 +1,151 @@
+import { useEffect, useRef, useState } from "react";
+import { toLocalIsoDate } from "../../../data/dates";
+import { formatAmount } from "../../../data/money";
+import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
+import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { OutgoingPaymentFields } from "../../../purchasing/screens/OutgoingPaymentFields";
+import { validateOutgoingPayment, type OutgoingPaymentMethod } from "../../../purchasing/screens/outgoingPayment";
+import { listBankAccounts, type BankAccount } from "../../../treasury/cash/bankAccounts";
+import type { CreditNoteRecord } from "../../services/creditNotes";
+import { refundCreditNote } from "../../services/creditNoteRefunds";
+import { refundAmountRefusal, typedAmount } from "./creditNoteActions";
+
+export interface CreditNoteRefundDialogProps {
+  isOpen: boolean;
+  onClose: () => void;
+  onRefunded: () => void;
+  creditNote: CreditNoteRecord | null;
+}
+
+const messageOf = (failure: unknown) => (failure instanceof Error ? failure.message : typeof failure === "string" ? failure : "");
+
+// Pays available value of a credit note back to the client; the service books the expense
+// "remboursement <number>" with its cash or bank movement.
+export function CreditNoteRefundDialog({ isOpen, onClose, onRefunded, creditNote }: CreditNoteRefundDialogProps) {
+  const [amount, setAmount] = useState("");
+  const [date, setDate] = useState(() => toLocalIsoDate());
+  const [method, setMethod] = useState<OutgoingPaymentMethod>("cash");
+  const [bankAccounts, setBankAccounts] = useState<BankAccount[]>([]);
+  const [bankAccountId, setBankAccountId] = useState<number | "">("");
+  const [ccb, setCcb] = useState("");
+  const [reference, setReference] = useState("");
+  const [echeance, setEcheance] = useState(() => toLocalIsoDate());
+  const [error, setError] = useState("");
+  const [saving, setSaving] = useState(false);
+  const savingNow = useRef(false);
+
+  useEffect(() => {
+    if (!isOpen || !creditNote) return;
+    setAmount(String(creditNote.available_amount));
+    setDate(toLocalIsoDate());
+    setMethod("cash");
+    setBankAccountId("");
+    setCcb("");
+    setReference("");
+    setEcheance(toLocalIsoDate());
+    setError("");
+    let current = true;
+    listBankAccounts()
+      .then((accounts) => current && setBankAccounts(accounts))
+      .catch((failure: unknown) => console.error("Failed to load bank accounts:", failure));
+    return () => {
+      current = false;
+    };
+  }, [isOpen, creditNote]);
+
+  if (!creditNote) return null;
+
+  const refund = async () => {
+    if (savingNow.current) return;
+    const value = typedAmount(amount);
+    const refusal =
+      refundAmountRefusal(value, creditNote.available_amount) ?? validateOutgoingPayment(method, bankAccountId, reference, echeance, ccb);
+    if (refusal) {
+      setError(refusal);
+      return;
+    }
+    setError("");
+    savingNow.current = true;
+    setSaving(true);
+    try {
+      const payment =
+        method === "cash"
+          ? {}
+          : {
+              reference: reference.trim(),
+              ccb: ccb.trim() || null,
+              dueDate: echeance,
+              bankAccountId: bankAccountId === "" ? null : bankAccountId,
+            };
+      await refundCreditNote({ creditNoteId: creditNote.id, amount: value, date, paymentMethod: method, ...payment });
+      onRefunded();
+      onClose();
+    } catch (failure) {
+      console.error("Failed to refund credit note:", failure);
+      setError(messageOf(failure) || "Erreur lors du remboursement.");
+    } finally {
+      savingNow.current = false;
+      setSaving(false);
+    }
+  };
+
+  return (
+    <Dialog open={isOpen} onOpenChange={(next) => !next && !saving && onClose()}>
+      <DialogContent className="max-h-[90vh] max-w-lg overflow-y-auto">
+        <DialogHeader>
+          <DialogTitle>Rembourser un avoir</DialogTitle>
+          <DialogDescription>
+            Avoir <span className="font-mono">{creditNote.document_number}</span> — Disponible : {formatAmount(creditNote.available_amount)}
+            <br />
+            {`Une dépense « remboursement ${creditNote.document_number} » sera créée automatiquement.`}
+          </DialogDescription>
+        </DialogHeader>
+        <div className="space-y-3">
+          <div className="space-y-1">
+            <Label htmlFor="cn-refund-amount">Montant à rembourser (TND) *</Label>
+            <Input
+              id="cn-refund-amount"
+              type="number"
+              step={0.001}
+              min={0.001}
+              max={creditNote.available_amount}
+              value={amount}
+              onChange={(event) => setAmount(event.target.value)}
+            />
+          </div>
+          <div className="space-y-1">
+            <Label htmlFor="cn-refund-date">Date *</Label>
+            <DatePicker id="cn-refund-date" value={date} onChange={setDate} allowClear={false} />
+          </div>
+          <OutgoingPaymentFields
+            method={method}
+            onMethodChange={setMethod}
+            bankAccounts={bankAccounts}
+            bankAccountId={bankAccountId}
+            onBankAccountIdChange={setBankAccountId}
+            ccb={ccb}
+            onCcbChange={setCcb}
+            reference={reference}
+            onReferenceChange={setReference}
+            echeance={echeance}
+            onEcheanceChange={setEcheance}
+            fieldIdPrefix="cn-refund"
+          />
+          {error && (
+            <div className="rounded-md border border-red-200 bg-red-50 p-3 text-sm text-red-700" role="alert">
+              {error}
+            </div>
+          )}
+        </div>
+        <DialogFooter>
+          <Button variant="outline" disabled={saving} onClick={onClose}>
+            Annuler
+          </Button>
+          <Button disabled={saving} onClick={() => void refund()}>
+            {saving ? "Enregistrement..." : "Rembourser"}
+          </Button>
+        </DialogFooter>
+      </DialogContent>
+    </Dialog>
+  );
+}
