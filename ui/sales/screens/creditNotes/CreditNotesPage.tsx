@@ -24,8 +24,8 @@ import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { deleteCreditNote, listCreditNotes, type CreditNoteRecord } from "../../services/creditNotes";
 import { creditNoteStatusLabels, creditNoteStatusVariants, type CreditNoteStatus } from "../../services/creditNoteStatus";
-import { ALL_STATUSES, filterDocuments, StatusBadge, sumAmounts, type StatusLabels } from "../common";
-import { creditNoteRowActions } from "./creditNoteActions";
+import { ALL_STATUSES, StatusBadge, sumAmounts, type StatusLabels } from "../common";
+import { creditNoteRowActions, filterCreditNotes } from "./creditNoteActions";
 import { CreditNoteAttachDialog } from "./CreditNoteAttachDialog";
 import { CreditNoteEditorDialog } from "./CreditNoteEditorDialog";
 import { CreditNoteRefundDialog } from "./CreditNoteRefundDialog";
@@ -37,22 +37,6 @@ const STATUS_LABELS: StatusLabels = Object.fromEntries(
 );
 
 const messageOf = (failure: unknown) => (failure instanceof Error ? failure.message : typeof failure === "string" ? failure : "");
-
-// The rows the filters keep: the search over number, invoice number and client together, the
-// client name alone, the status and the period.
-export function filterCreditNotes(
-  rows: CreditNoteRecord[],
-  filters: { search: string; client: string; status: string; from: string; to: string },
-): CreditNoteRecord[] {
-  const client = filters.client.trim().toLowerCase();
-  const byClient = client ? rows.filter((row) => row.client_name.toLowerCase().includes(client)) : rows;
-  return filterDocuments(byClient, { search: filters.search.trim(), status: filters.status, from: filters.from, to: filters.to }, (row) => ({
-    number: `${row.document_number} ${row.invoice_document_number} ${row.client_name}`,
-    name: "",
-    status: row.status,
-    date: row.date,
-  }));
-}
 
 // Every credit note with what was used, refunded and is still available; creation, changes and
 // removal while nothing is used, refunds, attachment to another invoice, and printing.
