@@ -105,7 +105,9 @@ interface NewLine {
 
 // ---- Reads -------------------------------------------------------------------------------------
 
-const RECORD_SELECT = `SELECT cn.*, ${clientDisplayNameSql} AS client_name, i.document_number AS invoice_document_number
+// Only the columns a record is made of: the list reads every credit note at once.
+const RECORD_SELECT = `SELECT cn.id, cn.document_number, cn.client_id, cn.invoice_id, cn.date, cn.status, cn.amount, cn.subtotal,
+    cn.tva_amount, cn.total_amount, cn.used_amount, cn.refunded_amount, cn.notes, ${clientDisplayNameSql} AS client_name, i.document_number AS invoice_document_number
   FROM credit_notes cn
   LEFT JOIN clients c ON c.id = cn.client_id
   LEFT JOIN invoices i ON i.id = cn.invoice_id`;
