@@ -7,6 +7,7 @@ import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import type { CreditNoteRecord } from "../../services/creditNotes";
 import { attachCreditNoteToInvoice, listOpenInvoicesForClient, type OpenInvoiceRecord } from "../../services/creditNoteRefunds";
 import { attachAmountRefusal, attachMaximum, typedAmount } from "./creditNoteActions";
+import { ErrorBox, messageOf } from "./dialogParts";
 
 export interface CreditNoteAttachDialogProps {
   isOpen: boolean;
@@ -14,8 +15,6 @@ export interface CreditNoteAttachDialogProps {
   onAttached: () => void;
   creditNote: CreditNoteRecord | null;
 }
-
-const messageOf = (failure: unknown) => (failure instanceof Error ? failure.message : typeof failure === "string" ? failure : "");
 
 // Uses available value of a credit note as a payment of another unpaid invoice of its client.
 export function CreditNoteAttachDialog({ isOpen, onClose, onAttached, creditNote }: CreditNoteAttachDialogProps) {
@@ -152,11 +151,7 @@ export function CreditNoteAttachDialog({ isOpen, onClose, onAttached, creditNote
               </div>
             </>
           )}
-          {error && (
-            <div className="rounded-md border border-red-200 bg-red-50 p-3 text-sm text-red-700" role="alert">
-              {error}
-            </div>
-          )}
+          <ErrorBox error={error} />
         </div>
         <DialogFooter>
           <Button variant="outline" disabled={saving} onClick={onClose}>

@@ -43,6 +43,7 @@ import {
   linesToSave,
   type CreditNoteEditorLine,
 } from "./creditNoteLines";
+import { ErrorBox, messageOf } from "./dialogParts";
 
 export interface CreditNoteEditorDialogProps {
   isOpen: boolean;
@@ -53,8 +54,6 @@ export interface CreditNoteEditorDialogProps {
 }
 
 type CreditNoteType = "full" | "partial";
-
-const messageOf = (failure: unknown) => (failure instanceof Error ? failure.message : typeof failure === "string" ? failure : "");
 
 // Makes a credit note from the lines of one customer invoice, or changes the lines and date of one
 // that nothing has used yet.
@@ -279,11 +278,7 @@ export function CreditNoteEditorDialog({ isOpen, onClose, onSaved, editId }: Cre
               )
             )}
 
-            {saveError && (
-              <div className="rounded-md border border-red-200 bg-red-50 p-3 text-sm text-red-700" role="alert">
-                {saveError}
-              </div>
-            )}
+            <ErrorBox error={saveError} />
           </div>
         )}
 

@@ -9,6 +9,7 @@ import { listBankAccounts, type BankAccount } from "../../../treasury/cash/bankA
 import type { CreditNoteRecord } from "../../services/creditNotes";
 import { refundCreditNote } from "../../services/creditNoteRefunds";
 import { refundAmountRefusal, typedAmount } from "./creditNoteActions";
+import { ErrorBox, messageOf } from "./dialogParts";
 
 export interface CreditNoteRefundDialogProps {
   isOpen: boolean;
@@ -16,8 +17,6 @@ export interface CreditNoteRefundDialogProps {
   onRefunded: () => void;
   creditNote: CreditNoteRecord | null;
 }
-
-const messageOf = (failure: unknown) => (failure instanceof Error ? failure.message : typeof failure === "string" ? failure : "");
 
 // Pays available value of a credit note back to the client; the service books the expense
 // "remboursement <number>" with its cash or bank movement.
@@ -131,11 +130,7 @@ export function CreditNoteRefundDialog({ isOpen, onClose, onRefunded, creditNote
             onEcheanceChange={setEcheance}
             fieldIdPrefix="cn-refund"
           />
-          {error && (
-            <div className="rounded-md border border-red-200 bg-red-50 p-3 text-sm text-red-700" role="alert">
-              {error}
-            </div>
-          )}
+          <ErrorBox error={error} />
         </div>
         <DialogFooter>
           <Button variant="outline" disabled={saving} onClick={onClose}>

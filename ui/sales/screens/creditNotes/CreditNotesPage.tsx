@@ -29,14 +29,13 @@ import { creditNoteRowActions, filterCreditNotes } from "./creditNoteActions";
 import { CreditNoteAttachDialog } from "./CreditNoteAttachDialog";
 import { CreditNoteEditorDialog } from "./CreditNoteEditorDialog";
 import { CreditNoteRefundDialog } from "./CreditNoteRefundDialog";
+import { messageOf } from "./dialogParts";
 
 const COLUMN_COUNT = 10;
 const STATUSES = Object.keys(creditNoteStatusLabels) as CreditNoteStatus[];
 const STATUS_LABELS: StatusLabels = Object.fromEntries(
   STATUSES.map((status) => [status, { label: creditNoteStatusLabels[status], variant: creditNoteStatusVariants[status] }]),
 );
-
-const messageOf = (failure: unknown) => (failure instanceof Error ? failure.message : typeof failure === "string" ? failure : "");
 
 // Every credit note with what was used, refunded and is still available; creation, changes and
 // removal while nothing is used, refunds, attachment to another invoice, and printing.
