@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useState } from "react";
 import { formatDate, toLocalIsoDate } from "../../../data/dates";
 import { formatAmount } from "../../../data/money";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
@@ -7,7 +7,8 @@ import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import type { CreditNoteRecord } from "../../services/creditNotes";
 import { attachCreditNoteToInvoice, listOpenInvoicesForClient, type OpenInvoiceRecord } from "../../services/creditNoteRefunds";
 import { attachAmountRefusal, attachMaximum, typedAmount } from "./creditNoteActions";
-import { ErrorBox, messageOf } from "./dialogParts";
+import { ErrorBox } from "./dialogParts";
+import { useGuardedSubmit } from "./useGuardedSubmit";
 
 export interface CreditNoteAttachDialogProps {
   isOpen: boolean;
@@ -23,9 +24,7 @@ export function CreditNoteAttachDialog({ isOpen, onClose, onAttached, creditNote
   const [selected, setSelected] = useState<OpenInvoiceRecord | null>(null);
   const [amount, setAmount] = useState("0");
   const [date, setDate] = useState(() => toLocalIsoDate());
-  const [error, setError] = useState("");
-  const [saving, setSaving] = useState(false);
-  const savingNow = useRef(false);
+  const { saving, error, setError, submit } = useGuardedSubmit();
 
   useEffect(() => {
     if (!isOpen || !creditNote) return;
@@ -43,7 +42,7 @@ export function CreditNoteAttachDialog({ isOpen, onClose, onAttached, creditNote
     return () => {
       current = false;
     };
-  }, [isOpen, creditNote]);
+  }, [isOpen, creditNote, setError]);
 
   if (!creditNote) return null;
   const available = creditNote.available_amount;
@@ -55,27 +54,17 @@ export function CreditNoteAttachDialog({ isOpen, onClose, onAttached, creditNote
   };
 
   const attach = async () => {
-    if (savingNow.current || !selected) return;
+    if (!selected) return;
     const value = typedAmount(amount);
-    const refusal = attachAmountRefusal(value, maximum);
-    if (refusal) {
-      setError(refusal);
-      return;
-    }
-    setError("");
-    savingNow.current = true;
-    setSaving(true);
-    try {
-      await attachCreditNoteToInvoice({ creditNoteId: creditNote.id, targetInvoiceId: selected.id, amount: value, date });
-      onAttached();
-      onClose();
-    } catch (failure) {
-      console.error("Failed to attach credit note:", failure);
-      setError(messageOf(failure) || "Erreur lors de l'attache.");
-    } finally {
-      savingNow.current = false;
-      setSaving(false);
-    }
+    await submit(
+      attachAmountRefusal(value, maximum),
+      async () => {
+        await attachCreditNoteToInvoice({ creditNoteId: creditNote.id, targetInvoiceId: selected.id, amount: value, date });
+        onAttached();
+        onClose();
+      },
+      { log: "Failed to attach credit note:", fallback: "Erreur lors de l'attache." },
+    );
   };
 
   return (

@@ -43,7 +43,8 @@ import {
   linesToSave,
   type CreditNoteEditorLine,
 } from "./creditNoteLines";
-import { ErrorBox, messageOf } from "./dialogParts";
+import { ErrorBox } from "./dialogParts";
+import { useGuardedSubmit } from "./useGuardedSubmit";
 
 export interface CreditNoteEditorDialogProps {
   isOpen: boolean;
@@ -67,12 +68,9 @@ export function CreditNoteEditorDialog({ isOpen, onClose, onSaved, editId }: Cre
   const [lines, setLines] = useState<CreditNoteEditorLine[]>([]);
   const [type, setType] = useState<CreditNoteType>("partial");
   const [date, setDate] = useState(() => toLocalIsoDate());
-  const [saving, setSaving] = useState(false);
-  const [saveError, setSaveError] = useState("");
+  const { saving, error: saveError, setError: setSaveError, submit } = useGuardedSubmit();
   const [loading, setLoading] = useState(false);
   const [number, setNumber] = useState("");
-  // Holds before the disabled button is drawn: a second click must not save twice.
-  const savingNow = useRef(false);
   // Only the latest search may show its answer.
   const latestSearch = useRef(0);
 
@@ -159,27 +157,22 @@ export function CreditNoteEditorDialog({ isOpen, onClose, onSaved, editId }: Cre
   const canSave = invoice !== null && !(fullyCredited && !isEdit) && totals.total > 0 && !saving && !loading;
 
   const save = async () => {
-    if (savingNow.current || !invoice) return;
+    if (!invoice) return;
     const checked = linesToSave(lines);
-    if ("error" in checked) {
-      setSaveError(checked.error);
-      return;
-    }
-    setSaveError("");
-    savingNow.current = true;
-    setSaving(true);
-    try {
-      if (isEdit) await updateCreditNote(editingId, { date, lines: checked.lines });
-      else await createCreditNote({ invoiceId: invoice.invoiceId, date, lines: checked.lines });
-      onSaved();
-      onClose();
-    } catch (failure) {
-      console.error("Failed to save credit note:", failure);
-      setSaveError(messageOf(failure) || (isEdit ? "Erreur lors de la modification de l'avoir." : "Erreur lors de la création de l'avoir."));
-    } finally {
-      savingNow.current = false;
-      setSaving(false);
-    }
+    await submit(
+      "error" in checked ? checked.error : null,
+      async () => {
+        if ("error" in checked) return;
+        if (isEdit) await updateCreditNote(editingId, { date, lines: checked.lines });
+        else await createCreditNote({ invoiceId: invoice.invoiceId, date, lines: checked.lines });
+        onSaved();
+        onClose();
+      },
+      {
+        log: "Failed to save credit note:",
+        fallback: isEdit ? "Erreur lors de la modification de l'avoir." : "Erreur lors de la création de l'avoir.",
+      },
+    );
   };
 
   const chooseType = (next: CreditNoteType) => {

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useState } from "react";
 import { toLocalIsoDate } from "../../../data/dates";
 import { formatAmount } from "../../../data/money";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
@@ -9,7 +9,8 @@ import { listBankAccounts, type BankAccount } from "../../../treasury/cash/bankA
 import type { CreditNoteRecord } from "../../services/creditNotes";
 import { refundCreditNote } from "../../services/creditNoteRefunds";
 import { refundAmountRefusal, typedAmount } from "./creditNoteActions";
-import { ErrorBox, messageOf } from "./dialogParts";
+import { ErrorBox } from "./dialogParts";
+import { useGuardedSubmit } from "./useGuardedSubmit";
 
 export interface CreditNoteRefundDialogProps {
   isOpen: boolean;
@@ -29,9 +30,7 @@ export function CreditNoteRefundDialog({ isOpen, onClose, onRefunded, creditNote
   const [ccb, setCcb] = useState("");
   const [reference, setReference] = useState("");
   const [echeance, setEcheance] = useState(() => toLocalIsoDate());
-  const [error, setError] = useState("");
-  const [saving, setSaving] = useState(false);
-  const savingNow = useRef(false);
+  const { saving, error, setError, submit } = useGuardedSubmit();
 
   useEffect(() => {
     if (!isOpen || !creditNote) return;
@@ -50,42 +49,33 @@ export function CreditNoteRefundDialog({ isOpen, onClose, onRefunded, creditNote
     return () => {
       current = false;
     };
-  }, [isOpen, creditNote]);
+  }, [isOpen, creditNote, setError]);
 
   if (!creditNote) return null;
 
   const refund = async () => {
-    if (savingNow.current) return;
     const value = typedAmount(amount);
     const refusal =
       refundAmountRefusal(value, creditNote.available_amount) ?? validateOutgoingPayment(method, bankAccountId, reference, echeance, ccb);
-    if (refusal) {
-      setError(refusal);
-      return;
-    }
-    setError("");
-    savingNow.current = true;
-    setSaving(true);
-    try {
-      const payment =
-        method === "cash"
-          ? {}
-          : {
-              reference: reference.trim(),
-              ccb: ccb.trim() || null,
-              dueDate: echeance,
-              bankAccountId: bankAccountId === "" ? null : bankAccountId,
-            };
-      await refundCreditNote({ creditNoteId: creditNote.id, amount: value, date, paymentMethod: method, ...payment });
-      onRefunded();
-      onClose();
-    } catch (failure) {
-      console.error("Failed to refund credit note:", failure);
-      setError(messageOf(failure) || "Erreur lors du remboursement.");
-    } finally {
-      savingNow.current = false;
-      setSaving(false);
-    }
+    // For cash no reference, CCB, due date or account goes with the refund.
+    const payment =
+      method === "cash"
+        ? {}
+        : {
+            reference: reference.trim(),
+            ccb: ccb.trim() || null,
+            dueDate: echeance,
+            bankAccountId: bankAccountId === "" ? null : bankAccountId,
+          };
+    await submit(
+      refusal,
+      async () => {
+        await refundCreditNote({ creditNoteId: creditNote.id, amount: value, date, paymentMethod: method, ...payment });
+        onRefunded();
+        onClose();
+      },
+      { log: "Failed to refund credit note:", fallback: "Erreur lors du remboursement." },
+    );
   };
 
   return (
