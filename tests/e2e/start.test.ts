@@ -18,6 +18,7 @@ const PAGE_HEADINGS: Partial<Record<string, string>> = {
   "tresorerie-banque": "Instruments en banque",
   "tresorerie-mouvements": "Mouvements",
   employees: "Employés",
+  "credit-notes": "Facture d'Avoir",
 };
 
 let host: TestHost;

@@ -4,6 +4,7 @@ import { ArticlesPage } from "../articles/screens/ArticlesPage";
 import { ClientsPage, ClientStatementPage } from "../sales/screens/clients";
 import { SalesOrdersPage } from "../sales/screens/orders/SalesOrdersPage";
 import { QuotationsPage } from "../sales/screens/quotations/QuotationsPage";
+import { CreditNotesPage } from "../sales/screens/creditNotes/CreditNotesPage";
 import { SettingsPage } from "../settings/screens/SettingsPage";
 import { DashboardPage } from "../dashboard/screens/DashboardPage";
 import { ReportsPage } from "../reports/screens/reports/ReportsPage";
@@ -53,6 +54,8 @@ export const renderViewPage: RenderViewPage = (view, navigation) => {
       return navigation.selectedClient ? (
         <ClientStatementPage client={navigation.selectedClient} onBack={navigation.onBack} />
       ) : null;
+    case "credit-notes":
+      return <CreditNotesPage />;
     case "statistiques-vente":
       return <SalesStatisticsPage />;
     case "statistiques-achat":
