@@ -23,9 +23,13 @@ const ADDITIONS = [
   [consumableArticles, "unite", "TEXT"],
 ] as const;
 
+// The movement history sums each group's lines by their group.
+const GROUP_INDEX = "CREATE INDEX IF NOT EXISTS idx_consumable_stock_movements_group_id ON consumable_stock_movements (group_id)";
+
 const CONSUMABLES_IDENTITY = stepsIdentity([
   ...CONSUMABLES_TABLES.map((table) => createTableSql(table, { withAdded: true })),
   ...ADDITIONS.map(([table, column]) => `${table.name}.${column}`),
+  GROUP_INDEX,
 ]);
 
 export async function openConsumablesDatabase(main: Executor): Promise<Database> {
@@ -39,6 +43,12 @@ export async function openConsumablesDatabase(main: Executor): Promise<Database>
     for (const table of CONSUMABLES_TABLES) await consumables.execute(createTableSql(table));
     // The additions come before the move, which writes unite and is_active of older files too.
     clean = (await addColumns(consumables, ADDITIONS)) === 0;
+    try {
+      await consumables.execute(GROUP_INDEX);
+    } catch (error) {
+      console.error("Index consumable_stock_movements(group_id) failed:", error);
+      clean = false;
+    }
   }
   await moveConsumablesOnce(main, consumables);
   await alignArticleSequences(main, consumables);

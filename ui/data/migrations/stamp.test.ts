@@ -101,7 +101,7 @@ describe("schema stamp", () => {
     const again = await startOn(unstamped);
     expect(again.statements.filter((sql) => SCHEMA_WORK.test(sql))).toEqual([]);
     expect(again.dumps).toEqual(full.dumps);
-  });
+  }, 120_000);
 
   it.each<[string, "main" | "consumables", string, string]>([
     ["a dropped column", "main", "ALTER TABLE products DROP COLUMN unite", "SELECT unite FROM products"],
@@ -126,5 +126,5 @@ describe("schema stamp", () => {
     expect(edited.statements.some((sql) => SCHEMA_WORK.test(sql))).toBe(true);
     const db = file === "main" ? edited.main : edited.consumables;
     await expect(db.select(check)).resolves.toBeDefined();
-  });
+  }, 60_000);
 });

@@ -360,5 +360,13 @@ export const MIGRATION_STEPS: readonly Step[] = [
       await db.execute("CREATE INDEX IF NOT EXISTS idx_portefeuille_items_recette_id ON portefeuille_items (recette_id)");
     },
   },
+  // The movement history sums each group's lines by their group.
+  {
+    name: "29 stock group index",
+    policy: { log: "Index stock_movements(group_id) failed:" },
+    async run(db) {
+      await db.execute("CREATE INDEX IF NOT EXISTS idx_stock_movements_group_id ON stock_movements (group_id)");
+    },
+  },
 ];
 
