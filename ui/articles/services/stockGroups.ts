@@ -8,12 +8,19 @@ import { getConsumablesDatabase, getDatabase } from "../../data/handles";
 import {
   addConsumableMovement,
   deleteConsumableMovement,
+  listConsumableMovements,
   updateConsumableMovementQuantity,
 } from "./consumableLedger";
 import { getConsumableArticle } from "./consumables";
 import { restampMovementDate } from "./movementTimestamp";
 import { idSlices, placeholders, sortMovementRows } from "./movementRows";
-import { addStockMovement, deleteStockMovement, listStockMovements, updateStockMovementQuantity } from "./stockLedger";
+import {
+  addStockMovement,
+  deleteStockMovement,
+  listProductMovements,
+  productMovementGroupIds,
+  updateStockMovementQuantity,
+} from "./stockLedger";
 import { isAdvancedStockMode, warehouseNames } from "./stockMode";
 import type { StockMovementFilters, StockMovementRow, StockMovementSource, StockMovementType } from "./types";
 
@@ -405,28 +412,27 @@ async function readGroupTotals(db: Executor, movements: string, articles: string
   return new Map(rows.map((row) => [row.group_id, row]));
 }
 
+// The movements of a group that exists are folded into its row; the others are listed one by one.
+const IN_KNOWN_GROUP = "sm.group_id IN (SELECT id FROM stock_movement_groups)";
+
 /**
  * Both ledgers' movements under the filters, each group that one of them belongs to folded into
- * one row that sums all of the group's lines. The folding reads the groups and their per-group
- * totals in a fixed number of queries.
+ * one row that sums all of the group's lines. Folded article movements are not read one by one:
+ * their group ids, the groups and the per-group totals come in a fixed number of queries,
+ * whatever the number of groups.
  */
 export async function listStockMovementsGrouped(
   filters?: StockMovementFilters,
   db: Executor = getDatabase(),
   cdb: Executor = getConsumablesDatabase(),
 ): Promise<StockMovementRow[]> {
-  const rows = await listStockMovements(filters, db, cdb);
-  const groupIds: number[] = [];
-  const seen = new Set<number>();
-  for (const row of rows) {
-    if (row.group_id !== null && row.group_id !== undefined && !seen.has(row.group_id)) {
-      seen.add(row.group_id);
-      groupIds.push(row.group_id);
-    }
-  }
-  if (groupIds.length === 0) return rows;
+  const loose = await listProductMovements(filters, db, `(sm.group_id IS NULL OR NOT ${IN_KNOWN_GROUP})`);
+  const consumables = await listConsumableMovements(filters, cdb, db);
+  const groupIds = new Set(await productMovementGroupIds(filters, IN_KNOWN_GROUP, db));
+  for (const row of consumables) if (row.group_id !== null && row.group_id !== undefined) groupIds.add(row.group_id);
+  if (groupIds.size === 0) return sortMovementRows([...loose, ...consumables]);
 
-  const ids = JSON.stringify(groupIds);
+  const ids = JSON.stringify([...groupIds]);
   const found = await db.select<GroupRow & { supplier_invoice_number: string | null }>(
     "SELECT g.id, g.type, g.doc_number, g.source, g.notes, g.created_at, si.document_number AS supplier_invoice_number " +
       "FROM stock_movement_groups g LEFT JOIN supplier_invoices si ON si.id = g.supplier_invoice_id " +
@@ -438,16 +444,16 @@ export async function listStockMovementsGrouped(
   const consumableTotals = await readGroupTotals(cdb, "consumable_stock_movements", "consumable_articles", ids);
   const names = await warehouseNames(db);
 
-  const result: StockMovementRow[] = rows.filter(
-    (row) => row.group_id === null || row.group_id === undefined || !groups.has(row.group_id),
-  );
-  for (const groupId of groupIds) {
-    const group = groups.get(groupId);
-    const main = mainTotals.get(groupId);
-    const consumable = consumableTotals.get(groupId);
-    if (!group || (!main && !consumable)) continue;
+  const result: StockMovementRow[] = [
+    ...loose,
+    ...consumables.filter((row) => row.group_id === null || row.group_id === undefined || !groups.has(row.group_id)),
+  ];
+  for (const group of found) {
+    const main = mainTotals.get(group.id);
+    const consumable = consumableTotals.get(group.id);
+    if (!main && !consumable) continue;
     // Article lines come before consumable lines, as in the group's view.
-    const first = (main ?? consumable)!;
+    const first = main ?? consumable!;
     const lineCount = Number(main?.line_count ?? 0) + Number(consumable?.line_count ?? 0);
     const warehouseId = main?.warehouse_id ?? consumable?.warehouse_id ?? null;
     const number = formatStockGroupNumber(group.type, group.doc_number ?? group.id);
