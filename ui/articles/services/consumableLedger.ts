@@ -42,6 +42,17 @@ export async function addConsumableMovement(
   return db.transaction((tx) => writeConsumableMovement(tx, input, advanced));
 }
 
+/**
+ * Writes a removed movement back as it was stored, its warehouse kept as is. Undo steps use it:
+ * they may run once the main file's transaction has ended, so they cannot read the stock mode there.
+ */
+export async function restoreConsumableMovement(
+  input: StockMovementInput,
+  db: Executor = getConsumablesDatabase(),
+): Promise<number> {
+  return db.transaction((tx) => writeConsumableMovement(tx, input, true));
+}
+
 export async function getConsumableStock(
   articleId: number,
   warehouseId?: number | null,
