@@ -239,6 +239,7 @@ function restoreConsumableLine(line: StockGroupLine, group: StockMovementGroupVi
   return () =>
     restoreConsumableMovement(
       {
+        id: line.id,
         product_id: line.product_id,
         type: group.type,
         quantity: line.quantity,
