@@ -17,6 +17,8 @@ const PAGE_HEADINGS: Partial<Record<string, string>> = {
   "tresorerie-banque": "Instruments en banque",
   "tresorerie-mouvements": "Mouvements",
   employees: "Employés",
+  fournisseurs: "Gestion des fournisseurs",
+  "supplier-invoices": "Factures fournisseur",
 };
 
 let host: TestHost;

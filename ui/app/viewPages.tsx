@@ -2,6 +2,8 @@
 import type { ReactNode } from "react";
 import { ArticlesPage } from "../articles/screens/ArticlesPage";
 import { ClientsPage, ClientStatementPage } from "../sales/screens/clients";
+import { SupplierInvoicesPage } from "../purchasing/screens/invoices/SupplierInvoicesPage";
+import { SuppliersPage } from "../purchasing/screens/suppliers/SuppliersPage";
 import { SettingsPage } from "../settings/screens/SettingsPage";
 import { DashboardPage } from "../dashboard/screens/DashboardPage";
 import { PurchaseStatisticsPage, SalesStatisticsPage } from "../reports/screens/statistics";
@@ -72,6 +74,10 @@ export const renderViewPage: RenderViewPage = (view, navigation) => {
       return <TreasuryTransfersPage />;
     case "depenses":
       return <ExpensesPage />;
+    case "fournisseurs":
+      return <SuppliersPage />;
+    case "supplier-invoices":
+      return <SupplierInvoicesPage />;
     default:
       return <ViewPlaceholder view={view} />;
   }
