@@ -19,6 +19,8 @@ const PAGE_HEADINGS: Partial<Record<string, string>> = {
   "tresorerie-mouvements": "Mouvements",
   employees: "Employés",
   "credit-notes": "Facture d'Avoir",
+  fournisseurs: "Gestion des fournisseurs",
+  "supplier-invoices": "Factures fournisseur",
 };
 
 let host: TestHost;

@@ -37,6 +37,8 @@ const ReportsPage = lazyPage(() => import("../reports/screens/reports/ReportsPag
 const CaisseStatementPage = lazyPage(() => import("../treasury/screens/statements/StatementPages"), "CaisseStatementPage");
 const BankStatementPage = lazyPage(() => import("../treasury/screens/statements/StatementPages"), "BankStatementPage");
 const AllBanksStatementPage = lazyPage(() => import("../treasury/screens/statements/StatementPages"), "AllBanksStatementPage");
+const SuppliersPage = lazyPage(() => import("../purchasing/screens/suppliers/SuppliersPage"), "SuppliersPage");
+const SupplierInvoicesPage = lazyPage(() => import("../purchasing/screens/invoices/SupplierInvoicesPage"), "SupplierInvoicesPage");
 
 // A `clients` row, as the clients page hands it to the client statement.
 export interface SelectedClient {
@@ -113,6 +115,10 @@ function viewPage(view: ViewId, navigation: ViewNavigation): ReactNode {
       return <BankStatementPage />;
     case "tresorerie-releves-ccbs":
       return <AllBanksStatementPage />;
+    case "fournisseurs":
+      return <SuppliersPage />;
+    case "supplier-invoices":
+      return <SupplierInvoicesPage />;
     default:
       return <ViewPlaceholder view={view} />;
   }

@@ -2,6 +2,11 @@
 // both ledgers. The main file's writes of one operation run in one transaction; the consumables file
 // cannot join it, so every consumable write records the step that undoes it, and a failure runs those
 // steps last first before the main transaction's rollback reaches the caller.
+//
+// A caller that writes a group inside its own main-file transaction passes that transaction's `tx`
+// as `db` and its own undo list as `callerUndo`: once the group succeeded, the undo steps of its
+// consumable writes are appended there, so that the caller can run them (`withGroupTransaction`)
+// when its transaction fails after the group. Those steps touch only the consumables file.
 import type { Executor } from "../../data/database";
 import { nextStockDocumentNumber, releaseStockDocumentNumber } from "../../data/counters";
 import { getConsumablesDatabase, getDatabase } from "../../data/handles";
@@ -9,6 +14,7 @@ import {
   addConsumableMovement,
   deleteConsumableMovement,
   listConsumableMovements,
+  restoreConsumableMovement,
   updateConsumableMovementQuantity,
 } from "./consumableLedger";
 import { getConsumableArticle } from "./consumables";
@@ -215,20 +221,44 @@ async function setStockGroupLineQuantity(
 
 /**
  * Runs `work` in one transaction of the main file, handing it a list on which it records the undo
- * steps of its consumable writes. On failure the main file rolls back and the steps run, outside the
- * transaction, so they read the main file through the caller's executor.
+ * steps of its consumable writes. On failure the main file rolls back and the steps run, last first,
+ * after the rollback. On success the steps are handed on to `callerUndo` when one is given (the
+ * caller's own transaction may still fail), else dropped.
  */
-async function withGroupTransaction<T>(
+export async function withGroupTransaction<T>(
   db: Executor,
   work: (tx: Executor, consumableUndo: RollbackStep[]) => Promise<T>,
+  callerUndo?: RollbackStep[],
 ): Promise<T> {
   const consumableUndo: RollbackStep[] = [];
   try {
-    return await db.transaction((tx) => work(tx, consumableUndo));
+    const answer = await db.transaction((tx) => work(tx, consumableUndo));
+    callerUndo?.push(...consumableUndo);
+    return answer;
   } catch (error) {
     await runRollbackSteps(consumableUndo);
     throw error;
   }
+}
+
+/** The undo step of a removed consumable line: the movement written back as it was. */
+function restoreConsumableLine(line: StockGroupLine, group: StockMovementGroupView, cdb: Executor): RollbackStep {
+  return () =>
+    restoreConsumableMovement(
+      {
+        id: line.id,
+        product_id: line.product_id,
+        type: group.type,
+        quantity: line.quantity,
+        source: group.source,
+        reference_id: line.reference_id,
+        warehouse_id: line.warehouse_id,
+        notes: group.notes,
+        created_at: line.created_at ?? group.created_at,
+        group_id: group.id,
+      },
+      cdb,
+    );
 }
 
 /** Undoes a creation's group row: the row goes and its number is given back when still the last. */
@@ -250,6 +280,7 @@ export async function createStockMovementGroup(
   input: StockGroupInput,
   db: Executor = getDatabase(),
   cdb: Executor = getConsumablesDatabase(),
+  callerUndo?: RollbackStep[],
 ): Promise<number> {
   const lines = await validateStockGroupLines(input.lines, db, cdb);
   const kind = stockDocumentKind(input.type);
@@ -282,7 +313,7 @@ export async function createStockMovementGroup(
         );
         if (line.is_consumable) undo.push(() => deleteConsumableMovement(movementId, cdb));
       }
-    });
+    }, callerUndo);
   } catch (error) {
     await runRollbackSteps([() => removeGroupRow(groupId, kind, number, db)]);
     throw error;
@@ -485,6 +516,7 @@ export async function updateStockMovementGroup(
   options: StockGroupUpdateOptions = {},
   db: Executor = getDatabase(),
   cdb: Executor = getConsumablesDatabase(),
+  callerUndo?: RollbackStep[],
 ): Promise<void> {
   const group = await getStockMovementGroup(groupId, db, cdb);
   if (!group) throw new Error("Mouvement introuvable.");
@@ -530,22 +562,7 @@ export async function updateStockMovementGroup(
     for (const [key, line] of current) {
       if (wanted.has(key)) continue;
       await deleteStockGroupLine(line, tx, cdb);
-      if (line.is_consumable) {
-        undo.push(() =>
-          writeStockGroupLine(
-            {
-              ...line,
-              type: group.type,
-              source: group.source,
-              notes: group.notes,
-              created_at: line.created_at ?? group.created_at,
-              group_id: groupId,
-            },
-            db,
-            cdb,
-          ),
-        );
-      }
+      if (line.is_consumable) undo.push(restoreConsumableLine(line, group, cdb));
     }
 
     for (const [key, line] of current) {
@@ -573,37 +590,23 @@ export async function updateStockMovementGroup(
       );
       if (line.is_consumable) undo.push(() => deleteConsumableMovement(movementId, cdb));
     }
-  });
+  }, callerUndo);
 }
 
 export async function deleteStockMovementGroup(
   groupId: number,
   db: Executor = getDatabase(),
   cdb: Executor = getConsumablesDatabase(),
+  callerUndo?: RollbackStep[],
 ): Promise<void> {
   const group = await getStockMovementGroup(groupId, db, cdb);
   if (!group) throw new Error("Mouvement introuvable.");
   await withGroupTransaction(db, async (tx, undo) => {
     for (const line of group.lines) {
       await deleteStockGroupLine(line, tx, cdb);
-      if (line.is_consumable) {
-        undo.push(() =>
-          writeStockGroupLine(
-            {
-              ...line,
-              type: group.type,
-              source: group.source,
-              notes: group.notes,
-              created_at: line.created_at ?? group.created_at,
-              group_id: groupId,
-            },
-            db,
-            cdb,
-          ),
-        );
-      }
+      if (line.is_consumable) undo.push(restoreConsumableLine(line, group, cdb));
     }
     await tx.execute("DELETE FROM stock_movement_groups WHERE id = ?", [groupId]);
     await releaseStockDocumentNumber(stockDocumentKind(group.type), group.doc_number, tx);
-  });
+  }, callerUndo);
 }
