@@ -76,7 +76,7 @@ describe("portfolio screens", () => {
     hold.release();
     await screen.findByText("Aucun instrument");
     expect(alerts).not.toHaveBeenCalled();
-    await expectTreasuryConsistent();
+    await expectTreasuryConsistent(db);
   });
 
   it("opening tabs count every item whatever the list's filters", async () => {
