@@ -4,7 +4,7 @@ import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
-import { configure, render, screen, waitFor, within } from "@testing-library/react";
+import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { startHost, type TestHost } from "../../../../tests/support/host";
 import { getConsumablesDatabase, getDatabase } from "../../../data/handles";
@@ -13,7 +13,6 @@ import { addDatedInvoice } from "../../services/testing/reportFixture";
 import { ReportsPage } from "./ReportsPage";
 
 // The host answers slowly on a busy machine.
-configure({ asyncUtilTimeout: 15000 });
 
 let host: TestHost;
 let folder: string;
