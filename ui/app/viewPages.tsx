@@ -2,6 +2,7 @@
 import type { ReactNode } from "react";
 import { ArticlesPage } from "../articles/screens/ArticlesPage";
 import { ClientsPage, ClientStatementPage } from "../sales/screens/clients";
+import { DeliveryNotesPage } from "../sales/screens/deliveryNotes/DeliveryNotesPage";
 import { SalesOrdersPage } from "../sales/screens/orders/SalesOrdersPage";
 import { QuotationsPage } from "../sales/screens/quotations/QuotationsPage";
 import { SettingsPage } from "../settings/screens/SettingsPage";
@@ -44,6 +45,8 @@ export const renderViewPage: RenderViewPage = (view, navigation) => {
       return <QuotationsPage />;
     case "sales-orders":
       return <SalesOrdersPage />;
+    case "delivery-notes":
+      return <DeliveryNotesPage />;
     case "clients":
       return <ClientsPage onViewFiche={(client) => navigation.onViewFiche({ ...client })} />;
     case "fiche-client":
