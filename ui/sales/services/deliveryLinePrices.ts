@@ -1,7 +1,7 @@
 // The price, rate and discount a delivery-note line counts at. A note made from a sales order stores
 // bare lines (article and quantity); each missing value is taken from the line of the same article
 // on the note's invoice, then on its sales order (the lowest line id when there are several), and a
-// missing price from the article's sale price. No source for the rate: the caller's default; for
+// missing price from the article's sale price (see `ownRemise` for the discount). No source for the rate: the caller's default; for
 // the discount: 0. The invoice rebuild, the printed note and the note's editor all read lines here,
 // so saving a note unchanged never reprices its invoice.
 import type { Executor } from "../../data/database";
@@ -56,6 +56,13 @@ function firstSet(...values: (number | null | undefined)[]): number | null {
   return null;
 }
 
+// The column's default fills a bare line's discount with 0: without a price of its own, a 0 is not
+// the line's own discount, and the invoice's or the order's is looked for.
+function ownRemise(row: SourceRow): number | null {
+  const bare = row.note_price === null || row.note_price === undefined;
+  return bare && Number(row.note_remise ?? 0) === 0 ? null : row.note_remise;
+}
+
 // The lines of the given notes in stored order, priced against `invoiceId` (null: no invoice).
 export async function priceDeliveryNoteLines(noteIds: number[], invoiceId: number | null, executor: Executor): Promise<PricedNoteLine[]> {
   if (noteIds.length === 0) return [];
@@ -82,7 +89,7 @@ export async function priceDeliveryNoteLines(noteIds: number[], invoiceId: numbe
     quantity: Number(row.quantity),
     unit_price: roundMoney(firstSet(row.note_price, row.invoice_price, row.order_price, row.sell_price) ?? 0),
     tva_rate: firstSet(row.note_rate, row.invoice_rate, row.order_rate),
-    remise: clampPercent(firstSet(row.note_remise, row.invoice_remise, row.order_remise)),
+    remise: clampPercent(firstSet(ownRemise(row), row.invoice_remise, row.order_remise)),
     product_name: String(row.product_name ?? ""),
     product_exists: row.product_exists !== null && row.product_exists !== undefined,
     is_service: Number(row.is_service) === 1,
