@@ -3,10 +3,9 @@
 // Use: `const lines = useEditorLines(isOpen, editId)`, then `<LineEntryRow entry={lines.entry}
 // onChange={lines.setEntry} onAdd={lines.addLine} defaultTva={lines.defaultTva} />` and
 // `<LinesTable lines={lines.lines} onRemove={lines.removeLine} />`. The default TVA rate is read
-// again at each opening and put in the entry row. `addLine` alerts the refusal itself (`addRefusal`
-// when given, else ADD_LINE_REFUSAL).
+// again at each opening and put in the entry row. `addLine` alerts the refusal itself.
 import { useCallback, useState, type Dispatch, type SetStateAction } from "react";
-import { ADD_LINE_REFUSAL, entryAfterAdd, lineFromEntry, newLineEntry, type EditorLine, type LineEntry } from "./editorLines";
+import { entryAfterAdd, lineFromEntry, newLineEntry, type EditorLine, type LineEntry } from "./editorLines";
 import { INITIAL_TVA_RATE } from "./defaultTva";
 import { useDefaultTva } from "./useDefaultTva";
 
@@ -22,7 +21,7 @@ export interface EditorLinesState {
   clear: () => void;
 }
 
-export function useEditorLines(isOpen: boolean, editId: unknown, addRefusal: string = ADD_LINE_REFUSAL): EditorLinesState {
+export function useEditorLines(isOpen: boolean, editId: unknown): EditorLinesState {
   const [entry, setEntry] = useState<LineEntry>(() => newLineEntry(INITIAL_TVA_RATE));
   const [lines, setLines] = useState<EditorLine[]>([]);
   const defaultTva = useDefaultTva(isOpen, editId, (rate) => setEntry((current) => ({ ...current, tvaRate: String(rate) })));
@@ -30,12 +29,12 @@ export function useEditorLines(isOpen: boolean, editId: unknown, addRefusal: str
   const addLine = useCallback(() => {
     const made = lineFromEntry(entry);
     if ("refusal" in made) {
-      window.alert(addRefusal);
+      window.alert(made.refusal);
       return;
     }
     setLines((current) => [...current, made.line]);
     setEntry(entryAfterAdd(entry));
-  }, [entry, addRefusal]);
+  }, [entry]);
 
   const removeLine = useCallback((index: number) => setLines((current) => current.filter((_, i) => i !== index)), []);
 
