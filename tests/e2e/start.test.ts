@@ -12,6 +12,7 @@ const PAGE_HEADINGS: Partial<Record<string, string>> = {
   inventory: "Gestion des articles",
   clients: "Gestion des clients",
   "sales-orders": "Bons de Commande",
+  "delivery-notes": "Bons de Livraison",
   reglements: "Gestion des règlements",
   "statistiques-vente": "Statistiques de vente",
   "statistiques-achat": "Statistiques d'achat",

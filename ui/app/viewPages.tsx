@@ -39,6 +39,7 @@ const BankStatementPage = lazyPage(() => import("../treasury/screens/statements/
 const AllBanksStatementPage = lazyPage(() => import("../treasury/screens/statements/StatementPages"), "AllBanksStatementPage");
 const SuppliersPage = lazyPage(() => import("../purchasing/screens/suppliers/SuppliersPage"), "SuppliersPage");
 const SupplierInvoicesPage = lazyPage(() => import("../purchasing/screens/invoices/SupplierInvoicesPage"), "SupplierInvoicesPage");
+const DeliveryNotesPage = lazyPage(() => import("../sales/screens/deliveryNotes/DeliveryNotesPage"), "DeliveryNotesPage");
 
 // A `clients` row, as the clients page hands it to the client statement.
 export interface SelectedClient {
@@ -119,6 +120,8 @@ function viewPage(view: ViewId, navigation: ViewNavigation): ReactNode {
       return <SuppliersPage />;
     case "supplier-invoices":
       return <SupplierInvoicesPage />;
+    case "delivery-notes":
+      return <DeliveryNotesPage />;
     default:
       return <ViewPlaceholder view={view} />;
   }

@@ -10,9 +10,11 @@ import { getDatabase } from "../../../ui/data/handles";
 
 const page = window as unknown as {
   rows: (text: string, params?: unknown[]) => Promise<unknown[]>;
+  run: (text: string, params?: unknown[]) => Promise<unknown>;
   stockViolations: () => Promise<unknown[]>;
 };
 page.rows = (text, params) => getDatabase().select(text, params);
+page.run = (text, params) => getDatabase().execute(text, params);
 page.stockViolations = () => findStockInvariantViolations();
 
 installServiceHooks();

@@ -89,6 +89,34 @@ export function selectLinesWithNames<T>(table: LineTable, parentId: number, exec
   );
 }
 
+// One line per article of a quotation or sales order: the quantities summed, the unit prices
+// averaged, by article name.
+export interface ArticleLineSum {
+  product_id: number;
+  product_name: string;
+  quantity: number;
+  unit_price: number;
+}
+
+export async function selectLinesByArticle(
+  table: "quotation_items" | "sales_order_items",
+  parentId: number,
+  executor: Executor,
+): Promise<ArticleLineSum[]> {
+  const rows = await executor.select<ArticleLineSum>(
+    `SELECT l.product_id, p.name AS product_name, SUM(l.quantity) AS quantity, AVG(l.unit_price) AS unit_price ` +
+      `FROM ${table} l LEFT JOIN products p ON p.id = l.product_id WHERE l.${parentColumns[table]} = ? ` +
+      "GROUP BY l.product_id ORDER BY p.name ASC, l.product_id ASC",
+    [parentId],
+  );
+  return rows.map((row) => ({
+    product_id: Number(row.product_id),
+    product_name: String(row.product_name ?? ""),
+    quantity: Number(row.quantity),
+    unit_price: Number(row.unit_price ?? 0),
+  }));
+}
+
 // A positive whole id, or null.
 export function positiveId(value: unknown): number | null {
   const n = typeof value === "number" ? value : value === null || value === undefined || value === "" ? NaN : Number(value);

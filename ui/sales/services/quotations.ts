@@ -12,7 +12,9 @@ import {
   HEADER_CLIENT_COLUMNS,
   insertPricedLines,
   pricedLineOf,
+  selectLinesByArticle,
   selectLinesWithNames,
+  type ArticleLineSum,
   type PricedLine,
   type PricedLineInput,
 } from "./documentLines";
@@ -300,4 +302,9 @@ export async function loadQuotationsForPage(
   await markOrderedQuotationsAccepted(executor);
   const [rows, orderedIds] = await Promise.all([listQuotations(executor), listOrderedQuotationIds(executor)]);
   return { rows, orderedIds };
+}
+
+// The quotation's lines, one per article (quantities summed, prices averaged), by article name.
+export function listQuotationLinesByArticle(quotationId: number, executor: Executor = getDatabase()): Promise<ArticleLineSum[]> {
+  return selectLinesByArticle("quotation_items", quotationId, executor);
 }

@@ -5,7 +5,16 @@ import { releaseSalesDocumentNumber } from "../../data/counters";
 import { getDatabase } from "../../data/handles";
 import { toMillimes } from "../../data/money";
 import { clientDisplayNameSql } from "./clientName";
-import { HEADER_CLIENT_COLUMNS, insertPricedLines, pricedLineOf, selectLinesWithNames, type PricedLineInput } from "./documentLines";
+import { documentNumberMatches } from "../../data/documentNumbers";
+import {
+  HEADER_CLIENT_COLUMNS,
+  insertPricedLines,
+  pricedLineOf,
+  selectLinesByArticle,
+  selectLinesWithNames,
+  type ArticleLineSum,
+  type PricedLineInput,
+} from "./documentLines";
 import { orderTotalAmount } from "./quotations";
 import { generateDocumentNumber } from "./salesNumbers";
 
@@ -240,4 +249,35 @@ export function confirmSalesOrder(id: number, executor: Executor = getDatabase()
 // Only a pending order is cancelled.
 export function cancelSalesOrder(id: number, executor: Executor = getDatabase()): Promise<void> {
   return movePendingOrder(id, "cancelled", "Seul un bon de commande en attente peut être annulé.", executor);
+}
+
+export interface SalesOrderMatch {
+  id: number;
+  document_number: string;
+  client_id: number;
+  client_name: string | null;
+  status: string;
+}
+
+// The first order by id whose number the typed text designates (documentNumberMatches), whatever
+// its status. The numbers are matched here; only the found order is read with its client.
+export async function findSalesOrderByNumber(typed: string, executor: Executor = getDatabase()): Promise<SalesOrderMatch | null> {
+  const query = (typed ?? "").trim();
+  if (!query) return null;
+  const numbers = await executor.select<{ id: number; document_number: string }>(
+    "SELECT id, document_number FROM sales_orders WHERE document_number IS NOT NULL ORDER BY id ASC",
+  );
+  const found = numbers.find((row) => documentNumberMatches(row.document_number, query));
+  if (!found) return null;
+  const [order] = await executor.select<SalesOrderMatch>(
+    `SELECT o.id, o.document_number, o.client_id, ${clientDisplayNameSql} AS client_name, o.status ` +
+      "FROM sales_orders o LEFT JOIN clients c ON c.id = o.client_id WHERE o.id = ?",
+    [found.id],
+  );
+  return order ?? null;
+}
+
+// The order's lines, one per article (quantities summed, prices averaged), by article name.
+export function listSalesOrderLinesByArticle(orderId: number, executor: Executor = getDatabase()): Promise<ArticleLineSum[]> {
+  return selectLinesByArticle("sales_order_items", orderId, executor);
 }

@@ -70,7 +70,7 @@ export function LineEntryRow({ idPrefix, entry, onChange, onAdd, defaultTva, dis
       <ArticlePickerDialog
         isOpen={pickerOpen}
         onClose={() => setPickerOpen(false)}
-        onSelect={(article) => onChange(entryWithArticle(entry, { id: article.id, name: article.name, sell_price: article.sell_price }))}
+        onSelect={(article) => onChange(entryWithArticle(entry, { id: article.id, name: article.name, sell_price: article.sell_price, is_service: article.is_service }))}
         forSaleDocuments
       />
     </section>

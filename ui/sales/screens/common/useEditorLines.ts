@@ -3,9 +3,10 @@
 // Use: `const lines = useEditorLines(isOpen, editId)`, then `<LineEntryRow entry={lines.entry}
 // onChange={lines.setEntry} onAdd={lines.addLine} defaultTva={lines.defaultTva} />` and
 // `<LinesTable lines={lines.lines} onRemove={lines.removeLine} />`. The default TVA rate is read
-// again at each opening and put in the entry row. `addLine` alerts the refusal itself.
+// again at each opening and put in the entry row. `addLine` alerts the refusal itself (`addRefusal`
+// when given, else ADD_LINE_REFUSAL).
 import { useCallback, useState, type Dispatch, type SetStateAction } from "react";
-import { entryAfterAdd, lineFromEntry, newLineEntry, type EditorLine, type LineEntry } from "./editorLines";
+import { ADD_LINE_REFUSAL, entryAfterAdd, lineFromEntry, newLineEntry, type EditorLine, type LineEntry } from "./editorLines";
 import { INITIAL_TVA_RATE } from "./defaultTva";
 import { useDefaultTva } from "./useDefaultTva";
 
@@ -21,7 +22,7 @@ export interface EditorLinesState {
   clear: () => void;
 }
 
-export function useEditorLines(isOpen: boolean, editId: unknown): EditorLinesState {
+export function useEditorLines(isOpen: boolean, editId: unknown, addRefusal: string = ADD_LINE_REFUSAL): EditorLinesState {
   const [entry, setEntry] = useState<LineEntry>(() => newLineEntry(INITIAL_TVA_RATE));
   const [lines, setLines] = useState<EditorLine[]>([]);
   const defaultTva = useDefaultTva(isOpen, editId, (rate) => setEntry((current) => ({ ...current, tvaRate: String(rate) })));
@@ -29,12 +30,12 @@ export function useEditorLines(isOpen: boolean, editId: unknown): EditorLinesSta
   const addLine = useCallback(() => {
     const made = lineFromEntry(entry);
     if ("refusal" in made) {
-      window.alert(made.refusal);
+      window.alert(addRefusal);
       return;
     }
     setLines((current) => [...current, made.line]);
     setEntry(entryAfterAdd(entry));
-  }, [entry]);
+  }, [entry, addRefusal]);
 
   const removeLine = useCallback((index: number) => setLines((current) => current.filter((_, i) => i !== index)), []);
 
