@@ -213,10 +213,13 @@ it("delivers orders and quotations, makes manual notes, invoices, edits and dele
   await first.getByRole("button", { name: "Voir / Imprimer" }).waitFor();
 
   // Both notes of BC-00001 asked together: one invoice, both invoiced.
-  await Promise.all([
-    first.getByRole("button", { name: "Créer Facture" }).click(),
-    noteRow(page, "BL-00002").getByRole("button", { name: "Créer Facture" }).click(),
-  ]);
+  // Both clicks in one task of the page, so the second lands before the first invoice is made.
+  const firstButton = await first.getByRole("button", { name: "Créer Facture" }).elementHandle();
+  const secondButton = await noteRow(page, "BL-00002").getByRole("button", { name: "Créer Facture" }).elementHandle();
+  await page.evaluate(([a, b]) => {
+    (a as HTMLElement).click();
+    (b as HTMLElement).click();
+  }, [firstButton, secondButton]);
   await noteRow(page, "BL-00002").getByText("Facture créée").waitFor();
   await first.getByText("Facture créée").waitFor();
   await expect.poll(() => alerts.filter((text) => text === "succès de création de facture").length).toBe(2);
