@@ -1,7 +1,7 @@
 // The print HTML: the previewed pages as one standalone document (style sheets and logo inline),
 // the only form in which a document leaves the page, for printing, the PDF and the e-mail.
 import { bytesToBase64 } from "../host/bytes";
-import { invoke } from "../host/invoke";
+import { readImageAsDataUrl } from "../settings/services/companyLogo";
 import { sanitizeFileName, stripDocumentPrefix } from "./printHelpers";
 import type { PrintDocument } from "./printDocument";
 
@@ -141,7 +141,7 @@ export async function loadLogoDataUrl(logoPath: string | null | undefined): Prom
   const path = (logoPath ?? "").trim();
   if (path === "") return null;
   try {
-    return await invoke("read_image_as_data_url", { path });
+    return await readImageAsDataUrl(path);
   } catch (error) {
     console.warn("read_image_as_data_url (logo) :", error);
   }
