@@ -1,35 +1,13 @@
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, expect, it } from "vitest";
-import type { Browser, Page } from "playwright-core";
-import { launchBrowser, openApp } from "../support/browser";
-import { startHost, type TestHost } from "../support/host";
-import { bundleTestPage, openTestPage, type TestPageBundle } from "../support/testPage";
+import { openJourneyPage, pageChecks, startJourney, type Journey } from "../support/journey";
 
-let host: TestHost;
-let browser: Browser;
-let bundle: TestPageBundle;
-let folder: string;
-let script: string;
-
-interface PageChecks {
-  treasuryViolations: () => Promise<string[]>;
-  rows: (text: string, params?: unknown[]) => Promise<Record<string, unknown>[]>;
-}
-
-const answer = (...answers: unknown[]) => writeFileSync(script, JSON.stringify(answers));
-const lastDialog = () => JSON.parse(readFileSync(`${script}.log`, "utf8").trim().split("\n").at(-1)!) as Record<string, unknown>;
+let journey: Journey;
 
 beforeAll(async () => {
-  folder = mkdtempSync(join(tmpdir(), "velmora-depenses-"));
-  script = join(folder, "dialogs.json");
-  [host, browser, bundle] = await Promise.all([
-    startHost({ env: { VELMORA_DIALOG_SCRIPT: script } }),
-    launchBrowser(),
-    bundleTestPage("tests/e2e/pages/depenses.tsx"),
-  ]);
+  journey = await startJourney("tests/e2e/pages/depenses.tsx");
   const { initDatabase } = await import("../../ui/data/init");
   const { toLocalIsoDate } = await import("../../ui/data/dates");
   const { paySupplierInvoice } = await import("../../ui/treasury/expenses/supplierInvoicePayments");
@@ -46,26 +24,12 @@ beforeAll(async () => {
   await paySupplierInvoice({ supplier_invoice_id: invoiceId, amount: 300, payment_date: toLocalIsoDate(), type_reglement: "cash" });
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await host?.stop();
-  rmSync(folder, { recursive: true, force: true });
-});
-
-const checks = (page: Page) => ({
-  violations: () => page.evaluate(() => (window as unknown as PageChecks).treasuryViolations()),
-  rows: (text: string) => page.evaluate((sql) => (window as unknown as PageChecks).rows(sql), text),
-});
+afterAll(() => journey?.stop());
 
 it("records, edits, deletes and exports expenses, guarded by the access and the invoice's rest", async () => {
-  const { page, errors } = await openApp(browser, host.url);
-  const alerts: string[] = [];
-  page.on("dialog", (dialog) => {
-    alerts.push(dialog.message());
-    void dialog.accept();
-  });
-  await openTestPage(page, host.url, "/__test/depenses.html", bundle);
-  const { violations, rows } = checks(page);
+  const { page, errors, alerts } = await openJourneyPage(journey, "/__test/depenses.html");
+  const { treasuryViolations: violations, rows } = pageChecks(page);
+  const { answer, lastDialog, folder } = journey;
   const footer = page.getByTestId("expenses-footer");
   await page.getByRole("heading", { name: "Dépenses" }).waitFor();
   const supplierRow = page.getByRole("row", { name: /Règ\. facture fournisseur N° FF-2024-07/ });
@@ -184,7 +148,7 @@ it("records, edits, deletes and exports expenses, guarded by the access and the 
   const exportDialog = page.getByRole("dialog", { name: "Exporter vers Excel" });
   answer({ dialog: "save", answer: null });
   await exportDialog.getByRole("button", { name: "Exporter" }).click();
-  await expect.poll(() => lastDialog().title).toBe("Enregistrer les dépenses");
+  await expect.poll(() => lastDialog()?.title).toBe("Enregistrer les dépenses");
   await exportDialog.getByRole("button", { name: "Exporter" }).waitFor();
   expect(await exportDialog.isVisible()).toBe(true);
   const chosen = join(folder, "export.xlsx");

@@ -1,42 +1,5 @@
-// A test page on the host's origin: the expenses page over the real main database, with buttons
-// standing in for the modification grant and its withdrawal, and the treasury checks exposed.
-import { createRoot } from "react-dom/client";
-import "../../../ui/styles.css";
-import { initDatabase } from "../../../ui/data/init";
-import { AccessProvider, useAccess } from "../../../ui/access";
-import { installServiceHooks } from "../../../ui/app/startServices";
+// A test page on the host's origin: the expenses page over the real main database.
 import { ExpensesPage } from "../../../ui/treasury/screens/expenses/ExpensesPage";
-import { findTreasuryViolations } from "../../../ui/treasury/testing/treasuryInvariants";
-import { getDatabase } from "../../../ui/data/handles";
+import { mountTestPage } from "./testPageRoot";
 
-function ExpensesTestPage() {
-  const { grantAccess, revokeAccess } = useAccess();
-  return (
-    <div>
-      <button id="grant" onClick={grantAccess}>
-        Accorder
-      </button>
-      <button id="revoke" onClick={revokeAccess}>
-        Retirer
-      </button>
-      <ExpensesPage />
-    </div>
-  );
-}
-
-// The journey's checks, run by the page that owns the databases.
-const page = window as unknown as {
-  treasuryViolations: () => Promise<string[]>;
-  rows: (text: string, params?: unknown[]) => Promise<unknown[]>;
-};
-page.treasuryViolations = () => findTreasuryViolations();
-page.rows = (text, params) => getDatabase().select(text, params);
-
-installServiceHooks();
-void initDatabase().then(() =>
-  createRoot(document.getElementById("root")!).render(
-    <AccessProvider>
-      <ExpensesTestPage />
-    </AccessProvider>,
-  ),
-);
+mountTestPage(<ExpensesPage />, { accessButtons: true });
