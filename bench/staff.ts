@@ -2,8 +2,11 @@
 // over 5,000 employees of whom 300 are active, each active one with a year of presence and a
 // monthly salary payment: the day sheet, the monthly summary (one presence query per employee, so
 // its round trips grow with the staff) and a search of the employees page. Counts the bridge
-// round trips of each.
+// round trips of each. BENCH_BASELINE_DIR=PATH names a checkout of an earlier version: its monthly
+// summary then runs in turn with this one on the same data, and both must answer the same rows.
 // Run: bench/run.sh staff
+import { isDeepStrictEqual } from "node:util";
+import { join, resolve } from "node:path";
 import { performance } from "node:perf_hooks";
 import { startHost } from "../tests/support/host";
 import { initDatabase } from "../ui/data/init";
@@ -65,6 +68,31 @@ try {
 
   await time(`day sheet, ${ACTIVE} active employees`, 100, () => getDailyPresence("2024-06-12"));
   await time(`monthly summary, ${ACTIVE} active employees`, 500, () => getMonthlyPresenceSummary("2024-06"));
+  const baselineDir = process.env.BENCH_BASELINE_DIR;
+  if (baselineDir) {
+    type Presence = typeof import("../ui/staff/services/presence");
+    const baseline = (await import(join(resolve(baselineDir), "ui/staff/services/presence.ts"))) as Presence;
+    const runs = { current: [] as number[], baseline: [] as number[] };
+    const trips = { current: 0, baseline: 0 };
+    const answers = { current: [] as unknown[], baseline: [] as unknown[] };
+    for (let i = 0; i < RUNS; i++) {
+      for (const [name, summary] of [
+        ["current", getMonthlyPresenceSummary],
+        ["baseline", baseline.getMonthlyPresenceSummary],
+      ] as const) {
+        calls = 0;
+        const started = performance.now();
+        answers[name] = await summary("2024-06", db);
+        runs[name].push(performance.now() - started);
+        trips[name] = calls;
+      }
+    }
+    console.log(
+      `  in turn with the baseline: median ${median(runs.current).toFixed(1)} ms, ${trips.current} round trip(s) ` +
+        `vs ${median(runs.baseline).toFixed(1)} ms, ${trips.baseline}; ratio ${(median(runs.current) / median(runs.baseline)).toFixed(2)}; ` +
+        `same rows: ${isDeepStrictEqual(answers.current, answers.baseline)}`,
+    );
+  }
   // The summary's cost is its round trips: as many empty selects, one after another, beside it.
   await time(`${ACTIVE + 2} one-row selects in a row (round-trip floor of the summary)`, 500, async () => {
     for (let i = 0; i < ACTIVE + 2; i++) await db.select("SELECT 1");

@@ -1,7 +1,8 @@
 // Receipts and transfers: the lists of their pages over many rows. Fills a fresh data folder by
 // bulk SQL with N receipts (one in three by cheque, with its instrument in the portfolio, partly
 // deposited) and M transfers with their legs, then times listRecettes, and listTreasuryTransfers
-// with the balances the transfers page reads after it.
+// with the balances the transfers page reads after it. The receipts list is timed with and without
+// the index on the receipts' date, in turn.
 // Run: bench/run.sh treasury
 import { performance } from "node:perf_hooks";
 import { startHost } from "../tests/support/host";
@@ -71,8 +72,21 @@ try {
   );
   const [{ instruments }] = await db.select<{ instruments: number }>("SELECT COUNT(*) AS instruments FROM portefeuille_items");
 
-  const receipts = await median(() => listRecettes());
-  console.log(`receipts list, ${RECEIPTS} receipts with ${instruments} instruments: median ${receipts.toFixed(1)} ms (goal < 300 ms)`);
+  // With the index on the receipts' date and without it, in turn: three rounds of five runs each.
+  const withIndex: number[] = [];
+  const withoutIndex: number[] = [];
+  for (let round = 0; round < 3; round++) {
+    await db.execute("DROP INDEX idx_recettes_date");
+    withoutIndex.push(await median(() => listRecettes()));
+    await db.execute("CREATE INDEX idx_recettes_date ON recettes (date)");
+    withIndex.push(await median(() => listRecettes()));
+  }
+  const receipts = [...withIndex].sort((a, b) => a - b)[1];
+  const unindexed = [...withoutIndex].sort((a, b) => a - b)[1];
+  console.log(
+    `receipts list, ${RECEIPTS} receipts with ${instruments} instruments: median ${receipts.toFixed(1)} ms (goal < 300 ms); ` +
+      `without the date index, in turn: ${unindexed.toFixed(1)} ms`,
+  );
 
   const accounts = await listBankAccounts();
   const history = await median(async () => {

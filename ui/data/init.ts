@@ -34,7 +34,7 @@ import { createTableSql, type TableDef } from "./schema/table";
 const REFRESH_STEPS = MIGRATION_STEPS.filter((step) => step.refresh);
 
 // The main file's start-up in this version, for its stamp.
-const MAIN_IDENTITY = stepsIdentity([
+export const MAIN_IDENTITY = stepsIdentity([
   ...[
     ...FIRST_TABLES,
     ...SECOND_TABLES,

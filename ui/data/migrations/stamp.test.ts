@@ -4,8 +4,10 @@ import { cpSync } from "node:fs";
 import { afterAll, afterEach, describe, expect, it } from "vitest";
 import type { TestHost } from "../../../tests/support/host";
 import type { Executor } from "../database";
+import { MAIN_IDENTITY } from "../init";
 import { freshStart, newHome, removeHome } from "../testing/dataLayer";
 import { dumpDatabase } from "../testing/snapshot";
+import { writeSchemaStamp } from "./stamp";
 
 const homes: string[] = [];
 let host: TestHost | undefined;
@@ -102,6 +104,22 @@ describe("schema stamp", () => {
     expect(again.statements.filter((sql) => SCHEMA_WORK.test(sql))).toEqual([]);
     expect(again.dumps).toEqual(full.dumps);
   }, 120_000);
+
+  it("gives a file stamped by the version before the receipts' date index that index", async () => {
+    const home = folder();
+    await startOn(home);
+    // What the version without the index's step left: no index, and its own stamp.
+    const previous = MAIN_IDENTITY.replace("\n30 receipt date index", "");
+    expect(previous).not.toBe(MAIN_IDENTITY);
+    const started = await startOn(home, async (main) => {
+      await main.execute("DROP INDEX idx_recettes_date");
+      await writeSchemaStamp(main, previous);
+    });
+    expect(started.statements.some((sql) => SCHEMA_WORK.test(sql))).toBe(true);
+    expect(await started.main.select("SELECT name FROM sqlite_master WHERE type = 'index' AND name = 'idx_recettes_date'")).toEqual([
+      { name: "idx_recettes_date" },
+    ]);
+  }, 60_000);
 
   it.each<[string, "main" | "consumables", string, string]>([
     ["a dropped column", "main", "ALTER TABLE products DROP COLUMN unite", "SELECT unite FROM products"],

@@ -184,7 +184,7 @@ const addProductStock: Step = {
   },
 };
 
-// Steps 3 to 27, in order.
+// Steps 3 to 30, in order.
 export const MIGRATION_STEPS: readonly Step[] = [
   addColumnsStep("3 invoice, payment and rate columns", [
     [invoices, "sales_order_id"],
@@ -366,6 +366,15 @@ export const MIGRATION_STEPS: readonly Step[] = [
     policy: { log: "Index stock_movements(group_id) failed:" },
     async run(db) {
       await db.execute("CREATE INDEX IF NOT EXISTS idx_stock_movements_group_id ON stock_movements (group_id)");
+    },
+  },
+  // The receipts list reads newest first: walked backwards, this index (its entries end with the
+  // id) gives the rows in the list's order, without a sort of the whole table.
+  {
+    name: "30 receipt date index",
+    policy: { log: "Index recettes(date) failed:" },
+    async run(db) {
+      await db.execute("CREATE INDEX IF NOT EXISTS idx_recettes_date ON recettes (date)");
     },
   },
 ];

@@ -86,6 +86,30 @@ describe("monthly summary", () => {
     expect(summaryAmounts(row).estimated).toBe(expected);
   });
 
+  it("gives each of many employees its own counts, in name order, those without presence at zero", async () => {
+    // More employees than one statement of counts carries; names sort against the ids.
+    const staff = 901;
+    await db.execute(
+      `WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < ?)
+       INSERT INTO employees (id, first_name, last_name, cin, hire_date, is_active)
+       SELECT n, 'A', printf('Nom%04d', 2000 - n), printf('%08d', 20000000 + n), '2024-01-01', 1 FROM seq`,
+      [staff],
+    );
+    await db.execute(
+      `WITH RECURSIVE day(d) AS (SELECT 1 UNION ALL SELECT d + 1 FROM day WHERE d < 7)
+       INSERT INTO employee_presence (employee_id, date, status)
+       SELECT id, printf('2024-05-%02d', d), status FROM (
+         SELECT e.id, d, CASE WHEN d <= e.id % 4 THEN 'present' WHEN d <= e.id % 4 + e.id % 3 THEN 'late'
+                              WHEN d = 7 AND e.id % 5 = 0 THEN 'absent' END AS status
+         FROM employees e, day) WHERE status IS NOT NULL`,
+    );
+    const summary = await getMonthlyPresenceSummary("2024-05");
+    const ids = Array.from({ length: staff }, (_, i) => staff - i);
+    expect(summary.map((row) => [row.employee_id, row.present, row.late, row.absent])).toEqual(
+      ids.map((id) => [id, id % 4, id % 3, id % 5 === 0 ? 1 : 0]),
+    );
+  });
+
   it("matches salary paid in the month by the collapsed payee name, letter case exact", async () => {
     const ali = await addEmployee({ first_name: "Ali", last_name: "Ben Salah", salary_base: 3000 });
     await addEmployee({ first_name: "Ali", last_name: "Ben Salah", salary_base: 900 });

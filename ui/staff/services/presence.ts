@@ -104,6 +104,41 @@ interface ActiveEmployee {
   salary_period: string | null;
 }
 
+// SQLite refuses a compound select of more than 500 terms.
+const PRESENCE_QUERIES_PER_STATEMENT = 400;
+
+type StatusCounts = Map<PresenceStatus, number>;
+
+// Each employee's statuses in the month are counted by a query of its own; the queries travel
+// joined by UNION ALL, a few hundred to a statement, so that the bridge is crossed once per
+// statement rather than once per employee. An employee without presence has no rows.
+async function presenceCountsByEmployee(
+  employeeIds: readonly number[],
+  monthKey: string,
+  executor: Executor,
+): Promise<Map<number, StatusCounts>> {
+  const counts = new Map<number, StatusCounts>();
+  for (let start = 0; start < employeeIds.length; start += PRESENCE_QUERIES_PER_STATEMENT) {
+    const ids = employeeIds.slice(start, start + PRESENCE_QUERIES_PER_STATEMENT);
+    const rows = await executor.select<{ employee_id: number; status: PresenceStatus; n: number }>(
+      ids
+        .map(
+          () => `SELECT employee_id, status, COUNT(*) AS n FROM employee_presence
+                 WHERE employee_id = ? AND substr(date, 1, 7) = ? GROUP BY employee_id, status`,
+        )
+        .join(" UNION ALL "),
+      ids.flatMap((id) => [id, monthKey]),
+    );
+    for (const row of rows) {
+      const id = Number(row.employee_id);
+      const own = counts.get(id) ?? new Map<PresenceStatus, number>();
+      own.set(row.status, Number(row.n));
+      counts.set(id, own);
+    }
+  }
+  return counts;
+}
+
 // The estimate is left unrounded; the page rounds what it shows. Presence is counted with one
 // query per active employee.
 export async function getMonthlyPresenceSummary(
@@ -118,14 +153,15 @@ export async function getMonthlyPresenceSummary(
      WHERE is_active = 1 ORDER BY last_name ASC, first_name ASC`,
   );
   const paidByPayee = await salaryPaidByPayee(month.key, executor);
+  const countsByEmployee = await presenceCountsByEmployee(
+    employees.map((employee) => employee.id),
+    month.key,
+    executor,
+  );
   const summary: MonthlyPresenceSummaryRow[] = [];
   for (const employee of employees) {
-    const counts = await executor.select<{ status: PresenceStatus; n: number }>(
-      `SELECT status, COUNT(*) AS n FROM employee_presence
-       WHERE employee_id = ? AND substr(date, 1, 7) = ? GROUP BY status`,
-      [employee.id, month.key],
-    );
-    const count = (status: PresenceStatus) => counts.find((row) => row.status === status)?.n ?? 0;
+    const counts = countsByEmployee.get(Number(employee.id));
+    const count = (status: PresenceStatus) => counts?.get(status) ?? 0;
     const present = count("present");
     const late = count("late");
     const paidDays = present + late;

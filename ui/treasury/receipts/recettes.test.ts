@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it } from "vitest";
+import type { Executor } from "../../data/database";
 import { getBankAccountBalance, getCaisseBalance } from "../cash/balances";
 import { cashInstrumentAtCaisse, depositInstrumentToBank, markInstrumentCleared } from "../instruments/instruments";
 import {
@@ -320,6 +321,23 @@ describe("listRecettes", () => {
     expect(await ids({ libelleSearch: "0%" })).toEqual([cheque]);
     expect(await ids({ libelleSearch: "%" })).toEqual([cheque]);
     expect(await ids({ libelleSearch: "   " })).toEqual([cheque, transfer, early]);
+  });
+
+  it("reads the receipts in list order from the date index, with no sort of the table", async () => {
+    const statements: string[] = [];
+    const recording: Executor = {
+      execute: (sql, params) => db.execute(sql, params),
+      transaction: (fn) => db.transaction(fn),
+      select: (sql, params) => {
+        statements.push(sql);
+        return db.select(sql, params);
+      },
+    };
+    await listRecettes({}, recording);
+    const plan = await db.select<{ detail: string }>(`EXPLAIN QUERY PLAN ${statements[0]}`);
+    const details = plan.map((step) => step.detail);
+    expect(details).toContainEqual(expect.stringMatching(/^SCAN r USING (COVERING )?INDEX idx_recettes_date\b/));
+    expect(details.filter((detail) => detail.includes("TEMP B-TREE"))).toEqual([]);
   });
 });
 
