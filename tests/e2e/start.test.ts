@@ -18,6 +18,8 @@ const PAGE_HEADINGS: Partial<Record<string, string>> = {
   "tresorerie-mouvements": "Mouvements",
   employees: "Employés",
   fournisseurs: "Gestion des fournisseurs",
+  "supplier-purchase-orders": "Bon de commande fournisseur",
+  "goods-receipts": "Bon de réception",
   "supplier-invoices": "Factures fournisseur",
 };
 

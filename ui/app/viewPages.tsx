@@ -4,6 +4,8 @@ import { ArticlesPage } from "../articles/screens/ArticlesPage";
 import { ClientsPage, ClientStatementPage } from "../sales/screens/clients";
 import { SupplierInvoicesPage } from "../purchasing/screens/invoices/SupplierInvoicesPage";
 import { SuppliersPage } from "../purchasing/screens/suppliers/SuppliersPage";
+import { SupplierPurchaseOrdersPage } from "../purchasing/screens/orders/SupplierPurchaseOrdersPage";
+import { GoodsReceiptsPage } from "../purchasing/screens/receipts/GoodsReceiptsPage";
 import { SettingsPage } from "../settings/screens/SettingsPage";
 import { DashboardPage } from "../dashboard/screens/DashboardPage";
 import { PurchaseStatisticsPage, SalesStatisticsPage } from "../reports/screens/statistics";
@@ -76,6 +78,10 @@ export const renderViewPage: RenderViewPage = (view, navigation) => {
       return <ExpensesPage />;
     case "fournisseurs":
       return <SuppliersPage />;
+    case "supplier-purchase-orders":
+      return <SupplierPurchaseOrdersPage />;
+    case "goods-receipts":
+      return <GoodsReceiptsPage />;
     case "supplier-invoices":
       return <SupplierInvoicesPage />;
     default:
