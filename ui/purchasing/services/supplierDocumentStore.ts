@@ -23,7 +23,7 @@ type StoredLine = Pick<SupplierDocumentLine, "product_id" | "quantity" | "unit_p
   remise?: number | null;
 };
 
-/** One item row per line, in the list's order. */
+/** One item row per line, in the list's order; a hundred rows per statement. */
 export async function insertSupplierDocumentItems(
   kind: SupplierDocumentKind,
   documentId: number,
@@ -31,11 +31,11 @@ export async function insertSupplierDocumentItems(
   tx: Executor,
 ): Promise<void> {
   const { table, parent } = SUPPLIER_ITEM_TABLES[kind];
-  for (const line of lines) {
+  for (const slice of idSlices([...lines], 100)) {
     await tx.execute(
-      `INSERT INTO ${table} (${parent}, product_id, quantity, unit_price, tva_rate, total, free_label, remise) ` +
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-      [
+      `INSERT INTO ${table} (${parent}, product_id, quantity, unit_price, tva_rate, total, free_label, remise) VALUES ` +
+        slice.map(() => "(?, ?, ?, ?, ?, ?, ?, ?)").join(", "),
+      slice.flatMap((line) => [
         documentId,
         line.product_id,
         line.quantity,
@@ -44,7 +44,7 @@ export async function insertSupplierDocumentItems(
         line.total,
         line.free_label ?? null,
         line.remise ?? 0,
-      ],
+      ]),
     );
   }
 }
