@@ -166,9 +166,10 @@ export function TransformReceiptsDialog({ open, onOpenChange, onProceed }: Trans
             </Table>
           )}
           {selected.size > 0 && (
-            <p className="text-sm">
-              {selected.size} bon(s) de réception sélectionné(s) — Total TTC : {formatAmount(total)}
-            </p>
+            <div className="flex justify-between text-sm">
+              <span>{selected.size} bon(s) de réception sélectionné(s)</span>
+              <span>Total TTC : {formatAmount(total)}</span>
+            </div>
           )}
         </div>
         <DialogFooter>
