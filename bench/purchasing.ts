@@ -1,32 +1,67 @@
-// The purchase orders and goods receipts lists over 10,000 rows each (with supplier and invoice
-// names), and the transformation of 20 receipts of 50 lines into one supplier invoice (prepare,
-// then save), in browser mode. Counts the bridge round trips of each step.
+// The purchasing lists over 10,000 rows each (suppliers, supplier invoices, purchase orders and
+// goods receipts, the last two with supplier and invoice names), a 200-line supplier invoice opened
+// for edit, and the transformation of 20 receipts of 50 lines into one supplier invoice (prepare,
+// then save), in browser mode (Node talks to the host over loopback HTTP as the page does). Counts
+// the bridge round trips of each step.
 // Run: bench/run.sh purchasing
 import { performance } from "node:perf_hooks";
 import { startHost } from "../tests/support/host";
 import { initDatabase } from "../ui/data/init";
+import { getConsumablesDatabase } from "../ui/data/handles";
 import { setTransport } from "../ui/host/invoke";
 import { GOODS_RECEIPT_INVOICING, prepareInvoiceFromGoodsReceipts } from "../ui/purchasing/services/goodsReceiptInvoicing";
 import { listGoodsReceipts } from "../ui/purchasing/services/goodsReceipts";
 import { computeSupplierDocumentTotals } from "../ui/purchasing/services/supplierDocumentLines";
-import { createSupplierInvoice, deleteSupplierInvoice } from "../ui/purchasing/services/supplierInvoices";
+import { listSupplierForms } from "../ui/purchasing/services/suppliers";
+import { listSupplierInvoiceRows } from "../ui/purchasing/services/supplierInvoiceList";
+import { createSupplierInvoice, deleteSupplierInvoice, getSupplierInvoiceForEdit } from "../ui/purchasing/services/supplierInvoices";
 import { listSupplierPurchaseOrders } from "../ui/purchasing/services/supplierPurchaseOrders";
 
 const COUNT = Number(process.env.BENCH_PURCHASING ?? 10_000);
+const LINES = 200;
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 const host = await startHost();
 try {
   const db = await initDatabase();
-  await db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50) INSERT INTO fournisseurs (societe) SELECT 'Fournisseur ' || i FROM n");
-  await db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) INSERT INTO products (name, buy_price, sell_price) SELECT 'Article ' || i, 1, 2 FROM n");
-  const header = (table: string, extra: string) =>
-    `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)
-     INSERT INTO ${table} (document_number, fournisseur_id, date, subtotal, tva_rate, tva_amount, total_amount${extra ? ", " + extra.split("|")[0] : ""})
-     SELECT 'REF-' || i, 1 + i % 50, date('2024-01-01', '+' || (i % 700) || ' days'), 100, 0.19, 19, 119${extra ? ", " + extra.split("|")[1] : ""} FROM n`;
-  await db.execute(header("supplier_purchase_orders", ""), [COUNT]);
-  await db.execute(header("supplier_invoices", ""), [100]);
-  await db.execute(header("goods_receipts", "invoice_status, supplier_invoice_id|CASE WHEN i > 20 AND i % 3 = 0 THEN 'transforme' ELSE 'non_transforme' END, CASE WHEN i > 20 AND i % 3 = 0 THEN 1 + i % 100 END"), [COUNT]);
+  const cdb = getConsumablesDatabase();
+  const series = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)";
+  await db.execute(
+    `${series} INSERT INTO fournisseurs (societe, address, portable, type_identifiant, identifiant)
+     SELECT 'Fournisseur ' || i, 'Rue ' || i, '71' || i, '1', printf('%07dA', i) FROM n`,
+    [COUNT],
+  );
+  await db.execute(
+    `${series} INSERT INTO supplier_invoices (document_number, fournisseur_id, date, subtotal, tva_amount, total_amount, paid_amount)
+     SELECT 'FAC-' || i, 1 + (i % 500), date('2024-01-01', '+' || (i % 700) || ' days'), 100, 19, 119, (i % 3) * 50 FROM n`,
+    [COUNT],
+  );
+  await db.execute(`${series} INSERT INTO products (id, name, buy_price, sell_price) SELECT i, 'Produit ' || i, 1, 2 FROM n`, [LINES]);
+  await cdb.execute(`${series} INSERT INTO consumable_articles (id, name, buy_price) SELECT 1000 + i, 'Consommable ' || i, 1 FROM n`, [
+    LINES / 2,
+  ]);
+  const { lastInsertId: invoice } = await db.execute(
+    "INSERT INTO supplier_invoices (document_number, fournisseur_id, date, total_amount) VALUES ('FAC-BIG', 1, '2024-05-10', 1000)",
+  );
+  await db.execute(
+    `${series} INSERT INTO supplier_invoice_items (supplier_invoice_id, product_id, quantity, unit_price, tva_rate, total)
+     SELECT ?, CASE WHEN i % 2 THEN i ELSE 1000 + i / 2 END, 1, 5, 19, 5 FROM n`,
+    [LINES, invoice],
+  );
+  // Orders and receipts of 50 suppliers; every third receipt past the 20th transformed into one of
+  // the first 100 invoices.
+  const header = (table: string, columns: string, values: string) =>
+    `${series} INSERT INTO ${table} (document_number, fournisseur_id, date, subtotal, tva_rate, tva_amount, total_amount${columns})
+     SELECT 'REF-' || i, 1 + i % 50, date('2024-01-01', '+' || (i % 700) || ' days'), 100, 0.19, 19, 119${values} FROM n`;
+  await db.execute(header("supplier_purchase_orders", "", ""), [COUNT]);
+  await db.execute(
+    header(
+      "goods_receipts",
+      ", invoice_status, supplier_invoice_id",
+      ", CASE WHEN i > 20 AND i % 3 = 0 THEN 'transforme' ELSE 'non_transforme' END, CASE WHEN i > 20 AND i % 3 = 0 THEN 1 + i % 100 END",
+    ),
+    [COUNT],
+  );
   // The first 20 receipts, all of supplier 1 for the transformation, each with 50 lines.
   await db.execute("UPDATE goods_receipts SET fournisseur_id = 1 WHERE id <= 20");
   await db.execute(
@@ -42,20 +77,24 @@ try {
       return host.transport.send(cmd, args);
     },
   });
-  for (const [label, list] of [
-    ["purchase orders", listSupplierPurchaseOrders],
-    ["goods receipts", listGoodsReceipts],
-  ] as const) {
+  const measure = async (label: string, goal: number, read: () => Promise<{ length: number } | unknown>) => {
     const times: number[] = [];
-    let rows = await list();
+    let size = 0;
+    await read();
     for (let run = 0; run < 5; run++) {
       calls = 0;
       const started = performance.now();
-      rows = await list();
+      const answer = await read();
       times.push(performance.now() - started);
+      size = Array.isArray(answer) ? answer.length : ((answer as { items?: unknown[] }).items?.length ?? 0);
     }
-    console.log(`${label} list, ${rows.length} rows: median ${median(times).toFixed(1)} ms (goal < 300 ms), ${calls} bridge round trip(s)`);
-  }
+    console.log(`${label}, ${size} rows: median ${median(times).toFixed(1)} ms (goal < ${goal} ms), ${calls} bridge round trip(s)`);
+  };
+  await measure("suppliers list", 300, () => listSupplierForms());
+  await measure("supplier invoices list", 300, () => listSupplierInvoiceRows());
+  await measure("supplier invoice opened for edit", 150, () => getSupplierInvoiceForEdit(invoice));
+  await measure("purchase orders list", 300, () => listSupplierPurchaseOrders());
+  await measure("goods receipts list", 300, () => listGoodsReceipts());
 
   const ids = Array.from({ length: 20 }, (_, i) => i + 1);
   const times: number[] = [];

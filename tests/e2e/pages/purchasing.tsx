@@ -1,34 +1,49 @@
-// A test page on the host's origin: the purchase orders page or the goods receipts page over the
-// real databases, with buttons standing in for the sidebar and for the modification grant, and the
-// stock checks exposed.
+// A test page on the host's origin: the suppliers, supplier invoices, purchase orders or goods
+// receipts page over the real databases, a switch between them (each switch mounts the page
+// afresh), buttons standing in for the modification grant, and the stock checks and SQL exposed to
+// the journeys.
 import { useState } from "react";
 import { createRoot } from "react-dom/client";
 import "../../../ui/styles.css";
 import { initDatabase } from "../../../ui/data/init";
 import { AccessProvider, useAccess } from "../../../ui/access";
+import { installServiceHooks } from "../../../ui/app/startServices";
 import { getDatabase } from "../../../ui/data/handles";
 import { findStockInvariantViolations } from "../../../ui/articles/services/testing/stockInvariants";
+import { SuppliersPage } from "../../../ui/purchasing/screens/suppliers/SuppliersPage";
+import { SupplierInvoicesPage } from "../../../ui/purchasing/screens/invoices/SupplierInvoicesPage";
 import { SupplierPurchaseOrdersPage } from "../../../ui/purchasing/screens/orders/SupplierPurchaseOrdersPage";
 import { GoodsReceiptsPage } from "../../../ui/purchasing/screens/receipts/GoodsReceiptsPage";
 
+const VIEWS = {
+  suppliers: SuppliersPage,
+  invoices: SupplierInvoicesPage,
+  orders: SupplierPurchaseOrdersPage,
+  receipts: GoodsReceiptsPage,
+};
+
 function PurchasingTestPage() {
-  const { grantAccess, revokeAccess } = useAccess();
-  const [view, setView] = useState<"orders" | "receipts">("orders");
+  const { grantAccess } = useAccess();
+  const [view, setView] = useState<keyof typeof VIEWS>("suppliers");
+  const Page = VIEWS[view];
   return (
     <div>
       <button id="grant" onClick={grantAccess}>
         Accorder
       </button>
-      <button id="revoke" onClick={revokeAccess}>
-        Retirer
+      <button id="show-suppliers" onClick={() => setView("suppliers")}>
+        Vue fournisseurs
+      </button>
+      <button id="show-invoices" onClick={() => setView("invoices")}>
+        Vue factures
       </button>
       <button id="show-orders" onClick={() => setView("orders")}>
-        Commandes
+        Vue commandes
       </button>
       <button id="show-receipts" onClick={() => setView("receipts")}>
-        Réceptions
+        Vue réceptions
       </button>
-      {view === "orders" ? <SupplierPurchaseOrdersPage /> : <GoodsReceiptsPage />}
+      <Page />
     </div>
   );
 }
@@ -36,10 +51,13 @@ function PurchasingTestPage() {
 const page = window as unknown as {
   stockViolations: () => Promise<string[]>;
   rows: (text: string, params?: unknown[]) => Promise<unknown[]>;
+  run: (text: string, params?: unknown[]) => Promise<unknown>;
 };
 page.stockViolations = () => findStockInvariantViolations();
 page.rows = (text, params) => getDatabase().select(text, params);
+page.run = (text, params) => getDatabase().execute(text, params);
 
+installServiceHooks();
 void initDatabase().then(() =>
   createRoot(document.getElementById("root")!).render(
     <AccessProvider>

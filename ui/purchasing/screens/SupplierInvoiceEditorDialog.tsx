@@ -10,15 +10,9 @@ import {
   type GoodsReceiptInvoicing,
   type SupplierInvoiceForEdit,
 } from "../services/supplierInvoices";
+import type { SupplierInvoicePrefill } from "../services/goodsReceiptInvoicing";
 import { SupplierDocumentEditorDialog } from "./documents/SupplierDocumentEditorDialog";
 import { SUPPLIER_INVOICE_TEXTS } from "./documents/supplierEditorTexts";
-
-export interface SupplierInvoicePrefill {
-  fournisseur_id: number;
-  notes: string;
-  goods_receipt_ids: number[];
-  items: SupplierDocumentLine[];
-}
 
 export interface SupplierInvoiceEditorDialogProps {
   isOpen: boolean;

@@ -9,7 +9,8 @@ import { deleteInvoiceAdvanceApplications } from "../../treasury/payments/advanc
 import { countsForInvoiceSql } from "../../treasury/payments/conditions";
 import { refreshInvoicePaidTotals } from "../../treasury/payments/invoicePayments";
 import { HEADER_CLIENT_COLUMNS, insertPricedLines, pricedLineOf, selectLinesWithNames, type PricedLine, type PricedLineInput } from "./documentLines";
-import { clampPercent, computeDocumentTotals, computeLineTotal, storedStamp } from "./totals";
+import { FALLBACK_LINE_TVA, priceDeliveryNoteLines } from "./deliveryLinePrices";
+import { computeDocumentTotals, computeLineTotal, storedStamp } from "./totals";
 
 export interface InvoicePaidIndex {
   paidForInvoiceDocument(invoiceNumber: string | null | undefined): number;
@@ -104,37 +105,9 @@ export async function updateInvoice(id: number, update: InvoiceUpdate, executor:
   });
 }
 
-interface RebuildLineRow {
-  product_id: number;
-  quantity: number;
-  unit_price: number | null;
-  tva_rate: number | null;
-  remise: number | null;
-  sales_order_id: number | null;
-  sell_price: number | null;
-}
-
-interface PriceSource {
-  unit_price: number | null;
-  tva_rate: number | null;
-  remise: number | null;
-}
-
-function firstPerProduct<T extends { product_id: number }>(rows: T[], key: (row: T) => string): Map<string, T> {
-  const map = new Map<string, T>();
-  for (const row of rows) if (!map.has(key(row))) map.set(key(row), row);
-  return map;
-}
-
-function firstSet<T>(...values: (T | null | undefined)[]): T | null {
-  for (const value of values) if (value !== null && value !== undefined) return value;
-  return null;
-}
-
 // Rebuilds the lines and amounts from the invoice's delivery notes (stamp kept), then its paid
-// state. A note line without a price takes it, like the printed delivery note, from the invoice's
-// own line of that article, then the order's, then the article's price, so a rebuild keeps the
-// prices the invoice was made with.
+// state. Note lines are priced as the printed note prices them (deliveryLinePrices.ts), so a
+// rebuild keeps the prices the invoice was made with.
 export async function rebuildInvoiceFromDeliveryNotes(invoiceId: number, executor: Executor = getDatabase()): Promise<void> {
   await executor.transaction(async (tx) => {
     const [invoice] = await tx.select<{ timbre_fiscal: number | null; delivery_note_id: number | null }>(
@@ -147,39 +120,16 @@ export async function rebuildInvoiceFromDeliveryNotes(invoiceId: number, executo
       [invoiceId, invoice.delivery_note_id ?? -1],
     );
     if (notes.length === 0) return;
-    const noteIds = notes.map((note) => note.id);
-    const marks = noteIds.map(() => "?").join(", ");
-    const lines = await tx.select<RebuildLineRow>(
-      "SELECT dni.product_id, dni.quantity, dni.unit_price, dni.tva_rate, dni.remise, dn.sales_order_id, p.sell_price " +
-        "FROM delivery_note_items dni JOIN delivery_notes dn ON dn.id = dni.delivery_note_id " +
-        `JOIN products p ON p.id = dni.product_id WHERE dni.delivery_note_id IN (${marks}) ORDER BY dni.id ASC`,
-      noteIds,
-    );
-    const invoiceLines = firstPerProduct(
-      await tx.select<PriceSource & { product_id: number }>(
-        "SELECT product_id, unit_price, tva_rate, remise FROM invoice_items WHERE invoice_id = ? ORDER BY id ASC",
-        [invoiceId],
-      ),
-      (row) => String(row.product_id),
-    );
-    const orderIds = [...new Set(lines.map((line) => line.sales_order_id).filter((id): id is number => id !== null))];
-    const orderLines = firstPerProduct(
-      orderIds.length === 0
-        ? []
-        : await tx.select<PriceSource & { product_id: number; sales_order_id: number }>(
-            "SELECT sales_order_id, product_id, unit_price, tva_rate, remise FROM sales_order_items " +
-              `WHERE sales_order_id IN (${orderIds.map(() => "?").join(", ")}) ORDER BY id ASC`,
-            orderIds,
-          ),
-      (row) => `${row.sales_order_id}:${row.product_id}`,
-    );
+    // Lines whose article is gone are left out, as on the printed invoice.
+    const lines = (await priceDeliveryNoteLines(notes.map((note) => note.id), invoiceId, tx)).filter((line) => line.product_exists);
     const rebuilt: PricedLine[] = lines.map((line) => {
-      const fromInvoice = invoiceLines.get(String(line.product_id));
-      const fromOrder = line.sales_order_id === null ? undefined : orderLines.get(`${line.sales_order_id}:${line.product_id}`);
-      const unit_price = roundMoney(firstSet(line.unit_price, fromInvoice?.unit_price, fromOrder?.unit_price, line.sell_price) ?? 0);
-      const tva_rate = Number(firstSet(line.tva_rate, fromInvoice?.tva_rate, fromOrder?.tva_rate) ?? 19);
-      const remise = clampPercent(firstSet(line.remise, fromInvoice?.remise, fromOrder?.remise));
-      const priced = { product_id: line.product_id, quantity: Number(line.quantity), unit_price, tva_rate, remise };
+      const priced = {
+        product_id: line.product_id,
+        quantity: line.quantity,
+        unit_price: line.unit_price,
+        tva_rate: line.tva_rate ?? FALLBACK_LINE_TVA,
+        remise: line.remise,
+      };
       return { ...priced, total: computeLineTotal(priced) };
     });
     await writeAmounts(invoiceId, rebuilt, storedStamp(invoice.timbre_fiscal), tx);

@@ -89,55 +89,58 @@ export function SupplierDocumentEditorDialog<T extends SupplierDocumentLoaded, D
   const latest = useRef(props);
   latest.current = props;
 
+  // The form is reset at once, so that nothing typed right after the opening is overwritten; the
+  // default rate arrives later and changes the VAT field only while it still holds the former one.
   useEffect(() => {
     if (!isOpen) return;
     let alive = true;
-    const current = () => alive;
-    void (async () => {
-      listActiveSuppliers()
-        .then((rows) => current() && setSuppliers(rows))
-        .catch((error: unknown) => console.error("Failed to load suppliers:", error));
-      try {
-        const read = await loadDefaultTvaRate();
-        if (read !== null) rate.current = read;
-      } catch (error) {
-        console.error("Failed to load default TVA rate:", error);
-      }
-      if (!current()) return;
-      setDefaultRate(rate.current);
-      setEntry(freshLineEntry(rate.current));
-      if (editId === undefined || editId === null) {
-        setLoaded(null);
-        setLoading(false);
-        setDraft({
-          ...emptyDraft(),
-          fournisseur_id: initial?.fournisseur_id ? String(initial.fournisseur_id) : "",
-          notes: initial?.notes ?? "",
-          lines: (initial?.items ?? []).map((line) => ({ ...line })),
+    const editing = editId !== undefined && editId !== null;
+    setEntry(freshLineEntry(rate.current));
+    setLoaded(null);
+    setLoading(editing);
+    if (!editing) {
+      setDraft({
+        ...emptyDraft(),
+        fournisseur_id: initial?.fournisseur_id ? String(initial.fournisseur_id) : "",
+        notes: initial?.notes ?? "",
+        lines: (initial?.items ?? []).map((line) => ({ ...line })),
+      });
+    }
+    listActiveSuppliers()
+      .then((rows) => alive && setSuppliers(rows))
+      .catch((error: unknown) => console.error("Failed to load suppliers:", error));
+    loadDefaultTvaRate()
+      .then((read) => {
+        if (!alive || read === null) return;
+        const former = String(rate.current);
+        rate.current = read;
+        setDefaultRate(read);
+        setEntry((current) => (current.tvaRate === former ? { ...current, tvaRate: String(read) } : current));
+      })
+      .catch((error: unknown) => console.error("Failed to load default TVA rate:", error));
+    if (editing) {
+      latest.current
+        .load(editId)
+        .then((document) => {
+          if (!alive) return;
+          setLoaded(document);
+          setDraft({
+            document_number: document.document_number,
+            fournisseur_id: String(document.fournisseur_id),
+            date: document.date,
+            notes: document.notes ?? "",
+            lines: document.items.map((line) => ({ ...line })),
+          });
+          setLoading(false);
+        })
+        .catch((error: unknown) => {
+          if (!alive) return;
+          console.error("Failed to load supplier document:", error);
+          window.alert(messageOf(error) || latest.current.texts.loadFailed);
+          setLoading(false);
+          latest.current.onClose();
         });
-        return;
-      }
-      setLoading(true);
-      try {
-        const document = await latest.current.load(editId);
-        if (!current()) return;
-        setLoaded(document);
-        setDraft({
-          document_number: document.document_number,
-          fournisseur_id: String(document.fournisseur_id),
-          date: document.date,
-          notes: document.notes ?? "",
-          lines: document.items.map((line) => ({ ...line })),
-        });
-        setLoading(false);
-      } catch (error) {
-        if (!current()) return;
-        console.error("Failed to load supplier document:", error);
-        window.alert(messageOf(error) || latest.current.texts.loadFailed);
-        setLoading(false);
-        latest.current.onClose();
-      }
-    })();
+    }
     return () => {
       alive = false;
     };

@@ -1,0 +1,78 @@
+// The section "Ajouter un article" of a sales editor: article (through the article picker),
+// quantity, unit price, remise, TVA rate and the "Ajouter" button.
+//
+// Use: `<LineEntryRow idPrefix="quote" entry={entry} onChange={setEntry} defaultTva={defaultTva}
+// onAdd={addLine} />` with `entry` a `LineEntry` (editorLines.ts); `onAdd` runs `lineFromEntry` itself.
+// The article picker offers articles for sale documents (no consumables, services included).
+import { useState } from "react";
+import { Plus } from "lucide-react";
+import { ArticlePickerDialog } from "../../../articles/screens/picker/ArticlePickerDialog";
+import { Button, Input, Label } from "../../../kit";
+import { entryWithArticle, type LineEntry } from "./editorLines";
+
+export interface LineEntryRowProps {
+  idPrefix: string;
+  entry: LineEntry;
+  onChange: (entry: LineEntry) => void;
+  onAdd: () => void;
+  defaultTva: number;
+  disabled?: boolean;
+}
+
+export function LineEntryRow({ idPrefix, entry, onChange, onAdd, defaultTva, disabled = false }: LineEntryRowProps) {
+  const [pickerOpen, setPickerOpen] = useState(false);
+  const field = (key: "quantity" | "unitPrice" | "remise" | "tvaRate") => ({
+    value: entry[key],
+    disabled,
+    onChange: (event: { target: { value: string } }) => onChange({ ...entry, [key]: event.target.value }),
+  });
+  return (
+    <section className="space-y-2 rounded-md border p-3" aria-label="Ajouter un article">
+      <h3 className="text-sm font-semibold">Ajouter un article</h3>
+      <div className="grid grid-cols-6 items-end gap-2">
+        <div className="space-y-1">
+          <Label id={`${idPrefix}-article-label`}>Article</Label>
+          <Button
+            id={`${idPrefix}-article`}
+            aria-describedby={`${idPrefix}-article-label`}
+            type="button"
+            variant="outline"
+            className="w-full justify-start truncate"
+            disabled={disabled}
+            onClick={() => setPickerOpen(true)}
+          >
+            {entry.article ? entry.article.name : "Choisir…"}
+          </Button>
+        </div>
+        <div className="space-y-1">
+          <Label htmlFor={`${idPrefix}-quantity`}>Quantité</Label>
+          <Input id={`${idPrefix}-quantity`} type="number" min={1} {...field("quantity")} />
+        </div>
+        <div className="space-y-1">
+          <Label htmlFor={`${idPrefix}-price`}>Prix unitaire (TND)</Label>
+          <Input id={`${idPrefix}-price`} type="number" step="0.001" min={0} {...field("unitPrice")} />
+        </div>
+        <div className="space-y-1">
+          <Label htmlFor={`${idPrefix}-remise`}>Remise %</Label>
+          <Input id={`${idPrefix}-remise`} type="number" step="0.01" min={0} max={100} {...field("remise")} />
+        </div>
+        <div className="space-y-1">
+          <Label htmlFor={`${idPrefix}-tva`}>
+            TVA % <span className="text-xs text-muted-foreground">{`(défaut: ${defaultTva}%)`}</span>
+          </Label>
+          <Input id={`${idPrefix}-tva`} type="number" step="1" min={0} max={100} {...field("tvaRate")} />
+        </div>
+        <Button type="button" onClick={onAdd} disabled={disabled}>
+          <Plus aria-hidden="true" />
+          Ajouter
+        </Button>
+      </div>
+      <ArticlePickerDialog
+        isOpen={pickerOpen}
+        onClose={() => setPickerOpen(false)}
+        onSelect={(article) => onChange(entryWithArticle(entry, { id: article.id, name: article.name, sell_price: article.sell_price, is_service: article.is_service }))}
+        forSaleDocuments
+      />
+    </section>
+  );
+}

@@ -1,0 +1,130 @@
+// The priced lines of a sales editor (quotation, sales order, delivery note, invoice) while it is
+// open: the entry row "Ajouter un article" as typed text, the line it makes, a stored line rebuilt for
+// editing, what is sent to a service, and the totals shown.
+//
+// Use: keep a `LineEntry` in state (`newLineEntry(defaultTva)`), give it the picked article with
+// `entryWithArticle`, and on "Ajouter" call `lineFromEntry`: append its `line`, or alert its `refusal`,
+// then reset the row with `entryAfterAdd`. Lines read back from the database go through
+// `editorLineFromStored`; `lineInputs` gives the items a create or update service takes;
+// `editorTotals` the figures of the totals box and the TTC a new document stores.
+import type { PricedLineInput } from "../../services/documentLines";
+import { clampPercent, computeDocumentTotals, computeLineTotal, type DocumentTotals, type TvaRoundingMode } from "../../services/totals";
+
+export interface EditorLine {
+  product_id: number;
+  product_name: string;
+  quantity: number;
+  unit_price: number;
+  tva_rate: number;
+  remise: number;
+  total: number;
+  // Set by editors that tell services apart (delivery notes); services never move stock.
+  is_service?: boolean;
+}
+
+// The article an entry row holds: what the line needs of an `ArticleRecord`.
+export interface EntryArticle {
+  id: number;
+  name: string;
+  sell_price?: number | null;
+  is_service?: boolean | number | null;
+}
+
+// The entry row's fields as typed (an emptied field is "").
+export interface LineEntry {
+  article: EntryArticle | null;
+  quantity: string;
+  unitPrice: string;
+  remise: string;
+  tvaRate: string;
+}
+
+export const ADD_LINE_REFUSAL = "Veuillez sélectionner un article et une quantité valide";
+
+export function newLineEntry(defaultTva: number): LineEntry {
+  return { article: null, quantity: "1", unitPrice: "0", remise: "0", tvaRate: String(defaultTva) };
+}
+
+// The picked article, with its sale price as the unit price (0 when it has none).
+export function entryWithArticle(entry: LineEntry, article: EntryArticle): LineEntry {
+  const price = Number(article.sell_price);
+  return { ...entry, article, unitPrice: String(Number.isFinite(price) ? price : 0) };
+}
+
+// The row after a line was added: quantity back to 1 and remise to 0, the rest kept.
+export function entryAfterAdd(entry: LineEntry): LineEntry {
+  return { ...entry, quantity: "1", remise: "0" };
+}
+
+// A number field read as a decimal number; empty or unreadable gives `fallback`.
+function decimalOf(text: string, fallback: number): number {
+  const n = Number.parseFloat(text);
+  return Number.isFinite(n) ? n : fallback;
+}
+
+// The quantity field read as a whole number ("2.7" is 2); empty or unreadable gives NaN.
+export function wholeQuantityOf(text: string): number {
+  return Number.parseInt(text, 10);
+}
+
+function pricedLine(base: Omit<EditorLine, "total" | "remise"> & { remise: unknown }): EditorLine {
+  const remise = clampPercent(base.remise);
+  const line = { ...base, remise };
+  return { ...line, total: computeLineTotal(line) };
+}
+
+// The line the entry row makes, or the refusal to alert. An emptied unit price counts as 0; the
+// remise is held within 0..100, the TVA rate is used as typed (empty: 0).
+export function lineFromEntry(entry: LineEntry): { line: EditorLine } | { refusal: string } {
+  const quantity = wholeQuantityOf(entry.quantity);
+  if (!entry.article || !Number.isInteger(quantity) || quantity <= 0) return { refusal: ADD_LINE_REFUSAL };
+  const service = entry.article.is_service;
+  return {
+    line: pricedLine({
+      ...(service === undefined || service === null ? {} : { is_service: Number(service) === 1 || service === true }),
+      product_id: entry.article.id,
+      product_name: entry.article.name,
+      quantity,
+      unit_price: decimalOf(entry.unitPrice, 0),
+      tva_rate: decimalOf(entry.tvaRate, 0),
+      remise: decimalOf(entry.remise, 0),
+    }),
+  };
+}
+
+// A stored line (with `product_name` from its article) as the editor holds it: remise clamped, the
+// rate as stored, the total recomputed (the stored total is not used).
+export function editorLineFromStored(row: Record<string, unknown>): EditorLine {
+  return pricedLine({
+    product_id: Number(row.product_id),
+    product_name: String(row.product_name ?? ""),
+    quantity: Number(row.quantity),
+    unit_price: Number(row.unit_price),
+    tva_rate: Number(row.tva_rate ?? 0),
+    remise: row.remise,
+  });
+}
+
+// The items a create or update service takes, in table order.
+export function lineInputs(lines: EditorLine[]): PricedLineInput[] {
+  return lines.map(({ product_id, quantity, unit_price, tva_rate, remise, total }) => ({
+    product_id,
+    quantity,
+    unit_price,
+    tva_rate,
+    remise,
+    total,
+  }));
+}
+
+export interface EditorTotalsOptions {
+  // "document": TVA rounded once (quotations, orders); "line": per line (invoices, delivery notes).
+  mode: TvaRoundingMode;
+  // The stamp duty added to the TTC; 0 for documents that carry none.
+  stamp: number;
+}
+
+// The figures of the totals box, from the line totals the editor shows.
+export function editorTotals(lines: EditorLine[], options: EditorTotalsOptions): DocumentTotals {
+  return computeDocumentTotals(lines, { stamp: options.stamp, mode: options.mode, givenLineTotals: true });
+}
