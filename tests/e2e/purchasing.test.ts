@@ -51,13 +51,8 @@ afterAll(async () => {
   rmSync(folder, { recursive: true, force: true });
 });
 
-const on = (page: Page) => ({
-  violations: () => page.evaluate(() => (window as unknown as PageChecks).stockViolations()),
-  rows: (text: string) => page.evaluate((sql) => (window as unknown as PageChecks).rows(sql), text),
-  run: (text: string) => page.evaluate((sql) => (window as unknown as PageChecks).run(sql), text),
-});
-
-it("keeps suppliers, and enters, stocks, pays and deletes their invoices", async () => {
+/** The test page in a fresh app window, its checks, and the alerts it showed (each accepted). */
+async function openPurchasingPage() {
   const { page, errors } = await openApp(browser, host.url);
   const alerts: string[] = [];
   page.on("dialog", (dialog) => {
@@ -65,7 +60,18 @@ it("keeps suppliers, and enters, stocks, pays and deletes their invoices", async
     void dialog.accept();
   });
   await openTestPage(page, host.url, "/__test/purchasing.html", bundle);
-  const { violations, rows, run } = on(page);
+  return {
+    page,
+    errors,
+    alerts,
+    violations: () => page.evaluate(() => (window as unknown as PageChecks).stockViolations()),
+    rows: (text: string) => page.evaluate((sql) => (window as unknown as PageChecks).rows(sql), text),
+    run: (text: string) => page.evaluate((sql) => (window as unknown as PageChecks).run(sql), text),
+  };
+}
+
+it("keeps suppliers, and enters, stocks, pays and deletes their invoices", async () => {
+  const { page, errors, alerts, violations, rows, run } = await openPurchasingPage();
   await page.getByRole("heading", { name: "Gestion des fournisseurs" }).waitFor();
   await run("INSERT INTO products (name, buy_price, sell_price, stock) VALUES ('Vis inox', 2, 3, 0)");
   await page.click("#grant");
@@ -179,14 +185,7 @@ async function fillDocument(page: Page, dialogName: string, reference: string, q
 }
 
 it("orders: refused without reference, created, status changed, edited and deleted", async () => {
-  const { page } = await openApp(browser, host.url);
-  const alerts: string[] = [];
-  page.on("dialog", (dialog) => {
-    alerts.push(dialog.message());
-    void dialog.accept();
-  });
-  await openTestPage(page, host.url, "/__test/purchasing.html", bundle);
-  const { rows } = on(page);
+  const { page, alerts, rows } = await openPurchasingPage();
   await page.click("#show-orders");
   await page.getByRole("heading", { name: "Bon de commande fournisseur" }).waitFor();
 
@@ -230,14 +229,7 @@ it("orders: refused without reference, created, status changed, edited and delet
 });
 
 it("receipts: saved into stock, edited, deleted, two turned into the prefilled invoice", async () => {
-  const { page } = await openApp(browser, host.url);
-  const alerts: string[] = [];
-  page.on("dialog", (dialog) => {
-    alerts.push(dialog.message());
-    void dialog.accept();
-  });
-  await openTestPage(page, host.url, "/__test/purchasing.html", bundle);
-  const { rows, violations } = on(page);
+  const { page, alerts, rows, violations } = await openPurchasingPage();
   await page.click("#show-receipts");
   await page.getByRole("heading", { name: "Bon de réception" }).waitFor();
   const stock = async () => (await rows("SELECT stock FROM products WHERE name = 'Écrou M8'"))[0].stock;

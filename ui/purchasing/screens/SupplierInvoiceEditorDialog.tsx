@@ -11,14 +11,10 @@ import {
   type SupplierInvoiceForEdit,
 } from "../services/supplierInvoices";
 import type { SupplierInvoicePrefill } from "../services/goodsReceiptInvoicing";
-import { SupplierDocumentEditorDialog } from "./documents/SupplierDocumentEditorDialog";
+import { SupplierDocumentEditorDialog, type SupplierDocumentEditorBaseProps } from "./documents/SupplierDocumentEditorDialog";
 import { SUPPLIER_INVOICE_TEXTS } from "./documents/supplierEditorTexts";
 
-export interface SupplierInvoiceEditorDialogProps {
-  isOpen: boolean;
-  onClose: () => void;
-  onSave: () => void;
-  editId?: number | null;
+export interface SupplierInvoiceEditorDialogProps extends SupplierDocumentEditorBaseProps {
   prefill?: SupplierInvoicePrefill | null;
   /** The goods receipt steps, given by the caller that builds a prefill. */
   receipts?: GoodsReceiptInvoicing;

@@ -1,6 +1,5 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { addProduct, startStockHost, stockOf, type StockTestEnv } from "../../articles/services/testing/stockFixture";
-import { assertStockInvariants } from "../../articles/services/testing/stockInvariants";
+import { describe, expect, it } from "vitest";
+import { addProduct, stockOf, type StockTestEnv } from "../../articles/services/testing/stockFixture";
 import {
   checkReceiptsForSupplierInvoice,
   GOODS_RECEIPT_INVOICING,
@@ -8,15 +7,10 @@ import {
 } from "./goodsReceiptInvoicing";
 import { createGoodsReceipt, listGoodsReceiptsOfSupplier } from "./goodsReceipts";
 import { createSupplierInvoice, deleteSupplierInvoice, type GoodsReceiptInvoicing } from "./supplierInvoices";
-import { addSupplier, documentInput, invoiceInput, invoiceLine, purchasingSnapshot, resetPurchasingData } from "./testing/purchasingFixture";
+import { addSupplier, documentInput, invoiceInput, invoiceLine, purchasingSnapshot, hookPurchasingHost } from "./testing/purchasingFixture";
 
 let env: StockTestEnv;
-beforeAll(async () => {
-  env = await startStockHost();
-});
-afterAll(() => env.host.stop());
-beforeEach(() => resetPurchasingData(env));
-afterEach(() => assertStockInvariants());
+hookPurchasingHost((started) => (env = started));
 
 /** Receipt A (1 May) and B (2 May) of one supplier, B created first; each holds the product. */
 async function twoReceipts() {

@@ -1,15 +1,13 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import {
   addConsumable,
   addProduct,
   injectFailure,
   setSetting,
-  startStockHost,
   stockOf,
   useWarehouses,
   type StockTestEnv,
 } from "../../articles/services/testing/stockFixture";
-import { assertStockInvariants } from "../../articles/services/testing/stockInvariants";
 import {
   createGoodsReceipt,
   deleteGoodsReceipt,
@@ -19,15 +17,10 @@ import {
   updateGoodsReceipt,
 } from "./goodsReceipts";
 import type { SupplierDocumentLine } from "./supplierDocumentLines";
-import { addSupplier, documentInput, invoiceLine, purchasingSnapshot, resetPurchasingData } from "./testing/purchasingFixture";
+import { addSupplier, documentInput, invoiceLine, purchasingSnapshot, hookPurchasingHost } from "./testing/purchasingFixture";
 
 let env: StockTestEnv;
-beforeAll(async () => {
-  env = await startStockHost();
-});
-afterAll(() => env.host.stop());
-beforeEach(() => resetPurchasingData(env));
-afterEach(() => assertStockInvariants());
+hookPurchasingHost((started) => (env = started));
 
 interface Ctx {
   supplier: number;

@@ -17,7 +17,7 @@ import {
 } from "../../articles/services/stockGroups";
 import { getDefaultWarehouseId, isAdvancedStockMode } from "../../articles/services/stockMode";
 import type { SupplierDocumentInput, SupplierDocumentLine } from "./supplierDocumentLines";
-import { checkSupplierDocumentInput, HEADER_COLUMNS, headerValues, numberOrZero } from "./supplierDocumentHeader";
+import { checkSupplierDocumentInput, HEADER_ASSIGNMENTS, HEADER_COLUMN_LIST, HEADER_PLACEHOLDERS, headerValues, withNumericAmounts, type SupplierDocumentForEdit, type SupplierDocumentListRow } from "./supplierDocumentHeader";
 import { stockLinesFromDocumentLines } from "./supplierDocumentStock";
 import { insertSupplierDocumentItems, loadSupplierDocumentItems } from "./supplierDocumentStore";
 
@@ -35,30 +35,15 @@ export function readGoodsReceiptInvoiceStatus(stored: unknown): GoodsReceiptInvo
 
 export type GoodsReceiptInput = SupplierDocumentInput;
 
-export interface GoodsReceiptRow {
-  id: number;
-  document_number: string;
-  fournisseur_id: number;
-  fournisseur_name: string | null;
-  date: string;
-  subtotal: number;
-  tva_amount: number;
-  total_amount: number;
+export interface GoodsReceiptRow extends SupplierDocumentListRow {
   invoice_status: GoodsReceiptInvoiceStatus;
   supplier_invoice_id: number | null;
   supplier_invoice_number: string | null;
   stock_movement_group_id: number | null;
-  created_at: string | null;
 }
 
-export interface GoodsReceiptForEdit {
-  id: number;
-  document_number: string;
-  fournisseur_id: number;
-  date: string;
-  notes: string | null;
+export interface GoodsReceiptForEdit extends SupplierDocumentForEdit {
   invoice_status: GoodsReceiptInvoiceStatus;
-  items: SupplierDocumentLine[];
 }
 
 const NOT_FOUND = "Bon de réception introuvable.";
@@ -80,10 +65,7 @@ async function selectReceiptRows(where: string, values: unknown[], db: Executor)
     values,
   );
   return rows.map((row) => ({
-    ...row,
-    subtotal: numberOrZero(row.subtotal),
-    tva_amount: numberOrZero(row.tva_amount),
-    total_amount: numberOrZero(row.total_amount),
+    ...withNumericAmounts(row),
     invoice_status: readGoodsReceiptInvoiceStatus(row.invoice_status),
     supplier_invoice_number: row.supplier_invoice_number ?? null,
   }));
@@ -146,7 +128,7 @@ export async function createGoodsReceipt(
   const stockLines = await stockLinesFromDocumentLines(input.lines, db, cdb);
   return withGroupTransaction(db, async (tx, undo) => {
     const inserted = await tx.execute(
-      `INSERT INTO goods_receipts (${HEADER_COLUMNS.join(", ")}, invoice_status) VALUES (${HEADER_COLUMNS.map(() => "?").join(", ")}, 'non_transforme')`,
+      `INSERT INTO goods_receipts (${HEADER_COLUMN_LIST}, invoice_status) VALUES (${HEADER_PLACEHOLDERS}, 'non_transforme')`,
       headerValues(input),
     );
     const receiptId = inserted.lastInsertId;
@@ -202,7 +184,7 @@ export async function updateGoodsReceipt(
       link = await createReceiptStockGroup(receiptId, input.document_number, input.date, stockLines, tx, cdb, undo);
     }
     await tx.execute(
-      `UPDATE goods_receipts SET ${HEADER_COLUMNS.map((column) => `${column} = ?`).join(", ")}, stock_movement_group_id = ? WHERE id = ?`,
+      `UPDATE goods_receipts SET ${HEADER_ASSIGNMENTS}, stock_movement_group_id = ? WHERE id = ?`,
       [...headerValues(input), link, receiptId],
     );
     await tx.execute("DELETE FROM goods_receipt_items WHERE goods_receipt_id = ?", [receiptId]);

@@ -1,9 +1,13 @@
-// The header columns that the purchase order and goods receipt services write from their argument
-// record, and the list rules their pages share. How to use: spread `HEADER_COLUMNS` into the
+// The header columns that the supplier document services (orders, receipts, invoices) write from
+// their argument record, their common checks, and the list rules the order and receipt pages share.
+// How to use: put `HEADER_COLUMN_LIST` and `HEADER_PLACEHOLDERS` (or `HEADER_ASSIGNMENTS`) into the
 // statement and `headerValues(input)` into its values, in that order.
-import type { SupplierDocumentInput } from "./supplierDocumentLines";
+import type { SupplierDocumentInput, SupplierDocumentLine } from "./supplierDocumentLines";
 
-export const HEADER_COLUMNS = ["document_number", "fournisseur_id", "date", "subtotal", "tva_rate", "tva_amount", "total_amount", "notes"];
+const HEADER_COLUMNS = ["document_number", "fournisseur_id", "date", "subtotal", "tva_rate", "tva_amount", "total_amount", "notes"];
+export const HEADER_COLUMN_LIST = HEADER_COLUMNS.join(", ");
+export const HEADER_PLACEHOLDERS = HEADER_COLUMNS.map(() => "?").join(", ");
+export const HEADER_ASSIGNMENTS = HEADER_COLUMNS.map((column) => `${column} = ?`).join(", ");
 
 /** The values of `HEADER_COLUMNS`: the trimmed reference, the effective rate, notes null when absent. */
 export function headerValues(input: SupplierDocumentInput): unknown[] {
@@ -19,9 +23,13 @@ export function headerValues(input: SupplierDocumentInput): unknown[] {
   ];
 }
 
-/** The common checks of an order or a receipt: a line first, then the reference. */
-export function checkSupplierDocumentInput(input: SupplierDocumentInput, referenceMissing: string): void {
-  if (!input.lines || input.lines.length === 0) throw new Error("Ajoutez au moins une ligne article.");
+/** The common checks of a supplier document: a line first, then the reference. */
+export function checkSupplierDocumentInput(
+  input: SupplierDocumentInput,
+  referenceMissing: string,
+  linesMissing = "Ajoutez au moins une ligne article.",
+): void {
+  if (!input.lines || input.lines.length === 0) throw new Error(linesMissing);
   if (!(input.document_number ?? "").trim()) throw new Error(referenceMissing);
 }
 
@@ -60,3 +68,33 @@ export const numberOrZero = (value: unknown): number => {
   const n = Number(value ?? 0);
   return Number.isFinite(n) ? n : 0;
 };
+
+/** What an order or a receipt list row holds besides its status. */
+export interface SupplierDocumentListRow {
+  id: number;
+  document_number: string;
+  fournisseur_id: number;
+  fournisseur_name: string | null;
+  date: string;
+  subtotal: number;
+  tva_amount: number;
+  total_amount: number;
+  created_at: string | null;
+}
+
+/** The row with its three amounts read as numbers (0 when absent or unreadable). */
+export function withNumericAmounts<R extends { subtotal: unknown; tva_amount: unknown; total_amount: unknown }>(
+  row: R,
+): R & { subtotal: number; tva_amount: number; total_amount: number } {
+  return { ...row, subtotal: numberOrZero(row.subtotal), tva_amount: numberOrZero(row.tva_amount), total_amount: numberOrZero(row.total_amount) };
+}
+
+/** An order or a receipt as its editor loads it. */
+export interface SupplierDocumentForEdit {
+  id: number;
+  document_number: string;
+  fournisseur_id: number;
+  date: string;
+  notes: string | null;
+  items: SupplierDocumentLine[];
+}

@@ -1,5 +1,5 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { addProduct, injectFailure, startStockHost, type StockTestEnv } from "../../articles/services/testing/stockFixture";
+import { describe, expect, it } from "vitest";
+import { addProduct, injectFailure, type StockTestEnv } from "../../articles/services/testing/stockFixture";
 import {
   createSupplierPurchaseOrder,
   deleteSupplierPurchaseOrder,
@@ -10,14 +10,10 @@ import {
   updateSupplierPurchaseOrder,
 } from "./supplierPurchaseOrders";
 import { filterSupplierDocumentRows } from "./supplierDocumentHeader";
-import { addSupplier, documentInput, invoiceLine, purchasingSnapshot, resetPurchasingData } from "./testing/purchasingFixture";
+import { addSupplier, documentInput, invoiceLine, purchasingSnapshot, hookPurchasingHost } from "./testing/purchasingFixture";
 
 let env: StockTestEnv;
-beforeAll(async () => {
-  env = await startStockHost();
-});
-afterAll(() => env.host.stop());
-beforeEach(() => resetPurchasingData(env));
+hookPurchasingHost((started) => (env = started));
 
 describe("supplier purchase orders", () => {
   it("creates a draft, edits it keeping its status, reads lines back with their VAT, and deletes it; no stock moves", async () => {

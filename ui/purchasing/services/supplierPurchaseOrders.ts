@@ -3,8 +3,8 @@
 // deletion each run in one transaction, so a failing line leaves the order as it was.
 import type { Executor } from "../../data/database";
 import { getDatabase, getConsumablesDatabase } from "../../data/handles";
-import type { SupplierDocumentInput, SupplierDocumentLine } from "./supplierDocumentLines";
-import { checkSupplierDocumentInput, HEADER_COLUMNS, headerValues, numberOrZero } from "./supplierDocumentHeader";
+import type { SupplierDocumentInput } from "./supplierDocumentLines";
+import { checkSupplierDocumentInput, HEADER_ASSIGNMENTS, HEADER_COLUMN_LIST, HEADER_PLACEHOLDERS, headerValues, withNumericAmounts, type SupplierDocumentForEdit, type SupplierDocumentListRow } from "./supplierDocumentHeader";
 import { insertSupplierDocumentItems, loadSupplierDocumentItems } from "./supplierDocumentStore";
 
 export type SupplierPurchaseOrderStatus = "validated" | "draft" | "cancelled";
@@ -31,27 +31,11 @@ export function readSupplierPurchaseOrderStatus(stored: unknown): SupplierPurcha
 
 export type SupplierPurchaseOrderInput = SupplierDocumentInput;
 
-export interface SupplierPurchaseOrderRow {
-  id: number;
-  document_number: string;
-  fournisseur_id: number;
-  fournisseur_name: string | null;
-  date: string;
-  subtotal: number;
-  tva_amount: number;
-  total_amount: number;
+export interface SupplierPurchaseOrderRow extends SupplierDocumentListRow {
   status: SupplierPurchaseOrderStatus;
-  created_at: string | null;
 }
 
-export interface SupplierPurchaseOrderForEdit {
-  id: number;
-  document_number: string;
-  fournisseur_id: number;
-  date: string;
-  notes: string | null;
-  items: SupplierDocumentLine[];
-}
+export type SupplierPurchaseOrderForEdit = SupplierDocumentForEdit;
 
 const NOT_FOUND = "Bon de commande fournisseur introuvable.";
 const REFERENCE_MISSING = "La référence du bon de commande fournisseur est obligatoire.";
@@ -64,20 +48,14 @@ export async function listSupplierPurchaseOrders(db: Executor = getDatabase()): 
       "ORDER BY o.created_at DESC, o.id DESC",
     [],
   );
-  return rows.map((row) => ({
-    ...row,
-    subtotal: numberOrZero(row.subtotal),
-    tva_amount: numberOrZero(row.tva_amount),
-    total_amount: numberOrZero(row.total_amount),
-    status: readSupplierPurchaseOrderStatus(row.status),
-  }));
+  return rows.map((row) => ({ ...withNumericAmounts(row), status: readSupplierPurchaseOrderStatus(row.status) }));
 }
 
 export async function createSupplierPurchaseOrder(input: SupplierPurchaseOrderInput, db: Executor = getDatabase()): Promise<number> {
   checkSupplierDocumentInput(input, REFERENCE_MISSING);
   return db.transaction(async (tx) => {
     const inserted = await tx.execute(
-      `INSERT INTO supplier_purchase_orders (${HEADER_COLUMNS.join(", ")}, status) VALUES (${HEADER_COLUMNS.map(() => "?").join(", ")}, 'draft')`,
+      `INSERT INTO supplier_purchase_orders (${HEADER_COLUMN_LIST}, status) VALUES (${HEADER_PLACEHOLDERS}, 'draft')`,
       headerValues(input),
     );
     const orderId = inserted.lastInsertId;
@@ -98,7 +76,7 @@ export async function updateSupplierPurchaseOrder(
     const [found] = await tx.select("SELECT id FROM supplier_purchase_orders WHERE id = ?", [orderId]);
     if (!found) throw new Error(NOT_FOUND);
     await tx.execute(
-      `UPDATE supplier_purchase_orders SET ${HEADER_COLUMNS.map((column) => `${column} = ?`).join(", ")} WHERE id = ?`,
+      `UPDATE supplier_purchase_orders SET ${HEADER_ASSIGNMENTS} WHERE id = ?`,
       [...headerValues(input), orderId],
     );
     await tx.execute("DELETE FROM supplier_purchase_order_items WHERE supplier_purchase_order_id = ?", [orderId]);

@@ -1,15 +1,10 @@
 // The supplier purchase order editor: the supplier document frame with the order's texts; an order
 // makes no stock entry and the editor leaves its status alone.
 import { createSupplierPurchaseOrder, getSupplierPurchaseOrderForEdit, updateSupplierPurchaseOrder } from "../../services/supplierPurchaseOrders";
-import { SupplierDocumentEditorDialog } from "../documents/SupplierDocumentEditorDialog";
+import { SupplierDocumentEditorDialog, type SupplierDocumentEditorBaseProps } from "../documents/SupplierDocumentEditorDialog";
 import { SUPPLIER_PURCHASE_ORDER_TEXTS } from "../documents/supplierEditorTexts";
 
-export interface SupplierPurchaseOrderEditorDialogProps {
-  isOpen: boolean;
-  onClose: () => void;
-  onSave: () => void;
-  editId?: number | null;
-}
+export type SupplierPurchaseOrderEditorDialogProps = SupplierDocumentEditorBaseProps;
 
 export function SupplierPurchaseOrderEditorDialog({ isOpen, onClose, onSave, editId = null }: SupplierPurchaseOrderEditorDialogProps) {
   return (

@@ -1,11 +1,10 @@
 // The page of the view "supplier-purchase-orders": the orders with their filters, the status menu
 // of each row, and from each row the preview, the editor and the deletion.
-import { useCallback, useEffect, useMemo, useState } from "react";
-import { Eye, Pencil, Plus, Trash2 } from "lucide-react";
+import { useMemo, useState } from "react";
+import { Plus } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
 import { formatAmount } from "../../../data/money";
-import { confirmAction } from "../../../host/confirmAction";
 import {
   Badge,
   Button,
@@ -36,6 +35,8 @@ import {
   type SupplierPurchaseOrderStatus,
 } from "../../services/supplierPurchaseOrders";
 import { emptySupplierDocumentFilters, SupplierDocumentFilters } from "../documents/SupplierDocumentFilters";
+import { SupplierDocumentRowActions } from "../documents/SupplierDocumentRowActions";
+import { useSupplierDocumentRows } from "../documents/useSupplierDocumentRows";
 import { SupplierPurchaseOrderEditorDialog } from "./SupplierPurchaseOrderEditorDialog";
 
 const STATUS_CHOICES = SUPPLIER_PURCHASE_ORDER_STATUSES.map((value) => ({ value, label: SUPPLIER_PURCHASE_ORDER_STATUS_LABELS[value] }));
@@ -71,22 +72,10 @@ function StatusMenu({ row, onChoose }: { row: SupplierPurchaseOrderRow; onChoose
 
 export function SupplierPurchaseOrdersPage() {
   const { isAccessGranted } = useAccess();
-  const [rows, setRows] = useState<SupplierPurchaseOrderRow[]>([]);
+  const { rows, reload: load, removeAfterConfirm } = useSupplierDocumentRows(listSupplierPurchaseOrders, "supplier purchase orders");
   const [filters, setFilters] = useState<Filters<SupplierPurchaseOrderStatus>>(emptySupplierDocumentFilters);
   const [editor, setEditor] = useState<{ editId: number | null } | null>(null);
   const [preview, setPreview] = useState<number | null>(null);
-
-  const load = useCallback(async () => {
-    try {
-      setRows(await listSupplierPurchaseOrders());
-    } catch (error) {
-      console.error("Failed to load supplier purchase orders:", error);
-    }
-  }, []);
-
-  useEffect(() => {
-    void load();
-  }, [load]);
 
   const visible = useMemo(() => filterSupplierDocumentRows(rows, filters, (row) => row.status), [rows, filters]);
 
@@ -100,16 +89,8 @@ export function SupplierPurchaseOrdersPage() {
     }
   };
 
-  const remove = async (row: SupplierPurchaseOrderRow) => {
-    if (!(await confirmAction("Êtes-vous sûr de vouloir supprimer ce bon de commande fournisseur ?"))) return;
-    try {
-      await deleteSupplierPurchaseOrder(row.id);
-      await load();
-    } catch (error) {
-      console.error("Failed to delete supplier purchase order:", error);
-      window.alert(messageOf(error) || "Erreur lors de la suppression.");
-    }
-  };
+  const remove = (row: SupplierPurchaseOrderRow) =>
+    removeAfterConfirm("Êtes-vous sûr de vouloir supprimer ce bon de commande fournisseur ?", () => deleteSupplierPurchaseOrder(row.id));
 
   return (
     <div className="space-y-6 p-6">
@@ -155,24 +136,12 @@ export function SupplierPurchaseOrdersPage() {
                     </TableCell>
                     <TableCell>{formatAmount(row.total_amount)}</TableCell>
                     <TableCell>
-                      <div className="flex flex-wrap gap-1">
-                        <Button type="button" size="sm" variant="outline" onClick={() => setPreview(row.id)}>
-                          <Eye />
-                          Voir
-                        </Button>
-                        {isAccessGranted && (
-                          <>
-                            <Button type="button" size="sm" variant="outline" onClick={() => setEditor({ editId: row.id })}>
-                              <Pencil />
-                              Modifier
-                            </Button>
-                            <Button type="button" size="sm" variant="outline" onClick={() => void remove(row)}>
-                              <Trash2 />
-                              Supprimer
-                            </Button>
-                          </>
-                        )}
-                      </div>
+                      <SupplierDocumentRowActions
+                        onPreview={() => setPreview(row.id)}
+                        canChange={isAccessGranted}
+                        onEdit={() => setEditor({ editId: row.id })}
+                        onDelete={() => void remove(row)}
+                      />
                     </TableCell>
                   </TableRow>
                 ))

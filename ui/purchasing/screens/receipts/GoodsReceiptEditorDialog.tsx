@@ -1,15 +1,10 @@
 // The goods receipt editor: the supplier document frame with the receipt's texts. It asks nothing
 // about stock: the service keeps the receipt's stock entry in step with its lines.
 import { createGoodsReceipt, getGoodsReceiptForEdit, updateGoodsReceipt } from "../../services/goodsReceipts";
-import { SupplierDocumentEditorDialog } from "../documents/SupplierDocumentEditorDialog";
+import { SupplierDocumentEditorDialog, type SupplierDocumentEditorBaseProps } from "../documents/SupplierDocumentEditorDialog";
 import { GOODS_RECEIPT_TEXTS } from "../documents/supplierEditorTexts";
 
-export interface GoodsReceiptEditorDialogProps {
-  isOpen: boolean;
-  onClose: () => void;
-  onSave: () => void;
-  editId?: number | null;
-}
+export type GoodsReceiptEditorDialogProps = SupplierDocumentEditorBaseProps;
 
 export function GoodsReceiptEditorDialog({ isOpen, onClose, onSave, editId = null }: GoodsReceiptEditorDialogProps) {
   const editing = editId !== null && editId !== undefined;

@@ -1,12 +1,11 @@
 // The page of the view "goods-receipts": the receipts with their filters and invoice, and from
 // each row the preview, the editor and the deletion; the transformation of receipts into one
 // supplier invoice opens the invoice editor on the prefill.
-import { useCallback, useEffect, useMemo, useState } from "react";
-import { Eye, Pencil, Plus, Trash2 } from "lucide-react";
+import { useMemo, useState } from "react";
+import { Plus } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
 import { formatAmount } from "../../../data/money";
-import { confirmAction } from "../../../host/confirmAction";
 import {
   Badge,
   Button,
@@ -32,6 +31,8 @@ import {
 } from "../../services/goodsReceipts";
 import { filterSupplierDocumentRows, type SupplierDocumentFilters as Filters } from "../../services/supplierDocumentHeader";
 import { emptySupplierDocumentFilters, SupplierDocumentFilters } from "../documents/SupplierDocumentFilters";
+import { SupplierDocumentRowActions } from "../documents/SupplierDocumentRowActions";
+import { useSupplierDocumentRows } from "../documents/useSupplierDocumentRows";
 import { SupplierInvoiceEditorDialog } from "../SupplierInvoiceEditorDialog";
 import { GoodsReceiptEditorDialog } from "./GoodsReceiptEditorDialog";
 import { TransformReceiptsDialog } from "./TransformReceiptsDialog";
@@ -40,41 +41,22 @@ const STATUS_CHOICES = (["non_transforme", "transforme"] as const).map((value) =
 
 export function GoodsReceiptsPage() {
   const { isAccessGranted } = useAccess();
-  const [rows, setRows] = useState<GoodsReceiptRow[]>([]);
+  const { rows, reload: load, removeAfterConfirm } = useSupplierDocumentRows(listGoodsReceipts, "goods receipts");
   const [filters, setFilters] = useState<Filters<GoodsReceiptInvoiceStatus>>(emptySupplierDocumentFilters);
   const [editor, setEditor] = useState<{ editId: number | null } | null>(null);
   const [preview, setPreview] = useState<number | null>(null);
   const [transforming, setTransforming] = useState(false);
   const [prefill, setPrefill] = useState<SupplierInvoicePrefill | null>(null);
 
-  const load = useCallback(async () => {
-    try {
-      setRows(await listGoodsReceipts());
-    } catch (error) {
-      console.error("Failed to load goods receipts:", error);
-    }
-  }, []);
-
-  useEffect(() => {
-    void load();
-  }, [load]);
-
   const visible = useMemo(() => filterSupplierDocumentRows(rows, filters, (row) => row.invoice_status), [rows, filters]);
 
-  const remove = async (row: GoodsReceiptRow) => {
-    const message =
+  const remove = (row: GoodsReceiptRow) =>
+    removeAfterConfirm(
       row.stock_movement_group_id !== null
         ? "Supprimer ce bon de réception ? Le mouvement de stock (entrée) associé sera également supprimé et le stock corrigé."
-        : "Êtes-vous sûr de vouloir supprimer ce bon de réception ?";
-    if (!(await confirmAction(message))) return;
-    try {
-      await deleteGoodsReceipt(row.id);
-      await load();
-    } catch (error) {
-      console.error("Failed to delete goods receipt:", error);
-      window.alert((error instanceof Error && error.message) || "Erreur lors de la suppression.");
-    }
-  };
+        : "Êtes-vous sûr de vouloir supprimer ce bon de réception ?",
+      () => deleteGoodsReceipt(row.id),
+    );
 
   return (
     <div className="space-y-6 p-6">
@@ -131,24 +113,12 @@ export function GoodsReceiptsPage() {
                       <TableCell>{row.supplier_invoice_number ?? "—"}</TableCell>
                       <TableCell>{formatAmount(row.total_amount)}</TableCell>
                       <TableCell>
-                        <div className="flex flex-wrap gap-1">
-                          <Button type="button" size="sm" variant="outline" onClick={() => setPreview(row.id)}>
-                            <Eye />
-                            Voir
-                          </Button>
-                          {isAccessGranted && !transformed && (
-                            <>
-                              <Button type="button" size="sm" variant="outline" onClick={() => setEditor({ editId: row.id })}>
-                                <Pencil />
-                                Modifier
-                              </Button>
-                              <Button type="button" size="sm" variant="outline" onClick={() => void remove(row)}>
-                                <Trash2 />
-                                Supprimer
-                              </Button>
-                            </>
-                          )}
-                        </div>
+                        <SupplierDocumentRowActions
+                          onPreview={() => setPreview(row.id)}
+                          canChange={isAccessGranted && !transformed}
+                          onEdit={() => setEditor({ editId: row.id })}
+                          onDelete={() => void remove(row)}
+                        />
                       </TableCell>
                     </TableRow>
                   );

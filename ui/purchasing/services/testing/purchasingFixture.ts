@@ -1,8 +1,11 @@
-// Test set-up for the purchasing services: the stock fixture's host and reset, plus the supplier
+// Test set-up for the purchasing services: the stock fixture's host and reset (hooked by
+// `hookPurchasingHost`), plus the supplier
 // tables, a supplier, an invoice line builder, the argument records and a snapshot of everything a
 // supplier document writes.
+import { afterAll, afterEach, beforeAll, beforeEach } from "vitest";
 import type { StockTestEnv } from "../../../articles/services/testing/stockFixture";
-import { dropFailureTriggers, resetStockData, stockSnapshot } from "../../../articles/services/testing/stockFixture";
+import { dropFailureTriggers, resetStockData, startStockHost, stockSnapshot } from "../../../articles/services/testing/stockFixture";
+import { assertStockInvariants } from "../../../articles/services/testing/stockInvariants";
 import {
   computeSupplierDocumentTotals,
   lineAmounts,
@@ -10,6 +13,21 @@ import {
   type SupplierDocumentLine,
 } from "../../services/supplierDocumentLines";
 import type { SupplierInvoiceInput } from "../../services/supplierInvoices";
+
+/**
+ * Registers a test file's hooks: one started host for the file, the purchasing data reset before
+ * each test and the stock invariants checked after it. `onStarted` receives the host's set-up.
+ */
+export function hookPurchasingHost(onStarted: (env: StockTestEnv) => void): void {
+  let env: StockTestEnv;
+  beforeAll(async () => {
+    env = await startStockHost();
+    onStarted(env);
+  });
+  afterAll(() => env.host.stop());
+  beforeEach(() => resetPurchasingData(env));
+  afterEach(() => assertStockInvariants());
+}
 
 export async function resetPurchasingData(env: StockTestEnv): Promise<void> {
   // A failure trigger left by the last test would refuse the deletions below.
