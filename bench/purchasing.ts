@@ -1,15 +1,21 @@
-// The suppliers and supplier invoices lists over 10,000 rows each, and a 200-line supplier invoice
-// opened for edit, in browser mode (Node talks to the host over loopback HTTP as the page does).
-// Counts the bridge round trips of each read.
+// The purchasing lists over 10,000 rows each (suppliers, supplier invoices, purchase orders and
+// goods receipts, the last two with supplier and invoice names), a 200-line supplier invoice opened
+// for edit, and the transformation of 20 receipts of 50 lines into one supplier invoice (prepare,
+// then save), in browser mode (Node talks to the host over loopback HTTP as the page does). Counts
+// the bridge round trips of each step.
 // Run: bench/run.sh purchasing
 import { performance } from "node:perf_hooks";
 import { startHost } from "../tests/support/host";
 import { initDatabase } from "../ui/data/init";
 import { getConsumablesDatabase } from "../ui/data/handles";
 import { setTransport } from "../ui/host/invoke";
+import { GOODS_RECEIPT_INVOICING, prepareInvoiceFromGoodsReceipts } from "../ui/purchasing/services/goodsReceiptInvoicing";
+import { listGoodsReceipts } from "../ui/purchasing/services/goodsReceipts";
+import { computeSupplierDocumentTotals } from "../ui/purchasing/services/supplierDocumentLines";
 import { listSupplierForms } from "../ui/purchasing/services/suppliers";
 import { listSupplierInvoiceRows } from "../ui/purchasing/services/supplierInvoiceList";
-import { getSupplierInvoiceForEdit } from "../ui/purchasing/services/supplierInvoices";
+import { createSupplierInvoice, deleteSupplierInvoice, getSupplierInvoiceForEdit } from "../ui/purchasing/services/supplierInvoices";
+import { listSupplierPurchaseOrders } from "../ui/purchasing/services/supplierPurchaseOrders";
 
 const COUNT = Number(process.env.BENCH_PURCHASING ?? 10_000);
 const LINES = 200;
@@ -42,6 +48,27 @@ try {
      SELECT ?, CASE WHEN i % 2 THEN i ELSE 1000 + i / 2 END, 1, 5, 19, 5 FROM n`,
     [LINES, invoice],
   );
+  // Orders and receipts of 50 suppliers; every third receipt past the 20th transformed into one of
+  // the first 100 invoices.
+  const header = (table: string, columns: string, values: string) =>
+    `${series} INSERT INTO ${table} (document_number, fournisseur_id, date, subtotal, tva_rate, tva_amount, total_amount${columns})
+     SELECT 'REF-' || i, 1 + i % 50, date('2024-01-01', '+' || (i % 700) || ' days'), 100, 0.19, 19, 119${values} FROM n`;
+  await db.execute(header("supplier_purchase_orders", "", ""), [COUNT]);
+  await db.execute(
+    header(
+      "goods_receipts",
+      ", invoice_status, supplier_invoice_id",
+      ", CASE WHEN i > 20 AND i % 3 = 0 THEN 'transforme' ELSE 'non_transforme' END, CASE WHEN i > 20 AND i % 3 = 0 THEN 1 + i % 100 END",
+    ),
+    [COUNT],
+  );
+  // The first 20 receipts, all of supplier 1 for the transformation, each with 50 lines.
+  await db.execute("UPDATE goods_receipts SET fournisseur_id = 1 WHERE id <= 20");
+  await db.execute(
+    `WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999)
+     INSERT INTO goods_receipt_items (goods_receipt_id, product_id, quantity, unit_price, tva_rate, total, remise)
+     SELECT 1 + i / 50, 1 + i % 100, 1, 2, 19, 2, 0 FROM n`,
+  );
 
   let calls = 0;
   setTransport({
@@ -66,6 +93,40 @@ try {
   await measure("suppliers list", 300, () => listSupplierForms());
   await measure("supplier invoices list", 300, () => listSupplierInvoiceRows());
   await measure("supplier invoice opened for edit", 150, () => getSupplierInvoiceForEdit(invoice));
+  await measure("purchase orders list", 300, () => listSupplierPurchaseOrders());
+  await measure("goods receipts list", 300, () => listGoodsReceipts());
+
+  const ids = Array.from({ length: 20 }, (_, i) => i + 1);
+  const times: number[] = [];
+  let prepareCalls = 0;
+  let saveCalls = 0;
+  for (let run = 0; run < 3; run++) {
+    const started = performance.now();
+    calls = 0;
+    const prefill = await prepareInvoiceFromGoodsReceipts(ids);
+    prepareCalls = calls;
+    calls = 0;
+    const invoiceId = await createSupplierInvoice(
+      {
+        document_number: "FAC-BENCH",
+        fournisseur_id: prefill.fournisseur_id,
+        date: "2024-06-01",
+        ...computeSupplierDocumentTotals(prefill.items),
+        notes: prefill.notes,
+        lines: prefill.items,
+        applyStockMovements: false,
+        goods_receipt_ids: prefill.goods_receipt_ids,
+      },
+      GOODS_RECEIPT_INVOICING,
+    );
+    saveCalls = calls;
+    times.push(performance.now() - started);
+    await deleteSupplierInvoice(invoiceId);
+  }
+  console.log(
+    `transformation of 20 receipts of 50 lines: median ${median(times).toFixed(0)} ms (goal < 500 ms), ` +
+      `prepare ${prepareCalls} round trip(s), save ${saveCalls} round trip(s)`,
+  );
 } finally {
   await host.stop();
 }

@@ -1,4 +1,4 @@
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, expect, it } from "vitest";
@@ -20,7 +20,17 @@ interface PageChecks {
 }
 
 const answer = (...answers: unknown[]) => writeFileSync(script, JSON.stringify(answers));
+const dialogLog = () =>
+  existsSync(`${script}.log`)
+    ? readFileSync(`${script}.log`, "utf8")
+        .trim()
+        .split("\n")
+        .filter(Boolean)
+        .map((line) => JSON.parse(line) as Record<string, unknown>)
+    : [];
 
+// The suppliers journey enters its own supplier and article; the orders and receipts journeys work
+// on a supplier and an article of their own, seeded here.
 beforeAll(async () => {
   folder = mkdtempSync(join(tmpdir(), "velmora-purchasing-"));
   script = join(folder, "dialogs.json");
@@ -29,6 +39,10 @@ beforeAll(async () => {
     launchBrowser(),
     bundleTestPage("tests/e2e/pages/purchasing.tsx"),
   ]);
+  const { initDatabase } = await import("../../ui/data/init");
+  const db = await initDatabase();
+  await db.execute("INSERT INTO fournisseurs (societe, is_active) VALUES ('Sté Amal', 1)");
+  await db.execute("INSERT INTO products (name, buy_price, sell_price, is_service, stock) VALUES ('Écrou M8', 2.5, 4, 0, 0)");
 });
 
 afterAll(async () => {
@@ -37,13 +51,8 @@ afterAll(async () => {
   rmSync(folder, { recursive: true, force: true });
 });
 
-const on = (page: Page) => ({
-  violations: () => page.evaluate(() => (window as unknown as PageChecks).stockViolations()),
-  rows: (text: string) => page.evaluate((sql) => (window as unknown as PageChecks).rows(sql), text),
-  run: (text: string) => page.evaluate((sql) => (window as unknown as PageChecks).run(sql), text),
-});
-
-it("keeps suppliers, and enters, stocks, pays and deletes their invoices", async () => {
+/** The test page in a fresh app window, its checks, and the alerts it showed (each accepted). */
+async function openPurchasingPage() {
   const { page, errors } = await openApp(browser, host.url);
   const alerts: string[] = [];
   page.on("dialog", (dialog) => {
@@ -51,7 +60,18 @@ it("keeps suppliers, and enters, stocks, pays and deletes their invoices", async
     void dialog.accept();
   });
   await openTestPage(page, host.url, "/__test/purchasing.html", bundle);
-  const { violations, rows, run } = on(page);
+  return {
+    page,
+    errors,
+    alerts,
+    violations: () => page.evaluate(() => (window as unknown as PageChecks).stockViolations()),
+    rows: (text: string) => page.evaluate((sql) => (window as unknown as PageChecks).rows(sql), text),
+    run: (text: string) => page.evaluate((sql) => (window as unknown as PageChecks).run(sql), text),
+  };
+}
+
+it("keeps suppliers, and enters, stocks, pays and deletes their invoices", async () => {
+  const { page, errors, alerts, violations, rows, run } = await openPurchasingPage();
   await page.getByRole("heading", { name: "Gestion des fournisseurs" }).waitFor();
   await run("INSERT INTO products (name, buy_price, sell_price, stock) VALUES ('Vis inox', 2, 3, 0)");
   await page.click("#grant");
@@ -66,7 +86,7 @@ it("keeps suppliers, and enters, stocks, pays and deletes their invoices", async
   await page.fill("#supplier-portable", "71000000");
   await form.getByRole("button", { name: "Enregistrer" }).click();
   await expect.poll(() => alerts.at(-1)).toBe("CIN invalide : 8 chiffres exactement.");
-  expect(await rows("SELECT id FROM fournisseurs")).toEqual([]);
+  expect(await rows("SELECT id FROM fournisseurs WHERE societe LIKE 'Sté Nour%'")).toEqual([]);
 
   // As a matricule fiscal typed in lower case it is stored upper-cased; then the name is edited.
   await form.locator("#supplier-type_identifiant").selectOption("1");
@@ -99,7 +119,7 @@ it("keeps suppliers, and enters, stocks, pays and deletes their invoices", async
     await editor.waitFor({ state: "hidden" });
   };
   await newInvoice("FAC-100", "2");
-  const stock = async () => (await rows("SELECT stock FROM products"))[0].stock;
+  const stock = async () => (await rows("SELECT stock FROM products WHERE name = 'Vis inox'"))[0].stock;
   expect(await stock()).toBe(2);
   const row = page.getByRole("row", { name: /FAC-100/ });
   await row.getByText("Impayée").waitFor();
@@ -139,12 +159,137 @@ it("keeps suppliers, and enters, stocks, pays and deletes their invoices", async
   await page.click("#show-suppliers");
   await page.getByRole("row", { name: /Sté Nour SARL/ }).getByRole("button", { name: "Supprimer" }).click();
   await page.getByRole("dialog", { name: "Confirmer la suppression" }).getByRole("button", { name: "Confirmer" }).click();
-  await page.getByText("Aucun fournisseur enregistré").waitFor();
-  expect(await rows("SELECT is_active FROM fournisseurs")).toEqual([{ is_active: 0 }]);
+  await page.getByRole("row", { name: /Sté Nour SARL/ }).waitFor({ state: "detached" });
+  expect(await rows("SELECT is_active FROM fournisseurs WHERE societe = 'Sté Nour SARL'")).toEqual([{ is_active: 0 }]);
   await page.click("#show-invoices");
   await page.getByRole("row", { name: /FAC-100/ }).getByText("Sté Nour SARL").waitFor();
 
   expect(await violations()).toEqual([]);
   // The refused payment is logged by the dialog; nothing else went wrong.
   expect(errors.filter((error) => !error.includes("Montant supérieur au reste à payer."))).toEqual([]);
+});
+
+/** Fills a new supplier document's editor with `reference` and one line of "Écrou M8" from "Sté Amal". */
+async function fillDocument(page: Page, dialogName: string, reference: string, quantity: string) {
+  const dialog = page.getByRole("dialog", { name: dialogName });
+  await dialog.waitFor();
+  if (reference) await page.fill("#supplier-doc-reference", reference);
+  await page.selectOption("#supplier-doc-supplier", { label: "Sté Amal" });
+  await dialog.getByRole("button", { name: "Choisir…" }).click();
+  const article = page.getByRole("row", { name: /Écrou M8/ });
+  await article.hover();
+  await article.getByRole("button", { name: "Choisir" }).click();
+  await page.fill("#supplier-line-quantity", quantity);
+  await dialog.getByRole("button", { name: "Ajouter", exact: true }).click();
+  return dialog;
+}
+
+it("orders: refused without reference, created, status changed, edited and deleted", async () => {
+  const { page, alerts, rows } = await openPurchasingPage();
+  await page.click("#show-orders");
+  await page.getByRole("heading", { name: "Bon de commande fournisseur" }).waitFor();
+
+  await page.getByRole("button", { name: "Nouveau bon de commande" }).click();
+  const dialog = await fillDocument(page, "Nouveau bon de commande fournisseur", "", "4");
+  await dialog.getByRole("button", { name: "Enregistrer le bon de commande" }).click();
+  await expect.poll(() => alerts.at(-1)).toBe("Saisissez la référence du bon de commande fournisseur.");
+  expect(await rows("SELECT COUNT(*) AS n FROM supplier_purchase_orders")).toEqual([{ n: 0 }]);
+  await page.fill("#supplier-doc-reference", "BCF-001");
+  await dialog.getByRole("button", { name: "Enregistrer le bon de commande" }).click();
+  await dialog.waitFor({ state: "detached" });
+  const row = page.getByRole("row", { name: /BCF-001/ });
+  await row.waitFor();
+  expect(await row.innerText()).toMatch(/Sté Amal[\s\S]*Brouillon[\s\S]*11\.900 TND/);
+
+  await row.getByTitle("Changer le statut").click();
+  await page.getByRole("button", { name: "Annulé", exact: true }).click();
+  await expect.poll(() => row.innerText()).toContain("Annulé");
+  expect(await page.getByRole("button", { name: "Modifier", exact: true }).count()).toBe(0);
+
+  await page.click("#grant");
+  await row.getByRole("button", { name: "Modifier" }).click();
+  const edit = page.getByRole("dialog", { name: "Modifier le bon de commande fournisseur" });
+  await expect.poll(() => page.inputValue("#supplier-doc-reference")).toBe("BCF-001");
+  await page.fill("#supplier-doc-reference", "BCF-002");
+  await edit.getByRole("button", { name: "Enregistrer les modifications" }).click();
+  await edit.waitFor({ state: "detached" });
+  const edited = page.getByRole("row", { name: /BCF-002/ });
+  await edited.waitFor();
+  expect(await edited.innerText()).toContain("Annulé");
+
+  answer({ dialog: "confirm", answer: true });
+  await edited.getByRole("button", { name: "Supprimer" }).click();
+  await page.getByText("Aucun bon de commande trouvé").waitFor();
+  expect(dialogLog().at(-1)).toMatchObject({
+    dialog: "confirm",
+    message: "Êtes-vous sûr de vouloir supprimer ce bon de commande fournisseur ?",
+    title: "Confirmation",
+  });
+  expect(await rows("SELECT stock FROM products WHERE name = 'Écrou M8'")).toEqual([{ stock: 0 }]);
+});
+
+it("receipts: saved into stock, edited, deleted, two turned into the prefilled invoice", async () => {
+  const { page, alerts, rows, violations } = await openPurchasingPage();
+  await page.click("#show-receipts");
+  await page.getByRole("heading", { name: "Bon de réception" }).waitFor();
+  const stock = async () => (await rows("SELECT stock FROM products WHERE name = 'Écrou M8'"))[0].stock;
+
+  for (const [reference, quantity] of [
+    ["BR-1", "2"],
+    ["BR-2", "3"],
+    ["BR-3", "5"],
+  ]) {
+    await page.getByRole("button", { name: "Nouveau bon de réception" }).click();
+    const dialog = await fillDocument(page, "Nouveau bon de réception", reference, quantity);
+    await dialog.getByRole("button", { name: "Enregistrer le bon de réception" }).click();
+    await dialog.waitFor({ state: "detached" });
+    await page.getByRole("row", { name: new RegExp(reference) }).waitFor();
+  }
+  expect(await stock()).toBe(10);
+  expect(await page.getByRole("button", { name: "Transformer en Facture Fournisseur" }).count()).toBe(0);
+  expect(await page.getByRole("button", { name: "Modifier", exact: true }).count()).toBe(0);
+
+  await page.click("#grant");
+  await page.getByRole("row", { name: /BR-3/ }).getByRole("button", { name: "Modifier" }).click();
+  const edit = page.getByRole("dialog", { name: "Modifier le bon de réception" });
+  await edit.getByRole("row", { name: /Écrou M8/ }).waitFor();
+  await page.fill("#supplier-line-quantity", "1");
+  await edit.getByRole("button", { name: "Choisir…" }).click();
+  const article = page.getByRole("row", { name: /Écrou M8/ }).last();
+  await article.hover();
+  await article.getByRole("button", { name: "Choisir" }).click();
+  await page.fill("#supplier-line-quantity", "1");
+  await edit.getByRole("button", { name: "Ajouter", exact: true }).click();
+  await edit.getByRole("button", { name: "Enregistrer les modifications" }).click();
+  await edit.waitFor({ state: "detached" });
+  await expect.poll(stock).toBe(11);
+
+  answer({ dialog: "confirm", answer: true });
+  await page.getByRole("row", { name: /BR-3/ }).getByRole("button", { name: "Supprimer" }).click();
+  await page.getByRole("row", { name: /BR-3/ }).waitFor({ state: "detached" });
+  expect(dialogLog().at(-1)).toMatchObject({
+    message: "Supprimer ce bon de réception ? Le mouvement de stock (entrée) associé sera également supprimé et le stock corrigé.",
+  });
+  expect(await stock()).toBe(5);
+
+  await page.getByRole("button", { name: "Transformer en Facture Fournisseur" }).click();
+  const transform = page.getByRole("dialog", { name: "Transformer en Facture Fournisseur" });
+  await page.selectOption("#transform-supplier", { label: "Sté Amal" });
+  await transform.getByLabel("Tout sélectionner").check();
+  await transform.getByText("2 bon(s) de réception sélectionné(s)").waitFor();
+  await transform.getByRole("button", { name: "Transformer en Facture Fournisseur" }).click();
+  const invoice = page.getByRole("dialog", { name: "Nouvelle facture fournisseur" });
+  await invoice.waitFor();
+  await expect.poll(() => page.inputValue("#supplier-doc-notes")).toBe("Issue des bons de réception : BR-1, BR-2");
+  await page.fill("#supplier-doc-reference", "FAC-77");
+  const asked = dialogLog().length;
+  await invoice.getByRole("button", { name: "Enregistrer la facture" }).click();
+  await invoice.waitFor({ state: "detached" });
+  await expect.poll(() => page.getByRole("row", { name: /BR-1/ }).innerText()).toMatch(/Transformé\s+FAC-77/);
+  expect(await page.getByRole("row", { name: /BR-2/ }).innerText()).toMatch(/Transformé\s+FAC-77/);
+  expect(await page.getByRole("row", { name: /BR-1/ }).getByRole("button", { name: "Modifier" }).count()).toBe(0);
+  expect(dialogLog().length).toBe(asked);
+  expect(await stock()).toBe(5);
+  expect(await violations()).toEqual([]);
+  expect(alerts).toEqual([]);
 });

@@ -21,6 +21,8 @@ const PAGE_HEADINGS: Partial<Record<string, string>> = {
   employees: "Employés",
   "credit-notes": "Facture d'Avoir",
   fournisseurs: "Gestion des fournisseurs",
+  "supplier-purchase-orders": "Bon de commande fournisseur",
+  "goods-receipts": "Bon de réception",
   "supplier-invoices": "Factures fournisseur",
 };
 

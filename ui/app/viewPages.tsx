@@ -38,6 +38,8 @@ const CaisseStatementPage = lazyPage(() => import("../treasury/screens/statement
 const BankStatementPage = lazyPage(() => import("../treasury/screens/statements/StatementPages"), "BankStatementPage");
 const AllBanksStatementPage = lazyPage(() => import("../treasury/screens/statements/StatementPages"), "AllBanksStatementPage");
 const SuppliersPage = lazyPage(() => import("../purchasing/screens/suppliers/SuppliersPage"), "SuppliersPage");
+const SupplierPurchaseOrdersPage = lazyPage(() => import("../purchasing/screens/orders/SupplierPurchaseOrdersPage"), "SupplierPurchaseOrdersPage");
+const GoodsReceiptsPage = lazyPage(() => import("../purchasing/screens/receipts/GoodsReceiptsPage"), "GoodsReceiptsPage");
 const SupplierInvoicesPage = lazyPage(() => import("../purchasing/screens/invoices/SupplierInvoicesPage"), "SupplierInvoicesPage");
 const DeliveryNotesPage = lazyPage(() => import("../sales/screens/deliveryNotes/DeliveryNotesPage"), "DeliveryNotesPage");
 
@@ -118,6 +120,10 @@ function viewPage(view: ViewId, navigation: ViewNavigation): ReactNode {
       return <AllBanksStatementPage />;
     case "fournisseurs":
       return <SuppliersPage />;
+    case "supplier-purchase-orders":
+      return <SupplierPurchaseOrdersPage />;
+    case "goods-receipts":
+      return <GoodsReceiptsPage />;
     case "supplier-invoices":
       return <SupplierInvoicesPage />;
     case "delivery-notes":

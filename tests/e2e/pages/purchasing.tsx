@@ -1,6 +1,7 @@
-// A test page on the host's origin: the suppliers page or the supplier invoices page over the real
-// databases, a switch between them (each switch mounts the page afresh), buttons standing in for
-// the modification grant, and the stock checks and SQL exposed to the journey.
+// A test page on the host's origin: the suppliers, supplier invoices, purchase orders or goods
+// receipts page over the real databases, a switch between them (each switch mounts the page
+// afresh), buttons standing in for the modification grant, and the stock checks and SQL exposed to
+// the journeys.
 import { useState } from "react";
 import { createRoot } from "react-dom/client";
 import "../../../ui/styles.css";
@@ -11,10 +12,20 @@ import { getDatabase } from "../../../ui/data/handles";
 import { findStockInvariantViolations } from "../../../ui/articles/services/testing/stockInvariants";
 import { SuppliersPage } from "../../../ui/purchasing/screens/suppliers/SuppliersPage";
 import { SupplierInvoicesPage } from "../../../ui/purchasing/screens/invoices/SupplierInvoicesPage";
+import { SupplierPurchaseOrdersPage } from "../../../ui/purchasing/screens/orders/SupplierPurchaseOrdersPage";
+import { GoodsReceiptsPage } from "../../../ui/purchasing/screens/receipts/GoodsReceiptsPage";
+
+const VIEWS = {
+  suppliers: SuppliersPage,
+  invoices: SupplierInvoicesPage,
+  orders: SupplierPurchaseOrdersPage,
+  receipts: GoodsReceiptsPage,
+};
 
 function PurchasingTestPage() {
   const { grantAccess } = useAccess();
-  const [view, setView] = useState<"suppliers" | "invoices">("suppliers");
+  const [view, setView] = useState<keyof typeof VIEWS>("suppliers");
+  const Page = VIEWS[view];
   return (
     <div>
       <button id="grant" onClick={grantAccess}>
@@ -26,7 +37,13 @@ function PurchasingTestPage() {
       <button id="show-invoices" onClick={() => setView("invoices")}>
         Vue factures
       </button>
-      {view === "suppliers" ? <SuppliersPage /> : <SupplierInvoicesPage />}
+      <button id="show-orders" onClick={() => setView("orders")}>
+        Vue commandes
+      </button>
+      <button id="show-receipts" onClick={() => setView("receipts")}>
+        Vue réceptions
+      </button>
+      <Page />
     </div>
   );
 }

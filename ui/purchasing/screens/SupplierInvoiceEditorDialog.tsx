@@ -10,21 +10,11 @@ import {
   type GoodsReceiptInvoicing,
   type SupplierInvoiceForEdit,
 } from "../services/supplierInvoices";
-import { SupplierDocumentEditorDialog } from "./documents/SupplierDocumentEditorDialog";
+import type { SupplierInvoicePrefill } from "../services/goodsReceiptInvoicing";
+import { SupplierDocumentEditorDialog, type SupplierDocumentEditorBaseProps } from "./documents/SupplierDocumentEditorDialog";
 import { SUPPLIER_INVOICE_TEXTS } from "./documents/supplierEditorTexts";
 
-export interface SupplierInvoicePrefill {
-  fournisseur_id: number;
-  notes: string;
-  goods_receipt_ids: number[];
-  items: SupplierDocumentLine[];
-}
-
-export interface SupplierInvoiceEditorDialogProps {
-  isOpen: boolean;
-  onClose: () => void;
-  onSave: () => void;
-  editId?: number | null;
+export interface SupplierInvoiceEditorDialogProps extends SupplierDocumentEditorBaseProps {
   prefill?: SupplierInvoicePrefill | null;
   /** The goods receipt steps, given by the caller that builds a prefill. */
   receipts?: GoodsReceiptInvoicing;

@@ -6,6 +6,7 @@ import type { Executor } from "../../data/database";
 import { getConsumablesDatabase, getDatabase } from "../../data/handles";
 import { roundMoney } from "../../data/money";
 import { getArticleNames } from "../../articles/services/consumables";
+import { idSlices, placeholders } from "../../articles/services/movementRows";
 import { isFreeLine, readEntryNumber, type SupplierDocumentLine } from "./supplierDocumentLines";
 
 /** The item table of each supplier document and the column naming its document. */
@@ -22,7 +23,7 @@ type StoredLine = Pick<SupplierDocumentLine, "product_id" | "quantity" | "unit_p
   remise?: number | null;
 };
 
-/** One item row per line, in the list's order. */
+/** One item row per line, in the list's order; a hundred rows per statement. */
 export async function insertSupplierDocumentItems(
   kind: SupplierDocumentKind,
   documentId: number,
@@ -30,11 +31,11 @@ export async function insertSupplierDocumentItems(
   tx: Executor,
 ): Promise<void> {
   const { table, parent } = SUPPLIER_ITEM_TABLES[kind];
-  for (const line of lines) {
+  for (const slice of idSlices([...lines], 100)) {
     await tx.execute(
-      `INSERT INTO ${table} (${parent}, product_id, quantity, unit_price, tva_rate, total, free_label, remise) ` +
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-      [
+      `INSERT INTO ${table} (${parent}, product_id, quantity, unit_price, tva_rate, total, free_label, remise) VALUES ` +
+        slice.map(() => "(?, ?, ?, ?, ?, ?, ?, ?)").join(", "),
+      slice.flatMap((line) => [
         documentId,
         line.product_id,
         line.quantity,
@@ -43,7 +44,7 @@ export async function insertSupplierDocumentItems(
         line.total,
         line.free_label ?? null,
         line.remise ?? 0,
-      ],
+      ]),
     );
   }
 }
@@ -68,14 +69,34 @@ export async function loadSupplierDocumentItems(
   db: Executor = getDatabase(),
   cdb: Executor = getConsumablesDatabase(),
 ): Promise<SupplierDocumentLine[]> {
+  return (await loadSupplierDocumentItemsOf(kind, [documentId], db, cdb)).get(documentId) ?? [];
+}
+
+/**
+ * The lines of several documents of one kind, each document's in row-id order, keyed by document
+ * id (a document without lines is absent); the article names are resolved once for all of them.
+ */
+export async function loadSupplierDocumentItemsOf(
+  kind: SupplierDocumentKind,
+  documentIds: readonly number[],
+  db: Executor = getDatabase(),
+  cdb: Executor = getConsumablesDatabase(),
+): Promise<Map<number, SupplierDocumentLine[]>> {
   const { table, parent } = SUPPLIER_ITEM_TABLES[kind];
-  const rows = await db.select<ItemRow>(
-    `SELECT product_id, quantity, unit_price, tva_rate, total, free_label, remise FROM ${table} WHERE ${parent} = ? ORDER BY id ASC`,
-    [documentId],
-  );
+  const rows: (ItemRow & { document_id: number })[] = [];
+  for (const slice of idSlices([...new Set(documentIds)])) {
+    rows.push(
+      ...(await db.select<ItemRow & { document_id: number }>(
+        `SELECT ${parent} AS document_id, product_id, quantity, unit_price, tva_rate, total, free_label, remise FROM ${table} ` +
+          `WHERE ${parent} IN (${placeholders(slice.length)}) ORDER BY id ASC`,
+        slice,
+      )),
+    );
+  }
   const articleIds = rows.map((row) => readEntryNumber(row.product_id)).filter((id) => id !== -1);
   const names = articleIds.length > 0 ? await getArticleNames(articleIds, db, cdb) : new Map<number, string>();
-  return rows.map((row) => {
+  const byDocument = new Map<number, SupplierDocumentLine[]>();
+  for (const row of rows) {
     const productId = readEntryNumber(row.product_id);
     const total = readEntryNumber(row.total);
     const tvaRate = readEntryNumber(row.tva_rate);
@@ -95,8 +116,12 @@ export async function loadSupplierDocumentItems(
     } else {
       line.product_name = names.get(productId) ?? `Article #${productId}`;
     }
-    return line;
-  });
+    const documentId = Number(row.document_id);
+    const lines = byDocument.get(documentId) ?? [];
+    lines.push(line);
+    byDocument.set(documentId, lines);
+  }
+  return byDocument;
 }
 
 /** The company's default VAT rate in percent; null when the key is missing (the caller keeps its value). */

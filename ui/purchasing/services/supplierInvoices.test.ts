@@ -1,22 +1,16 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { getStockDocumentCounterInfo } from "../../data/counters";
-import { addConsumable, addProduct, injectFailure, startStockHost, stockOf, type StockTestEnv } from "../../articles/services/testing/stockFixture";
-import { assertStockInvariants } from "../../articles/services/testing/stockInvariants";
+import { addConsumable, addProduct, injectFailure, stockOf, type StockTestEnv } from "../../articles/services/testing/stockFixture";
 import {
   createSupplierInvoice,
   deleteSupplierInvoice,
   getSupplierInvoiceForEdit,
   updateSupplierInvoice,
 } from "./supplierInvoices";
-import { addSupplier, invoiceInput, invoiceLine, purchasingSnapshot, resetPurchasingData } from "./testing/purchasingFixture";
+import { addSupplier, invoiceInput, invoiceLine, purchasingSnapshot, hookPurchasingHost } from "./testing/purchasingFixture";
 
 let env: StockTestEnv;
-beforeAll(async () => {
-  env = await startStockHost();
-});
-afterAll(() => env.host.stop());
-beforeEach(() => resetPurchasingData(env));
-afterEach(() => assertStockInvariants());
+hookPurchasingHost((started) => (env = started));
 
 const groups = () =>
   env.db.select<{ id: number; doc_number: number; notes: string | null; supplier_invoice_id: number; source: string }>(

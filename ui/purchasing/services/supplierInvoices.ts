@@ -16,6 +16,7 @@ import {
 } from "../../articles/services/stockGroups";
 import { getDefaultWarehouseId, isAdvancedStockMode } from "../../articles/services/stockMode";
 import type { SupplierDocumentInput, SupplierDocumentLine } from "./supplierDocumentLines";
+import { checkSupplierDocumentInput, HEADER_ASSIGNMENTS, HEADER_COLUMN_LIST, HEADER_PLACEHOLDERS, headerValues, numberOrZero } from "./supplierDocumentHeader";
 import { insertSupplierDocumentItems, loadSupplierDocumentItems } from "./supplierDocumentStore";
 import { stockLinesFromDocumentLines } from "./supplierDocumentStock";
 
@@ -53,20 +54,14 @@ const SOURCE = "facture_fournisseur";
 const NOT_FOUND = "Facture fournisseur introuvable.";
 const FULLY_PAID = "Modification interdite : cette facture fournisseur est entièrement payée.";
 
-const numberOf = (value: unknown) => {
-  const n = Number(value ?? 0);
-  return Number.isFinite(n) ? n : 0;
-};
 
 /** Fully paid: something to pay, and paid within one millime of it. */
 export function isSupplierInvoiceFullyPaid(paid: unknown, total: unknown): boolean {
   return toMillimes(total) > 0 && reaches(paid, total);
 }
 
-function checkInput(input: SupplierDocumentInput): void {
-  if (!input.lines || input.lines.length === 0) throw new Error("Ajoutez au moins une ligne produit.");
-  if (!(input.document_number ?? "").trim()) throw new Error("La référence facture fournisseur est obligatoire.");
-}
+const checkInput = (input: SupplierDocumentInput) =>
+  checkSupplierDocumentInput(input, "La référence facture fournisseur est obligatoire.", "Ajoutez au moins une ligne produit.");
 
 /**
  * The invoice's stock entry: one "ENT" group of its product and consumable lines, linked to the
@@ -172,18 +167,8 @@ export async function createSupplierInvoice(
   return withGroupTransaction(db, async (tx, undo) => {
     if (receiptIds.length > 0) await receipts!.check(receiptIds, input.fournisseur_id, tx);
     const inserted = await tx.execute(
-      "INSERT INTO supplier_invoices (document_number, fournisseur_id, date, subtotal, tva_rate, tva_amount, total_amount, notes, status) " +
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'recorded')",
-      [
-        input.document_number.trim(),
-        input.fournisseur_id,
-        input.date,
-        input.subtotal,
-        input.effective_tva_rate,
-        input.tva_amount,
-        input.total_amount,
-        input.notes ?? null,
-      ],
+      `INSERT INTO supplier_invoices (${HEADER_COLUMN_LIST}, status) VALUES (${HEADER_PLACEHOLDERS}, 'recorded')`,
+      headerValues(input),
     );
     const invoiceId = inserted.lastInsertId;
     if (!invoiceId) throw new Error("Échec insertion facture fournisseur.");
@@ -231,9 +216,9 @@ export async function getSupplierInvoiceForEdit(
     fournisseur_id: row.fournisseur_id,
     date: String(row.date ?? "").slice(0, 10),
     notes: row.notes,
-    subtotal: numberOf(row.subtotal),
-    tva_amount: numberOf(row.tva_amount),
-    total_amount: numberOf(row.total_amount),
+    subtotal: numberOrZero(row.subtotal),
+    tva_amount: numberOrZero(row.tva_amount),
+    total_amount: numberOrZero(row.total_amount),
     had_stock_movements: hadStock,
     from_receipts: fromReceipts,
     items,
@@ -256,19 +241,8 @@ export async function updateSupplierInvoice(
     if (isSupplierInvoiceFullyPaid(row.paid_amount, row.total_amount)) throw new Error(FULLY_PAID);
     await revertSupplierInvoiceStock(invoiceId, tx, cdb, undo);
     await tx.execute(
-      "UPDATE supplier_invoices SET document_number = ?, fournisseur_id = ?, date = ?, subtotal = ?, tva_rate = ?, " +
-        "tva_amount = ?, total_amount = ?, notes = ? WHERE id = ?",
-      [
-        input.document_number.trim(),
-        input.fournisseur_id,
-        input.date,
-        input.subtotal,
-        input.effective_tva_rate,
-        input.tva_amount,
-        input.total_amount,
-        input.notes ?? null,
-        invoiceId,
-      ],
+      `UPDATE supplier_invoices SET ${HEADER_ASSIGNMENTS} WHERE id = ?`,
+      [...headerValues(input), invoiceId],
     );
     await tx.execute("DELETE FROM supplier_invoice_items WHERE supplier_invoice_id = ?", [invoiceId]);
     await insertSupplierDocumentItems("supplier_invoice", invoiceId, input.lines, tx);

@@ -35,7 +35,7 @@ export async function injectFailure(
   );
 }
 
-async function dropFailureTriggers(db: Executor): Promise<void> {
+export async function dropFailureTriggers(db: Executor): Promise<void> {
   const triggers = await db.select<{ name: string }>(
     "SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE ?",
     [`${FAILURE_TRIGGER}%`],

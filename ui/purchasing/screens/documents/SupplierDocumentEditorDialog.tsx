@@ -48,11 +48,15 @@ export interface SupplierDocumentInitial {
   items?: SupplierDocumentLine[];
 }
 
-export interface SupplierDocumentEditorDialogProps<T extends SupplierDocumentLoaded, D> {
+/** What the page gives any editor built on this frame: open state, callbacks, the document edited. */
+export interface SupplierDocumentEditorBaseProps {
   isOpen: boolean;
   onClose: () => void;
   onSave: () => void;
   editId?: number | null;
+}
+
+export interface SupplierDocumentEditorDialogProps<T extends SupplierDocumentLoaded, D> extends SupplierDocumentEditorBaseProps {
   texts: SupplierEditorTexts;
   initial?: SupplierDocumentInitial | null;
   load: (id: number) => Promise<T>;

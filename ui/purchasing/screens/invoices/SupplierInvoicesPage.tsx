@@ -1,12 +1,11 @@
 // The page of the view "supplier-invoices": the supplier invoices with what is paid and left,
 // filters and sums, and from each row the editor, the preview, the payment, the withholding
 // declaration and the deletion.
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useMemo, useState } from "react";
 import { FileText, Pencil, Plus, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
 import { formatAmount } from "../../../data/money";
-import { confirmAction } from "../../../host/confirmAction";
 import {
   Badge,
   Button,
@@ -36,6 +35,7 @@ import {
 } from "../../services/supplierInvoiceList";
 import { deleteSupplierInvoice } from "../../services/supplierInvoices";
 import { WithholdingDeclarationDialog } from "../../withholding/WithholdingDeclarationDialog";
+import { useSupplierDocumentRows } from "../documents/useSupplierDocumentRows";
 import { SupplierInvoiceEditorDialog } from "../SupplierInvoiceEditorDialog";
 import { SupplierInvoicePaymentDialog } from "./SupplierInvoicePaymentDialog";
 
@@ -43,39 +43,23 @@ const BADGE_VARIANTS = { paid: "default", partially_paid: "secondary", unpaid: "
 
 export function SupplierInvoicesPage() {
   const { isAccessGranted } = useAccess();
-  const [rows, setRows] = useState<SupplierInvoiceListRow[]>([]);
+  const { rows, reload: load, removeAfterConfirm } = useSupplierDocumentRows(listSupplierInvoiceRows, "supplier invoices");
   const [filters, setFilters] = useState<SupplierInvoiceFilters>({ search: "", status: "", dateFrom: "", dateTo: "" });
   const [editor, setEditor] = useState<{ editId: number | null } | null>(null);
   const [preview, setPreview] = useState<number | null>(null);
   const [paying, setPaying] = useState<SupplierInvoiceListRow | null>(null);
   const [declaring, setDeclaring] = useState<SupplierInvoiceListRow | null>(null);
 
-  const load = useCallback(async () => {
-    try {
-      setRows(await listSupplierInvoiceRows());
-    } catch (error) {
-      console.error("Failed to load supplier invoices:", error);
-    }
-  }, []);
-
-  useEffect(() => {
-    void load();
-  }, [load]);
-
   const visible = useMemo(() => filterSupplierInvoiceRows(rows, filters), [rows, filters]);
   const sums = useMemo(() => sumSupplierInvoiceRows(visible), [visible]);
   const set = (patch: Partial<SupplierInvoiceFilters>) => setFilters((previous) => ({ ...previous, ...patch }));
 
-  const remove = async (row: SupplierInvoiceListRow) => {
-    if (!(await confirmAction("Êtes-vous sûr de vouloir supprimer cette facture fournisseur ?"))) return;
-    try {
-      await deleteSupplierInvoice(row.id);
-      await load();
-    } catch (error) {
-      console.error("Failed to delete supplier invoice:", error);
-      window.alert((error instanceof Error && error.message) || "Erreur lors de la suppression de la facture fournisseur");
-    }
-  };
+  const remove = (row: SupplierInvoiceListRow) =>
+    removeAfterConfirm(
+      "Êtes-vous sûr de vouloir supprimer cette facture fournisseur ?",
+      () => deleteSupplierInvoice(row.id),
+      "Erreur lors de la suppression de la facture fournisseur",
+    );
 
   return (
     <div className="space-y-6 p-6">

@@ -1,14 +1,43 @@
-// Test set-up for the purchasing services: the stock fixture's host and reset, plus the supplier
-// tables, a supplier, an invoice line builder and a snapshot of everything an invoice writes.
+// Test set-up for the purchasing services: the stock fixture's host and reset (hooked by
+// `hookPurchasingHost`), plus the supplier
+// tables, a supplier, an invoice line builder, the argument records and a snapshot of everything a
+// supplier document writes.
+import { afterAll, afterEach, beforeAll, beforeEach } from "vitest";
 import type { StockTestEnv } from "../../../articles/services/testing/stockFixture";
-import { resetStockData, stockSnapshot } from "../../../articles/services/testing/stockFixture";
-import { computeSupplierDocumentTotals, lineAmounts, type SupplierDocumentLine } from "../../services/supplierDocumentLines";
+import { dropFailureTriggers, resetStockData, startStockHost, stockSnapshot } from "../../../articles/services/testing/stockFixture";
+import { assertStockInvariants } from "../../../articles/services/testing/stockInvariants";
+import {
+  computeSupplierDocumentTotals,
+  lineAmounts,
+  type SupplierDocumentInput,
+  type SupplierDocumentLine,
+} from "../../services/supplierDocumentLines";
 import type { SupplierInvoiceInput } from "../../services/supplierInvoices";
 
+/**
+ * Registers a test file's hooks: one started host for the file, the purchasing data reset before
+ * each test and the stock invariants checked after it. `onStarted` receives the host's set-up.
+ */
+export function hookPurchasingHost(onStarted: (env: StockTestEnv) => void): void {
+  let env: StockTestEnv;
+  beforeAll(async () => {
+    env = await startStockHost();
+    onStarted(env);
+  });
+  afterAll(() => env.host.stop());
+  beforeEach(() => resetPurchasingData(env));
+  afterEach(() => assertStockInvariants());
+}
+
 export async function resetPurchasingData(env: StockTestEnv): Promise<void> {
+  // A failure trigger left by the last test would refuse the deletions below.
+  await dropFailureTriggers(env.db);
+  await dropFailureTriggers(env.cdb);
   for (const sql of [
     "DELETE FROM depenses",
     "DELETE FROM supplier_invoice_items",
+    "DELETE FROM supplier_purchase_order_items",
+    "DELETE FROM supplier_purchase_orders",
     "DELETE FROM goods_receipt_items",
     "DELETE FROM goods_receipts",
     "DELETE FROM supplier_invoices",
@@ -58,12 +87,31 @@ export function invoiceInput(
   };
 }
 
+/** The argument record of a purchase order or a goods receipt. */
+export function documentInput(
+  supplierId: number,
+  lines: SupplierDocumentLine[],
+  extra: Partial<SupplierDocumentInput> = {},
+): SupplierDocumentInput {
+  return {
+    document_number: "BR-001",
+    fournisseur_id: supplierId,
+    date: "2024-05-10",
+    ...computeSupplierDocumentTotals(lines),
+    lines,
+    ...extra,
+  };
+}
+
 export async function purchasingSnapshot(env: StockTestEnv): Promise<unknown> {
   return {
     stock: await stockSnapshot(env),
     invoices: await env.db.select("SELECT * FROM supplier_invoices ORDER BY id", []),
     items: await env.db.select("SELECT * FROM supplier_invoice_items ORDER BY id", []),
     receipts: await env.db.select("SELECT * FROM goods_receipts ORDER BY id", []),
+    receiptItems: await env.db.select("SELECT * FROM goods_receipt_items ORDER BY id", []),
+    orders: await env.db.select("SELECT * FROM supplier_purchase_orders ORDER BY id", []),
+    orderItems: await env.db.select("SELECT * FROM supplier_purchase_order_items ORDER BY id", []),
     expenses: await env.db.select("SELECT id, supplier_invoice_id FROM depenses ORDER BY id", []),
   };
 }

@@ -1,0 +1,44 @@
+// The rows of a supplier document list page: read on mount and on `reload`, and the confirmed
+// deletion of one of them. How to use: pass a list function that keeps its identity (a service
+// function) and the plural name of the documents for the log.
+import { useCallback, useEffect, useState } from "react";
+import { confirmAction } from "../../../host/confirmAction";
+
+export interface SupplierDocumentRows<R> {
+  rows: R[];
+  reload: () => Promise<void>;
+  /** Asks `question`; on yes runs `remove` and reloads, a failure shown by its message or `failure`. */
+  removeAfterConfirm: (question: string, remove: () => Promise<void>, failure?: string) => Promise<void>;
+}
+
+export function useSupplierDocumentRows<R>(list: () => Promise<R[]>, documents: string): SupplierDocumentRows<R> {
+  const [rows, setRows] = useState<R[]>([]);
+
+  const reload = useCallback(async () => {
+    try {
+      setRows(await list());
+    } catch (error) {
+      console.error(`Failed to load ${documents}:`, error);
+    }
+  }, [list, documents]);
+
+  useEffect(() => {
+    void reload();
+  }, [reload]);
+
+  const removeAfterConfirm = useCallback(
+    async (question: string, remove: () => Promise<void>, failure = "Erreur lors de la suppression.") => {
+      if (!(await confirmAction(question))) return;
+      try {
+        await remove();
+        await reload();
+      } catch (error) {
+        console.error(`Failed to delete one of the ${documents}:`, error);
+        window.alert((error instanceof Error && error.message) || failure);
+      }
+    },
+    [reload, documents],
+  );
+
+  return { rows, reload, removeAfterConfirm };
+}

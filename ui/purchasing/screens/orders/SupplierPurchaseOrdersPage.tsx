@@ -1,0 +1,168 @@
+// The page of the view "supplier-purchase-orders": the orders with their filters, the status menu
+// of each row, and from each row the preview, the editor and the deletion.
+import { useMemo, useState } from "react";
+import { Plus } from "lucide-react";
+import { useAccess } from "../../../access";
+import { formatDate } from "../../../data/dates";
+import { formatAmount } from "../../../data/money";
+import {
+  Badge,
+  Button,
+  Card,
+  CardContent,
+  CardHeader,
+  CardTitle,
+  Popover,
+  PopoverContent,
+  PopoverTrigger,
+  Table,
+  TableBody,
+  TableCell,
+  TableHead,
+  TableHeader,
+  TableRow,
+} from "../../../kit";
+import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
+import { filterSupplierDocumentRows, type SupplierDocumentFilters as Filters } from "../../services/supplierDocumentHeader";
+import {
+  deleteSupplierPurchaseOrder,
+  listSupplierPurchaseOrders,
+  setSupplierPurchaseOrderStatus,
+  SUPPLIER_PURCHASE_ORDER_STATUS_BADGES,
+  SUPPLIER_PURCHASE_ORDER_STATUS_LABELS,
+  SUPPLIER_PURCHASE_ORDER_STATUSES,
+  type SupplierPurchaseOrderRow,
+  type SupplierPurchaseOrderStatus,
+} from "../../services/supplierPurchaseOrders";
+import { emptySupplierDocumentFilters, SupplierDocumentFilters } from "../documents/SupplierDocumentFilters";
+import { SupplierDocumentRowActions } from "../documents/SupplierDocumentRowActions";
+import { useSupplierDocumentRows } from "../documents/useSupplierDocumentRows";
+import { SupplierPurchaseOrderEditorDialog } from "./SupplierPurchaseOrderEditorDialog";
+
+const STATUS_CHOICES = SUPPLIER_PURCHASE_ORDER_STATUSES.map((value) => ({ value, label: SUPPLIER_PURCHASE_ORDER_STATUS_LABELS[value] }));
+const messageOf = (error: unknown) => (error instanceof Error ? error.message : "");
+
+function StatusMenu({ row, onChoose }: { row: SupplierPurchaseOrderRow; onChoose: (status: SupplierPurchaseOrderStatus) => void }) {
+  const [open, setOpen] = useState(false);
+  return (
+    <Popover open={open} onOpenChange={setOpen}>
+      <PopoverTrigger asChild>
+        <button type="button" title="Changer le statut">
+          <Badge variant={SUPPLIER_PURCHASE_ORDER_STATUS_BADGES[row.status]}>{SUPPLIER_PURCHASE_ORDER_STATUS_LABELS[row.status]}</Badge>
+        </button>
+      </PopoverTrigger>
+      <PopoverContent className="w-44 p-1">
+        {STATUS_CHOICES.map((choice) => (
+          <button
+            key={choice.value}
+            type="button"
+            className={`block w-full rounded px-2 py-1 text-left text-sm hover:bg-accent ${choice.value === row.status ? "font-bold" : ""}`}
+            onClick={() => {
+              setOpen(false);
+              onChoose(choice.value);
+            }}
+          >
+            {choice.label}
+          </button>
+        ))}
+      </PopoverContent>
+    </Popover>
+  );
+}
+
+export function SupplierPurchaseOrdersPage() {
+  const { isAccessGranted } = useAccess();
+  const { rows, reload: load, removeAfterConfirm } = useSupplierDocumentRows(listSupplierPurchaseOrders, "supplier purchase orders");
+  const [filters, setFilters] = useState<Filters<SupplierPurchaseOrderStatus>>(emptySupplierDocumentFilters);
+  const [editor, setEditor] = useState<{ editId: number | null } | null>(null);
+  const [preview, setPreview] = useState<number | null>(null);
+
+  const visible = useMemo(() => filterSupplierDocumentRows(rows, filters, (row) => row.status), [rows, filters]);
+
+  const changeStatus = async (row: SupplierPurchaseOrderRow, status: SupplierPurchaseOrderStatus) => {
+    try {
+      await setSupplierPurchaseOrderStatus(row.id, status);
+      await load();
+    } catch (error) {
+      console.error("Failed to update status:", error);
+      window.alert(messageOf(error) || "Erreur lors du changement de statut.");
+    }
+  };
+
+  const remove = (row: SupplierPurchaseOrderRow) =>
+    removeAfterConfirm("Êtes-vous sûr de vouloir supprimer ce bon de commande fournisseur ?", () => deleteSupplierPurchaseOrder(row.id));
+
+  return (
+    <div className="space-y-6 p-6">
+      <div className="flex items-center justify-between">
+        <h1 className="text-2xl font-bold">Bon de commande fournisseur</h1>
+        <Button type="button" onClick={() => setEditor({ editId: null })}>
+          <Plus />
+          Nouveau bon de commande
+        </Button>
+      </div>
+      <Card>
+        <CardHeader>
+          <CardTitle>Consultation des bons de commande fournisseur</CardTitle>
+        </CardHeader>
+        <CardContent className="space-y-4">
+          <SupplierDocumentFilters idPrefix="supplier-orders" filters={filters} onChange={setFilters} statuses={STATUS_CHOICES} />
+          <Table>
+            <TableHeader>
+              <TableRow>
+                <TableHead>Réf.</TableHead>
+                <TableHead>Fournisseur</TableHead>
+                <TableHead>Date</TableHead>
+                <TableHead>Statut</TableHead>
+                <TableHead>Total TTC</TableHead>
+                <TableHead>Actions</TableHead>
+              </TableRow>
+            </TableHeader>
+            <TableBody>
+              {visible.length === 0 ? (
+                <TableRow>
+                  <TableCell colSpan={6} className="text-center">
+                    Aucun bon de commande trouvé
+                  </TableCell>
+                </TableRow>
+              ) : (
+                visible.map((row) => (
+                  <TableRow key={row.id}>
+                    <TableCell>{row.document_number}</TableCell>
+                    <TableCell>{row.fournisseur_name}</TableCell>
+                    <TableCell>{formatDate(row.date)}</TableCell>
+                    <TableCell>
+                      <StatusMenu row={row} onChoose={(status) => void changeStatus(row, status)} />
+                    </TableCell>
+                    <TableCell>{formatAmount(row.total_amount)}</TableCell>
+                    <TableCell>
+                      <SupplierDocumentRowActions
+                        onPreview={() => setPreview(row.id)}
+                        canChange={isAccessGranted}
+                        onEdit={() => setEditor({ editId: row.id })}
+                        onDelete={() => void remove(row)}
+                      />
+                    </TableCell>
+                  </TableRow>
+                ))
+              )}
+            </TableBody>
+          </Table>
+          <p className="text-sm">{visible.length} bon(s) de commande trouvé(s)</p>
+        </CardContent>
+      </Card>
+      <SupplierPurchaseOrderEditorDialog
+        isOpen={editor !== null}
+        editId={editor?.editId ?? null}
+        onClose={() => setEditor(null)}
+        onSave={() => void load()}
+      />
+      <DocumentPreviewDialog
+        open={preview !== null}
+        onOpenChange={(open) => !open && setPreview(null)}
+        kind="bon-commande-fournisseur"
+        id={preview}
+      />
+    </div>
+  );
+}

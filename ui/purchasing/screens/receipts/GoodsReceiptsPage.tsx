@@ -1,0 +1,156 @@
+// The page of the view "goods-receipts": the receipts with their filters and invoice, and from
+// each row the preview, the editor and the deletion; the transformation of receipts into one
+// supplier invoice opens the invoice editor on the prefill.
+import { useMemo, useState } from "react";
+import { Plus } from "lucide-react";
+import { useAccess } from "../../../access";
+import { formatDate } from "../../../data/dates";
+import { formatAmount } from "../../../data/money";
+import {
+  Badge,
+  Button,
+  Card,
+  CardContent,
+  CardHeader,
+  CardTitle,
+  Table,
+  TableBody,
+  TableCell,
+  TableHead,
+  TableHeader,
+  TableRow,
+} from "../../../kit";
+import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
+import { GOODS_RECEIPT_INVOICING, type SupplierInvoicePrefill } from "../../services/goodsReceiptInvoicing";
+import {
+  deleteGoodsReceipt,
+  GOODS_RECEIPT_STATUS_LABELS,
+  listGoodsReceipts,
+  type GoodsReceiptInvoiceStatus,
+  type GoodsReceiptRow,
+} from "../../services/goodsReceipts";
+import { filterSupplierDocumentRows, type SupplierDocumentFilters as Filters } from "../../services/supplierDocumentHeader";
+import { emptySupplierDocumentFilters, SupplierDocumentFilters } from "../documents/SupplierDocumentFilters";
+import { SupplierDocumentRowActions } from "../documents/SupplierDocumentRowActions";
+import { useSupplierDocumentRows } from "../documents/useSupplierDocumentRows";
+import { SupplierInvoiceEditorDialog } from "../SupplierInvoiceEditorDialog";
+import { GoodsReceiptEditorDialog } from "./GoodsReceiptEditorDialog";
+import { TransformReceiptsDialog } from "./TransformReceiptsDialog";
+
+const STATUS_CHOICES = (["non_transforme", "transforme"] as const).map((value) => ({ value, label: GOODS_RECEIPT_STATUS_LABELS[value] }));
+
+export function GoodsReceiptsPage() {
+  const { isAccessGranted } = useAccess();
+  const { rows, reload: load, removeAfterConfirm } = useSupplierDocumentRows(listGoodsReceipts, "goods receipts");
+  const [filters, setFilters] = useState<Filters<GoodsReceiptInvoiceStatus>>(emptySupplierDocumentFilters);
+  const [editor, setEditor] = useState<{ editId: number | null } | null>(null);
+  const [preview, setPreview] = useState<number | null>(null);
+  const [transforming, setTransforming] = useState(false);
+  const [prefill, setPrefill] = useState<SupplierInvoicePrefill | null>(null);
+
+  const visible = useMemo(() => filterSupplierDocumentRows(rows, filters, (row) => row.invoice_status), [rows, filters]);
+
+  const remove = (row: GoodsReceiptRow) =>
+    removeAfterConfirm(
+      row.stock_movement_group_id !== null
+        ? "Supprimer ce bon de réception ? Le mouvement de stock (entrée) associé sera également supprimé et le stock corrigé."
+        : "Êtes-vous sûr de vouloir supprimer ce bon de réception ?",
+      () => deleteGoodsReceipt(row.id),
+    );
+
+  return (
+    <div className="space-y-6 p-6">
+      <div className="flex items-center justify-between">
+        <h1 className="text-2xl font-bold">Bon de réception</h1>
+        <div className="flex gap-2">
+          {isAccessGranted && (
+            <Button type="button" variant="outline" onClick={() => setTransforming(true)}>
+              Transformer en Facture Fournisseur
+            </Button>
+          )}
+          <Button type="button" onClick={() => setEditor({ editId: null })}>
+            <Plus />
+            Nouveau bon de réception
+          </Button>
+        </div>
+      </div>
+      <Card>
+        <CardHeader>
+          <CardTitle>Consultation des bons de réception</CardTitle>
+        </CardHeader>
+        <CardContent className="space-y-4">
+          <SupplierDocumentFilters idPrefix="goods-receipts" filters={filters} onChange={setFilters} statuses={STATUS_CHOICES} />
+          <Table>
+            <TableHeader>
+              <TableRow>
+                <TableHead>Réf.</TableHead>
+                <TableHead>Fournisseur</TableHead>
+                <TableHead>Date</TableHead>
+                <TableHead>Statut</TableHead>
+                <TableHead>Facture</TableHead>
+                <TableHead>Total TTC</TableHead>
+                <TableHead>Actions</TableHead>
+              </TableRow>
+            </TableHeader>
+            <TableBody>
+              {visible.length === 0 ? (
+                <TableRow>
+                  <TableCell colSpan={7} className="text-center">
+                    Aucun bon de réception trouvé
+                  </TableCell>
+                </TableRow>
+              ) : (
+                visible.map((row) => {
+                  const transformed = row.invoice_status === "transforme";
+                  return (
+                    <TableRow key={row.id}>
+                      <TableCell>{row.document_number}</TableCell>
+                      <TableCell>{row.fournisseur_name}</TableCell>
+                      <TableCell>{formatDate(row.date)}</TableCell>
+                      <TableCell>
+                        <Badge variant={transformed ? "default" : "secondary"}>{GOODS_RECEIPT_STATUS_LABELS[row.invoice_status]}</Badge>
+                      </TableCell>
+                      <TableCell>{row.supplier_invoice_number ?? "—"}</TableCell>
+                      <TableCell>{formatAmount(row.total_amount)}</TableCell>
+                      <TableCell>
+                        <SupplierDocumentRowActions
+                          onPreview={() => setPreview(row.id)}
+                          canChange={isAccessGranted && !transformed}
+                          onEdit={() => setEditor({ editId: row.id })}
+                          onDelete={() => void remove(row)}
+                        />
+                      </TableCell>
+                    </TableRow>
+                  );
+                })
+              )}
+            </TableBody>
+          </Table>
+          <p className="text-sm">{visible.length} bon(s) de réception trouvé(s)</p>
+        </CardContent>
+      </Card>
+      <GoodsReceiptEditorDialog
+        isOpen={editor !== null}
+        editId={editor?.editId ?? null}
+        onClose={() => setEditor(null)}
+        onSave={() => void load()}
+      />
+      <DocumentPreviewDialog open={preview !== null} onOpenChange={(open) => !open && setPreview(null)} kind="bon-reception" id={preview} />
+      <TransformReceiptsDialog
+        open={transforming}
+        onOpenChange={setTransforming}
+        onProceed={(next) => {
+          setTransforming(false);
+          setPrefill(next);
+        }}
+      />
+      <SupplierInvoiceEditorDialog
+        isOpen={prefill !== null}
+        prefill={prefill}
+        receipts={GOODS_RECEIPT_INVOICING}
+        onClose={() => setPrefill(null)}
+        onSave={() => void load()}
+      />
+    </div>
+  );
+}

@@ -1,0 +1,186 @@
+// The choice of the goods receipts of one supplier to turn into one supplier invoice. Only receipts
+// not yet transformed are listed; "Transformer en Facture Fournisseur" hands the prefill back.
+import { useEffect, useMemo, useState } from "react";
+import { formatDate } from "../../../data/dates";
+import { formatAmount, roundMoney } from "../../../data/money";
+import {
+  Badge,
+  Button,
+  Dialog,
+  DialogContent,
+  DialogDescription,
+  DialogFooter,
+  DialogHeader,
+  DialogTitle,
+  Label,
+  NativeSelect,
+  Table,
+  TableBody,
+  TableCell,
+  TableHead,
+  TableHeader,
+  TableRow,
+} from "../../../kit";
+import { prepareInvoiceFromGoodsReceipts, type SupplierInvoicePrefill } from "../../services/goodsReceiptInvoicing";
+import { listGoodsReceiptsOfSupplier, type GoodsReceiptRow } from "../../services/goodsReceipts";
+import { listActiveSuppliers, type SupplierRow } from "../../services/suppliers";
+
+export interface TransformReceiptsDialogProps {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  onProceed: (prefill: SupplierInvoicePrefill) => void;
+}
+
+export function TransformReceiptsDialog({ open, onOpenChange, onProceed }: TransformReceiptsDialogProps) {
+  const [suppliers, setSuppliers] = useState<SupplierRow[]>([]);
+  const [supplierId, setSupplierId] = useState("");
+  const [receipts, setReceipts] = useState<GoodsReceiptRow[]>([]);
+  const [selected, setSelected] = useState<Set<number>>(new Set());
+  const [busy, setBusy] = useState(false);
+
+  useEffect(() => {
+    if (!open) return;
+    let alive = true;
+    setSupplierId("");
+    setReceipts([]);
+    setSelected(new Set());
+    listActiveSuppliers()
+      .then((rows) => alive && setSuppliers(rows))
+      .catch((error: unknown) => {
+        console.error("Failed to load suppliers:", error);
+        if (alive) setSuppliers([]);
+      });
+    return () => {
+      alive = false;
+    };
+  }, [open]);
+
+  useEffect(() => {
+    setSelected(new Set());
+    setReceipts([]);
+    if (!supplierId) return;
+    let alive = true;
+    listGoodsReceiptsOfSupplier(Number(supplierId))
+      .then((rows) => alive && setReceipts(rows.filter((row) => row.invoice_status === "non_transforme")))
+      .catch((error: unknown) => console.error("Failed to load goods receipts:", error));
+    return () => {
+      alive = false;
+    };
+  }, [supplierId]);
+
+  const toggle = (id: number) =>
+    setSelected((previous) => {
+      const next = new Set(previous);
+      if (next.has(id)) next.delete(id);
+      else next.add(id);
+      return next;
+    });
+  const allSelected = receipts.length > 0 && receipts.every((row) => selected.has(row.id));
+  const total = useMemo(
+    () => roundMoney(receipts.filter((row) => selected.has(row.id)).reduce((sum, row) => sum + row.total_amount, 0)),
+    [receipts, selected],
+  );
+
+  const proceed = async () => {
+    setBusy(true);
+    try {
+      onProceed(await prepareInvoiceFromGoodsReceipts([...selected]));
+    } catch (error) {
+      console.error("Failed to prepare the supplier invoice:", error);
+      window.alert((error instanceof Error && error.message) || "Erreur lors de la transformation.");
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return (
+    <Dialog open={open} onOpenChange={onOpenChange}>
+      <DialogContent className="max-h-[90vh] max-w-3xl overflow-y-auto">
+        <DialogHeader>
+          <DialogTitle>Transformer en Facture Fournisseur</DialogTitle>
+          <DialogDescription>
+            Choisissez un fournisseur puis cochez les bons de réception à facturer. Seuls les bons « Non transformé » peuvent être
+            sélectionnés.
+          </DialogDescription>
+        </DialogHeader>
+        <div className="space-y-4">
+          <div className="space-y-1">
+            <Label htmlFor="transform-supplier">Fournisseur *</Label>
+            <NativeSelect id="transform-supplier" value={supplierId} onChange={(event) => setSupplierId(event.target.value)}>
+              <option value="">Choisir un fournisseur…</option>
+              {suppliers.map((supplier) => (
+                <option key={supplier.id} value={String(supplier.id)}>
+                  {supplier.societe}
+                </option>
+              ))}
+            </NativeSelect>
+          </div>
+          {supplierId && (
+            <Table>
+              <TableHeader>
+                <TableRow>
+                  <TableHead>
+                    <input
+                      type="checkbox"
+                      aria-label="Tout sélectionner"
+                      checked={allSelected}
+                      disabled={receipts.length === 0}
+                      onChange={() => setSelected(allSelected ? new Set() : new Set(receipts.map((row) => row.id)))}
+                    />
+                  </TableHead>
+                  <TableHead>Réf.</TableHead>
+                  <TableHead>Date</TableHead>
+                  <TableHead>Statut</TableHead>
+                  <TableHead>Total TTC</TableHead>
+                </TableRow>
+              </TableHeader>
+              <TableBody>
+                {receipts.length === 0 ? (
+                  <TableRow>
+                    <TableCell colSpan={5} className="text-center">
+                      Aucun bon de réception pour ce fournisseur
+                    </TableCell>
+                  </TableRow>
+                ) : (
+                  receipts.map((row) => (
+                    <TableRow key={row.id} className="cursor-pointer" onClick={() => toggle(row.id)}>
+                      <TableCell>
+                        <input
+                          type="checkbox"
+                          aria-label={`Sélectionner ${row.document_number}`}
+                          checked={selected.has(row.id)}
+                          onClick={(event) => event.stopPropagation()}
+                          onChange={() => toggle(row.id)}
+                        />
+                      </TableCell>
+                      <TableCell>{row.document_number}</TableCell>
+                      <TableCell>{formatDate(row.date)}</TableCell>
+                      <TableCell>
+                        <Badge variant="secondary">Non transformé</Badge>
+                      </TableCell>
+                      <TableCell>{formatAmount(row.total_amount)}</TableCell>
+                    </TableRow>
+                  ))
+                )}
+              </TableBody>
+            </Table>
+          )}
+          {selected.size > 0 && (
+            <div className="flex justify-between text-sm">
+              <span>{selected.size} bon(s) de réception sélectionné(s)</span>
+              <span>Total TTC : {formatAmount(total)}</span>
+            </div>
+          )}
+        </div>
+        <DialogFooter>
+          <Button type="button" variant="outline" onClick={() => onOpenChange(false)}>
+            Annuler
+          </Button>
+          <Button type="button" disabled={selected.size === 0 || busy} onClick={() => void proceed()}>
+            Transformer en Facture Fournisseur
+          </Button>
+        </DialogFooter>
+      </DialogContent>
+    </Dialog>
+  );
+}

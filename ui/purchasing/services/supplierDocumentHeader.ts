@@ -1,0 +1,100 @@
+// The header columns that the supplier document services (orders, receipts, invoices) write from
+// their argument record, their common checks, and the list rules the order and receipt pages share.
+// How to use: put `HEADER_COLUMN_LIST` and `HEADER_PLACEHOLDERS` (or `HEADER_ASSIGNMENTS`) into the
+// statement and `headerValues(input)` into its values, in that order.
+import type { SupplierDocumentInput, SupplierDocumentLine } from "./supplierDocumentLines";
+
+const HEADER_COLUMNS = ["document_number", "fournisseur_id", "date", "subtotal", "tva_rate", "tva_amount", "total_amount", "notes"];
+export const HEADER_COLUMN_LIST = HEADER_COLUMNS.join(", ");
+export const HEADER_PLACEHOLDERS = HEADER_COLUMNS.map(() => "?").join(", ");
+export const HEADER_ASSIGNMENTS = HEADER_COLUMNS.map((column) => `${column} = ?`).join(", ");
+
+/** The values of `HEADER_COLUMNS`: the trimmed reference, the effective rate, notes null when absent. */
+export function headerValues(input: SupplierDocumentInput): unknown[] {
+  return [
+    input.document_number.trim(),
+    input.fournisseur_id,
+    input.date,
+    input.subtotal,
+    input.effective_tva_rate,
+    input.tva_amount,
+    input.total_amount,
+    input.notes ?? null,
+  ];
+}
+
+/** The common checks of a supplier document: a line first, then the reference. */
+export function checkSupplierDocumentInput(
+  input: SupplierDocumentInput,
+  referenceMissing: string,
+  linesMissing = "Ajoutez au moins une ligne article.",
+): void {
+  if (!input.lines || input.lines.length === 0) throw new Error(linesMissing);
+  if (!(input.document_number ?? "").trim()) throw new Error(referenceMissing);
+}
+
+export interface SupplierDocumentFilters<S extends string> {
+  search: string;
+  /** "" for every status. */
+  status: S | "";
+  dateFrom: string;
+  dateTo: string;
+}
+
+/**
+ * The rows a list page shows: the trimmed search in the reference or the supplier name (any case),
+ * the status, and the date bounds on the first ten characters of the date, both inclusive.
+ */
+export function filterSupplierDocumentRows<S extends string, R extends { document_number: string; fournisseur_name: string | null; date: string | null }>(
+  rows: readonly R[],
+  filters: SupplierDocumentFilters<S>,
+  statusOf: (row: R) => S,
+): R[] {
+  const needle = filters.search.trim().toLowerCase();
+  return rows.filter((row) => {
+    const day = String(row.date ?? "").slice(0, 10);
+    return (
+      (needle === "" ||
+        String(row.document_number ?? "").toLowerCase().includes(needle) ||
+        String(row.fournisseur_name ?? "").toLowerCase().includes(needle)) &&
+      (filters.status === "" || statusOf(row) === filters.status) &&
+      (!filters.dateFrom || day >= filters.dateFrom) &&
+      (!filters.dateTo || day <= filters.dateTo)
+    );
+  });
+}
+
+export const numberOrZero = (value: unknown): number => {
+  const n = Number(value ?? 0);
+  return Number.isFinite(n) ? n : 0;
+};
+
+/** What an order or a receipt list row holds besides its status. */
+export interface SupplierDocumentListRow {
+  id: number;
+  document_number: string;
+  fournisseur_id: number;
+  fournisseur_name: string | null;
+  date: string;
+  subtotal: number;
+  tva_amount: number;
+  total_amount: number;
+  created_at: string | null;
+}
+
+/** The row with its three amounts read as numbers (0 when absent or unreadable). */
+export function withNumericAmounts<R extends { subtotal: unknown; tva_amount: unknown; total_amount: unknown }>(
+  row: R,
+): R & { subtotal: number; tva_amount: number; total_amount: number } {
+  return { ...row, subtotal: numberOrZero(row.subtotal), tva_amount: numberOrZero(row.tva_amount), total_amount: numberOrZero(row.total_amount) };
+}
+
+/** An order or a receipt as its editor loads it. */
+export interface SupplierDocumentForEdit {
+  id: number;
+  document_number: string;
+  fournisseur_id: number;
+  date: string;
+  notes: string | null;
+  items: SupplierDocumentLine[];
+}
