@@ -2,6 +2,7 @@
 // notes, each with its client. Table names come from the fixed map below, never from outside text.
 import type { Executor } from "../data/database";
 import { roundMoney } from "../data/money";
+import { selectPricedNoteLines } from "../sales/services/deliveryNotePrices";
 import { computeLineTotals } from "./printHelpers";
 import { CLIENT_PARTY_COLUMNS, clientParty } from "./printParty";
 import {
@@ -110,47 +111,24 @@ async function loadItemLines(tables: ClientDocumentTables, id: number, db: Execu
   });
 }
 
-const firstNonNull = (...values: unknown[]): number | null => {
-  for (const value of values) {
-    const n = storedNumberOrNull(value);
-    if (n !== null) return n;
-  }
-  return null;
-};
-
-// Delivery-note lines take a missing price, rate or discount from the line of the same article in
-// the note's invoice, then in its sales order. When either holds several lines of that article,
-// the one with the lowest id supplies the fallback, so every note line prints exactly once.
-async function loadDeliveryNoteLines(header: Row, id: number, db: Executor): Promise<PrintLine[]> {
-  const rows = await db.select<Row>(
-    "SELECT n.quantity, n.unit_price AS note_price, n.tva_rate AS note_rate, n.remise AS note_remise, " +
-      `p.name AS line_name, ${BARCODE_COLUMN}, p.sell_price AS product_price, ` +
-      "ii.unit_price AS invoice_price, ii.tva_rate AS invoice_rate, ii.remise AS invoice_remise, " +
-      "oi.unit_price AS order_price, oi.tva_rate AS order_rate, oi.remise AS order_remise " +
-      "FROM delivery_note_items n JOIN products p ON p.id = n.product_id " +
-      "LEFT JOIN invoice_items ii ON ii.id = " +
-      "(SELECT MIN(x.id) FROM invoice_items x WHERE x.invoice_id = ? AND x.product_id = n.product_id) " +
-      "LEFT JOIN sales_order_items oi ON oi.id = " +
-      "(SELECT MIN(y.id) FROM sales_order_items y WHERE y.sales_order_id = ? AND y.product_id = n.product_id) " +
-      "WHERE n.delivery_note_id = ? ORDER BY n.id ASC",
-    [header.invoice_id ?? null, header.sales_order_id ?? null, id],
-  );
-  return rows.map((row) => {
-    const quantity = storedNumber(row.quantity);
-    const unitPrice = firstNonNull(row.note_price, row.invoice_price, row.order_price, row.product_price) ?? 0;
-    const tvaRate = firstNonNull(row.note_rate, row.invoice_rate, row.order_rate) ?? 19;
-    const remise = firstNonNull(row.note_remise, row.invoice_remise, row.order_remise) ?? 0;
-    const heldRemise = Math.min(100, Math.max(0, remise));
-    return {
-      code: barcodeOf(row),
-      designation: String(row.line_name ?? ""),
-      quantity,
-      unit_price: unitPrice,
-      total: roundMoney(quantity * unitPrice * (1 - heldRemise / 100)),
-      tva_rate: tvaRate,
-      remise,
-    };
-  });
+// Delivery-note lines are priced by the sales price chain of delivery notes (the note line, the
+// note's invoice, its sales order, the article); every note line prints exactly once.
+async function loadDeliveryNoteLines(id: number, db: Executor): Promise<PrintLine[]> {
+  const lines = await selectPricedNoteLines([id], {}, db);
+  return lines
+    .filter((line) => line.product_found)
+    .map((line) => {
+      const heldRemise = Math.min(100, Math.max(0, line.remise));
+      return {
+        code: line.barcode ?? "",
+        designation: line.product_name,
+        quantity: line.quantity,
+        unit_price: line.unit_price,
+        total: roundMoney(line.quantity * line.unit_price * (1 - heldRemise / 100)),
+        tva_rate: line.tva_rate,
+        remise: line.remise,
+      };
+    });
 }
 
 // The invoice's delivery notes: those that name it, and the one it names itself, each number once.
@@ -193,7 +171,7 @@ export async function loadClientDocument(kind: ClientDocumentKind, id: number, d
     }
     case "bon-livraison": {
       const header = await loadHeader(tables, id, db);
-      const lines = await loadDeliveryNoteLines(header, id, db);
+      const lines = await loadDeliveryNoteLines(id, db);
       return { ...baseDocument(tables, header, lines), ...computeLineTotals(lines) };
     }
     case "facture-client": {

@@ -4,11 +4,15 @@ import type { Executor } from "../../data/database";
 import { releaseSalesDocumentNumber } from "../../data/counters";
 import { normalizeDocumentNumber } from "../../data/documentNumbers";
 import { getDatabase } from "../../data/handles";
+import type { invoice_items, invoices } from "../../data/records";
 import { reaches, roundMoney, toMillimes } from "../../data/money";
 import { deleteInvoiceAdvanceApplications } from "../../treasury/payments/advances";
 import { countsForInvoiceSql } from "../../treasury/payments/conditions";
 import { refreshInvoicePaidTotals } from "../../treasury/payments/invoicePayments";
+import { clientDisplayNameSql } from "./clientName";
+import { selectPricedNoteLines } from "./deliveryNotePrices";
 import { HEADER_CLIENT_COLUMNS, insertPricedLines, pricedLineOf, selectLinesWithNames, type PricedLine, type PricedLineInput } from "./documentLines";
+import { computeInvoiceStatus } from "./invoiceStatus";
 import { clampPercent, computeDocumentTotals, computeLineTotal, storedStamp } from "./totals";
 
 export interface InvoicePaidIndex {
@@ -104,33 +108,6 @@ export async function updateInvoice(id: number, update: InvoiceUpdate, executor:
   });
 }
 
-interface RebuildLineRow {
-  product_id: number;
-  quantity: number;
-  unit_price: number | null;
-  tva_rate: number | null;
-  remise: number | null;
-  sales_order_id: number | null;
-  sell_price: number | null;
-}
-
-interface PriceSource {
-  unit_price: number | null;
-  tva_rate: number | null;
-  remise: number | null;
-}
-
-function firstPerProduct<T extends { product_id: number }>(rows: T[], key: (row: T) => string): Map<string, T> {
-  const map = new Map<string, T>();
-  for (const row of rows) if (!map.has(key(row))) map.set(key(row), row);
-  return map;
-}
-
-function firstSet<T>(...values: (T | null | undefined)[]): T | null {
-  for (const value of values) if (value !== null && value !== undefined) return value;
-  return null;
-}
-
 // Rebuilds the lines and amounts from the invoice's delivery notes (stamp kept), then its paid
 // state. A note line without a price takes it, like the printed delivery note, from the invoice's
 // own line of that article, then the order's, then the article's price, so a rebuild keeps the
@@ -147,41 +124,23 @@ export async function rebuildInvoiceFromDeliveryNotes(invoiceId: number, executo
       [invoiceId, invoice.delivery_note_id ?? -1],
     );
     if (notes.length === 0) return;
-    const noteIds = notes.map((note) => note.id);
-    const marks = noteIds.map(() => "?").join(", ");
-    const lines = await tx.select<RebuildLineRow>(
-      "SELECT dni.product_id, dni.quantity, dni.unit_price, dni.tva_rate, dni.remise, dn.sales_order_id, p.sell_price " +
-        "FROM delivery_note_items dni JOIN delivery_notes dn ON dn.id = dni.delivery_note_id " +
-        `JOIN products p ON p.id = dni.product_id WHERE dni.delivery_note_id IN (${marks}) ORDER BY dni.id ASC`,
-      noteIds,
+    const lines = await selectPricedNoteLines(
+      notes.map((note) => note.id),
+      { invoiceId },
+      tx,
     );
-    const invoiceLines = firstPerProduct(
-      await tx.select<PriceSource & { product_id: number }>(
-        "SELECT product_id, unit_price, tva_rate, remise FROM invoice_items WHERE invoice_id = ? ORDER BY id ASC",
-        [invoiceId],
-      ),
-      (row) => String(row.product_id),
-    );
-    const orderIds = [...new Set(lines.map((line) => line.sales_order_id).filter((id): id is number => id !== null))];
-    const orderLines = firstPerProduct(
-      orderIds.length === 0
-        ? []
-        : await tx.select<PriceSource & { product_id: number; sales_order_id: number }>(
-            "SELECT sales_order_id, product_id, unit_price, tva_rate, remise FROM sales_order_items " +
-              `WHERE sales_order_id IN (${orderIds.map(() => "?").join(", ")}) ORDER BY id ASC`,
-            orderIds,
-          ),
-      (row) => `${row.sales_order_id}:${row.product_id}`,
-    );
-    const rebuilt: PricedLine[] = lines.map((line) => {
-      const fromInvoice = invoiceLines.get(String(line.product_id));
-      const fromOrder = line.sales_order_id === null ? undefined : orderLines.get(`${line.sales_order_id}:${line.product_id}`);
-      const unit_price = roundMoney(firstSet(line.unit_price, fromInvoice?.unit_price, fromOrder?.unit_price, line.sell_price) ?? 0);
-      const tva_rate = Number(firstSet(line.tva_rate, fromInvoice?.tva_rate, fromOrder?.tva_rate) ?? 19);
-      const remise = clampPercent(firstSet(line.remise, fromInvoice?.remise, fromOrder?.remise));
-      const priced = { product_id: line.product_id, quantity: Number(line.quantity), unit_price, tva_rate, remise };
-      return { ...priced, total: computeLineTotal(priced) };
-    });
+    const rebuilt: PricedLine[] = lines
+      .filter((line) => line.product_found)
+      .map((line) => {
+        const priced = {
+          product_id: line.product_id,
+          quantity: line.quantity,
+          unit_price: roundMoney(line.unit_price),
+          tva_rate: line.tva_rate,
+          remise: clampPercent(line.remise),
+        };
+        return { ...priced, total: computeLineTotal(priced) };
+      });
     await writeAmounts(invoiceId, rebuilt, storedStamp(invoice.timbre_fiscal), tx);
     await refreshInvoicePaidTotals(invoiceId, tx);
   });
@@ -240,4 +199,56 @@ export async function getDeliveredQuantitiesForInvoice(invoiceId: number, execut
     [invoiceId],
   );
   return new Map(rows.map((row) => [Number(row.product_id), Number(row.quantity)]));
+}
+
+// An invoice as the invoice screens show it: with its client's display name, the paid amount of
+// the paid index in place of the stored one, and the status worked out from it (a stored
+// 'cancelled' stays).
+export interface InvoiceRow extends invoices {
+  client_name: string;
+}
+
+export interface InvoiceDetails {
+  invoice: InvoiceRow;
+  lines: (invoice_items & { product_name: string | null })[];
+  deliveryNotes: { id: number; document_number: string; date: string; status: string }[];
+  delivered: Map<number, number>;
+  payments: Record<string, unknown>[];
+}
+
+function withPaidState(row: InvoiceRow, index: InvoicePaidIndex): InvoiceRow {
+  const paid = index.paidForInvoiceDocument(row.document_number);
+  return { ...row, paid_amount: paid, status: computeInvoiceStatus(row.total_amount, paid, row.status) };
+}
+
+const INVOICE_ROW_SELECT = `SELECT f.*, ${clientDisplayNameSql} AS client_name FROM invoices f JOIN clients c ON c.id = f.client_id`;
+
+// Every invoice whose client exists, newest first (created_at, then id), in two queries.
+export async function listInvoices(executor: Executor = getDatabase()): Promise<InvoiceRow[]> {
+  const [rows, index] = await Promise.all([
+    executor.select<InvoiceRow>(`${INVOICE_ROW_SELECT} ORDER BY f.created_at DESC, f.id DESC`),
+    loadInvoicePaidIndex(executor),
+  ]);
+  return rows.map((row) => withPaidState(row, index));
+}
+
+// One invoice with its lines by id, the delivery notes behind it (those linked to it, the one it
+// names and those of its sales order, each once, by id), the quantities they delivered and its
+// payments; null when the invoice or its client does not exist. Six queries, sent together.
+export async function loadInvoiceDetails(id: number, executor: Executor = getDatabase()): Promise<InvoiceDetails | null> {
+  const [[row], index, lines, deliveryNotes, delivered, payments] = await Promise.all([
+    executor.select<InvoiceRow>(`${INVOICE_ROW_SELECT} WHERE f.id = ?`, [id]),
+    loadInvoicePaidIndex(executor),
+    selectLinesWithNames<invoice_items & { product_name: string | null }>("invoice_items", id, executor),
+    executor.select<{ id: number; document_number: string; date: string; status: string }>(
+      `SELECT dn.id, dn.document_number, dn.date, dn.status FROM delivery_notes dn JOIN invoices f ON f.id = ?
+       WHERE dn.invoice_id = f.id OR dn.id = f.delivery_note_id OR (f.sales_order_id IS NOT NULL AND dn.sales_order_id = f.sales_order_id)
+       ORDER BY dn.id ASC`,
+      [id],
+    ),
+    getDeliveredQuantitiesForInvoice(id, executor),
+    listInvoicePayments(id, executor),
+  ]);
+  if (!row) return null;
+  return { invoice: withPaidState(row, index), lines, deliveryNotes, delivered, payments };
 }
