@@ -17,6 +17,7 @@ const PAGE_HEADINGS: Partial<Record<string, string>> = {
   "tresorerie-banque": "Instruments en banque",
   "tresorerie-mouvements": "Mouvements",
   employees: "Employés",
+  invoices: "Factures Clients",
 };
 
 let host: TestHost;

@@ -2,6 +2,7 @@
 import type { ReactNode } from "react";
 import { ArticlesPage } from "../articles/screens/ArticlesPage";
 import { ClientsPage, ClientStatementPage } from "../sales/screens/clients";
+import { InvoicesPage } from "../sales/screens/invoices/InvoicesPage";
 import { SettingsPage } from "../settings/screens/SettingsPage";
 import { DashboardPage } from "../dashboard/screens/DashboardPage";
 import { PurchaseStatisticsPage, SalesStatisticsPage } from "../reports/screens/statistics";
@@ -72,6 +73,8 @@ export const renderViewPage: RenderViewPage = (view, navigation) => {
       return <TreasuryTransfersPage />;
     case "depenses":
       return <ExpensesPage />;
+    case "invoices":
+      return <InvoicesPage />;
     default:
       return <ViewPlaceholder view={view} />;
   }
