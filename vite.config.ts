@@ -1,7 +1,8 @@
 import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
 
-// One script bundle and one style sheet, as the host embeds them.
+// The start-up script, one script per page and per heavy library (loaded on first use), and one
+// style sheet; the host embeds every file of the build.
 export default defineConfig({
   root: "ui",
   publicDir: "public",
@@ -14,10 +15,7 @@ export default defineConfig({
     modulePreload: false,
     chunkSizeWarningLimit: 8000,
     // A library required from inside a function runs when that function first calls it, not when
-    // the bundle loads (ExcelJS, see ui/data/excel/requireExcelJS.cjs).
+    // its script loads (ExcelJS, see ui/data/excel/requireExcelJS.cjs).
     commonjsOptions: { strictRequires: ["**/node_modules/exceljs/**"] },
-    rollupOptions: {
-      output: { inlineDynamicImports: true },
-    },
   },
 });

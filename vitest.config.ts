@@ -11,5 +11,6 @@ export default defineConfig({
     testTimeout: 30000,
     hookTimeout: 30000,
     env: { TZ: "Africa/Tunis" },
+    setupFiles: ["tests/support/vitest-setup.ts"],
   },
 });

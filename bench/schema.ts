@@ -1,6 +1,8 @@
 // initDatabase in browser mode: on an empty data folder (a fresh start, both files created and
 // migrated), and on an up-to-date database of 10,000 invoices with three lines each.
 // Each start runs in a process of its own, since the data layer starts once per page.
+// BENCH_BASELINE_DIR=PATH names a checkout of an earlier version (with its node_modules): its data
+// layer then starts in turn with this one on the same up-to-date file, and the ratio is printed.
 // Run: bench/run.sh schema
 import { spawnSync } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
@@ -33,8 +35,9 @@ async function measureStart(home: string, seed: boolean): Promise<void> {
   console.log(`elapsed=${elapsed}`);
 }
 
-function startInChild(home: string, seed: boolean): number {
+function startInChild(home: string, seed: boolean, cwd = process.cwd()): number {
   const child = spawnSync("npx", ["vite-node", "bench/schema.ts"], {
+    cwd,
     env: { ...process.env, BENCH_SCHEMA_HOME: home, BENCH_SCHEMA_SEED: seed ? "1" : "" },
     encoding: "utf8",
   });
@@ -48,16 +51,27 @@ const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floo
 if (process.env.BENCH_SCHEMA_HOME) {
   await measureStart(process.env.BENCH_SCHEMA_HOME, process.env.BENCH_SCHEMA_SEED === "1");
 } else {
+  const baseline = process.env.BENCH_BASELINE_DIR;
   const fresh: number[] = [];
   const upToDate: number[] = [];
+  const baselineUpToDate: number[] = [];
   for (let run = 0; run < 3; run++) {
     const home = mkdtempSync(join(tmpdir(), "velmora-bench-schema-"));
     fresh.push(startInChild(home, run === 0));
-    if (run === 0) for (let i = 0; i < 5; i++) upToDate.push(startInChild(home, false));
+    if (run === 0) {
+      for (let i = 0; i < 5; i++) {
+        upToDate.push(startInChild(home, false));
+        if (baseline) baselineUpToDate.push(startInChild(home, false, baseline));
+      }
+    }
     rmSync(home, { recursive: true, force: true });
   }
   console.log(`initDatabase, fresh start on an empty folder: median ${median(fresh).toFixed(1)} ms (goal < 1000 ms)`);
   console.log(
-    `initDatabase, up to date with ${INVOICES} invoices and their lines: median ${median(upToDate).toFixed(1)} ms (goal < 200 ms)`,
+    `initDatabase, up to date with ${INVOICES} invoices and their lines: median ${median(upToDate).toFixed(1)} ms (goal < 50 ms)`,
   );
+  if (baseline) {
+    const ratio = median(upToDate) / median(baselineUpToDate);
+    console.log(`  the same, baseline: median ${median(baselineUpToDate).toFixed(1)} ms; ratio ${ratio.toFixed(2)}`);
+  }
 }

@@ -1,7 +1,11 @@
 // Process start to the dashboard painted with its figures, in browser mode (headless Chromium),
-// on an empty database and on one holding 10,000 customer invoices.
+// on an empty database and on one holding 10,000 customer invoices; then the size of every script
+// of the build and the scripts the first paint loaded.
+// BENCH_BASELINE=PATH names another build of the program (an earlier version): both are then
+// started in turn on the same data, and their figures are printed side by side with the ratio.
 // Run: bench/run.sh startup
-import { mkdtempSync, rmSync } from "node:fs";
+import { gzipSync } from "node:zlib";
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { performance } from "node:perf_hooks";
@@ -9,7 +13,7 @@ import type { Browser } from "playwright-core";
 import { Database } from "../ui/data/database";
 import { MAIN_DATABASE_PATH } from "../ui/data/handles";
 import { launchBrowser } from "../tests/support/browser";
-import { startHost } from "../tests/support/host";
+import { startHost, VELMORA_EXECUTABLE } from "../tests/support/host";
 
 function median(values: number[]): number {
   const sorted = [...values].sort((a, b) => a - b);
@@ -19,18 +23,27 @@ function median(values: number[]): number {
 // One start of the application on `home`: from spawning the host to the dashboard's heading, which
 // is drawn once every figure has been read. The browser tab is opened beforehand (not the
 // application's cost). Also answers the part spent in the page, from its navigation start.
-async function startToDashboard(browser: Browser, home: string): Promise<{ total: number; inPage: number }> {
+interface Start {
+  total: number;
+  inPage: number;
+  scripts: string[]; // the scripts the page had loaded when the dashboard was painted
+}
+
+async function startToDashboard(browser: Browser, home: string, executable: string): Promise<Start> {
   const context = await browser.newContext({ locale: "fr-FR", timezoneId: "Africa/Tunis" });
   const page = await context.newPage();
   const started = performance.now();
-  const host = await startHost({ home });
+  const host = await startHost({ home, executable });
   await page.goto(host.url);
   await page.locator("main").getByRole("heading", { name: "Tableau de bord" }).waitFor({ timeout: 30000 });
   const total = performance.now() - started;
   const inPage = (await page.evaluate("performance.now()")) as number;
+  const scripts = (await page.evaluate(
+    `performance.getEntriesByType("resource").map((e) => e.name).filter((n) => n.endsWith(".js")).map((n) => n.slice(n.lastIndexOf("/") + 1))`,
+  )) as string[];
   await context.close();
   await host.stop();
-  return { total, inPage };
+  return { total, inPage, scripts };
 }
 
 // A data folder made by a first start, with the start-up password switched off so the dashboard
@@ -60,17 +73,44 @@ async function prepare(browser: Browser, invoices: number): Promise<string> {
 
 const browser = await launchBrowser();
 const runs = 5;
+const builds: Array<[string, string]> = [["this build", VELMORA_EXECUTABLE]];
+if (process.env.BENCH_BASELINE) builds.push(["baseline", process.env.BENCH_BASELINE]);
+let firstPaint: string[] = [];
 for (const invoices of [0, 10000]) {
   const home = await prepare(browser, invoices);
-  await startToDashboard(browser, home); // warm the file cache
-  const times: { total: number; inPage: number }[] = [];
-  for (let i = 0; i < runs; i++) times.push(await startToDashboard(browser, home));
-  const totals = times.map((t) => t.total);
-  console.log(
-    `start to dashboard, ${invoices} invoices: median ${median(totals).toFixed(0)} ms, ` +
-      `range ${Math.min(...totals).toFixed(0)}–${Math.max(...totals).toFixed(0)} ms, ` +
-      `of which in the page ${median(times.map((t) => t.inPage)).toFixed(0)} ms (goal < 1000 ms)`,
-  );
+  const times = new Map<string, Start[]>(builds.map(([name]) => [name, []]));
+  for (const [, executable] of builds) await startToDashboard(browser, home, executable); // warm the file cache
+  // The builds take turns, so that a change of the machine's load touches both alike.
+  for (let i = 0; i < runs; i++) {
+    for (const [name, executable] of builds) times.get(name)!.push(await startToDashboard(browser, home, executable));
+  }
+  const medians = new Map<string, number>();
+  for (const [name] of builds) {
+    const starts = times.get(name)!;
+    const totals = starts.map((t) => t.total);
+    medians.set(name, median(totals));
+    if (name === "this build") firstPaint = starts[0].scripts;
+    console.log(
+      `${name}: start to dashboard, ${invoices} invoices: median ${median(totals).toFixed(0)} ms, ` +
+        `range ${Math.min(...totals).toFixed(0)}–${Math.max(...totals).toFixed(0)} ms, ` +
+        `of which in the page ${median(starts.map((t) => t.inPage)).toFixed(0)} ms (goal < 700 ms)`,
+    );
+  }
+  if (medians.has("baseline")) {
+    console.log(`  ratio this build / baseline: ${(medians.get("this build")! / medians.get("baseline")!).toFixed(2)}`);
+  }
   rmSync(home, { recursive: true, force: true });
 }
 await browser.close();
+
+// Every script of the build (this build's dist/), raw and compressed, and those of the first paint.
+const assets = join(process.cwd(), "dist", "assets");
+let firstPaintGzip = 0;
+for (const file of readdirSync(assets).filter((f) => f.endsWith(".js")).sort()) {
+  const bytes = readFileSync(join(assets, file));
+  const gzip = gzipSync(bytes).length;
+  const loaded = firstPaint.includes(file);
+  if (loaded) firstPaintGzip += gzip;
+  console.log(`  ${file}: ${(bytes.length / 1024).toFixed(1)} KB, ${(gzip / 1024).toFixed(1)} KB gzip${loaded ? " (first paint)" : ""}`);
+}
+console.log(`first-paint scripts: ${firstPaint.join(", ")}: ${(firstPaintGzip / 1024).toFixed(1)} KB gzip (goal < 200 KB)`);

@@ -155,6 +155,8 @@ it("records an opening cheque, takes it to unpaid, refuses its settlement and wr
   await row.getByRole("button", { name: "Apurer" }).click();
   await page.getByRole("button", { name: "Confirmer l'apurement" }).click();
   expect(await nextAlert()).toBe("Impossible de créer l'opération d'apurement.");
+  // The refused settlement is also logged; the last scenario expects no other error.
+  expect(errors.splice(0)).toEqual([expect.stringContaining("Impossible de créer l'opération d'apurement.")]);
   await row.waitFor();
   await row.getByRole("button", { name: "Marquer en perte" }).click();
   await page.getByRole("dialog").getByRole("button", { name: "Confirmer" }).click();
@@ -211,8 +213,7 @@ it("clears an opening engagement on its account and moves its debit to a new acc
   expect(await violations()).toEqual([]);
 });
 
-// Not yet passing: an alert or console error is collected during the deletion; to be looked into.
-it.skip("deletes a cashed item with a warning and its movement", async () => {
+it("deletes a cashed item with a warning and its movement", async () => {
   await page.getByRole("row").filter({ hasText: "EM-1" }).getByRole("button", { name: "Supprimer" }).click();
   const dialog = page.getByRole("dialog");
   await dialog.getByText(/Cet instrument a déjà généré un mouvement de relevé/).waitFor();

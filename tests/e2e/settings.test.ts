@@ -93,6 +93,8 @@ it("edits and saves the settings, bank accounts, a counter and a protection", as
   await dialog.getByRole("button", { name: "Enregistrer" }).click();
   await dialog.waitFor({ state: "detached" });
   const row = bank.getByTestId("bank-account-row");
+  // The list is read again after the dialog closes: wait for the new row.
+  await row.waitFor();
   expect(await row.locator("td").allTextContents()).toEqual([
     "Compte principal",
     "BIAT",

@@ -11,12 +11,17 @@ import { VIEW_TITLES } from "../../ui/app/views";
 const PAGE_HEADINGS: Partial<Record<string, string>> = {
   inventory: "Gestion des articles",
   clients: "Gestion des clients",
+  "sales-orders": "Bons de Commande",
+  "delivery-notes": "Bons de Livraison",
   reglements: "Gestion des règlements",
   "statistiques-vente": "Statistiques de vente",
   "statistiques-achat": "Statistiques d'achat",
   "tresorerie-banque": "Instruments en banque",
   "tresorerie-mouvements": "Mouvements",
   employees: "Employés",
+  "credit-notes": "Facture d'Avoir",
+  fournisseurs: "Gestion des fournisseurs",
+  "supplier-invoices": "Factures fournisseur",
   invoices: "Factures Clients",
 };
 

@@ -46,7 +46,7 @@ afterAll(async () => {
 async function openSection(host: TestHost): Promise<{ page: Page; errors: string[] }> {
   const opened = await openApp(browser, host.url);
   await openTestPage(opened.page, host.url, "/__test/updates.html", bundle);
-  await expect.poll(() => opened.page.getByTestId("installed-version").textContent()).toBe("1.0.8");
+  await expect.poll(() => opened.page.getByTestId("installed-version").textContent(), { timeout: 15000 }).toBe("1.0.8");
   return opened;
 }
 

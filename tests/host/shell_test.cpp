@@ -135,25 +135,28 @@ TEST(EmbeddedAssets, UnpackedBytesEqualTheBuiltFiles) {
   EXPECT_TRUE(table.script_hash.starts_with("'sha256-"));
 }
 
-TEST(EmbeddedAssets, IndexPageLoadsOneScriptAndOneStyleSheet) {
+// The page loads the start-up script and the style sheet; the other scripts (pages, libraries)
+// are embedded too and loaded by the start-up script on first use.
+TEST(EmbeddedAssets, IndexPageLoadsTheStartScriptAndOneStyleSheet) {
   const auto& table = webshell::embedded_assets();
   const auto index = webshell::serve_asset(table, "/index.html")->body;
   EXPECT_NE(index.find("<html lang=\"fr\">"), std::string::npos);
   EXPECT_NE(index.find("<title>Velmora</title>"), std::string::npos);
   EXPECT_NE(index.find("href=\"/logo.png\""), std::string::npos);
   EXPECT_NE(index.find("<div id=\"root\"></div>"), std::string::npos);
-  size_t scripts = 0, sheets = 0;
+  size_t loaded_scripts = 0, scripts = 0, sheets = 0;
   for (const auto& [key, bytes] : table.files) {
     if (key.starts_with("/assets/") && key.ends_with(".js")) {
       ++scripts;
-      EXPECT_NE(index.find("<script type=\"module\" crossorigin src=\"" + key + "\">"), std::string::npos);
+      if (index.find("<script type=\"module\" crossorigin src=\"" + key + "\">") != std::string::npos) ++loaded_scripts;
     }
     if (key.starts_with("/assets/") && key.ends_with(".css")) {
       ++sheets;
       EXPECT_NE(index.find("<link rel=\"stylesheet\" crossorigin href=\"" + key + "\">"), std::string::npos);
     }
   }
-  EXPECT_EQ(scripts, 1u);
+  EXPECT_EQ(loaded_scripts, 1u);
+  EXPECT_GT(scripts, 1u);
   EXPECT_EQ(sheets, 1u);
   EXPECT_TRUE(table.files.contains("/logo.png"));
 }

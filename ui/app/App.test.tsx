@@ -3,13 +3,12 @@ import "../../tests/support/dom";
 import { mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { configure, render, screen, waitFor } from "@testing-library/react";
+import { render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import type { StartOptions, TestHost } from "../../tests/support/host";
 import type { UpdateCheck } from "./startServices";
 
 // Password hashing and the start-up statements are slow on a busy machine.
-configure({ asyncUtilTimeout: 15000 });
 
 // The tests put a recording update check in place of the real one.
 const updateCheck = vi.hoisted(() => ({ fn: null as null | ReturnType<typeof vi.fn> }));

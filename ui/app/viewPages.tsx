@@ -1,21 +1,46 @@
-// The one place that knows which page belongs to which view.
-import type { ReactNode } from "react";
-import { ArticlesPage } from "../articles/screens/ArticlesPage";
-import { ClientsPage, ClientStatementPage } from "../sales/screens/clients";
-import { InvoicesPage } from "../sales/screens/invoices/InvoicesPage";
-import { SettingsPage } from "../settings/screens/SettingsPage";
+// The one place that knows which page belongs to which view. The dashboard, the first view, comes
+// with the start-up script; every other page is a script of its own, loaded when its view is first
+// shown. To add a page: one `lazyPage` line below and one `case` in `renderViewPage`.
+import { lazy, Suspense, type ComponentType, type ReactNode } from "react";
 import { DashboardPage } from "../dashboard/screens/DashboardPage";
-import { PurchaseStatisticsPage, SalesStatisticsPage } from "../reports/screens/statistics";
-import { OpeningSituationPage } from "../treasury/screens/opening/OpeningSituationPage";
-import { ExpensesPage } from "../treasury/screens/expenses/ExpensesPage";
-import { ReglementsPage } from "../treasury/screens/payments/ReglementsPage";
-import { PortfolioView } from "../treasury/screens/portfolio/PortfolioView";
-import { EmployeesPage } from "../staff/screens/EmployeesPage";
-import { PresencePage } from "../staff/screens/PresencePage";
-import { RecettesPage } from "../treasury/screens/receipts/RecettesPage";
-import { TreasuryTransfersPage } from "../treasury/screens/transfers/TreasuryTransfersPage";
 import { ViewPlaceholder } from "./ViewPlaceholder";
 import type { ViewId } from "./views";
+
+// The page exported as `name` by the module that `load` imports, loaded on first render; it keeps
+// the props of that page.
+// eslint-disable-next-line @typescript-eslint/no-explicit-any -- any page's props
+function lazyPage<Module extends Record<Name, ComponentType<any>>, Name extends keyof Module>(
+  load: () => Promise<Module>,
+  name: Name,
+) {
+  return lazy(async () => ({ default: (await load())[name] }));
+}
+
+const ArticlesPage = lazyPage(() => import("../articles/screens/ArticlesPage"), "ArticlesPage");
+const ClientsPage = lazyPage(() => import("../sales/screens/clients"), "ClientsPage");
+const ClientStatementPage = lazyPage(() => import("../sales/screens/clients"), "ClientStatementPage");
+const SettingsPage = lazyPage(() => import("../settings/screens/SettingsPage"), "SettingsPage");
+const SalesStatisticsPage = lazyPage(() => import("../reports/screens/statistics"), "SalesStatisticsPage");
+const PurchaseStatisticsPage = lazyPage(() => import("../reports/screens/statistics"), "PurchaseStatisticsPage");
+const OpeningSituationPage = lazyPage(() => import("../treasury/screens/opening/OpeningSituationPage"), "OpeningSituationPage");
+const ExpensesPage = lazyPage(() => import("../treasury/screens/expenses/ExpensesPage"), "ExpensesPage");
+const ReglementsPage = lazyPage(() => import("../treasury/screens/payments/ReglementsPage"), "ReglementsPage");
+const PortfolioView = lazyPage(() => import("../treasury/screens/portfolio/PortfolioView"), "PortfolioView");
+const EmployeesPage = lazyPage(() => import("../staff/screens/EmployeesPage"), "EmployeesPage");
+const PresencePage = lazyPage(() => import("../staff/screens/PresencePage"), "PresencePage");
+const RecettesPage = lazyPage(() => import("../treasury/screens/receipts/RecettesPage"), "RecettesPage");
+const TreasuryTransfersPage = lazyPage(() => import("../treasury/screens/transfers/TreasuryTransfersPage"), "TreasuryTransfersPage");
+const QuotationsPage = lazyPage(() => import("../sales/screens/quotations/QuotationsPage"), "QuotationsPage");
+const SalesOrdersPage = lazyPage(() => import("../sales/screens/orders/SalesOrdersPage"), "SalesOrdersPage");
+const CreditNotesPage = lazyPage(() => import("../sales/screens/creditNotes/CreditNotesPage"), "CreditNotesPage");
+const ReportsPage = lazyPage(() => import("../reports/screens/reports/ReportsPage"), "ReportsPage");
+const CaisseStatementPage = lazyPage(() => import("../treasury/screens/statements/StatementPages"), "CaisseStatementPage");
+const BankStatementPage = lazyPage(() => import("../treasury/screens/statements/StatementPages"), "BankStatementPage");
+const AllBanksStatementPage = lazyPage(() => import("../treasury/screens/statements/StatementPages"), "AllBanksStatementPage");
+const SuppliersPage = lazyPage(() => import("../purchasing/screens/suppliers/SuppliersPage"), "SuppliersPage");
+const SupplierInvoicesPage = lazyPage(() => import("../purchasing/screens/invoices/SupplierInvoicesPage"), "SupplierInvoicesPage");
+const DeliveryNotesPage = lazyPage(() => import("../sales/screens/deliveryNotes/DeliveryNotesPage"), "DeliveryNotesPage");
+const InvoicesPage = lazyPage(() => import("../sales/screens/invoices/InvoicesPage"), "InvoicesPage");
 
 // A `clients` row, as the clients page hands it to the client statement.
 export interface SelectedClient {
@@ -33,12 +58,21 @@ export interface ViewNavigation {
 
 export type RenderViewPage = (view: ViewId, navigation: ViewNavigation) => ReactNode;
 
-export const renderViewPage: RenderViewPage = (view, navigation) => {
+// While a page's script loads, the main area shows a short waiting text.
+export const renderViewPage: RenderViewPage = (view, navigation) => (
+  <Suspense fallback={<p className="p-6 text-sm text-slate-500">Chargement…</p>}>{viewPage(view, navigation)}</Suspense>
+);
+
+function viewPage(view: ViewId, navigation: ViewNavigation): ReactNode {
   switch (view) {
     case "dashboard":
       return <DashboardPage />;
     case "inventory":
       return <ArticlesPage />;
+    case "quotations":
+      return <QuotationsPage />;
+    case "sales-orders":
+      return <SalesOrdersPage />;
     case "clients":
       return <ClientsPage onViewFiche={(client) => navigation.onViewFiche({ ...client })} />;
     case "fiche-client":
@@ -46,10 +80,14 @@ export const renderViewPage: RenderViewPage = (view, navigation) => {
       return navigation.selectedClient ? (
         <ClientStatementPage client={navigation.selectedClient} onBack={navigation.onBack} />
       ) : null;
+    case "credit-notes":
+      return <CreditNotesPage />;
     case "statistiques-vente":
       return <SalesStatisticsPage />;
     case "statistiques-achat":
       return <PurchaseStatisticsPage />;
+    case "etats":
+      return <ReportsPage />;
     case "parametres":
       return <SettingsPage />;
     case "reglements":
@@ -73,9 +111,21 @@ export const renderViewPage: RenderViewPage = (view, navigation) => {
       return <TreasuryTransfersPage />;
     case "depenses":
       return <ExpensesPage />;
+    case "tresorerie-releve-caisse":
+      return <CaisseStatementPage />;
+    case "tresorerie-releve-ccb":
+      return <BankStatementPage />;
+    case "tresorerie-releves-ccbs":
+      return <AllBanksStatementPage />;
+    case "fournisseurs":
+      return <SuppliersPage />;
+    case "supplier-invoices":
+      return <SupplierInvoicesPage />;
+    case "delivery-notes":
+      return <DeliveryNotesPage />;
     case "invoices":
       return <InvoicesPage />;
     default:
       return <ViewPlaceholder view={view} />;
   }
-};
+}

@@ -1,5 +1,6 @@
 // The consumables file: opened last at start-up, its tables created, and once per file the
-// consumables that older versions kept among the products of the main file moved into it.
+// consumables that older versions kept among the products of the main file moved into it. Its
+// schema work is skipped when its stamp matches, as for the main file.
 import { Database, type Executor } from "./database";
 import {
   CONSUMABLES_DATABASE_PATH,
@@ -8,27 +9,50 @@ import {
   setConsumablesDatabase,
 } from "./handles";
 import { addColumns } from "./migrations/columns";
-import { maxId, raiseSequence, readSequence } from "./migrations/sequence";
+import { setSequence } from "./migrations/sequence";
+import { isSchemaCurrent, readSchemaStamp, stepsIdentity, writeSchemaStamp } from "./migrations/stamp";
 import { CONSUMABLES_TABLES, consumableArticles, consumableStockMovements } from "./schema";
 import { createTableSql } from "./schema/table";
 import type { products, stock_movements } from "./records";
 
 const MIGRATED_KEY = "consumables_migrated";
 
+const ADDITIONS = [
+  [consumableStockMovements, "group_id"],
+  [consumableArticles, "is_active"],
+  [consumableArticles, "unite", "TEXT"],
+] as const;
+
+// The movement history sums each group's lines by their group.
+const GROUP_INDEX = "CREATE INDEX IF NOT EXISTS idx_consumable_stock_movements_group_id ON consumable_stock_movements (group_id)";
+
+const CONSUMABLES_IDENTITY = stepsIdentity([
+  ...CONSUMABLES_TABLES.map((table) => createTableSql(table, { withAdded: true })),
+  ...ADDITIONS.map(([table, column]) => `${table.name}.${column}`),
+  GROUP_INDEX,
+]);
+
 export async function openConsumablesDatabase(main: Executor): Promise<Database> {
   const existing = findConsumablesDatabase();
   if (existing) return existing;
   const consumables = await Database.load(CONSUMABLES_DATABASE_PATH);
   setConsumablesDatabase(consumables);
-  for (const table of CONSUMABLES_TABLES) await consumables.execute(createTableSql(table));
-  // The additions come before the move, which writes unite and is_active of older files too.
-  await addColumns(consumables, [
-    [consumableStockMovements, "group_id"],
-    [consumableArticles, "is_active"],
-    [consumableArticles, "unite", "TEXT"],
-  ]);
+  const current = isSchemaCurrent(await readSchemaStamp(consumables, CONSUMABLES_IDENTITY));
+  let clean = true;
+  if (!current) {
+    for (const table of CONSUMABLES_TABLES) await consumables.execute(createTableSql(table));
+    // The additions come before the move, which writes unite and is_active of older files too.
+    clean = (await addColumns(consumables, ADDITIONS)) === 0;
+    try {
+      await consumables.execute(GROUP_INDEX);
+    } catch (error) {
+      console.error("Index consumable_stock_movements(group_id) failed:", error);
+      clean = false;
+    }
+  }
   await moveConsumablesOnce(main, consumables);
   await alignArticleSequences(main, consumables);
+  if (!current && clean) await writeSchemaStamp(consumables, CONSUMABLES_IDENTITY);
   return consumables;
 }
 
@@ -108,12 +132,20 @@ export async function moveConsumablesOnce(main: Executor, consumables: Executor)
 // makes the next new article of either kind take an id that names no other article. Only raises,
 // so a start with nothing new writes nothing.
 export async function alignArticleSequences(main: Executor, consumables: Executor): Promise<void> {
-  const top = Math.max(
-    await maxId(main, "products"),
-    await readSequence(main, "products"),
-    await maxId(consumables, consumableArticles.name),
-    await readSequence(consumables, consumableArticles.name),
+  const [products, articles] = [
+    await idsAndSequence(main, "products"),
+    await idsAndSequence(consumables, consumableArticles.name),
+  ];
+  const top = Math.max(products.top, products.seq, articles.top, articles.seq);
+  if (top > products.seq) await setSequence(main, "products", top);
+  if (top > articles.seq) await setSequence(consumables, consumableArticles.name, top);
+}
+
+// The largest id of a table and its sequence (the largest when it has several rows), in one read.
+async function idsAndSequence(db: Executor, table: string): Promise<{ top: number; seq: number }> {
+  const [row] = await db.select<{ top: number | null; seq: number | null }>(
+    `SELECT (SELECT MAX(id) FROM ${table}) AS top, (SELECT MAX(seq) FROM sqlite_sequence WHERE name = ?) AS seq`,
+    [table],
   );
-  await raiseSequence(main, "products", top);
-  await raiseSequence(consumables, consumableArticles.name, top);
+  return { top: Number(row?.top ?? 0) || 0, seq: Number(row?.seq ?? 0) || 0 };
 }

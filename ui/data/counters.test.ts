@@ -174,6 +174,22 @@ describe("sales counters", () => {
     ]);
   });
 
+  // Plain numbers are read in SQL, the other forms by the parsing rule: both must agree.
+  it.each<[string[], number]>([
+    [["FC-00007", "FC-000000000000000000000000000061", "FC-00012"], 61],
+    [["FC-100000000", "FC-99999999999999999999", "FC-00003"], 3],
+    [[" FC-00050 ", "FC-00049"], 50],
+    [["fc-00099", "FC-00010"], 99],
+    [["FC-+70", "FC-12abc", "FC-ABC", "FC-"], 70],
+    [["AV-00080", "FC-00081-02"], 81],
+  ])("reads %j as largest number %i, at the resync as elsewhere", async (numbers, largest) => {
+    for (const kind of ["DEV", "BC", "BL", "FC"]) await setCounter(kind, 0);
+    await addDocuments("FC", ...numbers);
+    expect(await maxExistingSalesNumber("FC", db)).toBe(largest);
+    await resyncSalesDocumentCounters(db);
+    expect(await counterOf("FC")).toBe(largest);
+  });
+
   it("rejects the resync when a counter cannot be written", async () => {
     await setCounter("DEV", 1);
     await setCounter("BC", 1);

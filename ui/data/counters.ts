@@ -116,11 +116,53 @@ async function releaseNumber(counterTable: string, number: number, executor: Exe
 
 // ---- Sales counters ----
 
-async function readMaxSalesNumber(kind: SalesDocumentKind, executor: Executor): Promise<number> {
-  const rows = await executor.select<{ document_number: string | null }>(
-    `SELECT document_number FROM ${salesKind(kind).documentTable}`,
+// Numbers of the plain form KIND-digits, which the counter draws, are read in SQL; the rare others
+// (typed or imported forms) are parsed here by the one rule that reads any number.
+function salesNumbersSql(kind: SalesDocumentKind, withCounter: boolean): { sql: string; values: unknown[] } {
+  const { documentTable, counterTable } = salesKind(kind);
+  const counter = withCounter ? `(SELECT last_number FROM ${counterTable} WHERE id = 1)` : "NULL";
+  const plain = "document_number GLOB ? AND substr(document_number, ?) NOT GLOB '*[^0-9]*'";
+  const sequence = "CAST(substr(document_number, ?) AS INTEGER)";
+  const start = kind.length + 2;
+  return {
+    sql:
+      `SELECT ? AS kind, MAX(CASE WHEN ${sequence} > ? THEN 0 ELSE ${sequence} END) AS top, NULL AS other, ` +
+      `${counter} AS stored ` +
+      `FROM ${documentTable} WHERE ${plain} ` +
+      `UNION ALL SELECT ?, NULL, document_number, NULL FROM ${documentTable} WHERE NOT (${plain})`,
+    values: [kind, start, MAX_DOCUMENT_SEQUENCE, start, `${kind}-[0-9]*`, start, kind, `${kind}-[0-9]*`, start],
+  };
+}
+
+interface SalesNumbersRead {
+  max: Map<SalesDocumentKind, number>;
+  stored: Map<SalesDocumentKind, number | null>; // the counter's last number, null when its row is missing
+}
+
+// The largest sequence of each kind's documents, and its counter unless told not to, in one
+// query; rejects when a table cannot be read.
+async function readSalesNumbers(
+  kinds: readonly SalesDocumentKind[],
+  executor: Executor,
+  withCounter = true,
+): Promise<SalesNumbersRead> {
+  const parts = kinds.map((kind) => salesNumbersSql(kind, withCounter));
+  const rows = await executor.select<{ kind: SalesDocumentKind; top: number | null; other: string | null; stored: number | null }>(
+    parts.map((p) => p.sql).join(" UNION ALL "),
+    parts.flatMap((p) => p.values),
   );
-  return rows.reduce((max, row) => Math.max(max, documentNumberSequence(row.document_number)), 0);
+  const read: SalesNumbersRead = { max: new Map(kinds.map((kind) => [kind, 0])), stored: new Map() };
+  for (const row of rows) {
+    const value = row.other === null ? Number(row.top ?? 0) : documentNumberSequence(row.other);
+    read.max.set(row.kind, Math.max(read.max.get(row.kind) ?? 0, value));
+    // The aggregate row of a kind (the one without a number of its own) carries the counter.
+    if (row.other === null) read.stored.set(row.kind, row.stored === null ? null : Number(row.stored));
+  }
+  return read;
+}
+
+async function readMaxSalesNumber(kind: SalesDocumentKind, executor: Executor): Promise<number> {
+  return (await readSalesNumbers([kind], executor, false)).max.get(kind) ?? 0;
 }
 
 // The largest sequence among the kind's existing documents; 0 when there is none or the read fails.
@@ -183,14 +225,29 @@ export async function getSalesDocumentCounterInfo(executor: Executor = getDataba
 }
 
 // Run at every start once the counter tables exist: a counter never stays below the documents of
-// its kind, and a value outside the counter range is dropped. A failing update rejects.
+// its kind, and a value outside the counter range is dropped. Every number and counter is read in
+// one query and only a counter that changes is written; when that read fails, each kind is read
+// and written on its own, as a failing update rejects.
 export async function resyncSalesDocumentCounters(executor: Executor = getDatabase()): Promise<void> {
+  const target = (stored: number, max: number) => Math.max(stored <= MAX_DOCUMENT_SEQUENCE ? stored : 0, max);
+  const write = (kind: SalesDocumentKind, value: number) =>
+    executor.execute(`UPDATE ${salesKind(kind).counterTable} SET last_number = ? WHERE id = 1`, [value]);
+  let read: SalesNumbersRead | undefined;
+  try {
+    read = await executor.transaction((own) => readSalesNumbers(salesDocumentKinds, own));
+  } catch {
+    read = undefined;
+  }
   for (const kind of salesDocumentKinds) {
-    const { counterTable } = salesKind(kind);
-    const max = await maxExistingSalesNumber(kind, executor);
-    const stored = await readLastNumberOrZero(counterTable, executor);
-    const keep = stored <= MAX_DOCUMENT_SEQUENCE ? stored : 0;
-    await executor.execute(`UPDATE ${counterTable} SET last_number = ? WHERE id = 1`, [Math.max(keep, max)]);
+    if (!read) {
+      const max = await maxExistingSalesNumber(kind, executor);
+      await write(kind, target(await readLastNumberOrZero(salesKind(kind).counterTable, executor), max));
+      continue;
+    }
+    const stored = read.stored.get(kind) ?? null;
+    const value = target(stored ?? 0, read.max.get(kind) ?? 0);
+    // A missing row takes no update either way.
+    if (stored !== null && stored !== value) await write(kind, value);
   }
 }
 

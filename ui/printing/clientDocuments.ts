@@ -2,7 +2,9 @@
 // notes, each with its client. Table names come from the fixed map below, never from outside text.
 import type { Executor } from "../data/database";
 import { roundMoney } from "../data/money";
-import { selectPricedNoteLines } from "../sales/services/deliveryNotePrices";
+import { FALLBACK_LINE_TVA, priceDeliveryNoteLines } from "../sales/services/deliveryLinePrices";
+import { findInvoiceForDeliveryNote } from "../sales/services/deliveryNotes";
+import { computeLineTotal } from "../sales/services/totals";
 import { computeLineTotals } from "./printHelpers";
 import { CLIENT_PARTY_COLUMNS, clientParty } from "./printParty";
 import {
@@ -111,24 +113,22 @@ async function loadItemLines(tables: ClientDocumentTables, id: number, db: Execu
   });
 }
 
-// Delivery-note lines are priced by the sales price chain of delivery notes (the note line, the
-// note's invoice, its sales order, the article); every note line prints exactly once.
+// Delivery-note lines priced by the sales chain's rule (a bare line takes its invoice's, then its
+// order's values); a line whose article is missing is left out, as on the other documents.
 async function loadDeliveryNoteLines(id: number, db: Executor): Promise<PrintLine[]> {
-  const lines = await selectPricedNoteLines([id], {}, db);
+  const invoiceId = await findInvoiceForDeliveryNote(id, db);
+  const lines = await priceDeliveryNoteLines([id], invoiceId, db);
   return lines
-    .filter((line) => line.product_found)
-    .map((line) => {
-      const heldRemise = Math.min(100, Math.max(0, line.remise));
-      return {
-        code: line.barcode ?? "",
-        designation: line.product_name,
-        quantity: line.quantity,
-        unit_price: line.unit_price,
-        total: roundMoney(line.quantity * line.unit_price * (1 - heldRemise / 100)),
-        tva_rate: line.tva_rate,
-        remise: line.remise,
-      };
-    });
+    .filter((line) => line.product_exists)
+    .map((line) => ({
+      code: line.barcode ?? "",
+      designation: line.product_name,
+      quantity: line.quantity,
+      unit_price: line.unit_price,
+      total: computeLineTotal(line),
+      tva_rate: line.tva_rate ?? FALLBACK_LINE_TVA,
+      remise: line.remise,
+    }));
 }
 
 // The invoice's delivery notes: those that name it, and the one it names itself, each number once.

@@ -160,7 +160,7 @@ describe("loadPrintDocument: sales documents", () => {
     expect(doc.lines).toEqual([
       { code: "", designation: "Vis", quantity: 2, unit_price: 12.5, total: 25, tva_rate: 19, remise: 0 },
       { code: "CO-3", designation: "Colle", quantity: 4, unit_price: 8.25, total: 24.75, tva_rate: 10, remise: 25 },
-      { code: "CL-2", designation: "Clou", quantity: 3, unit_price: 7, total: 0, tva_rate: 19, remise: 150 },
+      { code: "CL-2", designation: "Clou", quantity: 3, unit_price: 7, total: 0, tva_rate: 19, remise: 100 },
       { code: "CL-2", designation: "Clou", quantity: 1, unit_price: 6, total: 6, tva_rate: 7, remise: 0 },
     ]);
     // 4.75 + 2.475 + 0 + 0.42

@@ -9,8 +9,13 @@ import { isAdvancedStockMode, listWarehouses, warehouseNames } from "./stockMode
 import type { StockMovementFilters, StockMovementInput, StockMovementRow, WarehouseStockRow } from "./types";
 
 /** One movement and its signed change of the cached stock, through `tx` (a consumables transaction). */
-async function writeConsumableMovement(tx: Executor, input: StockMovementInput, advanced: boolean): Promise<number> {
-  const insert = movementInsert("consumable_stock_movements", input, advanced);
+async function writeConsumableMovement(
+  tx: Executor,
+  input: StockMovementInput,
+  advanced: boolean,
+  id?: number,
+): Promise<number> {
+  const insert = movementInsert("consumable_stock_movements", input, advanced, id);
   const result = await tx.execute(insert.sql, insert.values);
   await tx.execute("UPDATE consumable_articles SET stock = stock + ? WHERE id = ?", [
     signedQuantity(input.type, input.quantity),
@@ -40,6 +45,18 @@ export async function addConsumableMovement(
 ): Promise<number> {
   const advanced = await isAdvancedStockMode(main);
   return db.transaction((tx) => writeConsumableMovement(tx, input, advanced));
+}
+
+/**
+ * Writes a removed movement back as it was stored, under its former id and with its warehouse kept
+ * as is. Undo steps use it: they may run once the main file's transaction has ended, so they cannot
+ * read the stock mode there.
+ */
+export async function restoreConsumableMovement(
+  input: StockMovementInput & { id: number },
+  db: Executor = getConsumablesDatabase(),
+): Promise<number> {
+  return db.transaction((tx) => writeConsumableMovement(tx, input, true, input.id));
 }
 
 export async function getConsumableStock(

@@ -4,6 +4,7 @@ import type { Executor } from "../../data/database";
 import { getConsumablesDatabase, getDatabase } from "../../data/handles";
 import { nextArticleId } from "./articleIds";
 import { inBothFiles } from "./bothFiles";
+import { idSlices, placeholders } from "./movementRows";
 import type { ArticleRecord, ConsumableArticle } from "./types";
 
 export interface ConsumableArticleInput {
@@ -113,6 +114,33 @@ export async function getArticleName(
   if (consumable) return consumable.name;
   const rows = await main.select<{ name: string }>("SELECT name FROM products WHERE id = ?", [id]);
   return rows[0]?.name ?? `Article #${id}`;
+}
+
+/**
+ * `getArticleName` of many ids at once: one query per file (per 400 ids), not one per id. Every id
+ * asked for is in the answer.
+ */
+export async function getArticleNames(
+  ids: readonly number[],
+  main: Executor = getDatabase(),
+  db: Executor = getConsumablesDatabase(),
+): Promise<Map<number, string>> {
+  const wanted = [...new Set(ids)];
+  const consumables = new Map<number, string>();
+  const products = new Map<number, string>();
+  for (const slice of idSlices(wanted)) {
+    const marks = placeholders(slice.length);
+    for (const row of await db.select<{ id: number; name: string }>(
+      `SELECT id, name FROM consumable_articles WHERE id IN (${marks})`,
+      slice,
+    )) {
+      consumables.set(Number(row.id), row.name);
+    }
+    for (const row of await main.select<{ id: number; name: string }>(`SELECT id, name FROM products WHERE id IN (${marks})`, slice)) {
+      products.set(Number(row.id), row.name);
+    }
+  }
+  return new Map(wanted.map((id) => [id, consumables.get(id) ?? products.get(id) ?? `Article #${id}`]));
 }
 
 export async function getArticleBarcode(

@@ -365,5 +365,20 @@ describe("listStockMovementsGrouped", () => {
       ["ENT-00001", 7, true],
     ]);
     expect(all[1].id).toBe(single);
+    // Matched through its consumable line only, the group still sums every line.
+    expect(await listStockMovementsGrouped({ productName: "Colle" })).toMatchObject([
+      { id: single, is_group: true, product_name: "Colle", quantity: 6, line_count: 1 },
+      { id: groupId, is_group: true, product_name: "ENT-00001", quantity: 7, line_count: 3 },
+    ]);
+    // A movement whose group is gone is listed on its own.
+    await env.db.execute(
+      "INSERT INTO stock_movements (product_id, type, quantity, source, created_at, group_id) VALUES (?, 'IN', 2, 'manual', '2024-03-04 09:00:00', 99)",
+      [loose],
+    );
+    await env.db.execute("UPDATE products SET stock = 3 WHERE id = ?", [loose]);
+    expect((await listStockMovementsGrouped({ productName: "Clou" })).map((row) => [row.quantity, row.is_group ?? false])).toEqual([
+      [2, false],
+      [1, false],
+    ]);
   });
 });

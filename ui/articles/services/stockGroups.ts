@@ -2,18 +2,31 @@
 // both ledgers. The main file's writes of one operation run in one transaction; the consumables file
 // cannot join it, so every consumable write records the step that undoes it, and a failure runs those
 // steps last first before the main transaction's rollback reaches the caller.
+//
+// A caller that writes a group inside its own main-file transaction passes that transaction's `tx`
+// as `db` and its own undo list as `callerUndo`: once the group succeeded, the undo steps of its
+// consumable writes are appended there, so that the caller can run them (`withGroupTransaction`)
+// when its transaction fails after the group. Those steps touch only the consumables file.
 import type { Executor } from "../../data/database";
 import { nextStockDocumentNumber, releaseStockDocumentNumber } from "../../data/counters";
 import { getConsumablesDatabase, getDatabase } from "../../data/handles";
 import {
   addConsumableMovement,
   deleteConsumableMovement,
+  listConsumableMovements,
+  restoreConsumableMovement,
   updateConsumableMovementQuantity,
 } from "./consumableLedger";
 import { getConsumableArticle } from "./consumables";
 import { restampMovementDate } from "./movementTimestamp";
 import { idSlices, placeholders, sortMovementRows } from "./movementRows";
-import { addStockMovement, deleteStockMovement, listStockMovements, updateStockMovementQuantity } from "./stockLedger";
+import {
+  addStockMovement,
+  deleteStockMovement,
+  listProductMovements,
+  productMovementGroupIds,
+  updateStockMovementQuantity,
+} from "./stockLedger";
 import { isAdvancedStockMode, warehouseNames } from "./stockMode";
 import type { StockMovementFilters, StockMovementRow, StockMovementSource, StockMovementType } from "./types";
 
@@ -208,20 +221,44 @@ async function setStockGroupLineQuantity(
 
 /**
  * Runs `work` in one transaction of the main file, handing it a list on which it records the undo
- * steps of its consumable writes. On failure the main file rolls back and the steps run, outside the
- * transaction, so they read the main file through the caller's executor.
+ * steps of its consumable writes. On failure the main file rolls back and the steps run, last first,
+ * after the rollback. On success the steps are handed on to `callerUndo` when one is given (the
+ * caller's own transaction may still fail), else dropped.
  */
-async function withGroupTransaction<T>(
+export async function withGroupTransaction<T>(
   db: Executor,
   work: (tx: Executor, consumableUndo: RollbackStep[]) => Promise<T>,
+  callerUndo?: RollbackStep[],
 ): Promise<T> {
   const consumableUndo: RollbackStep[] = [];
   try {
-    return await db.transaction((tx) => work(tx, consumableUndo));
+    const answer = await db.transaction((tx) => work(tx, consumableUndo));
+    callerUndo?.push(...consumableUndo);
+    return answer;
   } catch (error) {
     await runRollbackSteps(consumableUndo);
     throw error;
   }
+}
+
+/** The undo step of a removed consumable line: the movement written back as it was. */
+function restoreConsumableLine(line: StockGroupLine, group: StockMovementGroupView, cdb: Executor): RollbackStep {
+  return () =>
+    restoreConsumableMovement(
+      {
+        id: line.id,
+        product_id: line.product_id,
+        type: group.type,
+        quantity: line.quantity,
+        source: group.source,
+        reference_id: line.reference_id,
+        warehouse_id: line.warehouse_id,
+        notes: group.notes,
+        created_at: line.created_at ?? group.created_at,
+        group_id: group.id,
+      },
+      cdb,
+    );
 }
 
 /** Undoes a creation's group row: the row goes and its number is given back when still the last. */
@@ -243,6 +280,7 @@ export async function createStockMovementGroup(
   input: StockGroupInput,
   db: Executor = getDatabase(),
   cdb: Executor = getConsumablesDatabase(),
+  callerUndo?: RollbackStep[],
 ): Promise<number> {
   const lines = await validateStockGroupLines(input.lines, db, cdb);
   const kind = stockDocumentKind(input.type);
@@ -275,7 +313,7 @@ export async function createStockMovementGroup(
         );
         if (line.is_consumable) undo.push(() => deleteConsumableMovement(movementId, cdb));
       }
-    });
+    }, callerUndo);
   } catch (error) {
     await runRollbackSteps([() => removeGroupRow(groupId, kind, number, db)]);
     throw error;
@@ -375,58 +413,90 @@ export async function getStockMovementGroup(
   return buildView(rows[0], lines, await warehouseNames(db));
 }
 
+interface GroupTotals {
+  group_id: number;
+  line_count: number;
+  quantity: number;
+  first_product_id: number;
+  first_name: string | null;
+  warehouse_id: number | null;
+}
+
+// Per group among the ids (a JSON list) of one file: its line count and quantity, its first line's
+// article (by line id) and the warehouse of its first line that has one. Two set queries, whatever
+// the number of groups.
+function groupTotalsSql(movements: string, articles: string): string {
+  const inGroups = "group_id IN (SELECT value FROM json_each(?))";
+  return (
+    "SELECT t.group_id, t.line_count, t.quantity, t.first_product_id, p.name AS first_name, w.warehouse_id " +
+    // With one min() among the aggregates, the bare product_id is that of the line with the smallest id.
+    `FROM (SELECT group_id, COUNT(*) AS line_count, SUM(quantity) AS quantity, MIN(id) AS first_id, product_id AS first_product_id ` +
+    `FROM ${movements} WHERE ${inGroups} GROUP BY group_id) t ` +
+    `LEFT JOIN ${articles} p ON p.id = t.first_product_id ` +
+    `LEFT JOIN (SELECT group_id, MIN(id) AS first_id, warehouse_id FROM ${movements} ` +
+    `WHERE warehouse_id IS NOT NULL AND ${inGroups} GROUP BY group_id) w ON w.group_id = t.group_id`
+  );
+}
+
+async function readGroupTotals(db: Executor, movements: string, articles: string, ids: string): Promise<Map<number, GroupTotals>> {
+  const rows = await db.select<GroupTotals>(groupTotalsSql(movements, articles), [ids, ids]);
+  return new Map(rows.map((row) => [row.group_id, row]));
+}
+
+// The movements of a group that exists are folded into its row; the others are listed one by one.
+const IN_KNOWN_GROUP = "sm.group_id IN (SELECT id FROM stock_movement_groups)";
+
+/**
+ * Both ledgers' movements under the filters, each group that one of them belongs to folded into
+ * one row that sums all of the group's lines. Folded article movements are not read one by one:
+ * their group ids, the groups and the per-group totals come in a fixed number of queries,
+ * whatever the number of groups.
+ */
 export async function listStockMovementsGrouped(
   filters?: StockMovementFilters,
   db: Executor = getDatabase(),
   cdb: Executor = getConsumablesDatabase(),
 ): Promise<StockMovementRow[]> {
-  const rows = await listStockMovements(filters, db, cdb);
-  const groupIds: number[] = [];
-  const seen = new Set<number>();
-  for (const row of rows) {
-    if (row.group_id !== null && row.group_id !== undefined && !seen.has(row.group_id)) {
-      seen.add(row.group_id);
-      groupIds.push(row.group_id);
-    }
-  }
-  if (groupIds.length === 0) return rows;
+  const loose = await listProductMovements(filters, db, `(sm.group_id IS NULL OR NOT ${IN_KNOWN_GROUP})`);
+  const consumables = await listConsumableMovements(filters, cdb, db);
+  const groupIds = new Set(await productMovementGroupIds(filters, IN_KNOWN_GROUP, db));
+  for (const row of consumables) if (row.group_id !== null && row.group_id !== undefined) groupIds.add(row.group_id);
+  if (groupIds.size === 0) return sortMovementRows([...loose, ...consumables]);
 
-  const groups = new Map<number, GroupRow & { supplier_invoice_number: string | null }>();
-  for (const slice of idSlices(groupIds)) {
-    const found = await db.select<GroupRow & { supplier_invoice_number: string | null }>(
-      "SELECT g.id, g.type, g.doc_number, g.source, g.notes, g.created_at, si.document_number AS supplier_invoice_number " +
-        "FROM stock_movement_groups g LEFT JOIN supplier_invoices si ON si.id = g.supplier_invoice_id " +
-        `WHERE g.id IN (${placeholders(slice.length)})`,
-      slice,
-    );
-    for (const group of found) groups.set(group.id, group);
-  }
-  const linesByGroup = new Map<number, StockGroupLine[]>();
-  for (const line of await loadStockGroupLines([...groups.keys()], db, cdb)) {
-    const list = linesByGroup.get(line.group_id);
-    if (list) list.push(line);
-    else linesByGroup.set(line.group_id, [line]);
-  }
+  const ids = JSON.stringify([...groupIds]);
+  const found = await db.select<GroupRow & { supplier_invoice_number: string | null }>(
+    "SELECT g.id, g.type, g.doc_number, g.source, g.notes, g.created_at, si.document_number AS supplier_invoice_number " +
+      "FROM stock_movement_groups g LEFT JOIN supplier_invoices si ON si.id = g.supplier_invoice_id " +
+      "WHERE g.id IN (SELECT value FROM json_each(?))",
+    [ids],
+  );
+  const groups = new Map(found.map((group) => [group.id, group]));
+  const mainTotals = await readGroupTotals(db, "stock_movements", "products", ids);
+  const consumableTotals = await readGroupTotals(cdb, "consumable_stock_movements", "consumable_articles", ids);
   const names = await warehouseNames(db);
 
-  const result: StockMovementRow[] = rows.filter(
-    (row) => row.group_id === null || row.group_id === undefined || !groups.has(row.group_id),
-  );
-  for (const groupId of groupIds) {
-    const group = groups.get(groupId);
-    const lines = linesByGroup.get(groupId) ?? [];
-    if (!group || lines.length === 0) continue;
-    const view = buildView(group, lines, names);
-    const quantity = view.lines.reduce((sum, line) => sum + line.quantity, 0);
+  const result: StockMovementRow[] = [
+    ...loose,
+    ...consumables.filter((row) => row.group_id === null || row.group_id === undefined || !groups.has(row.group_id)),
+  ];
+  for (const group of found) {
+    const main = mainTotals.get(group.id);
+    const consumable = consumableTotals.get(group.id);
+    if (!main && !consumable) continue;
+    // Article lines come before consumable lines, as in the group's view.
+    const first = main ?? consumable!;
+    const lineCount = Number(main?.line_count ?? 0) + Number(consumable?.line_count ?? 0);
+    const warehouseId = main?.warehouse_id ?? consumable?.warehouse_id ?? null;
+    const number = formatStockGroupNumber(group.type, group.doc_number ?? group.id);
     result.push({
       id: group.id,
-      product_id: view.lines[0].product_id,
-      product_name: view.lines.length === 1 ? view.lines[0].name : view.number,
+      product_id: first.first_product_id,
+      product_name: lineCount === 1 ? (first.first_name ?? `Article #${first.first_product_id}`) : number,
       product_category: null,
       type: group.type,
-      quantity,
-      warehouse_id: view.warehouse_id,
-      warehouse_name: view.warehouse_name,
+      quantity: Number(main?.quantity ?? 0) + Number(consumable?.quantity ?? 0),
+      warehouse_id: warehouseId,
+      warehouse_name: warehouseId === null ? null : (names.get(warehouseId) ?? null),
       source: group.source,
       reference_id: null,
       source_document_number: group.supplier_invoice_number ?? null,
@@ -434,7 +504,7 @@ export async function listStockMovementsGrouped(
       notes: group.notes,
       group_id: group.id,
       is_group: true,
-      line_count: view.lines.length,
+      line_count: lineCount,
     });
   }
   return sortMovementRows(result);
@@ -446,6 +516,7 @@ export async function updateStockMovementGroup(
   options: StockGroupUpdateOptions = {},
   db: Executor = getDatabase(),
   cdb: Executor = getConsumablesDatabase(),
+  callerUndo?: RollbackStep[],
 ): Promise<void> {
   const group = await getStockMovementGroup(groupId, db, cdb);
   if (!group) throw new Error("Mouvement introuvable.");
@@ -491,22 +562,7 @@ export async function updateStockMovementGroup(
     for (const [key, line] of current) {
       if (wanted.has(key)) continue;
       await deleteStockGroupLine(line, tx, cdb);
-      if (line.is_consumable) {
-        undo.push(() =>
-          writeStockGroupLine(
-            {
-              ...line,
-              type: group.type,
-              source: group.source,
-              notes: group.notes,
-              created_at: line.created_at ?? group.created_at,
-              group_id: groupId,
-            },
-            db,
-            cdb,
-          ),
-        );
-      }
+      if (line.is_consumable) undo.push(restoreConsumableLine(line, group, cdb));
     }
 
     for (const [key, line] of current) {
@@ -534,37 +590,23 @@ export async function updateStockMovementGroup(
       );
       if (line.is_consumable) undo.push(() => deleteConsumableMovement(movementId, cdb));
     }
-  });
+  }, callerUndo);
 }
 
 export async function deleteStockMovementGroup(
   groupId: number,
   db: Executor = getDatabase(),
   cdb: Executor = getConsumablesDatabase(),
+  callerUndo?: RollbackStep[],
 ): Promise<void> {
   const group = await getStockMovementGroup(groupId, db, cdb);
   if (!group) throw new Error("Mouvement introuvable.");
   await withGroupTransaction(db, async (tx, undo) => {
     for (const line of group.lines) {
       await deleteStockGroupLine(line, tx, cdb);
-      if (line.is_consumable) {
-        undo.push(() =>
-          writeStockGroupLine(
-            {
-              ...line,
-              type: group.type,
-              source: group.source,
-              notes: group.notes,
-              created_at: line.created_at ?? group.created_at,
-              group_id: groupId,
-            },
-            db,
-            cdb,
-          ),
-        );
-      }
+      if (line.is_consumable) undo.push(restoreConsumableLine(line, group, cdb));
     }
     await tx.execute("DELETE FROM stock_movement_groups WHERE id = ?", [groupId]);
     await releaseStockDocumentNumber(stockDocumentKind(group.type), group.doc_number, tx);
-  });
+  }, callerUndo);
 }

@@ -85,26 +85,50 @@ export async function correctProductStock(
   });
 }
 
+const PRODUCT_MOVEMENTS_FROM =
+  "FROM stock_movements sm " +
+  "JOIN products p ON p.id = sm.product_id " +
+  "LEFT JOIN warehouses w ON w.id = sm.warehouse_id " +
+  "LEFT JOIN delivery_notes dn ON sm.source = 'bl' AND dn.id = sm.reference_id " +
+  "LEFT JOIN supplier_invoices si ON sm.source = 'facture_fournisseur' AND si.id = sm.reference_id";
+
+// The filters' conditions, and `extra` after them when given.
+function productMovementsWhere(filters: StockMovementFilters | undefined, advanced: boolean, extra?: string) {
+  const { where, values } = movementFilterSql(filters, advanced);
+  if (!extra) return { where, values };
+  return { where: where ? `${where} AND ${extra}` : ` WHERE ${extra}`, values };
+}
+
+// The article movements under the filters, latest first; `extra` narrows them further (an SQL
+// condition on sm, without values).
 export async function listProductMovements(
   filters?: StockMovementFilters,
   db: Executor = getDatabase(),
+  extra?: string,
 ): Promise<StockMovementRow[]> {
-  const { where, values } = movementFilterSql(filters, await isAdvancedStockMode(db));
+  const { where, values } = productMovementsWhere(filters, await isAdvancedStockMode(db), extra);
   return db.select<StockMovementRow>(
     "SELECT sm.id, sm.product_id, p.name AS product_name, p.category AS product_category, sm.type, sm.quantity, " +
       "sm.warehouse_id, w.name AS warehouse_name, sm.source, sm.reference_id, " +
       "CASE WHEN sm.source = 'bl' THEN dn.document_number " +
       "WHEN sm.source = 'facture_fournisseur' THEN si.document_number ELSE NULL END AS source_document_number, " +
       "sm.created_at, sm.notes, sm.group_id " +
-      "FROM stock_movements sm " +
-      "JOIN products p ON p.id = sm.product_id " +
-      "LEFT JOIN warehouses w ON w.id = sm.warehouse_id " +
-      "LEFT JOIN delivery_notes dn ON sm.source = 'bl' AND dn.id = sm.reference_id " +
-      "LEFT JOIN supplier_invoices si ON sm.source = 'facture_fournisseur' AND si.id = sm.reference_id" +
+      PRODUCT_MOVEMENTS_FROM +
       where +
       " ORDER BY REPLACE(sm.created_at, 'T', ' ') DESC, sm.id DESC",
     values,
   );
+}
+
+// The distinct group ids of the article movements under the filters that `extra` narrows.
+export async function productMovementGroupIds(
+  filters: StockMovementFilters | undefined,
+  extra: string,
+  db: Executor = getDatabase(),
+): Promise<number[]> {
+  const { where, values } = productMovementsWhere(filters, await isAdvancedStockMode(db), extra);
+  const rows = await db.select<{ group_id: number }>(`SELECT DISTINCT sm.group_id ${PRODUCT_MOVEMENTS_FROM}${where}`, values);
+  return rows.map((row) => row.group_id);
 }
 
 /** Movements of both databases under the same filters, latest first. */

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import "../../../tests/support/dom";
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { configure, render, screen, within } from "@testing-library/react";
+import { render, screen, within } from "@testing-library/react";
 import { startHost, type TestHost } from "../../../tests/support/host";
 import { initDatabase } from "../../data/init";
 import { getConsumablesDatabase, getDatabase } from "../../data/handles";
@@ -13,7 +13,6 @@ import { DashboardPage } from "./DashboardPage";
 import { getCaisseBalance } from "../../treasury/cash/balances";
 
 // The host answers slowly on a busy machine.
-configure({ asyncUtilTimeout: 15000 });
 
 let host: TestHost;
 let main: Database;

@@ -1,5 +1,4 @@
-// Runs the ExcelJS browser build on the first call only. The one bundle holds it; running it when
-// the bundle loads would slow every start of the application.
+// Runs the ExcelJS browser build on the first call only, not when its script loads.
 let loaded;
 module.exports = function requireExcelJS() {
   if (!loaded) loaded = require("exceljs/dist/exceljs.bare.min.js");

@@ -19,13 +19,18 @@ const REQUIRED_COLUMNS = [
   "created_at",
 ];
 
-export async function migrateAvanceAllocations(db: Executor): Promise<void> {
+// The table in its current shape: created, or an older one rebuilt.
+export async function ensureAvanceAllocationsTable(db: Executor): Promise<void> {
   if (!(await tableExists(db, "avance_allocations"))) {
     await db.execute(createTableSql(avanceAllocations));
   } else {
     const old = new Set(await columnNames(db, "avance_allocations"));
     if (REQUIRED_COLUMNS.some((c) => !old.has(c))) await copyLegacyAllocations(db, old);
   }
+}
+
+// Every allocation gets its application payment, and every advance its applied amount.
+export async function refreshAdvanceApplications(db: Executor): Promise<void> {
   await backfillAdvanceApplications(db);
   await db.execute(
     `UPDATE reglements SET amount_applied = COALESCE(

@@ -12,8 +12,9 @@ export function additionSql([table, column, declaration]: Addition): string {
 }
 
 // The columns each table already has are read first in one query, and only the missing ones are
-// added: an up-to-date file then costs one statement per step instead of one per column.
-export async function addColumns(db: Executor, additions: readonly Addition[]): Promise<void> {
+// added: an up-to-date file then costs one statement per step instead of one per column. Answers
+// the number of additions that failed.
+export async function addColumns(db: Executor, additions: readonly Addition[]): Promise<number> {
   const tables = [...new Set(additions.map(([table]) => table.name))];
   let present = new Set<string>();
   try {
@@ -26,16 +27,28 @@ export async function addColumns(db: Executor, additions: readonly Addition[]): 
   } catch {
     // unreadable: every addition is tried
   }
+  let failed = 0;
   for (const addition of additions) {
     if (present.has(`${addition[0].name}.${addition[1]}`)) continue;
     try {
       await db.execute(additionSql(addition));
     } catch {
       // present already, or the table is busy: nothing to do at this start
+      failed += 1;
     }
   }
+  return failed;
 }
 
+// Every addition is tried; a failed one fails the step once the others have run (its policy
+// ignores it), so that the start does not stamp the schema as complete.
 export function addColumnsStep(name: string, additions: readonly Addition[]): Step {
-  return { name, policy: "ignore", run: (db) => addColumns(db, additions) };
+  return {
+    name,
+    policy: "ignore",
+    async run(db) {
+      const failed = await addColumns(db, additions);
+      if (failed > 0) throw new Error(`${failed} column addition(s) failed`);
+    },
+  };
 }

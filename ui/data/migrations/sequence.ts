@@ -1,5 +1,6 @@
 // AUTOINCREMENT sequences (rows of sqlite_sequence). Table names are internal constants.
 import type { Executor } from "../database";
+import { resyncSequenceIn } from "../handles";
 
 export async function readSequence(db: Executor, table: string): Promise<number> {
   const rows = await db.select<{ seq: number }>("SELECT seq FROM sqlite_sequence WHERE name = ?", [table]);
@@ -17,8 +18,23 @@ export async function setSequence(db: Executor, table: string, value: number): P
   if (value > 0) await db.execute("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)", [table, value]);
 }
 
-// Raises the sequence of `table` to at least `floor`; never lowers it, and writes nothing when it
-// is high enough already.
-export async function raiseSequence(db: Executor, table: string, floor: number): Promise<void> {
-  if (floor > (await readSequence(db, table))) await setSequence(db, table, floor);
+// `resyncSequenceIn` for each table whose sequence is not already its largest id (exactly one row
+// holding it, or no row for an empty table): one read for all of them, and no write when none
+// differs.
+export async function resyncSequencesWhereNeeded(db: Executor, tables: readonly string[]): Promise<void> {
+  const reads = tables.map(
+    (table) =>
+      `SELECT ? AS name, (SELECT COALESCE(MAX(id), 0) FROM "${table}") AS top,
+         (SELECT COUNT(*) FROM sqlite_sequence WHERE name = ?) AS entries,
+         (SELECT MAX(seq) FROM sqlite_sequence WHERE name = ?) AS seq`,
+  );
+  const rows = await db.select<{ name: string; top: number; entries: number; seq: number | null }>(
+    reads.join(" UNION ALL "),
+    tables.flatMap((table) => [table, table, table]),
+  );
+  for (const row of rows) {
+    const top = Number(row.top);
+    const settled = top > 0 ? Number(row.entries) === 1 && Number(row.seq) === top : Number(row.entries) === 0;
+    if (!settled) await resyncSequenceIn(db, row.name);
+  }
 }

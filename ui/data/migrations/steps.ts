@@ -1,7 +1,7 @@
 // The migration steps, in the order the start-up runs them. Each can run at every start: a column
 // addition that finds its column fails and is ignored, each rebuild first checks whether it is
 // needed, and seeds and backfills touch only the rows that still need them.
-import { resyncTableSequence } from "../handles";
+import { resyncSequencesWhereNeeded } from "./sequence";
 import { fournisseurs, supplierInvoiceItems, supplierInvoices, supplierPurchaseOrderItems } from "../schema/purchasing";
 import {
   clients,
@@ -32,9 +32,9 @@ import {
 } from "../schema/treasury";
 import type { Executor } from "../database";
 import { addColumnsStep, additionSql } from "./columns";
-import { migrateAvanceAllocations } from "./advances";
+import { ensureAvanceAllocationsTable, refreshAdvanceApplications } from "./advances";
 import { copyWhenPresent, rebuildTable } from "./rebuild";
-import { columnNames, runStep, type Step } from "./step";
+import { columnNames, type Step } from "./step";
 
 const createStep = (name: string, sql: string): Step => ({ name, policy: "stop", run: (db) => db.execute(sql).then(() => undefined) });
 
@@ -55,7 +55,7 @@ export const seedExpenseLabels: Step = {
 };
 
 // Step 2, after the counter resync. An older category table without prefix codes is dropped
-// (articles keep their category text) and created anew.
+// (articles keep their category text) and created anew; `syncInitialSequences` follows it.
 export async function ensureProductCategoriesSchema(db: Executor): Promise<void> {
   const existing = await columnNames(db, productCategories.name);
   if (existing.length > 0 && productCategories.columns.some((c) => !existing.includes(c.name))) {
@@ -63,18 +63,16 @@ export async function ensureProductCategoriesSchema(db: Executor): Promise<void>
     await db.execute("DROP TABLE product_categories");
   }
   await db.execute(createTableSql(productCategories));
-  await runStep(
-    {
-      name: "sync initial table sequences",
-      policy: { log: "Failed to sync initial table sequences:", level: "warn" },
-      async run(main) {
-        await resyncTableSequence(clients.name, main);
-        await resyncTableSequence(fournisseurs.name, main);
-      },
-    },
-    db,
-  );
 }
+
+// The end of step 2: the sequences of clients and suppliers back to their largest ids, written
+// only where they differ from it.
+export const syncInitialSequences: Step = {
+  name: "sync initial table sequences",
+  policy: { log: "Failed to sync initial table sequences:", level: "warn" },
+  refresh: true,
+  run: (db) => resyncSequencesWhereNeeded(db, [clients.name, fournisseurs.name]),
+};
 
 const notNullColumn = async (db: Executor, table: string, column: string): Promise<boolean> => {
   const rows = await db.select<{ notnull: number }>('SELECT "notnull" FROM pragma_table_info(?) WHERE name = ?', [table, column]);
@@ -169,18 +167,21 @@ export async function dropSupplierInvoiceItemProductKey(db: Executor): Promise<v
 
 // Step 4: the stored stock starts as the sum of the article's movements. The addition and the
 // computation commit together, so an interrupted start cannot leave the column at 0 for good.
+// A file that has the column already is left alone (the addition would fail).
 const addProductStock: Step = {
   name: "products.stock",
   policy: "ignore",
-  run: (db) =>
-    db.transaction(async (tx) => {
+  run: async (db) => {
+    if ((await columnNames(db, products.name)).includes("stock")) return;
+    await db.transaction(async (tx) => {
       await tx.execute(additionSql([products, "stock"]));
       await tx.execute(
         `UPDATE products SET stock = COALESCE((
            SELECT SUM(CASE WHEN m.type = 'IN' THEN m.quantity WHEN m.type = 'OUT' THEN -m.quantity ELSE 0 END)
            FROM stock_movements m WHERE m.product_id = products.id), 0)`,
       );
-    }),
+    });
+  },
 };
 
 // Steps 3 to 27, in order.
@@ -207,6 +208,7 @@ export const MIGRATION_STEPS: readonly Step[] = [
   {
     name: "6 invoice links of delivery notes",
     policy: { log: "delivery_notes invoice_id backfill failed:" },
+    refresh: true,
     async run(db) {
       await db.execute(
         `UPDATE delivery_notes SET invoice_id = (
@@ -224,6 +226,7 @@ export const MIGRATION_STEPS: readonly Step[] = [
   {
     name: "8 supplier identifier type",
     policy: "ignore",
+    refresh: true,
     async run(db) {
       await db.execute("UPDATE fournisseurs SET type_identifiant = '1' WHERE type_identifiant IS NULL OR TRIM(type_identifiant) = ''");
     },
@@ -291,13 +294,15 @@ export const MIGRATION_STEPS: readonly Step[] = [
   {
     name: "18 instrument statuses",
     policy: "ignore",
+    refresh: true,
     async run(db) {
       await db.execute("UPDATE portefeuille_items SET status = 'en_banque' WHERE status IN ('depose', 'deposé')");
       await db.execute("UPDATE portefeuille_items SET status = 'impaye' WHERE status IN ('rejete', 'rejeté')");
     },
   },
   addColumnsStep("19 applied advance amount", [[reglements, "amount_applied"]]),
-  { name: "20 advance allocations", policy: "stop", run: migrateAvanceAllocations },
+  { name: "20 advance allocations", policy: "stop", run: ensureAvanceAllocationsTable },
+  { name: "20 advance applications", policy: "stop", refresh: true, run: refreshAdvanceApplications },
   createStep("21 manual_releve_entries", createTableSql(manualReleveEntries)),
   addColumnsStep("21 manual statement links", [
     [caisseMovements, "manual_releve_entry_id"],
@@ -312,6 +317,7 @@ export const MIGRATION_STEPS: readonly Step[] = [
   {
     name: "22 codes of deactivated articles",
     policy: "ignore",
+    refresh: true,
     async run(db) {
       await db.execute(
         `UPDATE products SET barcode_original = substr(barcode, 1, instr(barcode, '#SUPPR-') - 1)
@@ -352,6 +358,14 @@ export const MIGRATION_STEPS: readonly Step[] = [
     policy: { log: "Index portefeuille_items(recette_id) failed:" },
     async run(db) {
       await db.execute("CREATE INDEX IF NOT EXISTS idx_portefeuille_items_recette_id ON portefeuille_items (recette_id)");
+    },
+  },
+  // The movement history sums each group's lines by their group.
+  {
+    name: "29 stock group index",
+    policy: { log: "Index stock_movements(group_id) failed:" },
+    async run(db) {
+      await db.execute("CREATE INDEX IF NOT EXISTS idx_stock_movements_group_id ON stock_movements (group_id)");
     },
   },
 ];

@@ -146,7 +146,8 @@ export function withIdentifierType(form: SupplierForm, value: unknown): Supplier
   };
 }
 
-const EMAIL_PATTERN = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
+// A plausible e-mail address; the withholding certificate carries only one that matches.
+export const EMAIL_PATTERN = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
 
 /** The first failing check's message, or null when the form may be saved. */
 export function validateSupplierForm(form: SupplierForm): string | null {

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { applyAdvanceToInvoice, recordClientAdvance } from "../../treasury/payments/advances";
 import { addClient, withTreasuryHost } from "../../treasury/testing/fixture";
 import { getReport } from "./getReport";
-import { listReportClients } from "./ledgerReports";
+import { getClientLedgerEntries, listReportClients } from "./ledgerReports";
 import { addDatedInvoice, db, documentNumberOf, pay } from "./testing/reportFixture";
 
 withTreasuryHost();
@@ -78,6 +78,46 @@ describe("client balances", () => {
     expect(advanceOnly.rows).toEqual([{ client: "Société Alpha", debit: 0, credit: 300, solde: -300 }]);
     expect(advanceOnly.infoLines).toEqual(["Période : Du 01/05/2024 au 01/05/2024"]);
     expect((await getReport("solde_clients", { dateFrom: "2025-01-01" })).rows).toEqual([]);
+  });
+
+  it("sums each client's ledger entries, clients of one name in the order of their first entry", async () => {
+    // Two clients named alike: the later-created one has the earlier entry and comes first.
+    const late = await addClient(db, "Dupont");
+    const early = await addClient(db, "dupont");
+    const lateInvoice = await addDatedInvoice(late, 50.5, "2024-06-01");
+    await addDatedInvoice(early, 20, "2024-01-01 09:30:00");
+    await pay(lateInvoice, late, 10.25, "2024-06-02", "check", { reference: "CH-1", dueDate: "2024-07-01" });
+    await pay(lateInvoice, late, 5, "2024-06-03");
+    const cancelled = await addDatedInvoice(early, 999, "2024-02-01", "cancelled");
+    // A payment of a cancelled invoice (left out) and an amount stored as text that is no number
+    // (counted 0).
+    await db.execute(
+      "INSERT INTO reglements (client_id, invoice_id, type, amount, date, payment_method) VALUES (?, ?, 'reglement_facture', 7, '2024-02-02', 'cash')",
+      [early, cancelled],
+    );
+    await db.execute(
+      "INSERT INTO reglements (client_id, invoice_id, type, amount, date, payment_method) VALUES (?, ?, 'reglement_facture', '1,5', '2024-06-05', 'cash')",
+      [late, lateInvoice],
+    );
+
+    for (const filters of [{}, { dateFrom: "2024-01-01", dateTo: "2024-06-02" }]) {
+      const sums = new Map<string, { client: string; debit: number; credit: number }>();
+      for (const entry of await getClientLedgerEntries(filters, null)) {
+        const key = String(entry.client_id);
+        const sum = sums.get(key) ?? { client: entry.client_name, debit: 0, credit: 0 };
+        sum.debit += entry.debit;
+        sum.credit += entry.credit;
+        sums.set(key, sum);
+      }
+      const expected = [...sums.values()].map((sum) => ({ ...sum, solde: Math.round((sum.debit - sum.credit) * 1000) / 1000 }));
+      expected.sort((a, b) => a.client.localeCompare(b.client, "fr", { sensitivity: "base" }));
+      expect((await getReport("solde_clients", filters)).rows).toEqual(expected);
+    }
+    const all = await getReport("solde_clients");
+    expect(all.rows).toEqual([
+      { client: "dupont", debit: 20, credit: 0, solde: 20 },
+      { client: "Dupont", debit: 50.5, credit: 15.25, solde: 35.25 },
+    ]);
   });
 
   it("offers every client by name without regard to case", async () => {

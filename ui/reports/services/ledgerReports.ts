@@ -70,8 +70,15 @@ interface LedgerQuery {
   fixed: string[];
   clientColumn: string;
   dateColumn: string;
-  select: (where: string) => string;
-  entry: (row: Record<string, unknown>) => ClientLedgerEntry;
+  // The entry's id, its own columns, and the tables with their joins (clients as c).
+  idColumn: string;
+  columns: string;
+  from: string;
+  // The stored amount and the side it goes to, for the balances summed in SQL.
+  amount: string;
+  side: "debit" | "credit";
+  rank: ClientLedgerEntry["rank"];
+  entry: (row: Record<string, unknown>) => Omit<ClientLedgerEntry, "rank">;
 }
 
 // An allocation without its own date is dated by its invoice (NULL and '' alike).
@@ -91,12 +98,14 @@ const ledgerQueries: LedgerQuery[] = [
     fixed: [NOT_CANCELLED],
     clientColumn: "i.client_id",
     dateColumn: "i.date",
-    select: (where) =>
-      `SELECT i.id, i.client_id, ${clientDisplayNameSql} AS client_name, i.date, i.document_number, i.total_amount
-       FROM invoices i LEFT JOIN clients c ON c.id = i.client_id ${where}`,
+    idColumn: "i.id",
+    columns: "i.id, i.date, i.document_number, i.total_amount",
+    from: "invoices i LEFT JOIN clients c ON c.id = i.client_id",
+    amount: "i.total_amount",
+    side: "debit",
+    rank: 0,
     entry: (row) => ({
       ...common(row),
-      rank: 0,
       label: `Facture N° : ${text(row.document_number)}`,
       debit: amountOf(row.total_amount),
       credit: 0,
@@ -106,13 +115,14 @@ const ledgerQueries: LedgerQuery[] = [
     fixed: ["COALESCE(r.type, '') != 'avance'", "r.invoice_id IS NOT NULL", NOT_CANCELLED, countsForInvoiceOf("r")],
     clientColumn: "r.client_id",
     dateColumn: "r.date",
-    select: (where) =>
-      `SELECT r.id, r.client_id, ${clientDisplayNameSql} AS client_name, r.date, r.payment_method, r.reference, r.amount,
-              i.document_number
-       FROM reglements r JOIN invoices i ON i.id = r.invoice_id LEFT JOIN clients c ON c.id = r.client_id ${where}`,
+    idColumn: "r.id",
+    columns: "r.id, r.date, r.payment_method, r.reference, r.amount, i.document_number",
+    from: "reglements r JOIN invoices i ON i.id = r.invoice_id LEFT JOIN clients c ON c.id = r.client_id",
+    amount: "r.amount",
+    side: "credit",
+    rank: 1,
     entry: (row) => ({
       ...common(row),
-      rank: 1,
       label: ledgerPaymentLabel(
         row.payment_method as string | null,
         row.reference as string | null,
@@ -126,14 +136,14 @@ const ledgerQueries: LedgerQuery[] = [
     fixed: ["r.type = 'avance'", "r.amount > 0", countsForInvoiceOf("r")],
     clientColumn: "r.client_id",
     dateColumn: "r.date",
-    select: (where) =>
-      `SELECT r.id, r.client_id, ${clientDisplayNameSql} AS client_name, r.date, r.payment_method, r.reference, r.amount,
-              so.document_number AS order_number
-       FROM reglements r LEFT JOIN clients c ON c.id = r.client_id LEFT JOIN sales_orders so ON so.id = r.sales_order_id
-       ${where}`,
+    idColumn: "r.id",
+    columns: "r.id, r.date, r.payment_method, r.reference, r.amount, so.document_number AS order_number",
+    from: "reglements r LEFT JOIN clients c ON c.id = r.client_id LEFT JOIN sales_orders so ON so.id = r.sales_order_id",
+    amount: "r.amount",
+    side: "credit",
+    rank: 1,
     entry: (row) => ({
       ...common(row),
-      rank: 1,
       label: ledgerPaymentLabel(
         row.payment_method as string | null,
         row.reference as string | null,
@@ -147,23 +157,37 @@ const ledgerQueries: LedgerQuery[] = [
     fixed: [NOT_CANCELLED, "a.amount > 0"],
     clientColumn: "a.client_id",
     dateColumn: ALLOCATION_DATE,
-    select: (where) =>
-      `SELECT a.id, a.client_id, ${clientDisplayNameSql} AS client_name, ${ALLOCATION_DATE} AS date, a.amount,
-              a.avance_reglement_id, r.reference AS advance_reference, i.document_number
-       FROM avance_allocations a
+    idColumn: "a.id",
+    columns: `a.id, ${ALLOCATION_DATE} AS date, a.amount, a.avance_reglement_id, r.reference AS advance_reference, i.document_number`,
+    from: `avance_allocations a
        JOIN invoices i ON i.id = a.invoice_id
        LEFT JOIN reglements r ON r.id = a.avance_reglement_id
-       LEFT JOIN clients c ON c.id = a.client_id
-       ${where}`,
+       LEFT JOIN clients c ON c.id = a.client_id`,
+    amount: "a.amount",
+    side: "debit",
+    rank: 2,
     entry: (row) => ({
       ...common(row),
-      rank: 2,
       label: `Apurement avance N° ${text(row.advance_reference).trim() || text(row.avance_reglement_id)} sur facture N° : ${text(row.document_number)}`,
       debit: amountOf(row.amount),
       credit: 0,
     }),
   },
 ];
+
+// The conditions of one query for a client (or every client) and the filters' period.
+function ledgerWhere(query: LedgerQuery, filters: ReportFilters, clientId: number | null): { where: string; params: unknown[] } {
+  const conditions = [...query.fixed];
+  const params: unknown[] = [];
+  if (clientId !== null && clientId !== undefined) {
+    conditions.push(`${query.clientColumn} = ?`);
+    params.push(clientId);
+  }
+  addDateRangeConditions(conditions, params, query.dateColumn, filters);
+  return { where: buildWhereClause(conditions), params };
+}
+
+const byText = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);
 
 export async function getClientLedgerEntries(
   filters: ReportFilters,
@@ -172,19 +196,67 @@ export async function getClientLedgerEntries(
 ): Promise<ClientLedgerEntry[]> {
   const entries: ClientLedgerEntry[] = [];
   for (const query of ledgerQueries) {
-    const conditions = [...query.fixed];
-    const params: unknown[] = [];
-    if (clientId !== null && clientId !== undefined) {
-      conditions.push(`${query.clientColumn} = ?`);
-      params.push(clientId);
-    }
-    addDateRangeConditions(conditions, params, query.dateColumn, filters);
-    const rows = await db.select<Record<string, unknown>>(query.select(buildWhereClause(conditions)), params);
-    for (const row of rows) entries.push(query.entry(row));
+    const { where, params } = ledgerWhere(query, filters, clientId);
+    const rows = await db.select<Record<string, unknown>>(
+      `SELECT ${query.columns}, ${query.clientColumn} AS client_id, ${clientDisplayNameSql} AS client_name FROM ${query.from} ${where}`,
+      params,
+    );
+    for (const row of rows) entries.push({ ...query.entry(row), rank: query.rank });
   }
   // A stable sort: entries equal in date, rank and id keep the order of the queries.
-  const byText = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);
   return entries.sort((a, b) => byText(a.date, b.date) || a.rank - b.rank || a.id - b.id);
+}
+
+// Date, rank, id and query of an entry: the order of the ledger.
+type FirstEntry = [string, number, number, number];
+
+interface ClientTotals {
+  client_id: number | null;
+  client_name: string | null;
+  numeric: number | null;
+  texts: string | null;
+  first: string;
+}
+
+// Every client's debit and credit summed by SQL, one grouped statement per query, as the entries
+// of getClientLedgerEntries would add up. A client's first entry (its least date, rank and id)
+// keeps the order in which equal names are listed. Amounts stored as text are read as the entries
+// read them.
+async function getClientLedgerTotals(filters: ReportFilters, db: Executor) {
+  const clients = new Map<string, { name: string; debit: number; credit: number; first: FirstEntry }>();
+  // The four statements are in flight together.
+  const answers = await Promise.all(
+    ledgerQueries.map((query) => {
+      const { where, params } = ledgerWhere(query, filters, null);
+      return db.select<ClientTotals>(
+        `SELECT ${query.clientColumn} AS client_id, ${clientDisplayNameSql} AS client_name,
+           SUM(CASE WHEN typeof(${query.amount}) IN ('integer', 'real') THEN ${query.amount} ELSE 0 END) AS numeric,
+           json_group_array(${query.amount}) FILTER (WHERE typeof(${query.amount}) = 'text') AS texts,
+           MIN(COALESCE(CAST(${query.dateColumn} AS TEXT), '') || char(1) || printf('%020d', ${query.idColumn})) AS first
+         FROM ${query.from} ${where} GROUP BY ${query.clientColumn}`,
+        params,
+      );
+    }),
+  );
+  for (const [index, rows] of answers.entries()) {
+    const query = ledgerQueries[index];
+    for (const row of rows) {
+      const texts = row.texts ? (JSON.parse(row.texts) as string[]) : [];
+      const amount = texts.reduce((sum, value) => sum + amountOf(value), amountOf(row.numeric));
+      const cut = row.first.lastIndexOf("\u0001");
+      const first: FirstEntry = [row.first.slice(0, cut), query.rank, Number(row.first.slice(cut + 1)), index];
+      const key = String(row.client_id ?? null);
+      const client = clients.get(key) ?? { name: text(row.client_name), debit: 0, credit: 0, first };
+      client[query.side] += amount;
+      if (compareFirst(first, client.first) < 0) client.first = first;
+      clients.set(key, client);
+    }
+  }
+  return [...clients.values()].sort((a, b) => compareFirst(a.first, b.first));
+}
+
+function compareFirst(a: FirstEntry, b: FirstEntry): number {
+  return byText(a[0], b[0]) || a[1] - b[1] || a[2] - b[2] || a[3] - b[3];
 }
 
 const nullWhenZero = (amount: number) => {
@@ -220,16 +292,8 @@ export async function getClientSheetReport(filters: ReportFilters, db?: Executor
 }
 
 export async function getClientBalancesReport(filters: ReportFilters, db: Executor = getDatabase()): Promise<ReportResult> {
-  const clients = new Map<string, { name: string; debit: number; credit: number }>();
-  for (const entry of await getClientLedgerEntries(filters, null, db)) {
-    const key = String(entry.client_id);
-    const client = clients.get(key) ?? { name: entry.client_name, debit: 0, credit: 0 };
-    client.debit += entry.debit;
-    client.credit += entry.credit;
-    clients.set(key, client);
-  }
-  // Map order is the order of first entries, which a stable sort keeps for equal names.
-  const sorted = [...clients.values()].sort((a, b) => frenchCollator.compare(a.name, b.name));
+  // In the order of first entries, which a stable sort keeps for equal names.
+  const sorted = (await getClientLedgerTotals(filters, db)).sort((a, b) => frenchCollator.compare(a.name, b.name));
   return {
     columns: [
       { key: "client", header: "Client", type: "text" },

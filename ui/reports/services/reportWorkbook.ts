@@ -1,9 +1,9 @@
 // The Excel workbook of a report: one sheet with the title, the info lines, a filled header row
 // with an auto-filter, one row per report row formatted by column type, and the footer of its kind.
-// The browser build of ExcelJS is used everywhere (the page and the tests alike).
-import ExcelJS from "exceljs/dist/exceljs.min.js";
 import type { Borders, Cell, Fill, Font, Row, Worksheet } from "exceljs";
 import { toDate, toLocalIsoDate } from "../../data/dates";
+import { loadExcelJS } from "../../data/excel/loadExcelJS";
+import { fileNameSafeText } from "../../data/excel/saveExcelFile";
 import { roundMoney } from "../../data/money";
 import {
   documentListAmountKeys,
@@ -98,9 +98,8 @@ export function reportSheetName(title: string): string {
 }
 
 export function buildReportFileName(kind: ReportKind, date: Date = new Date(), suffix?: string | null): string {
-  const cleaned = (suffix ?? "")
-    .replace(/[\\/:*?"<>|]/g, " ")
-    .replace(/\s+/g, "_")
+  const cleaned = fileNameSafeText(suffix ?? "")
+    .replace(/ /g, "_")
     .replace(/^_+|_+$/g, "");
   return `${reportFileCodes[kind] ?? kind}${cleaned ? `_${cleaned}` : ""}_${toLocalIsoDate(date)}.xlsx`;
 }
@@ -157,6 +156,7 @@ export async function buildReportWorkbook(kind: ReportKind, result: ReportResult
   const headerRowNumber = infoLines.length + 3;
   const title = reportTitles[kind] || "État";
 
+  const ExcelJS = await loadExcelJS();
   const workbook = new ExcelJS.Workbook();
   workbook.created = new Date();
   const sheet = workbook.addWorksheet(reportSheetName(title), {

@@ -186,15 +186,24 @@ async function invoiceRest(invoiceId: number, total: number, executor: Executor)
   return { paid, rest: roundMoney(total - paid) };
 }
 
+// The client's invoices with more than one millime left to pay, newest first. One query for all
+// of them: the counting payments are summed once per invoice in the same statement.
 export async function listOpenInvoicesForClient(clientId: number, executor: Executor = getDatabase()): Promise<OpenInvoiceRecord[]> {
-  const invoices = await executor.select<{ id: number; document_number: string; date: string; total_amount: number }>(
-    "SELECT id, document_number, date, total_amount FROM invoices WHERE client_id = ? ORDER BY created_at DESC, id DESC",
-    [clientId],
+  const invoices = await executor.select<{ id: number; document_number: string; date: string; total_amount: number; paid: number | null }>(
+    `SELECT i.id, i.document_number, i.date, i.total_amount, paid.amount AS paid
+     FROM invoices i
+     LEFT JOIN (SELECT invoice_id, SUM(amount) AS amount FROM reglements
+                WHERE invoice_id IN (SELECT id FROM invoices WHERE client_id = ?) AND ${countsForInvoiceSql}
+                GROUP BY invoice_id) paid ON paid.invoice_id = i.id
+     WHERE i.client_id = ? ORDER BY i.created_at DESC, i.id DESC`,
+    [clientId, clientId],
   );
   const open: OpenInvoiceRecord[] = [];
   for (const invoice of invoices) {
+    // The same figures as `invoiceRest`, which the attachment checks.
     const total = roundMoney(invoice.total_amount);
-    const { paid, rest } = await invoiceRest(invoice.id, total, executor);
+    const paid = roundMoney(invoice.paid ?? 0);
+    const rest = roundMoney(total - paid);
     if (exceeds(rest, 0)) {
       open.push({ id: invoice.id, document_number: invoice.document_number, date: invoice.date, total_amount: total, paid_amount: paid, reste: rest });
     }

@@ -16,6 +16,15 @@ export const creditNoteStatusLabels: Record<CreditNoteStatus, string> = {
   refunded: "Remboursé",
 };
 
+// The kit Badge variant each status is shown with.
+export const creditNoteStatusVariants: Record<CreditNoteStatus, "default" | "secondary" | "outline"> = {
+  available: "default",
+  partially_used: "secondary",
+  used: "outline",
+  partially_refunded: "secondary",
+  refunded: "outline",
+};
+
 // The part of the number taken from the invoice: FC-00042 → 00042; a number without the "FC-"
 // prefix gives its normalised key instead.
 export function creditNoteInvoiceSuffix(invoiceNumber: string | null | undefined): string {

@@ -7,6 +7,7 @@ import type { Executor } from "../../data/database";
 import { clientDisplayNameSql } from "./clientName";
 import { toLocalIsoDate } from "../../data/dates";
 import { getDatabase } from "../../data/handles";
+import { likePattern, likePatternSql } from "../../data/likePattern";
 import { exceeds, roundMoney } from "../../data/money";
 import { countsForInvoiceSql } from "../../treasury/payments/conditions";
 import {
@@ -104,7 +105,9 @@ interface NewLine {
 
 // ---- Reads -------------------------------------------------------------------------------------
 
-const RECORD_SELECT = `SELECT cn.*, ${clientDisplayNameSql} AS client_name, i.document_number AS invoice_document_number
+// Only the columns a record is made of: the list reads every credit note at once.
+const RECORD_SELECT = `SELECT cn.id, cn.document_number, cn.client_id, cn.invoice_id, cn.date, cn.status, cn.amount, cn.subtotal,
+    cn.tva_amount, cn.total_amount, cn.used_amount, cn.refunded_amount, cn.notes, ${clientDisplayNameSql} AS client_name, i.document_number AS invoice_document_number
   FROM credit_notes cn
   LEFT JOIN clients c ON c.id = cn.client_id
   LEFT JOIN invoices i ON i.id = cn.invoice_id`;
@@ -181,6 +184,97 @@ export async function getCreditedQuantities(
     [excludeCreditNoteId ?? 0, invoiceId],
   );
   return new Map(rows.map((row) => [row.id, Number(row.credited) || 0]));
+}
+
+// ---- The invoice a credit note is made from ----------------------------------------------------
+
+export interface CreditNoteInvoice {
+  invoiceId: number;
+  document_number: string;
+  client_id: number;
+  client_name: string;
+  client_societe: string | null;
+  date: string;
+  total_amount: number;
+}
+
+// One invoice line as the credit-note editor shows it, in whole units.
+export interface CreditNoteInvoiceLine {
+  invoice_item_id: number;
+  product_id: number;
+  product_name: string;
+  is_service: 0 | 1;
+  quantity_original: number;
+  quantity_already_avoir: number;
+  quantity_remaining: number;
+  unit_price: number;
+  tva_rate: number;
+  remise: number;
+}
+
+// The newest invoice (by creation, then id) whose number contains the typed text, whatever its
+// status; the text is matched literally, so "%" or "_" are no wildcards. Null when none.
+export async function findInvoiceForCreditNote(text: string, executor: Executor = getDatabase()): Promise<number | null> {
+  const [row] = await executor.select<{ id: number }>(
+    `SELECT id FROM invoices WHERE document_number ${likePatternSql} ORDER BY created_at DESC, id DESC LIMIT 1`,
+    [likePattern(text)],
+  );
+  return row ? row.id : null;
+}
+
+// The invoice with its client and its lines (by line id) and what remains to credit on each,
+// leaving out the quantities of `excludeCreditNoteId` (the credit note being edited). Null when
+// the invoice does not exist.
+export async function loadInvoiceForCreditNote(
+  invoiceId: number,
+  excludeCreditNoteId?: number | null,
+  executor: Executor = getDatabase(),
+): Promise<{ invoice: CreditNoteInvoice; lines: CreditNoteInvoiceLine[] } | null> {
+  const [row] = await executor.select<{
+    id: number;
+    document_number: string;
+    client_id: number;
+    client_name: string | null;
+    societe: string | null;
+    date: string;
+    total_amount: number | null;
+  }>(
+    `SELECT i.id, i.document_number, i.client_id, ${clientDisplayNameSql} AS client_name, c.societe, i.date, i.total_amount
+     FROM invoices i LEFT JOIN clients c ON c.id = i.client_id WHERE i.id = ?`,
+    [invoiceId],
+  );
+  if (!row) return null;
+  const stored = await readInvoiceLines(invoiceId, executor);
+  const credited = await getCreditedQuantities(invoiceId, excludeCreditNoteId ?? null, executor);
+  const lines = stored.map((line): CreditNoteInvoiceLine => {
+    const original = Math.trunc(Number(line.quantity) || 0);
+    const already = Math.trunc(credited.get(line.id) ?? 0);
+    return {
+      invoice_item_id: line.id,
+      product_id: line.product_id,
+      product_name: line.product_name ?? "",
+      is_service: line.is_service ? 1 : 0,
+      quantity_original: original,
+      quantity_already_avoir: already,
+      quantity_remaining: Math.max(0, original - already),
+      unit_price: Number(line.unit_price) || 0,
+      tva_rate: Number(line.tva_rate) || 0,
+      remise: clampPercent(line.remise),
+    };
+  });
+  const societe = (row.societe ?? "").trim();
+  return {
+    invoice: {
+      invoiceId: row.id,
+      document_number: row.document_number,
+      client_id: row.client_id,
+      client_name: row.client_name ?? "",
+      client_societe: societe === "" ? null : societe,
+      date: row.date,
+      total_amount: roundMoney(row.total_amount),
+    },
+    lines,
+  };
 }
 
 // ---- Status ------------------------------------------------------------------------------------

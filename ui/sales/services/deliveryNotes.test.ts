@@ -167,7 +167,7 @@ describe("rewriting and deleting delivery notes", () => {
     expect(await stockOf(a)).toBe(7);
     const loaded = await loadDeliveryNoteForEdit(noteId);
     expect(loaded?.header).toMatchObject({ notes: "À garder", date: "2024-04-01", status: "finalized", societe: "Société Alpha" });
-    expect(loaded?.items).toMatchObject([{ product_id: a, quantity: 3, unit_price: 4, product_name: "Vis", is_service: 0 }]);
+    expect(loaded?.items).toMatchObject([{ product_id: a, quantity: 3, unit_price: 4, product_name: "Vis", is_service: false }]);
     expect(loaded).toMatchObject({ linesLocked: false, linkedInvoiceId: null });
     await updateDeliveryNote(noteId, { client_id: client, date: "2024-04-01", notes: "", items: [{ product_id: a, quantity: 3 }] });
     expect((await one("SELECT notes FROM delivery_notes WHERE id = ?", [noteId])).notes).toBe("");

@@ -7,6 +7,8 @@ import { releaseSalesDocumentNumber } from "../../data/counters";
 import { toLocalIsoDate } from "../../data/dates";
 import { getDatabase } from "../../data/handles";
 import { roundMoney } from "../../data/money";
+import { clientDisplayNameSql } from "./clientName";
+import { priceDeliveryNoteLines, type PricedNoteLine } from "./deliveryLinePrices";
 import { HEADER_CLIENT_COLUMNS, positiveId } from "./documentLines";
 import { rebuildInvoiceFromDeliveryNotes } from "./invoiceChanges";
 import { getDeliveredQuantitiesForOrder, getOrderedQuantities, refreshSalesOrderDeliveryStatus } from "./salesOrders";
@@ -52,7 +54,7 @@ export interface StockShortfall {
 
 export interface DeliveryNoteForEdit {
   header: Record<string, unknown>;
-  items: Record<string, unknown>[];
+  items: PricedNoteLine[];
   linesLocked: boolean;
   linkedInvoiceId: number | null;
 }
@@ -478,16 +480,46 @@ export async function findInvoiceForDeliveryNote(noteId: number, executor: Execu
   return ofOrder ? ofOrder.id : null;
 }
 
+// The note with its client and its lines, each priced as the invoice rebuild and the printed note
+// price it, so the editor shows and sends back what the note counts at.
 export async function loadDeliveryNoteForEdit(noteId: number, executor: Executor = getDatabase()): Promise<DeliveryNoteForEdit | null> {
   const [header] = await executor.select<Record<string, unknown>>(
     `SELECT dn.*, ${HEADER_CLIENT_COLUMNS} FROM delivery_notes dn LEFT JOIN clients c ON c.id = dn.client_id WHERE dn.id = ?`,
     [noteId],
   );
   if (!header) return null;
-  const items = await executor.select<Record<string, unknown>>(
-    "SELECT dni.*, p.name AS product_name, p.is_service FROM delivery_note_items dni " +
-      "LEFT JOIN products p ON p.id = dni.product_id WHERE dni.delivery_note_id = ? ORDER BY dni.id ASC",
-    [noteId],
+  const linkedInvoiceId = await findInvoiceForDeliveryNote(noteId, executor);
+  const items = await priceDeliveryNoteLines([noteId], linkedInvoiceId, executor);
+  return { header, items, linesLocked: false, linkedInvoiceId };
+}
+
+// A row of the delivery notes page: the note, its client's and its warehouse's names, and whether
+// it counts as invoiced (its own link, an invoice naming it, or an invoice of its sales order).
+export interface DeliveryNoteListRow extends Record<string, unknown> {
+  id: number;
+  document_number: string;
+  client_id: number;
+  sales_order_id: number | null;
+  date: string;
+  status: string;
+  warehouse_id: number | null;
+  invoice_id: number | null;
+  client_name: string | null;
+  warehouse_name: string | null;
+  facture_exists: boolean;
+}
+
+// Every note, newest creation first then id descending, in one query: the invoices that name a
+// note and those of an order are grouped once and joined, not asked per note.
+export async function listDeliveryNotes(executor: Executor = getDatabase()): Promise<DeliveryNoteListRow[]> {
+  const rows = await executor.select<Record<string, unknown>>(
+    `SELECT dn.*, ${clientDisplayNameSql} AS client_name, w.name AS warehouse_name,
+       (dn.invoice_id IS NOT NULL OR fn.delivery_note_id IS NOT NULL OR fo.sales_order_id IS NOT NULL) AS facture_exists
+     FROM delivery_notes dn LEFT JOIN clients c ON c.id = dn.client_id
+     LEFT JOIN warehouses w ON w.id = dn.warehouse_id
+     LEFT JOIN (SELECT DISTINCT delivery_note_id FROM invoices WHERE delivery_note_id IS NOT NULL) fn ON fn.delivery_note_id = dn.id
+     LEFT JOIN (SELECT DISTINCT sales_order_id FROM invoices WHERE sales_order_id IS NOT NULL) fo ON fo.sales_order_id = dn.sales_order_id
+     ORDER BY dn.created_at DESC, dn.id DESC`,
   );
-  return { header, items, linesLocked: false, linkedInvoiceId: await findInvoiceForDeliveryNote(noteId, executor) };
+  return rows.map((row) => ({ ...row, facture_exists: Number(row.facture_exists) === 1 }) as DeliveryNoteListRow);
 }

@@ -26,8 +26,9 @@ export interface PricedLine {
 }
 
 // Checks and rounds a line on entry: an article id, a quantity above 0 and a price of 0 or more, all
-// readable; the discount held within 0..100, the rate too (`defaultTva` when absent), the unit price
-// rounded and the line total computed here from them, whatever total the caller sent.
+// readable; the discount held within 0..100, the rate kept as typed (`defaultTva` when absent or not
+// a number: the editors let a rate outside 0..100 through), the unit price rounded and the line
+// total computed here from them, whatever total the caller sent.
 export function pricedLineOf(line: PricedLineInput, defaultTva = 0): PricedLine {
   const productId = positiveId(line.product_id);
   if (productId === null) throw new Error("Produit invalide sur une ligne.");
@@ -39,7 +40,7 @@ export function pricedLineOf(line: PricedLineInput, defaultTva = 0): PricedLine 
     product_id: productId,
     quantity,
     unit_price: roundMoney(unitPrice),
-    tva_rate: line.tva_rate === null || line.tva_rate === undefined ? defaultTva : clampPercent(line.tva_rate),
+    tva_rate: readNumber(line.tva_rate, defaultTva),
     remise: clampPercent(line.remise),
   };
   return { ...priced, total: computeLineTotal(priced) };
@@ -86,6 +87,34 @@ export function selectLinesWithNames<T>(table: LineTable, parentId: number, exec
       `WHERE l.${parentColumns[table]} = ? ORDER BY l.id ASC`,
     [parentId],
   );
+}
+
+// One line per article of a quotation or sales order: the quantities summed, the unit prices
+// averaged, by article name.
+export interface ArticleLineSum {
+  product_id: number;
+  product_name: string;
+  quantity: number;
+  unit_price: number;
+}
+
+export async function selectLinesByArticle(
+  table: "quotation_items" | "sales_order_items",
+  parentId: number,
+  executor: Executor,
+): Promise<ArticleLineSum[]> {
+  const rows = await executor.select<ArticleLineSum>(
+    `SELECT l.product_id, p.name AS product_name, SUM(l.quantity) AS quantity, AVG(l.unit_price) AS unit_price ` +
+      `FROM ${table} l LEFT JOIN products p ON p.id = l.product_id WHERE l.${parentColumns[table]} = ? ` +
+      "GROUP BY l.product_id ORDER BY p.name ASC, l.product_id ASC",
+    [parentId],
+  );
+  return rows.map((row) => ({
+    product_id: Number(row.product_id),
+    product_name: String(row.product_name ?? ""),
+    quantity: Number(row.quantity),
+    unit_price: Number(row.unit_price ?? 0),
+  }));
 }
 
 // A positive whole id, or null.

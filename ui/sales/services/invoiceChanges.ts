@@ -10,10 +10,10 @@ import { deleteInvoiceAdvanceApplications } from "../../treasury/payments/advanc
 import { countsForInvoiceSql } from "../../treasury/payments/conditions";
 import { refreshInvoicePaidTotals } from "../../treasury/payments/invoicePayments";
 import { clientDisplayNameSql } from "./clientName";
-import { selectPricedNoteLines } from "./deliveryNotePrices";
+import { FALLBACK_LINE_TVA, priceDeliveryNoteLines } from "./deliveryLinePrices";
 import { HEADER_CLIENT_COLUMNS, insertPricedLines, pricedLineOf, selectLinesWithNames, type PricedLine, type PricedLineInput } from "./documentLines";
 import { computeInvoiceStatus } from "./invoiceStatus";
-import { clampPercent, computeDocumentTotals, computeLineTotal, storedStamp } from "./totals";
+import { computeDocumentTotals, computeLineTotal, storedStamp } from "./totals";
 
 export interface InvoicePaidIndex {
   paidForInvoiceDocument(invoiceNumber: string | null | undefined): number;
@@ -109,9 +109,8 @@ export async function updateInvoice(id: number, update: InvoiceUpdate, executor:
 }
 
 // Rebuilds the lines and amounts from the invoice's delivery notes (stamp kept), then its paid
-// state. A note line without a price takes it, like the printed delivery note, from the invoice's
-// own line of that article, then the order's, then the article's price, so a rebuild keeps the
-// prices the invoice was made with.
+// state. Note lines are priced as the printed note prices them (deliveryLinePrices.ts), so a
+// rebuild keeps the prices the invoice was made with.
 export async function rebuildInvoiceFromDeliveryNotes(invoiceId: number, executor: Executor = getDatabase()): Promise<void> {
   await executor.transaction(async (tx) => {
     const [invoice] = await tx.select<{ timbre_fiscal: number | null; delivery_note_id: number | null }>(
@@ -124,23 +123,18 @@ export async function rebuildInvoiceFromDeliveryNotes(invoiceId: number, executo
       [invoiceId, invoice.delivery_note_id ?? -1],
     );
     if (notes.length === 0) return;
-    const lines = await selectPricedNoteLines(
-      notes.map((note) => note.id),
-      { invoiceId },
-      tx,
-    );
-    const rebuilt: PricedLine[] = lines
-      .filter((line) => line.product_found)
-      .map((line) => {
-        const priced = {
-          product_id: line.product_id,
-          quantity: line.quantity,
-          unit_price: roundMoney(line.unit_price),
-          tva_rate: line.tva_rate,
-          remise: clampPercent(line.remise),
-        };
-        return { ...priced, total: computeLineTotal(priced) };
-      });
+    // Lines whose article is gone are left out, as on the printed invoice.
+    const lines = (await priceDeliveryNoteLines(notes.map((note) => note.id), invoiceId, tx)).filter((line) => line.product_exists);
+    const rebuilt: PricedLine[] = lines.map((line) => {
+      const priced = {
+        product_id: line.product_id,
+        quantity: line.quantity,
+        unit_price: line.unit_price,
+        tva_rate: line.tva_rate ?? FALLBACK_LINE_TVA,
+        remise: line.remise,
+      };
+      return { ...priced, total: computeLineTotal(priced) };
+    });
     await writeAmounts(invoiceId, rebuilt, storedStamp(invoice.timbre_fiscal), tx);
     await refreshInvoicePaidTotals(invoiceId, tx);
   });

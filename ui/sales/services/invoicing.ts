@@ -8,11 +8,11 @@ import type { Executor } from "../../data/database";
 import { toLocalIsoDate } from "../../data/dates";
 import { getDatabase } from "../../data/handles";
 import { roundMoney } from "../../data/money";
-import { selectPricedNoteLines } from "./deliveryNotePrices";
+import { FALLBACK_LINE_TVA, priceDeliveryNoteLines } from "./deliveryLinePrices";
 import { insertPricedLines, positiveId, pricedLineOf, type PricedLine, type PricedLineInput } from "./documentLines";
 import { joinIdenticalCall } from "./identicalCalls";
 import { createWithNumber, generateDocumentNumber, type GuardedOutcome } from "./salesNumbers";
-import { clampPercent, computeDocumentTotals, readNumber, TIMBRE_FISCAL_AMOUNT, type DocumentTotals } from "./totals";
+import { clampPercent, computeDocumentTotals, computeLineTotal, readNumber, TIMBRE_FISCAL_AMOUNT, type DocumentTotals } from "./totals";
 
 export interface InvoiceableDeliveryNote {
   id: number;
@@ -247,7 +247,7 @@ export async function createInvoiceFromSalesOrder(
 }
 
 // The client's delivery notes that are neither cancelled nor invoiced, newest first, with their
-// line count and their HT at the prices their lines are invoiced at.
+// line count and their HT at the prices their lines are invoiced at (`priceDeliveryNoteLines`).
 export async function listInvoiceableDeliveryNotes(clientId: number, executor: Executor = getDatabase()): Promise<InvoiceableDeliveryNote[]> {
   const notes = await executor.select<Omit<InvoiceableDeliveryNote, "total_ht">>(
     `SELECT dn.id, dn.document_number, dn.date, dn.status, dn.sales_order_id,
@@ -260,19 +260,19 @@ export async function listInvoiceableDeliveryNotes(clientId: number, executor: E
     [clientId],
   );
   const sums = new Map<number, number>();
-  for (const line of await selectPricedNoteLines(notes.map((note) => note.id), {}, executor)) {
-    const net = line.quantity * line.unit_price * (1 - clampPercent(line.remise) / 100);
-    sums.set(line.delivery_note_id, (sums.get(line.delivery_note_id) ?? 0) + net);
+  for (const line of await priceDeliveryNoteLines(notes.map((note) => note.id), null, executor)) {
+    sums.set(line.delivery_note_id, (sums.get(line.delivery_note_id) ?? 0) + computeLineTotal(line));
   }
   return notes.map((note) => ({ ...note, line_count: Number(note.line_count), total_ht: roundMoney(sums.get(note.id) ?? 0) }));
 }
 
-// The lines of the chosen notes as the editor offers them, priced by the notes' price chain (the
-// note line, then the order's line of that article, then the article), discount held within 0..100;
-// by note id, then line id.
+// The lines of the chosen notes as the editor offers them, priced by `priceDeliveryNoteLines` (the
+// note line, then the order's line of that article, then the article; rate 19 when none gives one),
+// as the invoice rebuild and the printed note price them; by note id, then line id. The notes offered
+// are not invoiced yet, so no invoice's lines come into the chain.
 export async function getDeliveryNoteLinesForInvoicing(noteIds: unknown[], executor: Executor = getDatabase()): Promise<InvoicingLine[]> {
   const ids = noteIds.map((id) => positiveId(id)).filter((id): id is number => id !== null);
-  const lines = (await selectPricedNoteLines(ids, {}, executor)).sort((a, b) => a.delivery_note_id - b.delivery_note_id);
+  const lines = (await priceDeliveryNoteLines(ids, null, executor)).sort((a, b) => a.delivery_note_id - b.delivery_note_id);
   return lines.map((line) => ({
     delivery_note_id: line.delivery_note_id,
     delivery_note_number: line.delivery_note_number,
@@ -282,8 +282,8 @@ export async function getDeliveryNoteLinesForInvoicing(noteIds: unknown[], execu
     barcode: line.barcode,
     quantity: line.quantity,
     unit_price: line.unit_price,
-    tva_rate: line.tva_rate,
-    remise: clampPercent(line.remise),
+    tva_rate: line.tva_rate ?? FALLBACK_LINE_TVA,
+    remise: line.remise,
     is_service: line.is_service,
   }));
 }

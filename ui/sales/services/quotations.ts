@@ -6,12 +6,15 @@ import { releaseSalesDocumentNumber } from "../../data/counters";
 import { toLocalIsoDate } from "../../data/dates";
 import { documentNumberMatches } from "../../data/documentNumbers";
 import { getDatabase } from "../../data/handles";
+import { likePattern, likePatternSql } from "../../data/likePattern";
 import { roundMoney } from "../../data/money";
 import {
   HEADER_CLIENT_COLUMNS,
   insertPricedLines,
   pricedLineOf,
+  selectLinesByArticle,
   selectLinesWithNames,
+  type ArticleLineSum,
   type PricedLine,
   type PricedLineInput,
 } from "./documentLines";
@@ -229,4 +232,79 @@ export async function findQuotationByNumber(typed: string, executor: Executor = 
 // The quotation's first sales order, made now when it has none.
 export function ensureSalesOrderForQuotation(quotationId: number, executor: Executor = getDatabase()): Promise<number> {
   return convertQuotation(quotationId, "answer", executor);
+}
+
+// Every quotation that a sales order refers to becomes 'accepted', in one statement; a rejected
+// quotation stays rejected.
+export async function markOrderedQuotationsAccepted(executor: Executor = getDatabase()): Promise<number> {
+  const updated = await executor.execute(
+    "UPDATE quotations SET status = 'accepted' WHERE COALESCE(status, '') NOT IN ('accepted', 'rejected') " +
+      "AND id IN (SELECT quotation_id FROM sales_orders WHERE quotation_id IS NOT NULL)",
+  );
+  return updated.rowsAffected;
+}
+
+// The ids of the quotations that some sales order refers to.
+export async function listOrderedQuotationIds(executor: Executor = getDatabase()): Promise<Set<number>> {
+  const rows = await executor.select<{ quotation_id: number }>(
+    "SELECT DISTINCT quotation_id FROM sales_orders WHERE quotation_id IS NOT NULL",
+  );
+  return new Set(rows.map((row) => Number(row.quotation_id)));
+}
+
+// Only a draft is rejected; a quotation that is not (or no longer) a draft is refused.
+export async function rejectQuotation(id: number, executor: Executor = getDatabase()): Promise<void> {
+  const updated = await executor.execute("UPDATE quotations SET status = 'rejected' WHERE id = ? AND status = 'draft'", [id]);
+  if (updated.rowsAffected !== 1) throw new Error("Seul un devis brouillon peut être rejeté.");
+}
+
+// A quotation found for a new sales order: its client, and its lines whose article still exists.
+export interface QuotationForOrder {
+  id: number;
+  document_number: string;
+  client: Record<string, unknown> & { c_id: number | null };
+  items: Record<string, unknown>[];
+}
+
+export const NO_QUOTATION_FOUND = "Aucun devis trouvé avec ce numéro. Saisissez un numéro de devis (ex: 00001).";
+
+// The first quotation (lowest id) whose number contains the typed text, "%" and "_" taken
+// literally. Its status is not looked at: a rejected quotation is imported like any other. One that
+// already has a sales order is refused with its message.
+export async function findQuotationForOrder(
+  typed: string,
+  executor: Executor = getDatabase(),
+): Promise<{ refusal: string } | { quotation: QuotationForOrder }> {
+  const text = (typed ?? "").trim();
+  if (!text) return { refusal: NO_QUOTATION_FOUND };
+  const [header] = await executor.select<Record<string, unknown> & { id: number; document_number: string; c_id: number | null }>(
+    `SELECT q.*, ${HEADER_CLIENT_COLUMNS} FROM quotations q LEFT JOIN clients c ON c.id = q.client_id ` +
+      `WHERE q.document_number ${likePatternSql} ORDER BY q.id ASC LIMIT 1`,
+    [likePattern(text)],
+  );
+  if (!header) return { refusal: NO_QUOTATION_FOUND };
+  if ((await firstOrderOf(header.id, executor)) !== null) {
+    return { refusal: `Le devis ${header.document_number} a déjà un bon de commande associé.` };
+  }
+  const items = await executor.select<Record<string, unknown>>(
+    "SELECT qi.*, p.name AS product_name FROM quotation_items qi JOIN products p ON p.id = qi.product_id " +
+      "WHERE qi.quotation_id = ? ORDER BY qi.id ASC",
+    [header.id],
+  );
+  return { quotation: { id: header.id, document_number: header.document_number, client: header, items } };
+}
+
+// What the quotations page loads, in three statements whatever the number of rows: the accepted
+// mark first, so the list shows it, then the list and the set of ordered quotations.
+export async function loadQuotationsForPage(
+  executor: Executor = getDatabase(),
+): Promise<{ rows: Record<string, unknown>[]; orderedIds: Set<number> }> {
+  await markOrderedQuotationsAccepted(executor);
+  const [rows, orderedIds] = await Promise.all([listQuotations(executor), listOrderedQuotationIds(executor)]);
+  return { rows, orderedIds };
+}
+
+// The quotation's lines, one per article (quantities summed, prices averaged), by article name.
+export function listQuotationLinesByArticle(quotationId: number, executor: Executor = getDatabase()): Promise<ArticleLineSum[]> {
+  return selectLinesByArticle("quotation_items", quotationId, executor);
 }

@@ -4,8 +4,19 @@ import type { Executor } from "../../data/database";
 import { releaseSalesDocumentNumber } from "../../data/counters";
 import { getDatabase } from "../../data/handles";
 import { toMillimes } from "../../data/money";
-import { HEADER_CLIENT_COLUMNS, insertPricedLines, pricedLineOf, selectLinesWithNames, type PricedLineInput } from "./documentLines";
+import { clientDisplayNameSql } from "./clientName";
+import { documentNumberMatches } from "../../data/documentNumbers";
+import {
+  HEADER_CLIENT_COLUMNS,
+  insertPricedLines,
+  pricedLineOf,
+  selectLinesByArticle,
+  selectLinesWithNames,
+  type ArticleLineSum,
+  type PricedLineInput,
+} from "./documentLines";
 import { orderTotalAmount } from "./quotations";
+import { generateDocumentNumber } from "./salesNumbers";
 
 export type SalesOrderStatus = "pending" | "confirmed" | "delivered" | "cancelled";
 
@@ -15,6 +26,32 @@ export interface SalesOrderUpdate {
   delivery_date?: string | null;
   notes?: string | null;
   items: PricedLineInput[];
+}
+
+export interface SalesOrderInput {
+  client_id: number;
+  // The quotation the order was copied from, or null.
+  quotation_id?: number | null;
+  date: string;
+  delivery_date?: string | null;
+  notes?: string | null;
+  items: PricedLineInput[];
+}
+
+// A row of the orders list: the order, its client's name, the advances paid on it, whether a
+// delivery note or an invoice refers to it, and the status shown.
+export interface SalesOrderListRow extends Record<string, unknown> {
+  id: number;
+  document_number: string;
+  client_id: number;
+  client_name: string | null;
+  date: string;
+  status: string;
+  total_amount: number;
+  avance_total: number;
+  bl_exists: boolean;
+  facture_exists: boolean;
+  display_status: string;
 }
 
 export interface SalesOrderForEdit {
@@ -136,4 +173,111 @@ export async function refreshSalesOrderDeliveryStatus(orderId: number, executor:
       );
     }
   });
+}
+
+// The status an order shows: cancelled stays cancelled; otherwise delivered as soon as a delivery
+// note or an invoice refers to it; otherwise the stored status.
+export function salesOrderDisplayStatus(status: string, blExists: boolean, factureExists: boolean): string {
+  if (status === "cancelled") return "cancelled";
+  return blExists || factureExists ? "delivered" : status;
+}
+
+// Draws the "BC" number in its own statement (a failure later does not give it back), then writes
+// the header, 'pending', and its lines in one transaction. The total is the editor's TTC, computed
+// from the checked lines by the totals rule. An order copied from a quotation that has meanwhile
+// got an order is refused.
+export async function createSalesOrder(input: SalesOrderInput, executor: Executor = getDatabase()): Promise<number> {
+  if (!input.items || input.items.length === 0) throw new Error("Ajoutez au moins un article.");
+  const lines = input.items.map((item) => pricedLineOf(item, 19));
+  const quotationId = input.quotation_id ?? null;
+  const number = await generateDocumentNumber("BC", executor);
+  return executor.transaction(async (tx) => {
+    if (quotationId !== null) {
+      const [linked] = await tx.select<{ document_number: string | null }>(
+        "SELECT q.document_number FROM sales_orders o JOIN quotations q ON q.id = o.quotation_id WHERE o.quotation_id = ? LIMIT 1",
+        [quotationId],
+      );
+      if (linked) throw new Error(`Le devis ${linked.document_number ?? ""} a déjà un bon de commande associé.`);
+    }
+    const inserted = await tx.execute(
+      "INSERT INTO sales_orders (document_number, client_id, quotation_id, date, delivery_date, status, total_amount, notes) " +
+        "VALUES (?, ?, ?, ?, ?, 'pending', ?, ?)",
+      [number, input.client_id, quotationId, input.date, input.delivery_date || null, orderTotalAmount(lines), input.notes ?? ""],
+    );
+    await insertPricedLines("sales_order_items", inserted.lastInsertId, lines, tx);
+    return inserted.lastInsertId;
+  });
+}
+
+// Every order with its figures, newest creation first (then id descending), in one query: the
+// advances summed per order, and whether a delivery note or an invoice refers to it. Grouped once
+// per table and joined, not asked per order: the referring columns carry no index.
+export async function listSalesOrders(executor: Executor = getDatabase()): Promise<SalesOrderListRow[]> {
+  const rows = await executor.select<Record<string, unknown>>(
+    `SELECT o.*, ${clientDisplayNameSql} AS client_name, COALESCE(a.total, 0) AS avance_total,
+       bl.sales_order_id IS NOT NULL AS bl_exists, fc.sales_order_id IS NOT NULL AS facture_exists
+     FROM sales_orders o LEFT JOIN clients c ON c.id = o.client_id
+     LEFT JOIN (SELECT sales_order_id, SUM(amount) AS total FROM reglements
+                WHERE type = 'avance' AND sales_order_id IS NOT NULL GROUP BY sales_order_id) a ON a.sales_order_id = o.id
+     LEFT JOIN (SELECT DISTINCT sales_order_id FROM delivery_notes WHERE sales_order_id IS NOT NULL) bl ON bl.sales_order_id = o.id
+     LEFT JOIN (SELECT DISTINCT sales_order_id FROM invoices WHERE sales_order_id IS NOT NULL) fc ON fc.sales_order_id = o.id
+     ORDER BY o.created_at DESC, o.id DESC`,
+  );
+  return rows.map((row) => {
+    const blExists = Number(row.bl_exists) === 1;
+    const factureExists = Number(row.facture_exists) === 1;
+    return {
+      ...row,
+      avance_total: Number(row.avance_total),
+      bl_exists: blExists,
+      facture_exists: factureExists,
+      display_status: salesOrderDisplayStatus(String(row.status ?? ""), blExists, factureExists),
+    } as SalesOrderListRow;
+  });
+}
+
+async function movePendingOrder(id: number, status: "confirmed" | "cancelled", refusal: string, executor: Executor): Promise<void> {
+  const updated = await executor.execute("UPDATE sales_orders SET status = ? WHERE id = ? AND status = 'pending'", [status, id]);
+  if (updated.rowsAffected !== 1) throw new Error(refusal);
+}
+
+// Only a pending order is confirmed.
+export function confirmSalesOrder(id: number, executor: Executor = getDatabase()): Promise<void> {
+  return movePendingOrder(id, "confirmed", "Seul un bon de commande en attente peut être confirmé.", executor);
+}
+
+// Only a pending order is cancelled.
+export function cancelSalesOrder(id: number, executor: Executor = getDatabase()): Promise<void> {
+  return movePendingOrder(id, "cancelled", "Seul un bon de commande en attente peut être annulé.", executor);
+}
+
+export interface SalesOrderMatch {
+  id: number;
+  document_number: string;
+  client_id: number;
+  client_name: string | null;
+  status: string;
+}
+
+// The first order by id whose number the typed text designates (documentNumberMatches), whatever
+// its status. The numbers are matched here; only the found order is read with its client.
+export async function findSalesOrderByNumber(typed: string, executor: Executor = getDatabase()): Promise<SalesOrderMatch | null> {
+  const query = (typed ?? "").trim();
+  if (!query) return null;
+  const numbers = await executor.select<{ id: number; document_number: string }>(
+    "SELECT id, document_number FROM sales_orders WHERE document_number IS NOT NULL ORDER BY id ASC",
+  );
+  const found = numbers.find((row) => documentNumberMatches(row.document_number, query));
+  if (!found) return null;
+  const [order] = await executor.select<SalesOrderMatch>(
+    `SELECT o.id, o.document_number, o.client_id, ${clientDisplayNameSql} AS client_name, o.status ` +
+      "FROM sales_orders o LEFT JOIN clients c ON c.id = o.client_id WHERE o.id = ?",
+    [found.id],
+  );
+  return order ?? null;
+}
+
+// The order's lines, one per article (quantities summed, prices averaged), by article name.
+export function listSalesOrderLinesByArticle(orderId: number, executor: Executor = getDatabase()): Promise<ArticleLineSum[]> {
+  return selectLinesByArticle("sales_order_items", orderId, executor);
 }

@@ -1,6 +1,6 @@
 // The warehouse a stock movement of the sales chain carries: the given one in the advanced stock
 // mode, none otherwise.
-import { isAdvancedStockMode } from "../../articles/services/stockMode";
+import { getDefaultWarehouseId, isAdvancedStockMode, listWarehouses } from "../../articles/services/stockMode";
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
 
@@ -10,4 +10,14 @@ export async function resolveWarehouseId(
 ): Promise<number | null> {
   if (!(await isAdvancedStockMode(executor))) return null;
   return warehouseId === undefined || warehouseId === null || (warehouseId as unknown) === "" ? null : warehouseId;
+}
+
+// The warehouse a delivery made from the orders page takes: in the advanced stock mode the default
+// warehouse when one is set, else the one with the lowest id, else none; none in the simple mode.
+export async function orderDeliveryWarehouseId(executor: Executor = getDatabase()): Promise<number | null> {
+  if (!(await isAdvancedStockMode(executor))) return null;
+  const chosen = await getDefaultWarehouseId(executor);
+  if (chosen !== null) return chosen;
+  const [first] = await listWarehouses(executor);
+  return first ? first.id : null;
 }

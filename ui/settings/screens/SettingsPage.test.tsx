@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import "../../../tests/support/dom";
 import { afterAll, beforeAll, expect, it, vi } from "vitest";
-import { configure, render, screen, within } from "@testing-library/react";
+import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { startHost, type TestHost } from "../../../tests/support/host";
 import { AccessProvider } from "../../access";
@@ -11,7 +11,6 @@ import { initDatabase } from "../../data/init";
 import { LOAD_FAILED, SettingsPage } from "./SettingsPage";
 
 // The host answers slowly on a busy machine.
-configure({ asyncUtilTimeout: 15000 });
 
 let host: TestHost;
 beforeAll(async () => {

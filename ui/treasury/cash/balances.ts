@@ -7,8 +7,9 @@ import { roundMoney } from "../../data/money";
 
 const SIGNED_SUM = "COALESCE(SUM(CASE WHEN m.movement_type = 'credit' THEN m.amount ELSE -m.amount END), 0)";
 
-// The number at the start of a setting's text; empty or non-numeric text counts as 0.
-function leadingNumber(text: string | null | undefined): number {
+// The number at the start of a setting's text; empty or non-numeric text counts as 0. The cash
+// statements read the starting balance through it too, so that they close on the same balance.
+export function leadingNumber(text: string | null | undefined): number {
   const value = Number.parseFloat((text ?? "").trim() || "0");
   return Number.isFinite(value) ? value : 0;
 }

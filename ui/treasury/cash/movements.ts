@@ -20,6 +20,7 @@ export interface MovementLinks {
   recette_id?: number | null;
   portefeuille_item_id?: number | null;
   treasury_transfer_id?: number | null;
+  manual_releve_entry_id?: number | null;
   reference?: string | null;
 }
 
@@ -31,7 +32,7 @@ export interface MovementInput extends MovementLinks {
 }
 
 const MOVEMENT_COLUMNS =
-  "date, amount, movement_type, source, reglement_id, depense_id, recette_id, portefeuille_item_id, treasury_transfer_id, reference";
+  "date, amount, movement_type, source, reglement_id, depense_id, recette_id, portefeuille_item_id, treasury_transfer_id, manual_releve_entry_id, reference";
 
 function movementValues(movement: MovementInput): unknown[] {
   return [
@@ -44,13 +45,14 @@ function movementValues(movement: MovementInput): unknown[] {
     movement.recette_id ?? null,
     movement.portefeuille_item_id ?? null,
     movement.treasury_transfer_id ?? null,
+    movement.manual_releve_entry_id ?? null,
     movement.reference ?? null,
   ];
 }
 
 export async function insertCaisseMovement(movement: MovementInput, executor: Executor): Promise<number> {
   const result = await executor.execute(
-    `INSERT INTO caisse_movements (${MOVEMENT_COLUMNS}) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
+    `INSERT INTO caisse_movements (${MOVEMENT_COLUMNS}) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
     movementValues(movement),
   );
   return result.lastInsertId;
@@ -58,7 +60,7 @@ export async function insertCaisseMovement(movement: MovementInput, executor: Ex
 
 export async function insertBankMovement(bankAccountId: number, movement: MovementInput, executor: Executor): Promise<number> {
   const result = await executor.execute(
-    `INSERT INTO bank_account_movements (bank_account_id, ${MOVEMENT_COLUMNS}) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
+    `INSERT INTO bank_account_movements (bank_account_id, ${MOVEMENT_COLUMNS}) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
     [bankAccountId, ...movementValues(movement)],
   );
   return result.lastInsertId;

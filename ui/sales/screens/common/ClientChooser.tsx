@@ -44,8 +44,9 @@ export function ClientChooser({ id, client, onChoose, disabled = false }: Client
   const [open, setOpen] = useState(false);
   return (
     <div className="space-y-1">
-      <Label htmlFor={id}>Client *</Label>
-      <Button id={id} type="button" variant="outline" className="w-full justify-start" disabled={disabled} onClick={() => setOpen(true)}>
+      {/* Not tied to the button: the button's name stays the client shown. */}
+      <Label id={`${id}-label`}>Client *</Label>
+      <Button id={id} type="button" aria-describedby={`${id}-label`} variant="outline" className="w-full justify-start" disabled={disabled} onClick={() => setOpen(true)}>
         {client ? clientDisplayName(client) : "Cliquer pour choisir un client…"}
       </Button>
       <ClientPickerDialog

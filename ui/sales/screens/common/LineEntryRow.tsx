@@ -34,9 +34,10 @@ export function LineEntryRow({ idPrefix, entry, onChange, onAdd, defaultTva, dis
       <h3 className="text-sm font-semibold">Ajouter un article</h3>
       <div className="grid grid-cols-6 items-end gap-2">
         <div className="space-y-1">
-          <Label htmlFor={idOf("article")}>Article</Label>
+          <Label id={`${idOf("article")}-label`}>Article</Label>
           <Button
             id={idOf("article")}
+            aria-describedby={`${idOf("article")}-label`}
             type="button"
             variant="outline"
             className="w-full justify-start truncate"
@@ -72,7 +73,7 @@ export function LineEntryRow({ idPrefix, entry, onChange, onAdd, defaultTva, dis
       <ArticlePickerDialog
         isOpen={pickerOpen}
         onClose={() => setPickerOpen(false)}
-        onSelect={(article) => onChange(entryWithArticle(entry, { id: article.id, name: article.name, sell_price: article.sell_price }))}
+        onSelect={(article) => onChange(entryWithArticle(entry, { id: article.id, name: article.name, sell_price: article.sell_price, is_service: article.is_service }))}
         forSaleDocuments
       />
     </section>

@@ -2,8 +2,9 @@
 // when the document carries one, and "Total TTC :".
 //
 // Use: `<TotalsBox totals={editorTotals(lines, { mode: "document", stamp: TIMBRE_FISCAL_AMOUNT })} />`;
-// pass `showStamp={false}` for a document without stamp duty (delivery notes). `tvaLabel` replaces
-// the label "TVA :" and `before` is shown above the sub-total.
+// pass `showStamp={false}` for a document without stamp duty (delivery notes), and `totalLabel` to
+// name the last line otherwise. `tvaLabel` replaces the label "TVA :" and `before` is shown above
+// the sub-total.
 import type { ReactNode } from "react";
 import { formatAmount } from "../../../data/money";
 import type { DocumentTotals } from "../../services/totals";
@@ -13,6 +14,7 @@ export interface TotalsBoxProps {
   showStamp?: boolean;
   tvaLabel?: string;
   before?: ReactNode;
+  totalLabel?: string;
 }
 
 function TotalsLine({ label, amount, className }: { label: string; amount: number; className?: string }) {
@@ -24,7 +26,7 @@ function TotalsLine({ label, amount, className }: { label: string; amount: numbe
   );
 }
 
-export function TotalsBox({ totals, showStamp = true, tvaLabel = "TVA :", before }: TotalsBoxProps) {
+export function TotalsBox({ totals, showStamp = true, tvaLabel = "TVA :", before, totalLabel = "Total TTC :" }: TotalsBoxProps) {
   return (
     <div className="ml-auto w-80 space-y-1 rounded-md border bg-muted/40 p-3 text-sm" data-testid="totals-box">
       {before}
@@ -32,7 +34,7 @@ export function TotalsBox({ totals, showStamp = true, tvaLabel = "TVA :", before
       <TotalsLine label={tvaLabel} amount={totals.tvaAmount} className="text-amber-600" />
       {showStamp && <TotalsLine label="Timbre Fiscal :" amount={totals.timbreFiscal} />}
       <div className="flex justify-between gap-8 border-t pt-1 text-lg font-bold">
-        <span>Total TTC :</span>
+        <span>{totalLabel}</span>
         <span className="text-blue-600">{formatAmount(totals.totalAmount)}</span>
       </div>
     </div>

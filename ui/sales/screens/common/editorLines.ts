@@ -18,6 +18,8 @@ export interface EditorLine {
   tva_rate: number;
   remise: number;
   total: number;
+  // Set by editors that tell services apart (delivery notes); services never move stock.
+  is_service?: boolean;
 }
 
 // The article an entry row holds: what the line needs of an `ArticleRecord`.
@@ -25,6 +27,7 @@ export interface EntryArticle {
   id: number;
   name: string;
   sell_price?: number | null;
+  is_service?: boolean | number | null;
 }
 
 // The entry row's fields as typed (an emptied field is "").
@@ -75,8 +78,10 @@ function pricedLine(base: Omit<EditorLine, "total" | "remise"> & { remise: unkno
 export function lineFromEntry(entry: LineEntry): { line: EditorLine } | { refusal: string } {
   const quantity = wholeQuantityOf(entry.quantity);
   if (!entry.article || !Number.isInteger(quantity) || quantity <= 0) return { refusal: ADD_LINE_REFUSAL };
+  const service = entry.article.is_service;
   return {
     line: pricedLine({
+      ...(service === undefined || service === null ? {} : { is_service: Number(service) === 1 || service === true }),
       product_id: entry.article.id,
       product_name: entry.article.name,
       quantity,

@@ -22,3 +22,4 @@ export { ClientChooser, editorClientOf, type ClientChooserProps, type EditorClie
 export { LineEntryRow, type LineEntryRowProps } from "./LineEntryRow";
 export { LinesTable, type LinesTableProps } from "./LinesTable";
 export { TotalsBox, type TotalsBoxProps } from "./TotalsBox";
+export { useEditorLines, type EditorLinesState } from "./useEditorLines";

@@ -40,18 +40,12 @@ import {
   editorClientOf,
   editorLineFromStored,
   editorTotals,
-  entryAfterAdd,
   LineEntryRow,
-  lineFromEntry,
   lineInputs,
   LinesTable,
-  newLineEntry,
   TotalsBox,
-  useDefaultTva,
-  INITIAL_TVA_RATE,
+  useEditorLines,
   type EditorClient,
-  type EditorLine,
-  type LineEntry,
 } from "../common";
 
 export type InvoiceEditorMode = "from-bl" | "manual";
@@ -92,8 +86,7 @@ export function InvoiceEditorDialog({ isOpen, onClose, onSave, editId }: Invoice
   const [client, setClient] = useState<EditorClient | null>(null);
   const [date, setDate] = useState(toLocalIsoDate());
   const [notes, setNotes] = useState("");
-  const [entry, setEntry] = useState<LineEntry>(() => newLineEntry(INITIAL_TVA_RATE));
-  const [lines, setLines] = useState<EditorLine[]>([]);
+  const { entry, setEntry, lines, setLines, defaultTva, addLine, removeLine } = useEditorLines(isOpen, editId);
   const [invoiceable, setInvoiceable] = useState<InvoiceableDeliveryNote[]>([]);
   const [ticked, setTicked] = useState<number[]>([]);
   const [noteLines, setNoteLines] = useState<InvoicingLine[]>([]);
@@ -106,7 +99,6 @@ export function InvoiceEditorDialog({ isOpen, onClose, onSave, editId }: Invoice
   const [locked, setLocked] = useState(false);
   const [number, setNumber] = useState("");
   const linesRequest = useRef(0);
-  const defaultTva = useDefaultTva(isOpen, editId, (rate) => setEntry((current) => ({ ...current, tvaRate: String(rate) })));
 
   const reset = () => {
     setMode("manual");
@@ -215,16 +207,6 @@ export function InvoiceEditorDialog({ isOpen, onClose, onSave, editId }: Invoice
     pricedNoteLines.map((priced) => priced.line),
     TOTALS,
   );
-
-  const addLine = () => {
-    const made = lineFromEntry(entry);
-    if ("refusal" in made) {
-      window.alert(made.refusal);
-      return;
-    }
-    setLines((current) => [...current, made.line]);
-    setEntry(entryAfterAdd(entry));
-  };
 
   const createFromNotes = async () => {
     if (!client) return window.alert("Veuillez d'abord sélectionner un client.");
@@ -481,7 +463,7 @@ export function InvoiceEditorDialog({ isOpen, onClose, onSave, editId }: Invoice
             )}
             {lines.length > 0 && (
               <>
-                <LinesTable lines={lines} onRemove={locked ? undefined : (index) => setLines((current) => current.filter((_, i) => i !== index))} />
+                <LinesTable lines={lines} onRemove={locked ? undefined : removeLine} />
                 <TotalsBox totals={manualTotals} tvaLabel={tvaLabel} />
               </>
             )}

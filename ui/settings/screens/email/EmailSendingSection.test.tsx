@@ -2,7 +2,7 @@
 import "../../../../tests/support/dom";
 import { useState } from "react";
 import { afterAll, beforeAll, expect, it } from "vitest";
-import { configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { startHost, type TestHost } from "../../../../tests/support/host";
 import { PEER_SECRET, startSmtpPeer, type SmtpPeer } from "../../../../tests/support/smtpPeer";
@@ -11,7 +11,6 @@ import { emailDeletePassword, emailGetConfig, emailSaveConfig, emailSavePassword
 import { EmailSendingSection } from "./EmailSendingSection";
 
 // The host answers slowly on a busy machine.
-configure({ asyncUtilTimeout: 15000 });
 
 // Each run uses addresses of its own, since the test session's keyring is shared.
 const run = `${Date.now()}${process.pid}`;

@@ -2,7 +2,7 @@
 import "../../../../tests/support/dom";
 import { useState } from "react";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { configure, render, screen, waitFor, within } from "@testing-library/react";
+import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { startHost, type TestHost } from "../../../../tests/support/host";
 import { nextSalesDocumentNumber } from "../../../data/counters";
@@ -13,7 +13,6 @@ import { enteredNumber, previewNumber, validationMessage } from "./counterInput"
 import { NumberingSection } from "./NumberingSection";
 
 // The host answers slowly on a busy machine.
-configure({ asyncUtilTimeout: 15000 });
 
 let host: TestHost;
 beforeAll(async () => {

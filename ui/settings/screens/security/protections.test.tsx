@@ -5,7 +5,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { useState } from "react";
 import { afterAll, beforeAll, expect, it } from "vitest";
-import { configure, render, screen, waitFor, within } from "@testing-library/react";
+import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { startHost, type TestHost } from "../../../../tests/support/host";
 import { AccessProvider, verifyAccessPassword } from "../../../access";
@@ -17,7 +17,6 @@ import { PasswordChangeSection } from "./PasswordChangeSection";
 import { SecuritySection, type ProtectionFlags } from "./SecuritySection";
 
 // The host answers slowly on a busy machine.
-configure({ asyncUtilTimeout: 15000 });
 
 // The installation's defaults, written plain for the test; nothing is stored in the database.
 let host: TestHost;

@@ -68,8 +68,6 @@ export function ExpenseLabelPicker({ isOpen, onClose, onSelect, onLibelleRenamed
     setNewLabel("");
     setEditing(null);
     void reload();
-    const timer = setTimeout(() => searchRef.current?.focus(), 80);
-    return () => clearTimeout(timer);
   }, [isOpen, reload]);
 
   const editingId = editing?.id;
@@ -127,6 +125,12 @@ export function ExpenseLabelPicker({ isOpen, onClose, onSelect, onLibelleRenamed
     <Dialog open={isOpen} onOpenChange={(open) => !open && onClose()}>
       <DialogContent
         className="max-h-[90vh] max-w-2xl overflow-y-auto"
+        // The search field takes the focus as the dialog opens; a later, timed focus could pull
+        // the caret out of a field the user is already typing in.
+        onOpenAutoFocus={(event) => {
+          event.preventDefault();
+          searchRef.current?.focus();
+        }}
         // Escape while renaming leaves the edit, not the dialog.
         onEscapeKeyDown={(event) => editing && event.preventDefault()}
       >

@@ -1,11 +1,11 @@
 import { useEffect, useState } from "react";
 import { toLocalIsoDate } from "../../../data/dates";
-import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Label } from "../../../kit";
-import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { Label } from "../../../kit";
 import { listExpenseLabelChoices } from "../../expenses/expenseLabels";
 import { depenseKindLabels, listExpensesForExport, type DepenseKind } from "../../expenses/expenses";
 import { exportExpensesToExcel } from "../../expenses/expenseWorkbook";
 import { failureText } from "../../values";
+import { ExportPeriodDialog } from "../ExportPeriodDialog";
 
 export interface ExpensesExportDialogProps {
   open: boolean;
@@ -78,51 +78,34 @@ export function ExpensesExportDialog({ open, onOpenChange, initialDateFrom, init
   };
 
   return (
-    <Dialog open={open} onOpenChange={(next) => !busy && onOpenChange(next)}>
-      <DialogContent className="max-h-[90vh] overflow-y-auto">
-        <DialogHeader>
-          <DialogTitle>Exporter vers Excel</DialogTitle>
-          <DialogDescription>
-            Choisissez la période à exporter. Le fichier Excel reprend les mêmes colonnes que le tableau affiché.
-          </DialogDescription>
-        </DialogHeader>
-        <div className="grid grid-cols-2 gap-3">
-          <div className="space-y-1">
-            <Label htmlFor="export-date-from">Date début</Label>
-            <DatePicker id="export-date-from" value={dateFrom} onChange={setDateFrom} allowClear={false} />
-          </div>
-          <div className="space-y-1">
-            <Label htmlFor="export-date-to">Date fin</Label>
-            <DatePicker id="export-date-to" value={dateTo} onChange={setDateTo} allowClear={false} />
-          </div>
+    <ExportPeriodDialog
+      open={open}
+      onOpenChange={onOpenChange}
+      busy={busy}
+      dateFrom={dateFrom}
+      dateTo={dateTo}
+      onDateFrom={setDateFrom}
+      onDateTo={setDateTo}
+      onExport={() => void exportNow()}
+    >
+      <div className="space-y-1">
+        <Label>Filtrer par libellé (optionnel)</Label>
+        <p className="text-xs text-muted-foreground">Sans sélection, toutes les dépenses de la période sont exportées.</p>
+        <div className="max-h-48 space-y-1 overflow-y-auto rounded-md border p-2">
+          {depenseKindLabels.map(([kind, label]) => (
+            <label key={kind} className="flex items-center gap-2 text-sm">
+              <input type="checkbox" checked={kinds.includes(kind)} onChange={() => setKinds((list) => toggled(list, kind))} />
+              {label}
+            </label>
+          ))}
+          {choices.map((choice) => (
+            <label key={choice} className="flex items-center gap-2 text-sm">
+              <input type="checkbox" checked={labels.includes(choice)} onChange={() => setLabels((list) => toggled(list, choice))} />
+              {choice}
+            </label>
+          ))}
         </div>
-        <div className="space-y-1">
-          <Label>Filtrer par libellé (optionnel)</Label>
-          <p className="text-xs text-muted-foreground">Sans sélection, toutes les dépenses de la période sont exportées.</p>
-          <div className="max-h-48 space-y-1 overflow-y-auto rounded-md border p-2">
-            {depenseKindLabels.map(([kind, label]) => (
-              <label key={kind} className="flex items-center gap-2 text-sm">
-                <input type="checkbox" checked={kinds.includes(kind)} onChange={() => setKinds((list) => toggled(list, kind))} />
-                {label}
-              </label>
-            ))}
-            {choices.map((choice) => (
-              <label key={choice} className="flex items-center gap-2 text-sm">
-                <input type="checkbox" checked={labels.includes(choice)} onChange={() => setLabels((list) => toggled(list, choice))} />
-                {choice}
-              </label>
-            ))}
-          </div>
-        </div>
-        <DialogFooter>
-          <Button variant="outline" disabled={busy} onClick={() => onOpenChange(false)}>
-            Annuler
-          </Button>
-          <Button disabled={busy} onClick={() => void exportNow()}>
-            {busy ? "Export en cours…" : "Exporter"}
-          </Button>
-        </DialogFooter>
-      </DialogContent>
-    </Dialog>
+      </div>
+    </ExportPeriodDialog>
   );
 }

@@ -1,0 +1,102 @@
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterAll, beforeAll, expect, it } from "vitest";
+import type { Browser } from "playwright-core";
+import { launchBrowser, openApp } from "../support/browser";
+import { startHost, type TestHost } from "../support/host";
+import { bundleTestPage, openTestPage, type TestPageBundle } from "../support/testPage";
+
+let host: TestHost;
+let browser: Browser;
+let bundle: TestPageBundle;
+let folder: string;
+let script: string;
+
+const answer = (...answers: unknown[]) => writeFileSync(script, JSON.stringify(answers));
+
+beforeAll(async () => {
+  folder = mkdtempSync(join(tmpdir(), "velmora-etats-"));
+  script = join(folder, "dialogs.json");
+  [host, browser, bundle] = await Promise.all([
+    startHost({ env: { VELMORA_DIALOG_SCRIPT: script } }),
+    launchBrowser(),
+    bundleTestPage("tests/e2e/pages/reports.tsx"),
+  ]);
+  const { initDatabase } = await import("../../ui/data/init");
+  const db = await initDatabase();
+  const { lastInsertId: client } = await db.execute("INSERT INTO clients (societe, nom) VALUES ('Sté Jasmin', 'Karim')");
+  for (const [number, date, total] of [
+    ["FC-00001", "2024-03-05", 119],
+    ["FC-00002", "2024-04-10", 238.5],
+  ] as const) {
+    await db.execute(
+      "INSERT INTO invoices (document_number, client_id, date, status, subtotal, tva_amount, total_amount) VALUES (?, ?, ?, 'unpaid', ?, ?, ?)",
+      [number, client, date, total / 1.19, total - total / 1.19, total],
+    );
+  }
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await host?.stop();
+  rmSync(folder, { recursive: true, force: true });
+});
+
+it("shows reports, exports the one on screen and reports a failing one", async () => {
+  const { page, errors } = await openApp(browser, host.url);
+  await openTestPage(page, host.url, "/__test/reports.html", bundle);
+  await page.getByRole("heading", { name: "États" }).waitFor();
+  expect(await page.getByRole("radio", { name: "Liste des factures payées" }).isChecked()).toBe(true);
+  expect(await page.locator("table").count()).toBe(0);
+  const display = page.getByRole("button", { name: "Afficher" });
+  const exportButton = page.getByRole("button", { name: "Exporter Excel" });
+
+  await page.getByRole("radio", { name: "Fiche client" }).check();
+  expect(await display.isDisabled()).toBe(true);
+
+  await page.getByRole("radio", { name: "Liste des factures", exact: true }).check();
+  await display.click();
+  const invoices = page.getByRole("region", { name: "Liste des factures" });
+  await invoices.getByText("2 lignes").waitFor();
+  expect(await invoices.getByRole("row", { name: /FC-00002/ }).innerText()).toContain("238.500 TND");
+
+  // Another kind chosen: the table stays, the export waits for its display.
+  await page.getByRole("radio", { name: "Liste des bons de livraison" }).check();
+  expect(await invoices.isVisible()).toBe(true);
+  expect(await exportButton.isDisabled()).toBe(true);
+  await page.getByRole("radio", { name: "Liste des factures", exact: true }).check();
+
+  // A cancelled save dialog writes nothing and shows nothing.
+  answer({ dialog: "save", answer: null });
+  await exportButton.click();
+  await expect.poll(() => exportButton.isEnabled()).toBe(true);
+  expect(readdirSync(folder).filter((name) => name.endsWith(".xlsx"))).toEqual([]);
+  expect(await page.getByRole("alert").count()).toBe(0);
+
+  const chosen = join(folder, "factures.xlsx");
+  answer({ dialog: "save", answer: chosen });
+  await exportButton.click();
+  await expect.poll(() => existsSync(chosen)).toBe(true);
+  await expect.poll(() => exportButton.isEnabled()).toBe(true);
+  const book = JSON.parse(execFileSync("/usr/bin/python3", ["tests/support/read_xlsx.py", chosen], { encoding: "utf8" })) as {
+    values: unknown[][];
+  };
+  const flat = book.values.flat();
+  expect(flat).toContain("Liste des factures");
+  expect(flat).toEqual(expect.arrayContaining(["FC-00001", "FC-00002", 238.5]));
+  expect(await page.getByRole("alert").count()).toBe(0);
+
+  // A report whose table is gone fails with the host's message, and the table goes.
+  const execute = (sql: string) => page.evaluate((text) => (window as unknown as { execute: (sql: string) => Promise<unknown> }).execute(text), sql);
+  await execute("ALTER TABLE invoices RENAME TO invoices_away");
+  try {
+    await display.click();
+    await page.getByRole("alert").getByText(/no such table: invoices/).waitFor();
+    expect(await invoices.count()).toBe(0);
+  } finally {
+    await execute("ALTER TABLE invoices_away RENAME TO invoices");
+  }
+  expect(errors.filter((text) => !text.startsWith("Failed to load report:"))).toEqual([]);
+});

@@ -1,0 +1,130 @@
+// The schema stamp: a start on a stamped file skips the schema work and leaves the same file as
+// a full run; a stamped file whose schema was changed by hand gets the full run, which repairs it.
+import { cpSync } from "node:fs";
+import { afterAll, afterEach, describe, expect, it } from "vitest";
+import type { TestHost } from "../../../tests/support/host";
+import type { Executor } from "../database";
+import { freshStart, newHome, removeHome } from "../testing/dataLayer";
+import { dumpDatabase } from "../testing/snapshot";
+
+const homes: string[] = [];
+let host: TestHost | undefined;
+afterEach(async () => {
+  await host?.stop();
+  host = undefined;
+});
+afterAll(() => homes.forEach(removeHome));
+
+function folder(): string {
+  const home = newHome();
+  homes.push(home);
+  return home;
+}
+
+// One start on `home`: `before` runs on the raw handles first; answers the statements the start
+// sent and both files' dumps after it.
+async function startOn(home: string, before?: (main: Executor, consumables: Executor) => Promise<unknown>) {
+  await host?.stop();
+  const layer = await freshStart(home);
+  host = layer.host;
+  const consumables = await layer.Database.load(layer.handles.CONSUMABLES_DATABASE_PATH);
+  await before?.(layer.main, consumables);
+  const { setTransport } = await import("../../host/invoke");
+  const statements: string[] = [];
+  const transport = layer.host.transport;
+  setTransport({
+    send: (cmd, args) => {
+      if (typeof args.query === "string") statements.push(args.query);
+      return transport.send(cmd, args);
+    },
+  });
+  await layer.initDatabase();
+  const dumps = [withoutStartTime(await dumpDatabase(layer.main)), await dumpDatabase(consumables)];
+  return { statements, dumps, main: layer.main, consumables };
+}
+
+// The label seed stamps the labels it adds with the time of the start.
+function withoutStartTime(dump: Record<string, unknown>): Record<string, unknown> {
+  const labels = dump.depense_libelles as Array<Record<string, unknown>>;
+  return { ...dump, depense_libelles: labels.map((label) => ({ ...label, last_used_at: "(start time)" })) };
+}
+
+const SCHEMA_WORK = /CREATE TABLE|ALTER TABLE|pragma_table_info|pragma_index_list|pragma_foreign_key_list/i;
+
+// What the steps that refresh data at every start act on, written after the first start.
+const LATER_CHANGES = [
+  "INSERT INTO depenses (date, compte, libelle, montant_ttc, type_reglement) VALUES ('2024-01-01', 'caisse', ' Loyer ', 1, 'cash')",
+  "INSERT INTO clients (id, societe, nom) VALUES (1, 'A', ''), (2, 'B', ''), (3, 'C', '')",
+  "DELETE FROM clients WHERE id = 3",
+  "INSERT INTO delivery_notes (id, document_number, client_id, date) VALUES (1, 'BL-00004', 1, '2024-03-01')",
+  "INSERT INTO invoices (id, document_number, client_id, delivery_note_id, date) VALUES (1, 'FC-00042', 1, 1, '2024-03-02')",
+  "INSERT INTO fournisseurs (id, societe, type_identifiant) VALUES (1, 'F', ' ')",
+  "INSERT INTO products (id, barcode, name, buy_price, is_active) VALUES (7, 'A-0007', 'Ancien', 1, 0)",
+  "INSERT INTO reglements (id, client_id, amount, date, payment_method) VALUES (1, 1, 5, '2024-01-01', 'check')",
+  `INSERT INTO portefeuille_items (reglement_id, type, reference, client_name, amount, payment_date, due_date, status)
+     VALUES (1, 'check', 'c1', 'A', 5, '2024-01-01', '2024-02-01', 'deposé')`,
+  "INSERT INTO reglements (id, client_id, amount, date, payment_method, type) VALUES (2, 1, 50, '2024-01-01', 'cash', 'avance')",
+  "INSERT INTO avance_allocations (avance_reglement_id, invoice_id, client_id, amount, date) VALUES (2, 1, 1, 20, '2024-03-05')",
+  "DELETE FROM company_settings WHERE key = 'tva_rate'",
+  "DELETE FROM bc_document_counter",
+];
+
+describe("schema stamp", () => {
+  it("a stamped file and an unstamped copy of it end the same, the stamped one without schema work", async () => {
+    const stamped = folder();
+    const first = await startOn(stamped);
+    expect(first.statements.some((sql) => SCHEMA_WORK.test(sql))).toBe(true);
+    for (const sql of LATER_CHANGES) await first.main.execute(sql);
+    await first.consumables.execute("INSERT INTO consumable_articles (id, name, buy_price) VALUES (12, 'Colle', 1)");
+    await host?.stop();
+    host = undefined;
+
+    const unstamped = folder();
+    cpSync(stamped, unstamped, { recursive: true });
+    const full = await startOn(unstamped, async (main, consumables) => {
+      await main.execute("PRAGMA user_version = 0");
+      await consumables.execute("PRAGMA user_version = 0");
+    });
+    const fast = await startOn(stamped);
+
+    expect(full.statements.some((sql) => SCHEMA_WORK.test(sql))).toBe(true);
+    expect(fast.statements.filter((sql) => SCHEMA_WORK.test(sql))).toEqual([]);
+    expect(fast.dumps).toEqual(full.dumps);
+    // The refreshing steps did run on the fast path.
+    expect(await fast.main.select("SELECT label FROM depense_libelles")).toEqual([{ label: "Loyer" }]);
+    expect(await fast.main.select("SELECT last_number FROM fc_document_counter")).toEqual([{ last_number: 42 }]);
+    expect(await fast.main.select("SELECT seq FROM sqlite_sequence WHERE name IN ('clients', 'products') ORDER BY name")).toEqual([
+      { seq: 2 },
+      { seq: 12 },
+    ]);
+    // The next start of the unstamped copy takes the fast path too.
+    const again = await startOn(unstamped);
+    expect(again.statements.filter((sql) => SCHEMA_WORK.test(sql))).toEqual([]);
+    expect(again.dumps).toEqual(full.dumps);
+  }, 120_000);
+
+  it.each<[string, "main" | "consumables", string, string]>([
+    ["a dropped column", "main", "ALTER TABLE products DROP COLUMN unite", "SELECT unite FROM products"],
+    ["a dropped table", "main", "DROP TABLE warehouses", "SELECT id, name FROM warehouses"],
+    [
+      "a dropped index",
+      "main",
+      "DROP INDEX idx_portefeuille_items_recette_id",
+      "SELECT id FROM portefeuille_items INDEXED BY idx_portefeuille_items_recette_id WHERE recette_id = 1",
+    ],
+    ["a dropped consumables column", "consumables", "ALTER TABLE consumable_articles DROP COLUMN unite", "SELECT unite FROM consumable_articles"],
+  ])("repairs %s in a file stamped by this version", async (_what, file, edit, check) => {
+    const home = folder();
+    await startOn(home);
+    const edited = await startOn(home, async (main, consumables) => {
+      const db = file === "main" ? main : consumables;
+      const [{ user_version: stamp }] = await db.select<{ user_version: number }>("PRAGMA user_version");
+      expect(stamp).not.toBe(0);
+      await db.execute(edit);
+      await expect(db.select(check)).rejects.toThrow();
+    });
+    expect(edited.statements.some((sql) => SCHEMA_WORK.test(sql))).toBe(true);
+    const db = file === "main" ? edited.main : edited.consumables;
+    await expect(db.select(check)).resolves.toBeDefined();
+  }, 60_000);
+});

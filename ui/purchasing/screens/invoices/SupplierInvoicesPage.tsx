@@ -1,0 +1,252 @@
+// The page of the view "supplier-invoices": the supplier invoices with what is paid and left,
+// filters and sums, and from each row the editor, the preview, the payment, the withholding
+// declaration and the deletion.
+import { useCallback, useEffect, useMemo, useState } from "react";
+import { FileText, Pencil, Plus, Trash2 } from "lucide-react";
+import { useAccess } from "../../../access";
+import { formatDate } from "../../../data/dates";
+import { formatAmount } from "../../../data/money";
+import { confirmAction } from "../../../host/confirmAction";
+import {
+  Badge,
+  Button,
+  Card,
+  CardContent,
+  CardHeader,
+  CardTitle,
+  Input,
+  Label,
+  NativeSelect,
+  Table,
+  TableBody,
+  TableCell,
+  TableHead,
+  TableHeader,
+  TableRow,
+} from "../../../kit";
+import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
+import {
+  DISPLAY_STATUS_LABELS,
+  filterSupplierInvoiceRows,
+  listSupplierInvoiceRows,
+  sumSupplierInvoiceRows,
+  type SupplierInvoiceFilters,
+  type SupplierInvoiceListRow,
+} from "../../services/supplierInvoiceList";
+import { deleteSupplierInvoice } from "../../services/supplierInvoices";
+import { WithholdingDeclarationDialog } from "../../withholding/WithholdingDeclarationDialog";
+import { SupplierInvoiceEditorDialog } from "../SupplierInvoiceEditorDialog";
+import { SupplierInvoicePaymentDialog } from "./SupplierInvoicePaymentDialog";
+
+const BADGE_VARIANTS = { paid: "default", partially_paid: "secondary", unpaid: "destructive" } as const;
+
+export function SupplierInvoicesPage() {
+  const { isAccessGranted } = useAccess();
+  const [rows, setRows] = useState<SupplierInvoiceListRow[]>([]);
+  const [filters, setFilters] = useState<SupplierInvoiceFilters>({ search: "", status: "", dateFrom: "", dateTo: "" });
+  const [editor, setEditor] = useState<{ editId: number | null } | null>(null);
+  const [preview, setPreview] = useState<number | null>(null);
+  const [paying, setPaying] = useState<SupplierInvoiceListRow | null>(null);
+  const [declaring, setDeclaring] = useState<SupplierInvoiceListRow | null>(null);
+
+  const load = useCallback(async () => {
+    try {
+      setRows(await listSupplierInvoiceRows());
+    } catch (error) {
+      console.error("Failed to load supplier invoices:", error);
+    }
+  }, []);
+
+  useEffect(() => {
+    void load();
+  }, [load]);
+
+  const visible = useMemo(() => filterSupplierInvoiceRows(rows, filters), [rows, filters]);
+  const sums = useMemo(() => sumSupplierInvoiceRows(visible), [visible]);
+  const set = (patch: Partial<SupplierInvoiceFilters>) => setFilters((previous) => ({ ...previous, ...patch }));
+
+  const remove = async (row: SupplierInvoiceListRow) => {
+    if (!(await confirmAction("Êtes-vous sûr de vouloir supprimer cette facture fournisseur ?"))) return;
+    try {
+      await deleteSupplierInvoice(row.id);
+      await load();
+    } catch (error) {
+      console.error("Failed to delete supplier invoice:", error);
+      window.alert((error instanceof Error && error.message) || "Erreur lors de la suppression de la facture fournisseur");
+    }
+  };
+
+  return (
+    <div className="space-y-6 p-6">
+      <div className="flex items-center justify-between">
+        <h1 className="text-2xl font-bold">Factures fournisseur</h1>
+        <Button type="button" onClick={() => setEditor({ editId: null })}>
+          <Plus />
+          Nouvelle facture fournisseur
+        </Button>
+      </div>
+      <Card>
+        <CardHeader>
+          <CardTitle>Consultation des factures fournisseur</CardTitle>
+        </CardHeader>
+        <CardContent className="space-y-4">
+          <div className="grid grid-cols-4 gap-3">
+            <div className="space-y-1">
+              <Label htmlFor="supplier-invoices-search">Rechercher</Label>
+              <Input
+                id="supplier-invoices-search"
+                value={filters.search}
+                placeholder="Rechercher par référence ou fournisseur..."
+                onChange={(event) => set({ search: event.target.value })}
+              />
+            </div>
+            <div className="space-y-1">
+              <Label htmlFor="supplier-invoices-status">Statut</Label>
+              <NativeSelect
+                id="supplier-invoices-status"
+                value={filters.status}
+                onChange={(event) => set({ status: event.target.value as SupplierInvoiceFilters["status"] })}
+              >
+                <option value="">Tous les statuts</option>
+                <option value="unpaid">Impayée</option>
+                <option value="partially_paid">Partiellement payée</option>
+                <option value="paid">Payée</option>
+              </NativeSelect>
+            </div>
+            <div className="space-y-1">
+              <Label htmlFor="supplier-invoices-from">Date début</Label>
+              <DatePicker id="supplier-invoices-from" value={filters.dateFrom} onChange={(dateFrom) => set({ dateFrom })} />
+            </div>
+            <div className="space-y-1">
+              <Label htmlFor="supplier-invoices-to">Date fin</Label>
+              <DatePicker id="supplier-invoices-to" value={filters.dateTo} onChange={(dateTo) => set({ dateTo })} />
+            </div>
+          </div>
+          <Table>
+            <TableHeader>
+              <TableRow>
+                <TableHead>Réf. fournisseur</TableHead>
+                <TableHead>Fournisseur</TableHead>
+                <TableHead>Date</TableHead>
+                <TableHead>Statut</TableHead>
+                <TableHead>Total TTC</TableHead>
+                <TableHead>Payé</TableHead>
+                <TableHead>Reste</TableHead>
+                <TableHead>Actions</TableHead>
+              </TableRow>
+            </TableHeader>
+            <TableBody>
+              {visible.length === 0 ? (
+                <TableRow>
+                  <TableCell colSpan={8} className="text-center">
+                    Aucune facture trouvée
+                  </TableCell>
+                </TableRow>
+              ) : (
+                visible.map((row) => {
+                  const paid = row.display_status === "paid";
+                  const hasPayment = row.paid_amount > 0;
+                  return (
+                    <TableRow key={row.id}>
+                      <TableCell>
+                        <span className="flex items-center gap-2">
+                          <FileText className="h-4 w-4" aria-hidden="true" />
+                          {row.document_number}
+                        </span>
+                      </TableCell>
+                      <TableCell>{row.fournisseur_name}</TableCell>
+                      <TableCell>{formatDate(row.date)}</TableCell>
+                      <TableCell>
+                        <Badge variant={BADGE_VARIANTS[row.display_status]}>{DISPLAY_STATUS_LABELS[row.display_status]}</Badge>
+                      </TableCell>
+                      <TableCell>{formatAmount(row.total_amount)}</TableCell>
+                      <TableCell className="text-green-600">{formatAmount(row.paid_amount)}</TableCell>
+                      <TableCell className="text-red-600">{formatAmount(row.total_amount - row.paid_amount)}</TableCell>
+                      <TableCell>
+                        <div className="flex flex-wrap gap-1">
+                          {isAccessGranted && !paid && (
+                            <Button type="button" size="sm" variant="outline" onClick={() => setEditor({ editId: row.id })}>
+                              <Pencil />
+                              Modifier
+                            </Button>
+                          )}
+                          <Button type="button" size="sm" variant="outline" onClick={() => setPreview(row.id)}>
+                            Voir / Imprimer
+                          </Button>
+                          {!paid && (
+                            <Button type="button" size="sm" variant="outline" onClick={() => setPaying(row)}>
+                              Paiement
+                            </Button>
+                          )}
+                          <Button
+                            type="button"
+                            size="sm"
+                            variant="outline"
+                            disabled={!hasPayment}
+                            title={hasPayment ? "Générer le fichier XML de Retenue à la Source" : "Aucun paiement enregistré"}
+                            onClick={() => setDeclaring(row)}
+                          >
+                            RS XML
+                          </Button>
+                          {isAccessGranted && row.paid_amount === 0 && (
+                            <Button
+                              type="button"
+                              size="sm"
+                              variant="ghost"
+                              title="Supprimer cette facture fournisseur"
+                              aria-label="Supprimer cette facture fournisseur"
+                              onClick={() => void remove(row)}
+                            >
+                              <Trash2 />
+                            </Button>
+                          )}
+                        </div>
+                      </TableCell>
+                    </TableRow>
+                  );
+                })
+              )}
+            </TableBody>
+          </Table>
+          <div className="flex justify-between text-sm">
+            <span>{visible.length} facture(s) trouvée(s)</span>
+            <span className="space-x-4">
+              <span>Total: {formatAmount(sums.total)}</span>
+              <span>Payé: {formatAmount(sums.paid)}</span>
+              <span>Reste: {formatAmount(sums.rest)}</span>
+            </span>
+          </div>
+        </CardContent>
+      </Card>
+      <SupplierInvoiceEditorDialog
+        isOpen={editor !== null}
+        editId={editor?.editId ?? null}
+        onClose={() => setEditor(null)}
+        onSave={() => void load()}
+      />
+      <DocumentPreviewDialog
+        open={preview !== null}
+        onOpenChange={(open) => !open && setPreview(null)}
+        kind="facture-fournisseur"
+        id={preview}
+      />
+      <SupplierInvoicePaymentDialog
+        open={paying !== null}
+        onOpenChange={(open) => !open && setPaying(null)}
+        invoice={paying}
+        onPaid={() => {
+          setPaying(null);
+          void load();
+        }}
+      />
+      {declaring && (
+        <WithholdingDeclarationDialog
+          open
+          onOpenChange={(open) => !open && setDeclaring(null)}
+          invoice={{ id: declaring.id, document_number: declaring.document_number }}
+        />
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,77 @@
+// The rows of the supplier invoices page: each invoice with its status computed from its amounts,
+// the page's filters and sums, and the reading of a typed payment amount.
+import { roundMoney, toMillimes } from "../../data/money";
+import { computeInvoiceStatus } from "../../sales/services/invoiceStatus";
+import { listSupplierInvoicesForPayment, type SupplierInvoiceForPayment } from "../../treasury/expenses/supplierInvoicePayments";
+
+export type SupplierInvoiceDisplayStatus = "paid" | "partially_paid" | "unpaid";
+
+export interface SupplierInvoiceListRow extends SupplierInvoiceForPayment {
+  display_status: SupplierInvoiceDisplayStatus;
+}
+
+export const DISPLAY_STATUS_LABELS: Record<SupplierInvoiceDisplayStatus, string> = {
+  paid: "Payée",
+  partially_paid: "Partiellement payée",
+  unpaid: "Impayée",
+};
+
+/** Every invoice, newest first, with `paid_amount` as a number and the status from the amounts alone. */
+export async function listSupplierInvoiceRows(): Promise<SupplierInvoiceListRow[]> {
+  return (await listSupplierInvoicesForPayment()).map((row) => {
+    const paid = Number(row.paid_amount ?? 0) || 0;
+    const status = row.status === "cancelled" ? "recorded" : row.status;
+    return { ...row, paid_amount: paid, display_status: computeInvoiceStatus(row.total_amount, paid, status) as SupplierInvoiceDisplayStatus };
+  });
+}
+
+export interface SupplierInvoiceFilters {
+  search: string;
+  status: SupplierInvoiceDisplayStatus | "";
+  dateFrom: string;
+  dateTo: string;
+}
+
+export function filterSupplierInvoiceRows(rows: SupplierInvoiceListRow[], filters: SupplierInvoiceFilters): SupplierInvoiceListRow[] {
+  const needle = filters.search.toLowerCase();
+  return rows.filter((row) => {
+    const day = String(row.date ?? "").slice(0, 10);
+    return (
+      (needle === "" ||
+        String(row.document_number ?? "").toLowerCase().includes(needle) ||
+        String(row.fournisseur_name ?? "").toLowerCase().includes(needle)) &&
+      (filters.status === "" || row.display_status === filters.status) &&
+      (!filters.dateFrom || day >= filters.dateFrom) &&
+      (!filters.dateTo || day <= filters.dateTo)
+    );
+  });
+}
+
+export function sumSupplierInvoiceRows(rows: SupplierInvoiceListRow[]) {
+  const total = roundMoney(rows.reduce((sum, row) => sum + Number(row.total_amount), 0));
+  const paid = roundMoney(rows.reduce((sum, row) => sum + row.paid_amount, 0));
+  return { total, paid, rest: roundMoney(total - paid) };
+}
+
+/** What is left to pay, not below 0. */
+export function supplierInvoiceRest(row: Pick<SupplierInvoiceListRow, "total_amount" | "paid_amount">): number {
+  const rest = roundMoney(Number(row.total_amount) - Number(row.paid_amount));
+  return toMillimes(rest) > 0 ? rest : 0;
+}
+
+/** The amount field's first value: the rest as plain decimal text (12.5), empty when nothing is left. */
+export function restAmountText(row: Pick<SupplierInvoiceListRow, "total_amount" | "paid_amount">): string {
+  const rest = supplierInvoiceRest(row);
+  return rest > 0 ? String(rest) : "";
+}
+
+/**
+ * The typed amount, its first comma read as the decimal point; the whole text must be a decimal
+ * number above 0 ("12,5" is 12.5; "1 000,5" and "12abc" are refused), else null.
+ */
+export function readPaymentAmount(text: string): number | null {
+  const normalised = text.trim().replace(",", ".");
+  if (!/^[+]?(\d+\.?\d*|\.\d+)$/.test(normalised)) return null;
+  const amount = Number(normalised);
+  return Number.isFinite(amount) && amount > 0 ? amount : null;
+}

@@ -1,5 +1,0 @@
-// The browser build of ExcelJS carries the same interface as the package's main entry.
-declare module "exceljs/dist/exceljs.min.js" {
-  import * as ExcelJS from "exceljs";
-  export default ExcelJS;
-}

@@ -1,0 +1,279 @@
+import { useCallback, useEffect, useMemo, useState } from "react";
+import { FileText, Link2, Pencil, Plus, Printer, Search, Trash2, Undo2 } from "lucide-react";
+import { useAccess } from "../../../access";
+import { formatDate } from "../../../data/dates";
+import { formatAmount } from "../../../data/money";
+import { confirmAction } from "../../../host/confirmAction";
+import {
+  Button,
+  Card,
+  CardContent,
+  CardHeader,
+  CardTitle,
+  Input,
+  Label,
+  NativeSelect,
+  Table,
+  TableBody,
+  TableCell,
+  TableHead,
+  TableHeader,
+  TableRow,
+} from "../../../kit";
+import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
+import { deleteCreditNote, listCreditNotes, type CreditNoteRecord } from "../../services/creditNotes";
+import { creditNoteStatusLabels, creditNoteStatusVariants, type CreditNoteStatus } from "../../services/creditNoteStatus";
+import { ALL_STATUSES, StatusBadge, sumAmounts, type StatusLabels } from "../common";
+import { creditNoteRowActions, filterCreditNotes } from "./creditNoteActions";
+import { CreditNoteAttachDialog } from "./CreditNoteAttachDialog";
+import { CreditNoteEditorDialog } from "./CreditNoteEditorDialog";
+import { CreditNoteRefundDialog } from "./CreditNoteRefundDialog";
+import { messageOf } from "./dialogParts";
+
+const COLUMN_COUNT = 10;
+const STATUSES = Object.keys(creditNoteStatusLabels) as CreditNoteStatus[];
+const STATUS_LABELS: StatusLabels = Object.fromEntries(
+  STATUSES.map((status) => [status, { label: creditNoteStatusLabels[status], variant: creditNoteStatusVariants[status] }]),
+);
+
+// Every credit note with what was used, refunded and is still available; creation, changes and
+// removal while nothing is used, refunds, attachment to another invoice, and printing.
+export function CreditNotesPage() {
+  const { isAccessGranted } = useAccess();
+  const [rows, setRows] = useState<CreditNoteRecord[]>([]);
+  const [deletingId, setDeletingId] = useState<number | null>(null);
+  const [search, setSearch] = useState("");
+  const [client, setClient] = useState("");
+  const [status, setStatus] = useState<string>(ALL_STATUSES);
+  const [from, setFrom] = useState("");
+  const [to, setTo] = useState("");
+  const [editorOpen, setEditorOpen] = useState(false);
+  const [editId, setEditId] = useState<number | null>(null);
+  const [refunding, setRefunding] = useState<CreditNoteRecord | null>(null);
+  const [attaching, setAttaching] = useState<CreditNoteRecord | null>(null);
+  const [previewId, setPreviewId] = useState<number | null>(null);
+
+  const load = useCallback(async () => {
+    try {
+      setRows(await listCreditNotes());
+    } catch (failure) {
+      console.error("Failed to load credit notes:", failure);
+    }
+  }, []);
+
+  useEffect(() => {
+    void load();
+  }, [load]);
+
+  const shown = useMemo(() => filterCreditNotes(rows, { search, client, status, from, to }), [rows, search, client, status, from, to]);
+  const sums = useMemo(
+    () => ({
+      total: sumAmounts(shown, (row) => row.total_amount),
+      used: sumAmounts(shown, (row) => row.used_amount),
+      refunded: sumAmounts(shown, (row) => row.refunded_amount),
+      available: sumAmounts(shown, (row) => row.available_amount),
+    }),
+    [shown],
+  );
+
+  const openEditor = (id: number | null) => {
+    setEditId(id);
+    setEditorOpen(true);
+  };
+
+  const remove = async (row: CreditNoteRecord) => {
+    if (!(await confirmAction("Voulez-vous vraiment supprimer cette facture d'avoir ?"))) return;
+    setDeletingId(row.id);
+    try {
+      await deleteCreditNote(row.id);
+      await load();
+      window.alert("Facture d'avoir supprimée avec succès");
+    } catch (failure) {
+      console.error("Failed to delete credit note:", failure);
+      window.alert(messageOf(failure) || "Erreur lors de la suppression de la facture d'avoir");
+    } finally {
+      setDeletingId(null);
+    }
+  };
+
+  return (
+    <div className="space-y-6 p-8">
+      <div className="flex items-center justify-between">
+        <h1 className="text-3xl font-bold">Facture d'Avoir</h1>
+        <Button onClick={() => openEditor(null)}>
+          <Plus aria-hidden="true" />
+          Nouvelle Facture d'Avoir
+        </Button>
+      </div>
+
+      <Card>
+        <CardHeader>
+          <CardTitle className="text-lg">Consultation des Avoirs</CardTitle>
+        </CardHeader>
+        <CardContent className="space-y-4">
+          <div className="flex flex-wrap items-end gap-4">
+            <div className="min-w-64 flex-1 space-y-1">
+              <Label htmlFor="cn-search">Rechercher (réf / suffixe / facture)</Label>
+              <div className="relative">
+                <Search className="absolute left-3 top-3 h-4 w-4 text-muted-foreground" aria-hidden="true" />
+                <Input
+                  id="cn-search"
+                  className="pl-9"
+                  placeholder="ex: FA-01126, 01126"
+                  value={search}
+                  onChange={(event) => setSearch(event.target.value)}
+                />
+              </div>
+            </div>
+            <div className="space-y-1">
+              <Label htmlFor="cn-client">Client</Label>
+              <Input id="cn-client" placeholder="Nom du client" value={client} onChange={(event) => setClient(event.target.value)} />
+            </div>
+            <div className="space-y-1">
+              <Label htmlFor="cn-status">Statut</Label>
+              <NativeSelect id="cn-status" value={status} onChange={(event) => setStatus(event.target.value)}>
+                <option value={ALL_STATUSES}>Tous les statuts</option>
+                {STATUSES.map((value) => (
+                  <option key={value} value={value}>
+                    {creditNoteStatusLabels[value]}
+                  </option>
+                ))}
+              </NativeSelect>
+            </div>
+            <div className="space-y-1">
+              <Label htmlFor="cn-from">Date début</Label>
+              <DatePicker id="cn-from" value={from} onChange={setFrom} />
+            </div>
+            <div className="space-y-1">
+              <Label htmlFor="cn-to">Date fin</Label>
+              <DatePicker id="cn-to" value={to} onChange={setTo} />
+            </div>
+          </div>
+
+          <Table>
+            <TableHeader>
+              <TableRow>
+                <TableHead>Référence</TableHead>
+                <TableHead>Facture d'origine</TableHead>
+                <TableHead>Client</TableHead>
+                <TableHead>Date</TableHead>
+                <TableHead className="text-right">Total TTC</TableHead>
+                <TableHead className="text-right">Utilisé</TableHead>
+                <TableHead className="text-right">Remboursé</TableHead>
+                <TableHead className="text-right">Disponible</TableHead>
+                <TableHead>Statut</TableHead>
+                <TableHead className="text-right">Actions</TableHead>
+              </TableRow>
+            </TableHeader>
+            <TableBody>
+              {shown.length === 0 ? (
+                <TableRow>
+                  <TableCell colSpan={COLUMN_COUNT} className="text-center text-muted-foreground">
+                    Aucun avoir trouvé
+                  </TableCell>
+                </TableRow>
+              ) : (
+                shown.map((row) => {
+                  const actions = creditNoteRowActions(row, isAccessGranted);
+                  return (
+                    <TableRow key={row.id}>
+                      <TableCell>
+                        <span className="flex items-center gap-2 font-mono">
+                          <FileText className="h-4 w-4" aria-hidden="true" />
+                          {row.document_number}
+                        </span>
+                      </TableCell>
+                      <TableCell className="font-mono">{row.invoice_document_number || "—"}</TableCell>
+                      <TableCell>{row.client_name}</TableCell>
+                      <TableCell>{formatDate(row.date)}</TableCell>
+                      <TableCell className="text-right">{formatAmount(row.total_amount)}</TableCell>
+                      <TableCell className="text-right text-amber-600">{formatAmount(row.used_amount)}</TableCell>
+                      <TableCell className="text-right text-rose-600">{formatAmount(row.refunded_amount)}</TableCell>
+                      <TableCell className="text-right font-medium text-green-700">{formatAmount(row.available_amount)}</TableCell>
+                      <TableCell>
+                        <StatusBadge labels={STATUS_LABELS} status={row.status} />
+                      </TableCell>
+                      <TableCell className="text-right">
+                        <div className="flex justify-end gap-1">
+                          {actions.edit && (
+                            <Button variant="ghost" size="icon" title="Modifier" aria-label="Modifier" onClick={() => openEditor(row.id)}>
+                              <Pencil aria-hidden="true" />
+                            </Button>
+                          )}
+                          {actions.delete && (
+                            <Button
+                              variant="ghost"
+                              size="icon"
+                              title="Supprimer"
+                              aria-label="Supprimer"
+                              disabled={deletingId === row.id}
+                              onClick={() => void remove(row)}
+                            >
+                              <Trash2 className="text-red-600" aria-hidden="true" />
+                            </Button>
+                          )}
+                          <Button variant="outline" size="sm" onClick={() => setPreviewId(row.id)}>
+                            <Printer aria-hidden="true" />
+                            Voir / Imprimer
+                          </Button>
+                          <Button
+                            variant="outline"
+                            size="sm"
+                            title={actions.refund.tooltip}
+                            disabled={!actions.refund.enabled}
+                            onClick={() => setRefunding(row)}
+                          >
+                            <Undo2 aria-hidden="true" />
+                            Rembourser
+                          </Button>
+                          <Button
+                            variant="outline"
+                            size="sm"
+                            title={actions.attach.tooltip}
+                            disabled={!actions.attach.enabled}
+                            onClick={() => setAttaching(row)}
+                          >
+                            <Link2 aria-hidden="true" />
+                            Attacher
+                          </Button>
+                        </div>
+                      </TableCell>
+                    </TableRow>
+                  );
+                })
+              )}
+            </TableBody>
+          </Table>
+          <div className="flex flex-wrap justify-between gap-2 text-sm" data-testid="credit-notes-footer">
+            <span>{`${shown.length} avoir(s) trouvé(s)`}</span>
+            <span className="flex gap-4">
+              <span>{`Total : ${formatAmount(sums.total)}`}</span>
+              <span className="text-amber-600">{`Utilisé : ${formatAmount(sums.used)}`}</span>
+              <span className="text-rose-600">{`Remboursé : ${formatAmount(sums.refunded)}`}</span>
+              <span className="font-medium text-green-700">{`Disponible : ${formatAmount(sums.available)}`}</span>
+            </span>
+          </div>
+        </CardContent>
+      </Card>
+
+      <CreditNoteEditorDialog
+        isOpen={editorOpen}
+        editId={editId}
+        onClose={() => {
+          setEditorOpen(false);
+          setEditId(null);
+        }}
+        onSaved={() => void load()}
+      />
+      <CreditNoteRefundDialog isOpen={refunding !== null} creditNote={refunding} onClose={() => setRefunding(null)} onRefunded={() => void load()} />
+      <CreditNoteAttachDialog isOpen={attaching !== null} creditNote={attaching} onClose={() => setAttaching(null)} onAttached={() => void load()} />
+      <DocumentPreviewDialog
+        open={previewId !== null}
+        onOpenChange={(open) => !open && setPreviewId(null)}
+        kind={previewId !== null ? "facture-avoir" : null}
+        id={previewId}
+      />
+    </div>
+  );
+}

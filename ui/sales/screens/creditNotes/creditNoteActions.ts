@@ -1,0 +1,73 @@
+// Which rows the credit notes page shows, what it offers on a row, and the checks of the refund and attach dialogs
+// before they call their service.
+import { exceeds, formatAmount, roundMoney, toMillimes } from "../../../data/money";
+import type { CreditNoteRecord } from "../../services/creditNotes";
+import { filterDocuments } from "../common";
+
+export const NOTHING_AVAILABLE = "Aucun montant disponible";
+
+export interface CreditNoteRowActions {
+  edit: boolean;
+  delete: boolean;
+  refund: { enabled: boolean; tooltip: string };
+  attach: { enabled: boolean; tooltip: string };
+}
+
+type ActionFields = Pick<CreditNoteRecord, "status" | "used_amount" | "refunded_amount" | "available_amount">;
+
+// Edit and delete only with the grant and while the credit note is "available" (edit also while
+// nothing of it was used or refunded); refund and attach are always shown, usable while more than
+// one millime is available.
+export function creditNoteRowActions(row: ActionFields, isAccessGranted: boolean): CreditNoteRowActions {
+  const untouched = row.status === "available";
+  const hasValue = toMillimes(row.available_amount) > 1;
+  return {
+    edit: isAccessGranted && untouched && toMillimes(row.used_amount) < 1 && toMillimes(row.refunded_amount) < 1,
+    delete: isAccessGranted && untouched,
+    refund: { enabled: hasValue, tooltip: hasValue ? "Rembourser" : NOTHING_AVAILABLE },
+    attach: { enabled: hasValue, tooltip: hasValue ? "Attacher à une facture" : NOTHING_AVAILABLE },
+  };
+}
+
+// A number field as typed: empty or unreadable counts as 0.
+export function typedAmount(text: string): number {
+  const amount = Number.parseFloat(text);
+  return Number.isFinite(amount) ? amount : 0;
+}
+
+const NOT_POSITIVE = "Le montant doit être supérieur à 0.";
+
+// The refund dialog's check of the amount against the available value (one millime of tolerance).
+export function refundAmountRefusal(amount: number, available: number): string | null {
+  if (!(amount > 0)) return NOT_POSITIVE;
+  if (exceeds(amount, available)) return `Le montant ne peut pas dépasser le disponible (${formatAmount(available)}).`;
+  return null;
+}
+
+// The most that can be attached to an invoice: the smaller of the credit note's available value
+// and the invoice's rest to pay.
+export function attachMaximum(available: number, rest: number): number {
+  return roundMoney(Math.min(available, rest));
+}
+
+export function attachAmountRefusal(amount: number, maximum: number): string | null {
+  if (!(amount > 0)) return NOT_POSITIVE;
+  if (exceeds(amount, maximum)) return `Le montant ne peut dépasser ${formatAmount(maximum)} (min entre disponible avoir et reste à payer).`;
+  return null;
+}
+
+// The rows the filters keep: the search over number, invoice number and client together, the
+// client name alone, the status and the period.
+export function filterCreditNotes(
+  rows: CreditNoteRecord[],
+  filters: { search: string; client: string; status: string; from: string; to: string },
+): CreditNoteRecord[] {
+  const client = filters.client.trim().toLowerCase();
+  const byClient = client ? rows.filter((row) => row.client_name.toLowerCase().includes(client)) : rows;
+  return filterDocuments(byClient, { search: filters.search.trim(), status: filters.status, from: filters.from, to: filters.to }, (row) => ({
+    number: `${row.document_number} ${row.invoice_document_number} ${row.client_name}`,
+    name: "",
+    status: row.status,
+    date: row.date,
+  }));
+}

@@ -1,0 +1,117 @@
+// The lines of the credit-note editor while it is open: one per invoice line with the quantity to
+// credit as typed, the two fills "Avoir total" / "Avoir partiel", the amounts shown, the lines a
+// save sends, and the quantities an edited credit note starts from.
+import { roundMoney } from "../../../data/money";
+import type { CreditNoteLineInput } from "../../services/creditNotes";
+import type { CreditNoteInvoiceLine } from "../../services/creditNotes";
+import { wholeQuantityOf } from "../common";
+
+export interface CreditNoteEditorLine extends CreditNoteInvoiceLine {
+  qty_input: string;
+  return_to_stock: boolean;
+}
+
+export const NO_LINE_TO_CREDIT = "Indiquez une quantité à créditer pour au moins une ligne.";
+
+// The typed quantity as the leading whole number of the text ("2.9" is 2); no number, or one not
+// above 0, is 0.
+export function typedQuantity(text: string): number {
+  const quantity = wholeQuantityOf(text);
+  return Number.isInteger(quantity) && quantity > 0 ? quantity : 0;
+}
+
+export function editorLinesOf(lines: CreditNoteInvoiceLine[]): CreditNoteEditorLine[] {
+  return lines.map((line) => ({ ...line, qty_input: "0", return_to_stock: false }));
+}
+
+// "Avoir total": every line to what remains on it, the ticks as they were.
+export function fillFull(lines: CreditNoteEditorLine[]): CreditNoteEditorLine[] {
+  return lines.map((line) => ({ ...line, qty_input: String(line.quantity_remaining) }));
+}
+
+// "Avoir partiel": every line to 0.
+export function fillPartial(lines: CreditNoteEditorLine[]): CreditNoteEditorLine[] {
+  return lines.map((line) => ({ ...line, qty_input: "0" }));
+}
+
+// Every line is already credited in full (an invoice without lines is not).
+export function isFullyCredited(lines: CreditNoteInvoiceLine[]): boolean {
+  return lines.length > 0 && lines.every((line) => line.quantity_remaining === 0);
+}
+
+export function isAboveRemaining(line: CreditNoteEditorLine): boolean {
+  return typedQuantity(line.qty_input) > line.quantity_remaining;
+}
+
+const netPrice = (line: CreditNoteEditorLine) => line.unit_price * (1 - line.remise / 100);
+
+export function lineAmount(line: CreditNoteEditorLine): number {
+  return roundMoney(typedQuantity(line.qty_input) * netPrice(line));
+}
+
+// The totals shown: each sum rounded once at the end, no stamp duty. The stored total adds line
+// totals already rounded, so the two may differ by a few millimes.
+export function editorTotals(lines: CreditNoteEditorLine[]): { subtotal: number; tva: number; total: number } {
+  let subtotal = 0;
+  let tva = 0;
+  for (const line of lines) {
+    const amount = typedQuantity(line.qty_input) * netPrice(line);
+    subtotal += amount;
+    tva += (amount * line.tva_rate) / 100;
+  }
+  const roundedSubtotal = roundMoney(subtotal);
+  const roundedTva = roundMoney(tva);
+  return { subtotal: roundedSubtotal, tva: roundedTva, total: roundMoney(roundedSubtotal + roundedTva) };
+}
+
+// The lines a save sends, in table order, or the refusal to show. Lines without a quantity are
+// left out; a service is never returned to stock.
+export function linesToSave(lines: CreditNoteEditorLine[]): { lines: (CreditNoteLineInput & { product_id: number })[] } | { error: string } {
+  const kept: (CreditNoteLineInput & { product_id: number })[] = [];
+  for (const line of lines) {
+    const quantity = typedQuantity(line.qty_input);
+    if (quantity === 0) continue;
+    if (quantity > line.quantity_remaining) {
+      return { error: `Quantité trop élevée pour « ${line.product_name} » : maximum ${line.quantity_remaining}.` };
+    }
+    kept.push({
+      invoice_item_id: line.invoice_item_id,
+      product_id: line.product_id,
+      quantity,
+      return_to_stock: line.return_to_stock && !line.is_service,
+    });
+  }
+  return kept.length === 0 ? { error: NO_LINE_TO_CREDIT } : { lines: kept };
+}
+
+// A credit note names articles, not invoice lines. For editing, each article's credited quantity
+// (its lines summed) is spread over that article's invoice lines in line order, each taking at
+// most what remains on it, so that saving without a change credits the same quantity per article.
+// Invoice lines of articles the credit note does not hold are left out.
+export function editLinesOf(
+  lines: CreditNoteInvoiceLine[],
+  credited: Map<number, { quantity: number; returnToStock: boolean }>,
+): CreditNoteEditorLine[] {
+  const left = new Map([...credited].map(([productId, entry]) => [productId, Math.max(0, Math.trunc(entry.quantity))]));
+  const shown: CreditNoteEditorLine[] = [];
+  for (const line of lines) {
+    const entry = credited.get(line.product_id);
+    if (!entry) continue;
+    const quantity = Math.min(left.get(line.product_id) ?? 0, line.quantity_remaining);
+    left.set(line.product_id, (left.get(line.product_id) ?? 0) - quantity);
+    shown.push({ ...line, qty_input: String(quantity), return_to_stock: entry.returnToStock });
+  }
+  return shown;
+}
+
+// A credit note's stored lines by article: the quantities summed, the return flag of its last line.
+export function creditedByArticle(
+  items: { product_id: number; quantity: number; return_to_stock: number }[],
+): Map<number, { quantity: number; returnToStock: boolean }> {
+  const byArticle = new Map<number, { quantity: number; returnToStock: boolean }>();
+  for (const item of items) {
+    const quantity = (byArticle.get(item.product_id)?.quantity ?? 0) + (Number(item.quantity) || 0);
+    byArticle.set(item.product_id, { quantity, returnToStock: Number(item.return_to_stock) === 1 });
+  }
+  return byArticle;
+}

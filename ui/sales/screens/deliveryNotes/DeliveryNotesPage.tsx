@@ -1,0 +1,299 @@
+// The delivery notes page: every note with its client and, in the advanced stock mode, its
+// warehouse; per row the invoice, the warehouse change, editing, deletion and the print preview.
+// Invoices are made one after another, so two notes of one order clicked together share the
+// order's single invoice.
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { FileText, Filter, Pencil, Plus, Search, Trash2 } from "lucide-react";
+import { useAccess } from "../../../access";
+import { formatDate } from "../../../data/dates";
+import { confirmAction } from "../../../host/confirmAction";
+import {
+  Button,
+  Card,
+  CardContent,
+  CardHeader,
+  CardTitle,
+  Input,
+  Label,
+  NativeSelect,
+  Table,
+  TableBody,
+  TableCell,
+  TableHead,
+  TableHeader,
+  TableRow,
+} from "../../../kit";
+import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
+import { deleteDeliveryNote, listDeliveryNotes, type DeliveryNoteListRow } from "../../services/deliveryNotes";
+import { invoiceDeliveryNote } from "../../services/invoicing";
+import { emptyDocumentFilters, filterDocuments, type DocumentFilters } from "../common";
+import { DeliveryNoteEditorDialog } from "./DeliveryNoteEditorDialog";
+import { DeliveryNoteWarehouseDialog } from "./DeliveryNoteWarehouseDialog";
+import { NewDeliveryNoteDialog } from "./NewDeliveryNoteDialog";
+import { deliveryNoteRowActions, inWarehouse, proposedWarehouseId, type StockSetup } from "./deliveryNoteRows";
+import { readStockSetup } from "./stockSetup";
+
+const SIMPLE_STOCK: StockSetup = { advanced: false, warehouses: [], defaultWarehouseId: null };
+
+export function DeliveryNotesPage() {
+  const { isAccessGranted } = useAccess();
+  const [rows, setRows] = useState<DeliveryNoteListRow[]>([]);
+  const [filters, setFilters] = useState<DocumentFilters>(emptyDocumentFilters);
+  const [warehouseFilter, setWarehouseFilter] = useState("");
+  const [stock, setStock] = useState<StockSetup>(SIMPLE_STOCK);
+  const [exitWarehouse, setExitWarehouse] = useState("");
+  const [invoicing, setInvoicing] = useState<ReadonlySet<number>>(new Set());
+  const [deletingId, setDeletingId] = useState<number | null>(null);
+  const [editId, setEditId] = useState<number | null>(null);
+  const [previewId, setPreviewId] = useState<number | null>(null);
+  const [moving, setMoving] = useState<DeliveryNoteListRow | null>(null);
+  const [creatingOpen, setCreatingOpen] = useState(false);
+  // The invoice creations started from the page, run one after another.
+  const invoiceQueue = useRef<Promise<void>>(Promise.resolve());
+
+  const applyStock = (setup: StockSetup) => {
+    setStock(setup);
+    const proposed = proposedWarehouseId(setup);
+    setExitWarehouse(proposed === null ? "" : String(proposed));
+  };
+
+  const load = useCallback(async () => {
+    try {
+      applyStock(await readStockSetup());
+      setRows(await listDeliveryNotes());
+    } catch (error) {
+      console.error("Failed to load delivery notes:", error);
+    }
+  }, []);
+
+  useEffect(() => {
+    void load();
+  }, [load]);
+
+  const shown = useMemo(
+    () =>
+      filterDocuments(rows, filters, (row) => ({ number: row.document_number, name: row.client_name, status: filters.status, date: row.date })).filter(
+        (row) => !stock.advanced || inWarehouse(row, warehouseFilter),
+      ),
+    [rows, filters, warehouseFilter, stock.advanced],
+  );
+  const setFilter = (key: keyof DocumentFilters) => (value: string) => setFilters((current) => ({ ...current, [key]: value }));
+
+  const openNewNote = async () => {
+    try {
+      applyStock(await readStockSetup());
+      setCreatingOpen(true);
+    } catch (error) {
+      console.error("Failed to open BL modal:", error);
+    }
+  };
+
+  const setBusy = (id: number, busy: boolean) =>
+    setInvoicing((current) => {
+      const next = new Set(current);
+      if (busy) next.add(id);
+      else next.delete(id);
+      return next;
+    });
+
+  const invoice = (row: DeliveryNoteListRow) => {
+    setBusy(row.id, true);
+    const run = async () => {
+      try {
+        await invoiceDeliveryNote(row.id);
+        await load();
+        window.alert("succès de création de facture");
+      } catch (error) {
+        console.error("Failed to transform to invoice:", error);
+        window.alert("Erreur lors de la création de la facture");
+      } finally {
+        setBusy(row.id, false);
+      }
+    };
+    invoiceQueue.current = invoiceQueue.current.then(run);
+  };
+
+  const remove = async (row: DeliveryNoteListRow) => {
+    if (!(await confirmAction("Voulez-vous vraiment supprimer ce bon de livraison ?", "Confirmation"))) return;
+    setDeletingId(row.id);
+    try {
+      await deleteDeliveryNote(row.id);
+      await load();
+      window.alert("Bon de livraison supprimé avec succès");
+    } catch (error) {
+      console.error("Failed to delete BL:", error);
+      window.alert(error instanceof Error && error.message ? error.message : "Erreur lors de la suppression du bon de livraison");
+    } finally {
+      setDeletingId(null);
+    }
+  };
+
+  const columns = stock.advanced ? 5 : 4;
+  return (
+    <div className="space-y-6 p-8">
+      <div className="flex items-center justify-between">
+        <h1 className="text-3xl font-bold">Bons de Livraison</h1>
+        <Button variant="outline" className="border-green-600 text-green-700" onClick={() => void openNewNote()}>
+          <Plus aria-hidden="true" />
+          Créer bon de livraison
+        </Button>
+      </div>
+
+      <Card>
+        <CardHeader>
+          <CardTitle className="text-lg">Consultation des Bons de Livraison</CardTitle>
+        </CardHeader>
+        <CardContent className="space-y-4">
+          <div className="flex flex-wrap items-end gap-4">
+            <div className="min-w-64 flex-1 space-y-1">
+              <Label htmlFor="deliveries-search">Rechercher</Label>
+              <div className="relative">
+                <Search className="absolute left-3 top-3 h-4 w-4 text-muted-foreground" aria-hidden="true" />
+                <Input
+                  id="deliveries-search"
+                  className="pl-9"
+                  placeholder="Rechercher par numéro ou client..."
+                  value={filters.search}
+                  onChange={(event) => setFilter("search")(event.target.value)}
+                />
+              </div>
+            </div>
+            <div className="space-y-1">
+              <Label htmlFor="deliveries-from">Date début</Label>
+              <DatePicker id="deliveries-from" value={filters.from} onChange={setFilter("from")} />
+            </div>
+            <div className="space-y-1">
+              <Label htmlFor="deliveries-to">Date fin</Label>
+              <DatePicker id="deliveries-to" value={filters.to} onChange={setFilter("to")} />
+            </div>
+            {stock.advanced && stock.warehouses.length > 0 && (
+              <div className="space-y-1">
+                <Label htmlFor="deliveries-warehouse" className="inline-flex items-center gap-1">
+                  <Filter className="h-4 w-4" aria-hidden="true" />
+                  Entrepôt
+                </Label>
+                <NativeSelect id="deliveries-warehouse" value={warehouseFilter} onChange={(event) => setWarehouseFilter(event.target.value)}>
+                  <option value="">Tous les entrepôts</option>
+                  {stock.warehouses.map((warehouse) => (
+                    <option key={warehouse.id} value={String(warehouse.id)}>
+                      {warehouse.name}
+                    </option>
+                  ))}
+                </NativeSelect>
+              </div>
+            )}
+          </div>
+
+          <Table>
+            <TableHeader>
+              <TableRow>
+                <TableHead>Numéro BL</TableHead>
+                <TableHead>Client</TableHead>
+                <TableHead>Date</TableHead>
+                {stock.advanced && <TableHead>Entrepôt</TableHead>}
+                <TableHead className="text-right">Actions</TableHead>
+              </TableRow>
+            </TableHeader>
+            <TableBody>
+              {shown.length === 0 ? (
+                <TableRow>
+                  <TableCell colSpan={columns} className="text-center text-muted-foreground">
+                    Aucun bon de livraison trouvé
+                  </TableCell>
+                </TableRow>
+              ) : (
+                shown.map((row) => {
+                  const actions = deliveryNoteRowActions(row, isAccessGranted, stock.advanced);
+                  const busy = invoicing.has(row.id);
+                  return (
+                    <TableRow key={row.id}>
+                      <TableCell>
+                        <span className="inline-flex items-center gap-2 font-medium">
+                          <FileText className="h-4 w-4 text-muted-foreground" aria-hidden="true" />
+                          {row.document_number}
+                        </span>
+                      </TableCell>
+                      <TableCell>{row.client_name ?? ""}</TableCell>
+                      <TableCell>{formatDate(row.date)}</TableCell>
+                      {stock.advanced && (
+                        <TableCell>
+                          <span className="inline-flex items-center gap-2">
+                            {row.warehouse_name ?? "—"}
+                            {row.warehouse_id !== null && row.warehouse_id === stock.defaultWarehouseId && (
+                              <span className="text-xs text-muted-foreground">(par défaut)</span>
+                            )}
+                            {actions.changeWarehouse && (
+                              <Button variant="outline" size="sm" className="h-6 px-2 text-xs" onClick={() => setMoving(row)}>
+                                Changer
+                              </Button>
+                            )}
+                          </span>
+                        </TableCell>
+                      )}
+                      <TableCell className="text-right">
+                        <div className="flex flex-wrap items-center justify-end gap-1">
+                          {actions.invoice ? (
+                            <Button variant="outline" size="sm" disabled={busy} onClick={() => invoice(row)}>
+                              {busy ? "Création..." : "Créer Facture"}
+                            </Button>
+                          ) : (
+                            <span className="text-xs italic text-muted-foreground">Facture créée</span>
+                          )}
+                          {actions.edit && (
+                            <Button variant="ghost" size="icon" title="Modifier" aria-label="Modifier" onClick={() => setEditId(row.id)}>
+                              <Pencil aria-hidden="true" />
+                            </Button>
+                          )}
+                          {actions.remove && (
+                            <Button
+                              variant="ghost"
+                              size="icon"
+                              title="Supprimer"
+                              aria-label="Supprimer"
+                              disabled={deletingId === row.id}
+                              onClick={() => void remove(row)}
+                            >
+                              <Trash2 className="text-destructive" aria-hidden="true" />
+                            </Button>
+                          )}
+                          <Button variant="outline" size="sm" onClick={() => setPreviewId(row.id)}>
+                            Voir / Imprimer
+                          </Button>
+                        </div>
+                      </TableCell>
+                    </TableRow>
+                  );
+                })
+              )}
+            </TableBody>
+          </Table>
+          <p className="text-sm text-muted-foreground" data-testid="deliveries-count">{`${shown.length} bon(s) de livraison trouvé(s)`}</p>
+        </CardContent>
+      </Card>
+
+      <NewDeliveryNoteDialog
+        isOpen={creatingOpen}
+        onClose={() => setCreatingOpen(false)}
+        onCreated={() => void load()}
+        stock={stock}
+        exitWarehouse={exitWarehouse}
+        onExitWarehouseChange={setExitWarehouse}
+      />
+      <DeliveryNoteEditorDialog
+        isOpen={editId !== null}
+        deliveryNoteId={editId}
+        onClose={() => setEditId(null)}
+        onSaved={() => void load()}
+      />
+      <DeliveryNoteWarehouseDialog
+        note={moving}
+        warehouses={stock.warehouses}
+        defaultWarehouseId={stock.defaultWarehouseId}
+        onClose={() => setMoving(null)}
+        onChanged={() => void load()}
+      />
+      <DocumentPreviewDialog open={previewId !== null} onOpenChange={(open) => !open && setPreviewId(null)} kind="bon-livraison" id={previewId} />
+    </div>
+  );
+}

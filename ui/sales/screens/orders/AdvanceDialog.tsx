@@ -1,0 +1,132 @@
+// Records a client advance on a sales order: amount, date and the payment method with its details.
+import { useEffect, useState } from "react";
+import { Receipt } from "lucide-react";
+import { toLocalIsoDate } from "../../../data/dates";
+import { formatAmount } from "../../../data/money";
+import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
+import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { listBankAccounts, type BankAccount } from "../../../treasury/cash/bankAccounts";
+import { recordClientAdvance } from "../../../treasury/payments/advances";
+import { IncomingPaymentFields } from "../../../treasury/screens/payments/IncomingPaymentFields";
+import { emptyIncomingPayment, type IncomingPaymentValue } from "../../../treasury/screens/payments/incomingPayment";
+import type { SalesOrderListRow } from "../../services/salesOrders";
+import { advanceRefusal } from "./salesOrderRows";
+
+export interface AdvanceDialogProps {
+  target: SalesOrderListRow | null;
+  onClose: () => void;
+  onSaved: () => Promise<void>;
+}
+
+const optional = (text: string) => (text.trim() === "" ? undefined : text);
+
+export function AdvanceDialog({ target, onClose, onSaved }: AdvanceDialogProps) {
+  const [amount, setAmount] = useState(0);
+  const [date, setDate] = useState(toLocalIsoDate());
+  const [payment, setPayment] = useState<IncomingPaymentValue>(emptyIncomingPayment);
+  const [bankAccounts, setBankAccounts] = useState<BankAccount[]>([]);
+  const [saving, setSaving] = useState(false);
+  const [error, setError] = useState("");
+
+  useEffect(() => {
+    if (!target) return;
+    setAmount(0);
+    setDate(toLocalIsoDate());
+    setPayment(emptyIncomingPayment());
+    setError("");
+    listBankAccounts()
+      .then(setBankAccounts)
+      .catch((failure: unknown) => console.error("Failed to load bank accounts:", failure));
+  }, [target]);
+
+  const save = async () => {
+    if (!target) return;
+    const refusal = advanceRefusal(amount, Number(target.total_amount), date, payment);
+    if (refusal || !payment.method) {
+      setError(refusal ?? "");
+      return;
+    }
+    setSaving(true);
+    setError("");
+    try {
+      await recordClientAdvance(
+        target.id,
+        target.client_id,
+        amount,
+        date,
+        payment.method,
+        optional(payment.reference),
+        optional(payment.bank),
+        optional(payment.dueDate),
+        optional(payment.ccb),
+        payment.bankDestinationId === "" ? undefined : payment.bankDestinationId,
+      );
+      onClose();
+      await onSaved();
+    } catch (failure) {
+      console.error("Error saving avance:", failure);
+      setError("Erreur lors de l'enregistrement de l'avance");
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  return (
+    <Dialog open={target !== null} onOpenChange={(open) => !open && onClose()}>
+      <DialogContent className="max-h-[90vh] max-w-md overflow-y-auto">
+        <DialogHeader>
+          <DialogTitle className="flex items-center gap-2">
+            <Receipt className="text-amber-600" aria-hidden="true" />
+            Enregistrer une Avance
+          </DialogTitle>
+          <DialogDescription>
+            BC <span className="font-mono">{target?.document_number}</span>
+            {` — ${target?.client_name || "—"}`}
+          </DialogDescription>
+        </DialogHeader>
+        <div className="grid grid-cols-2 gap-2 rounded-md bg-amber-50 p-3 text-sm">
+          <div>
+            <div className="text-muted-foreground">Total commande</div>
+            <div className="font-semibold">{formatAmount(Number(target?.total_amount ?? 0))}</div>
+          </div>
+          <div>
+            <div className="text-muted-foreground">Avance déjà enregistrée</div>
+            <div className="font-semibold text-amber-700">{formatAmount(Number(target?.avance_total ?? 0))}</div>
+          </div>
+        </div>
+        <div className="space-y-1">
+          <Label htmlFor="advance-amount">Montant de l'avance (TND) *</Label>
+          <Input
+            id="advance-amount"
+            type="number"
+            step="0.001"
+            min={0.001}
+            value={amount === 0 ? "" : String(amount)}
+            onChange={(event) => {
+              const read = Number.parseFloat(event.target.value);
+              setAmount(Number.isFinite(read) ? read : 0);
+            }}
+          />
+        </div>
+        <div className="space-y-1">
+          <Label htmlFor="advance-date">Date *</Label>
+          <DatePicker id="advance-date" value={date} onChange={setDate} allowClear={false} />
+        </div>
+        <IncomingPaymentFields value={payment} onChange={setPayment} bankAccounts={bankAccounts} tone="amber" />
+        {error && (
+          <div role="alert" className="rounded-md border border-red-200 bg-red-50 p-2 text-sm text-red-700">
+            {error}
+          </div>
+        )}
+        <DialogFooter>
+          <Button variant="outline" onClick={onClose} disabled={saving}>
+            Annuler
+          </Button>
+          <Button className="bg-amber-600 hover:bg-amber-700" onClick={() => void save()} disabled={saving}>
+            {saving ? "Enregistrement..." : "Enregistrer l'avance"}
+          </Button>
+        </DialogFooter>
+      </DialogContent>
+    </Dialog>
+  );
+}

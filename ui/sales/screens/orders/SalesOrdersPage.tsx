@@ -1,0 +1,293 @@
+// The sales orders page: every order with its client, total, status shown and advances, and per
+// row editing, the print preview, confirmation, cancellation, an advance, the delivery note and
+// deletion. One delivery note is created at a time.
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { CircleX, FileText, Pencil, Plus, Receipt, Search, Trash2, Truck } from "lucide-react";
+import { useAccess } from "../../../access";
+import { formatDate } from "../../../data/dates";
+import { formatAmount } from "../../../data/money";
+import { confirmAction } from "../../../host/confirmAction";
+import {
+  Button,
+  Card,
+  CardContent,
+  CardHeader,
+  CardTitle,
+  Input,
+  Label,
+  NativeSelect,
+  Table,
+  TableBody,
+  TableCell,
+  TableHead,
+  TableHeader,
+  TableRow,
+} from "../../../kit";
+import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
+import { checkOrderStockShortfall, createDeliveryNoteFromSalesOrder } from "../../services/deliveryNotes";
+import { cancelSalesOrder, confirmSalesOrder, deleteSalesOrder, listSalesOrders, type SalesOrderListRow } from "../../services/salesOrders";
+import { orderDeliveryWarehouseId } from "../../services/warehouse";
+import { emptyDocumentFilters, filterDocuments, StatusBadge, sumAmounts, type DocumentFilters } from "../common";
+import { AdvanceDialog } from "./AdvanceDialog";
+import { SalesOrderEditorDialog } from "./SalesOrderEditorDialog";
+import { SALES_ORDER_STATUS_FILTERS, SALES_ORDER_STATUS_LABELS, salesOrderRowActions, stockShortfallQuestion } from "./salesOrderRows";
+
+export function SalesOrdersPage() {
+  const { isAccessGranted } = useAccess();
+  const [rows, setRows] = useState<SalesOrderListRow[]>([]);
+  const [filters, setFilters] = useState<DocumentFilters>(emptyDocumentFilters);
+  const [editor, setEditor] = useState<{ open: boolean; id?: number }>({ open: false });
+  const [previewId, setPreviewId] = useState<number | null>(null);
+  const [advanceTarget, setAdvanceTarget] = useState<SalesOrderListRow | null>(null);
+  const [delivering, setDelivering] = useState<number | null>(null);
+  // Read synchronously, so two clicks in the same instant cannot both start a delivery.
+  const deliveringRef = useRef(false);
+
+  const load = useCallback(async () => {
+    try {
+      setRows(await listSalesOrders());
+    } catch (error) {
+      console.error("Failed to load sales orders:", error);
+    }
+  }, []);
+
+  useEffect(() => {
+    void load();
+  }, [load]);
+
+  const shown = useMemo(
+    () =>
+      filterDocuments(rows, filters, (row) => ({
+        number: row.document_number,
+        name: row.client_name,
+        status: row.display_status,
+        date: row.date,
+      })),
+    [rows, filters],
+  );
+  const total = useMemo(() => sumAmounts(shown, (row) => row.total_amount), [shown]);
+  const setFilter = (key: keyof DocumentFilters) => (value: string) => setFilters((current) => ({ ...current, [key]: value }));
+
+  const confirmOrder = async (row: SalesOrderListRow) => {
+    try {
+      await confirmSalesOrder(row.id);
+      await load();
+    } catch (error) {
+      console.error("Failed to confirm order:", error);
+      window.alert("Erreur lors de la confirmation");
+    }
+  };
+
+  const cancelOrder = async (row: SalesOrderListRow) => {
+    if (!(await confirmAction("Annuler ce bon de commande ?", "Confirmation"))) return;
+    try {
+      await cancelSalesOrder(row.id);
+      await load();
+    } catch (error) {
+      console.error("Failed to cancel order:", error);
+      window.alert("Erreur lors de l'annulation");
+    }
+  };
+
+  const removeOrder = async (row: SalesOrderListRow) => {
+    if (!(await confirmAction("Êtes-vous sûr de vouloir supprimer ce bon de commande ?", "Confirmation"))) return;
+    try {
+      await deleteSalesOrder(row.id);
+      await load();
+    } catch (error) {
+      console.error("Failed to delete sales order:", error);
+      window.alert(error instanceof Error && error.message ? error.message : "Erreur lors de la suppression du bon de commande");
+    }
+  };
+
+  const deliver = async (row: SalesOrderListRow) => {
+    if (deliveringRef.current) return;
+    deliveringRef.current = true;
+    setDelivering(row.id);
+    try {
+      const warehouseId = await orderDeliveryWarehouseId();
+      const shortfalls = await checkOrderStockShortfall(row.id, warehouseId);
+      if (shortfalls.length > 0 && !(await confirmAction(stockShortfallQuestion(shortfalls), "Stock négatif"))) return;
+      await createDeliveryNoteFromSalesOrder(row.id, warehouseId);
+      await load();
+      window.alert("Bon de livraison créé avec succès");
+    } catch (error) {
+      console.error("Failed to transform order:", error);
+      window.alert("Erreur lors de la création du bon de livraison");
+    } finally {
+      deliveringRef.current = false;
+      setDelivering(null);
+    }
+  };
+
+  return (
+    <div className="space-y-6 p-8">
+      <div className="flex items-center justify-between">
+        <h1 className="text-3xl font-bold">Bons de Commande</h1>
+        <Button variant="outline" className="border-green-600 text-green-700" onClick={() => setEditor({ open: true })}>
+          <Plus aria-hidden="true" />
+          Créer
+        </Button>
+      </div>
+
+      <Card>
+        <CardHeader>
+          <CardTitle className="text-lg">Consultation des Commandes</CardTitle>
+        </CardHeader>
+        <CardContent className="space-y-4">
+          <div className="flex flex-wrap items-end gap-4">
+            <div className="min-w-64 flex-1 space-y-1">
+              <Label htmlFor="orders-search">Rechercher</Label>
+              <div className="relative">
+                <Search className="absolute left-3 top-3 h-4 w-4 text-muted-foreground" aria-hidden="true" />
+                <Input
+                  id="orders-search"
+                  className="pl-9"
+                  placeholder="Rechercher par numéro ou client..."
+                  value={filters.search}
+                  onChange={(event) => setFilter("search")(event.target.value)}
+                />
+              </div>
+            </div>
+            <div className="space-y-1">
+              <Label htmlFor="orders-status">Statut</Label>
+              <NativeSelect id="orders-status" value={filters.status} onChange={(event) => setFilter("status")(event.target.value)}>
+                {SALES_ORDER_STATUS_FILTERS.map((choice) => (
+                  <option key={choice.value} value={choice.value}>
+                    {choice.label}
+                  </option>
+                ))}
+              </NativeSelect>
+            </div>
+            <div className="space-y-1">
+              <Label htmlFor="orders-from">Date début</Label>
+              <DatePicker id="orders-from" value={filters.from} onChange={setFilter("from")} />
+            </div>
+            <div className="space-y-1">
+              <Label htmlFor="orders-to">Date fin</Label>
+              <DatePicker id="orders-to" value={filters.to} onChange={setFilter("to")} />
+            </div>
+          </div>
+
+          <Table>
+            <TableHeader>
+              <TableRow>
+                <TableHead>Numéro BC</TableHead>
+                <TableHead>Client</TableHead>
+                <TableHead>Date</TableHead>
+                <TableHead>Statut</TableHead>
+                <TableHead className="text-right">Montant TTC</TableHead>
+                <TableHead className="text-right">Avance payée</TableHead>
+                <TableHead className="text-right">Actions</TableHead>
+              </TableRow>
+            </TableHeader>
+            <TableBody>
+              {shown.length === 0 ? (
+                <TableRow>
+                  <TableCell colSpan={7} className="text-center text-muted-foreground">
+                    Aucune commande trouvée
+                  </TableCell>
+                </TableRow>
+              ) : (
+                shown.map((row) => {
+                  const actions = salesOrderRowActions(row, isAccessGranted);
+                  return (
+                    <TableRow key={row.id}>
+                      <TableCell>
+                        <span className="inline-flex items-center gap-2 font-medium">
+                          <FileText className="h-4 w-4 text-muted-foreground" aria-hidden="true" />
+                          {row.document_number}
+                        </span>
+                      </TableCell>
+                      <TableCell>{row.client_name ?? ""}</TableCell>
+                      <TableCell>{formatDate(row.date)}</TableCell>
+                      <TableCell>
+                        <StatusBadge labels={SALES_ORDER_STATUS_LABELS} status={row.display_status} />
+                      </TableCell>
+                      <TableCell className="text-right">{formatAmount(Number(row.total_amount))}</TableCell>
+                      <TableCell className="text-right">
+                        {row.avance_total > 0 ? (
+                          <span className="text-green-700">{formatAmount(row.avance_total)}</span>
+                        ) : (
+                          <span className="text-xs text-slate-400">—</span>
+                        )}
+                      </TableCell>
+                      <TableCell className="text-right">
+                        <div className="flex flex-wrap justify-end gap-1">
+                          {actions.edit && (
+                            <Button variant="ghost" size="icon" title="Modifier" aria-label="Modifier" onClick={() => setEditor({ open: true, id: row.id })}>
+                              <Pencil aria-hidden="true" />
+                            </Button>
+                          )}
+                          <Button variant="outline" size="sm" onClick={() => setPreviewId(row.id)}>
+                            Voir / Imprimer
+                          </Button>
+                          {actions.confirm && (
+                            <Button variant="outline" size="sm" onClick={() => void confirmOrder(row)}>
+                              Confirmer
+                            </Button>
+                          )}
+                          {actions.advance && (
+                            <Button variant="outline" size="sm" className="border-amber-500 text-amber-700" onClick={() => setAdvanceTarget(row)}>
+                              <Receipt aria-hidden="true" />
+                              Avance
+                            </Button>
+                          )}
+                          {actions.deliver && (
+                            <Button variant="outline" size="sm" disabled={delivering !== null} onClick={() => void deliver(row)}>
+                              <Truck aria-hidden="true" />
+                              {delivering === row.id ? "Création…" : "Créer BL"}
+                            </Button>
+                          )}
+                          {actions.cancel && (
+                            <Button variant="outline" size="sm" className="border-red-500 text-red-600" onClick={() => void cancelOrder(row)}>
+                              <CircleX aria-hidden="true" />
+                              Annulation
+                            </Button>
+                          )}
+                          {actions.remove && (
+                            <Button
+                              variant="ghost"
+                              size="icon"
+                              title="Supprimer ce bon de commande"
+                              aria-label="Supprimer ce bon de commande"
+                              onClick={() => void removeOrder(row)}
+                            >
+                              <Trash2 className="text-destructive" aria-hidden="true" />
+                            </Button>
+                          )}
+                        </div>
+                      </TableCell>
+                    </TableRow>
+                  );
+                })
+              )}
+            </TableBody>
+          </Table>
+          <div className="flex justify-between text-sm" data-testid="orders-footer">
+            <span>{`${shown.length} commande(s) trouvée(s)`}</span>
+            <span className="font-medium">{`Total: ${formatAmount(total)}`}</span>
+          </div>
+        </CardContent>
+      </Card>
+
+      <AdvanceDialog target={advanceTarget} onClose={() => setAdvanceTarget(null)} onSaved={load} />
+      <SalesOrderEditorDialog
+        isOpen={editor.open}
+        editId={editor.id}
+        onClose={() => setEditor({ open: false })}
+        onSave={() => {
+          setEditor({ open: false });
+          void load();
+        }}
+      />
+      <DocumentPreviewDialog
+        open={previewId !== null}
+        onOpenChange={(open) => !open && setPreviewId(null)}
+        kind="bon-commande"
+        id={previewId}
+      />
+    </div>
+  );
+}

@@ -1,0 +1,243 @@
+// The quotations page: every quotation with search, status and date filters, and per row the
+// conversion into a sales order, the rejection, editing, deletion and the print preview.
+import { useCallback, useEffect, useMemo, useState } from "react";
+import { ArrowRight, CircleX, FileText, Pencil, Plus, Search, Trash2 } from "lucide-react";
+import { useAccess } from "../../../access";
+import { formatDate } from "../../../data/dates";
+import { confirmAction } from "../../../host/confirmAction";
+import {
+  Button,
+  Card,
+  CardContent,
+  CardHeader,
+  CardTitle,
+  Input,
+  Label,
+  NativeSelect,
+  Table,
+  TableBody,
+  TableCell,
+  TableHead,
+  TableHeader,
+  TableRow,
+} from "../../../kit";
+import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
+import {
+  convertQuotationToSalesOrder,
+  deleteQuotation,
+  loadQuotationsForPage,
+  rejectQuotation,
+} from "../../services/quotations";
+import { emptyDocumentFilters, filterDocuments, StatusBadge, sumAmounts, type DocumentFilters } from "../common";
+import { QuotationEditorDialog } from "./QuotationEditorDialog";
+import { QUOTATION_STATUS_FILTERS, QUOTATION_STATUS_LABELS, quotationRowActions } from "./quotationRows";
+
+type QuotationRow = Record<string, unknown> & { id: number; document_number: string; status: string; total_amount: number };
+
+const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
+
+export function QuotationsPage() {
+  const { isAccessGranted } = useAccess();
+  const [rows, setRows] = useState<QuotationRow[]>([]);
+  const [ordered, setOrdered] = useState<Set<number>>(new Set());
+  const [filters, setFilters] = useState<DocumentFilters>(emptyDocumentFilters);
+  const [editor, setEditor] = useState<{ open: boolean; id?: number }>({ open: false });
+  const [previewId, setPreviewId] = useState<number | null>(null);
+
+  const load = useCallback(async () => {
+    try {
+      const { rows: list, orderedIds } = await loadQuotationsForPage();
+      setRows(list as QuotationRow[]);
+      setOrdered(orderedIds);
+    } catch (error) {
+      console.error("Failed to load quotations:", error);
+    }
+  }, []);
+
+  useEffect(() => {
+    void load();
+  }, [load]);
+
+  const shown = useMemo(
+    () =>
+      filterDocuments(rows, filters, (row) => ({ number: row.document_number, name: row.client_name, status: row.status, date: row.date })),
+    [rows, filters],
+  );
+  const total = useMemo(() => sumAmounts(shown, (row) => row.total_amount), [shown]);
+  const setFilter = (key: keyof DocumentFilters) => (value: string) => setFilters((current) => ({ ...current, [key]: value }));
+
+  const convert = async (row: QuotationRow) => {
+    if (!(await confirmAction(`Convertir le devis ${row.document_number} en Bon de commande ?`))) return;
+    try {
+      await convertQuotationToSalesOrder(row.id);
+    } catch (error) {
+      console.error("Failed to convert quotation:", error);
+      window.alert(`Erreur lors de la conversion.\n\n${messageOf(error)}`);
+    }
+    await load();
+  };
+
+  const reject = async (row: QuotationRow) => {
+    if (!(await confirmAction(`Rejeter le devis ${row.document_number} ?`))) return;
+    try {
+      await rejectQuotation(row.id);
+      await load();
+    } catch (error) {
+      console.error("Failed to reject quotation:", error);
+      window.alert("Erreur lors du rejet du devis");
+    }
+  };
+
+  const remove = async (row: QuotationRow) => {
+    if (!(await confirmAction("Êtes-vous sûr de vouloir supprimer ce devis ?"))) return;
+    try {
+      await deleteQuotation(row.id);
+      await load();
+    } catch (error) {
+      console.error("Failed to delete quotation:", error);
+      window.alert("Erreur lors de la suppression du devis");
+    }
+  };
+
+  return (
+    <div className="space-y-6 p-8">
+      <div className="flex items-center justify-between">
+        <h1 className="text-3xl font-bold">Devis</h1>
+        <Button onClick={() => setEditor({ open: true })}>
+          <Plus aria-hidden="true" />
+          Nouveau Devis
+        </Button>
+      </div>
+
+      <Card>
+        <CardHeader>
+          <CardTitle className="text-lg">Consultation des Devis</CardTitle>
+        </CardHeader>
+        <CardContent className="space-y-4">
+          <div className="flex flex-wrap items-end gap-4">
+            <div className="min-w-64 flex-1 space-y-1">
+              <Label htmlFor="quotations-search">Rechercher</Label>
+              <div className="relative">
+                <Search className="absolute left-3 top-3 h-4 w-4 text-muted-foreground" aria-hidden="true" />
+                <Input
+                  id="quotations-search"
+                  className="pl-9"
+                  placeholder="Rechercher par numéro ou client..."
+                  value={filters.search}
+                  onChange={(event) => setFilter("search")(event.target.value)}
+                />
+              </div>
+            </div>
+            <div className="space-y-1">
+              <Label htmlFor="quotations-status">Statut</Label>
+              <NativeSelect id="quotations-status" value={filters.status} onChange={(event) => setFilter("status")(event.target.value)}>
+                {QUOTATION_STATUS_FILTERS.map((choice) => (
+                  <option key={choice.value} value={choice.value}>
+                    {choice.label}
+                  </option>
+                ))}
+              </NativeSelect>
+            </div>
+            <div className="space-y-1">
+              <Label htmlFor="quotations-from">Date début</Label>
+              <DatePicker id="quotations-from" value={filters.from} onChange={setFilter("from")} />
+            </div>
+            <div className="space-y-1">
+              <Label htmlFor="quotations-to">Date fin</Label>
+              <DatePicker id="quotations-to" value={filters.to} onChange={setFilter("to")} />
+            </div>
+          </div>
+
+          <Table>
+            <TableHeader>
+              <TableRow>
+                <TableHead>Numéro</TableHead>
+                <TableHead>Client</TableHead>
+                <TableHead>Date</TableHead>
+                <TableHead>Statut</TableHead>
+                <TableHead className="text-right">Montant</TableHead>
+                <TableHead className="text-right">Actions</TableHead>
+              </TableRow>
+            </TableHeader>
+            <TableBody>
+              {shown.length === 0 ? (
+                <TableRow>
+                  <TableCell colSpan={6} className="text-center text-muted-foreground">
+                    Aucun devis trouvé
+                  </TableCell>
+                </TableRow>
+              ) : (
+                shown.map((row) => {
+                  const actions = quotationRowActions(row.status, ordered.has(row.id), isAccessGranted);
+                  return (
+                    <TableRow key={row.id}>
+                      <TableCell>
+                        <span className="inline-flex items-center gap-2 font-medium">
+                          <FileText className="h-4 w-4 text-muted-foreground" aria-hidden="true" />
+                          {row.document_number}
+                        </span>
+                      </TableCell>
+                      <TableCell>{String(row.client_name ?? "")}</TableCell>
+                      <TableCell>{formatDate(row.date as string)}</TableCell>
+                      <TableCell>
+                        <StatusBadge labels={QUOTATION_STATUS_LABELS} status={row.status} />
+                      </TableCell>
+                      <TableCell className="text-right">{`${Number(row.total_amount).toFixed(3)} TND`}</TableCell>
+                      <TableCell className="text-right">
+                        <div className="flex justify-end gap-1">
+                          {actions.convert && (
+                            <Button variant="outline" size="sm" title="Convertir en Bon de commande" onClick={() => void convert(row)}>
+                              <ArrowRight aria-hidden="true" />→ BC
+                            </Button>
+                          )}
+                          {actions.reject && (
+                            <Button
+                              variant="outline"
+                              size="sm"
+                              className="text-red-600"
+                              title="Rejeter ce devis"
+                              onClick={() => void reject(row)}
+                            >
+                              <CircleX aria-hidden="true" />
+                              Rejeter
+                            </Button>
+                          )}
+                          {actions.edit && (
+                            <Button variant="ghost" size="icon" title="Modifier" aria-label="Modifier" onClick={() => setEditor({ open: true, id: row.id })}>
+                              <Pencil aria-hidden="true" />
+                            </Button>
+                          )}
+                          {actions.remove && (
+                            <Button variant="ghost" size="icon" title="Supprimer" aria-label="Supprimer" onClick={() => void remove(row)}>
+                              <Trash2 className="text-destructive" aria-hidden="true" />
+                            </Button>
+                          )}
+                          <Button variant="ghost" size="sm" onClick={() => setPreviewId(row.id)}>
+                            Voir / Imprimer
+                          </Button>
+                        </div>
+                      </TableCell>
+                    </TableRow>
+                  );
+                })
+              )}
+            </TableBody>
+          </Table>
+          <div className="flex justify-between text-sm" data-testid="quotations-footer">
+            <span>{`${shown.length} devis trouvé(s)`}</span>
+            <span className="font-medium">{`Total: ${total.toFixed(3)} TND`}</span>
+          </div>
+        </CardContent>
+      </Card>
+
+      <QuotationEditorDialog
+        isOpen={editor.open}
+        editId={editor.id}
+        onClose={() => setEditor({ open: false })}
+        onSave={() => void load()}
+      />
+      <DocumentPreviewDialog open={previewId !== null} onOpenChange={(open) => !open && setPreviewId(null)} kind="devis" id={previewId} />
+    </div>
+  );
+}
