@@ -1,7 +1,7 @@
 // Every customer invoice with what was paid on it and what remains, and the way to making, changing,
 // paying, inspecting, printing and deleting one.
 import { useCallback, useEffect, useMemo, useState } from "react";
-import { FileText, Pencil, Plus, Search, Trash2 } from "lucide-react";
+import { FileText, Pencil, Plus, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
 import { formatAmount, roundMoney, toMillimes } from "../../../data/money";
@@ -12,9 +12,6 @@ import {
   CardContent,
   CardHeader,
   CardTitle,
-  Input,
-  Label,
-  NativeSelect,
   Table,
   TableBody,
   TableCell,
@@ -22,10 +19,9 @@ import {
   TableHeader,
   TableRow,
 } from "../../../kit";
-import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { deleteInvoice, listInvoices, type InvoiceRow } from "../../services/invoiceChanges";
-import { emptyDocumentFilters, filterDocuments, sumAmounts, type DocumentFilters } from "../common/listFilter";
+import { DocumentFilterBar, emptyDocumentFilters, filterDocuments, sumAmounts, type DocumentFilters } from "../common";
 import { StatusBadge } from "../common/statusBadge";
 import { invoiceStatusBadges } from "./invoiceLabels";
 import { InvoiceDetailsDialog } from "./InvoiceDetailsDialog";
@@ -33,11 +29,11 @@ import { InvoiceEditorDialog } from "./InvoiceEditorDialog";
 import { InvoicePaymentDialog } from "./InvoicePaymentDialog";
 
 const STATUS_FILTERS = [
-  ["all", "Tous les statuts"],
-  ["unpaid", "Impayée"],
-  ["partially_paid", "Partiellement payée"],
-  ["paid", "Payée"],
-] as const;
+  { value: "all", label: "Tous les statuts" },
+  { value: "unpaid", label: "Impayée" },
+  { value: "partially_paid", label: "Partiellement payée" },
+  { value: "paid", label: "Payée" },
+];
 
 const restOf = (row: InvoiceRow) => roundMoney(row.total_amount - row.paid_amount);
 
@@ -67,7 +63,6 @@ export function InvoicesPage() {
     () => filterDocuments(rows, filters, (row) => ({ number: row.document_number, name: row.client_name, status: row.status, date: row.date })),
     [rows, filters],
   );
-  const set = (key: keyof DocumentFilters) => (value: string) => setFilters((current) => ({ ...current, [key]: value }));
 
   const remove = async (row: InvoiceRow) => {
     if (!(await confirmAction("Êtes-vous sûr de vouloir supprimer cette facture ?"))) return;
@@ -100,39 +95,7 @@ export function InvoicesPage() {
           <CardTitle className="text-lg">Consultation des Factures</CardTitle>
         </CardHeader>
         <CardContent className="space-y-4">
-          <div className="flex flex-wrap items-end gap-4">
-            <div className="min-w-64 flex-1 space-y-1">
-              <Label htmlFor="invoices-search">Rechercher</Label>
-              <div className="relative">
-                <Search className="absolute left-3 top-3 h-4 w-4 text-muted-foreground" aria-hidden="true" />
-                <Input
-                  id="invoices-search"
-                  className="pl-9"
-                  placeholder="Rechercher par numéro ou client..."
-                  value={filters.search}
-                  onChange={(event) => set("search")(event.target.value)}
-                />
-              </div>
-            </div>
-            <div className="space-y-1">
-              <Label htmlFor="invoices-status">Statut</Label>
-              <NativeSelect id="invoices-status" value={filters.status} onChange={(event) => set("status")(event.target.value)}>
-                {STATUS_FILTERS.map(([value, label]) => (
-                  <option key={value} value={value}>
-                    {label}
-                  </option>
-                ))}
-              </NativeSelect>
-            </div>
-            <div className="space-y-1">
-              <Label htmlFor="invoices-from">Date début</Label>
-              <DatePicker id="invoices-from" value={filters.from} onChange={set("from")} />
-            </div>
-            <div className="space-y-1">
-              <Label htmlFor="invoices-to">Date fin</Label>
-              <DatePicker id="invoices-to" value={filters.to} onChange={set("to")} />
-            </div>
-          </div>
+          <DocumentFilterBar idPrefix="invoices" filters={filters} onChange={setFilters} statusChoices={STATUS_FILTERS} />
 
           <Table>
             <TableHeader>
