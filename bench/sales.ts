@@ -1,17 +1,15 @@
 // Sales services: creating an invoice of 50 lines from two delivery notes, and listing 10,000
 // invoices with their client names, paid amounts (paid index) and statuses, as the invoices page
-// loads them. Counts the bridge round trips of each, which must not grow with the row count.
+// loads them, and the details of one invoice of 50 lines and 20 payments. Counts the bridge round trips of each, which must not grow with the row count.
 // Run: bench/run.sh sales
 import { performance } from "node:perf_hooks";
 import { startHost } from "../tests/support/host";
-import { clientDisplayNameSql } from "../ui/sales/services/clientName";
 import { getDatabase } from "../ui/data/handles";
 import { initDatabase } from "../ui/data/init";
 import { setTransport } from "../ui/host/invoke";
 import { createDeliveryNote } from "../ui/sales/services/deliveryNotes";
-import { loadInvoicePaidIndex } from "../ui/sales/services/invoiceChanges";
-import { computeInvoiceStatus } from "../ui/sales/services/invoiceStatus";
-import { createInvoiceFromDeliveryNotes, getDeliveryNoteLinesForInvoicing } from "../ui/sales/services/invoicing";
+import { listInvoices, loadInvoiceDetails } from "../ui/sales/services/invoiceChanges";
+import { createInvoiceFromDeliveryNotes, createManualInvoice, getDeliveryNoteLinesForInvoicing } from "../ui/sales/services/invoicing";
 
 const SERIES = "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < ?)";
 const RUNS = 5;
@@ -63,19 +61,34 @@ try {
   for (let run = 0; run < RUNS; run++) {
     calls = 0;
     const started = performance.now();
-    const rows = await getDatabase().select<{ document_number: string; total_amount: number; status: string }>(
-      `SELECT f.*, ${clientDisplayNameSql} AS client_name FROM invoices f JOIN clients c ON c.id = f.client_id ORDER BY f.created_at DESC, f.id DESC`,
-    );
-    const index = await loadInvoicePaidIndex();
-    const shown = rows.map((row) => {
-      const paid = index.paidForInvoiceDocument(row.document_number);
-      return { ...row, paid, status: computeInvoiceStatus(row.total_amount, paid, row.status) };
-    });
+    const shown = await listInvoices();
     listing.push(performance.now() - started);
     listingTrips = calls;
     listed = shown.length;
   }
   console.log(`listing ${listed} invoices with client names and paid index: median ${median(listing).toFixed(1)} ms (goal < 200 ms), ${listingTrips} bridge round trips`);
+
+  // The details of an invoice of 50 lines and 20 payments, among the 10,000.
+  const detailed = await createManualInvoice(
+    1,
+    Array.from({ length: 50 }, (_, i) => ({ product_id: 1 + i, quantity: 1, unit_price: 10, tva_rate: 19 })),
+  );
+  await getDatabase().execute(
+    `${SERIES} INSERT INTO reglements (client_id, invoice_id, type, amount, date, payment_method) ` +
+      "SELECT 1, ?, 'reglement_facture', 1, '2024-02-01', 'cash' FROM seq",
+    [20, detailed],
+  );
+  const details: number[] = [];
+  let detailsTrips = 0;
+  for (let run = 0; run < RUNS; run++) {
+    calls = 0;
+    const started = performance.now();
+    const loaded = await loadInvoiceDetails(detailed);
+    details.push(performance.now() - started);
+    detailsTrips = calls;
+    if (loaded?.lines.length !== 50 || loaded.payments.length !== 20) throw new Error("details incomplete");
+  }
+  console.log(`details of an invoice of 50 lines and 20 payments: median ${median(details).toFixed(1)} ms (goal < 100 ms), ${detailsTrips} bridge round trips`);
 } finally {
   await host.stop();
 }

@@ -24,6 +24,7 @@ const PAGE_HEADINGS: Partial<Record<string, string>> = {
   "supplier-purchase-orders": "Bon de commande fournisseur",
   "goods-receipts": "Bon de réception",
   "supplier-invoices": "Factures fournisseur",
+  invoices: "Factures Clients",
 };
 
 let host: TestHost;

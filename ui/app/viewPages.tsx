@@ -42,6 +42,7 @@ const SupplierPurchaseOrdersPage = lazyPage(() => import("../purchasing/screens/
 const GoodsReceiptsPage = lazyPage(() => import("../purchasing/screens/receipts/GoodsReceiptsPage"), "GoodsReceiptsPage");
 const SupplierInvoicesPage = lazyPage(() => import("../purchasing/screens/invoices/SupplierInvoicesPage"), "SupplierInvoicesPage");
 const DeliveryNotesPage = lazyPage(() => import("../sales/screens/deliveryNotes/DeliveryNotesPage"), "DeliveryNotesPage");
+const InvoicesPage = lazyPage(() => import("../sales/screens/invoices/InvoicesPage"), "InvoicesPage");
 
 // A `clients` row, as the clients page hands it to the client statement.
 export interface SelectedClient {
@@ -128,6 +129,8 @@ function viewPage(view: ViewId, navigation: ViewNavigation): ReactNode {
       return <SupplierInvoicesPage />;
     case "delivery-notes":
       return <DeliveryNotesPage />;
+    case "invoices":
+      return <InvoicesPage />;
     default:
       return <ViewPlaceholder view={view} />;
   }

@@ -14,6 +14,7 @@ export const FALLBACK_LINE_TVA = 19;
 export interface PricedNoteLine {
   id: number;
   delivery_note_id: number;
+  delivery_note_number: string;
   product_id: number;
   quantity: number;
   unit_price: number;
@@ -29,6 +30,7 @@ export interface PricedNoteLine {
 interface SourceRow {
   id: number;
   delivery_note_id: number;
+  delivery_note_number: string | null;
   product_id: number;
   quantity: number;
   note_price: number | null;
@@ -67,7 +69,7 @@ function ownRemise(row: SourceRow): number | null {
 export async function priceDeliveryNoteLines(noteIds: number[], invoiceId: number | null, executor: Executor): Promise<PricedNoteLine[]> {
   if (noteIds.length === 0) return [];
   const rows = await executor.select<SourceRow>(
-    `SELECT n.id, n.delivery_note_id, n.product_id, n.quantity,
+    `SELECT n.id, n.delivery_note_id, dn.document_number AS delivery_note_number, n.product_id, n.quantity,
        n.unit_price AS note_price, n.tva_rate AS note_rate, n.remise AS note_remise,
        ii.unit_price AS invoice_price, ii.tva_rate AS invoice_rate, ii.remise AS invoice_remise,
        oi.unit_price AS order_price, oi.tva_rate AS order_rate, oi.remise AS order_remise,
@@ -85,6 +87,7 @@ export async function priceDeliveryNoteLines(noteIds: number[], invoiceId: numbe
   return rows.map((row) => ({
     id: Number(row.id),
     delivery_note_id: Number(row.delivery_note_id),
+    delivery_note_number: String(row.delivery_note_number ?? ""),
     product_id: Number(row.product_id),
     quantity: Number(row.quantity),
     unit_price: roundMoney(firstSet(row.note_price, row.invoice_price, row.order_price, row.sell_price) ?? 0),

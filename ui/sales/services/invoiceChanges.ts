@@ -4,12 +4,15 @@ import type { Executor } from "../../data/database";
 import { releaseSalesDocumentNumber } from "../../data/counters";
 import { normalizeDocumentNumber } from "../../data/documentNumbers";
 import { getDatabase } from "../../data/handles";
+import type { invoice_items, invoices } from "../../data/records";
 import { reaches, roundMoney, toMillimes } from "../../data/money";
 import { deleteInvoiceAdvanceApplications } from "../../treasury/payments/advances";
 import { countsForInvoiceSql } from "../../treasury/payments/conditions";
 import { refreshInvoicePaidTotals } from "../../treasury/payments/invoicePayments";
-import { HEADER_CLIENT_COLUMNS, insertPricedLines, pricedLineOf, selectLinesWithNames, type PricedLine, type PricedLineInput } from "./documentLines";
+import { clientDisplayNameSql } from "./clientName";
 import { FALLBACK_LINE_TVA, priceDeliveryNoteLines } from "./deliveryLinePrices";
+import { HEADER_CLIENT_COLUMNS, insertPricedLines, pricedLineOf, selectLinesWithNames, type PricedLine, type PricedLineInput } from "./documentLines";
+import { computeInvoiceStatus } from "./invoiceStatus";
 import { computeDocumentTotals, computeLineTotal, storedStamp } from "./totals";
 
 export interface InvoicePaidIndex {
@@ -190,4 +193,56 @@ export async function getDeliveredQuantitiesForInvoice(invoiceId: number, execut
     [invoiceId],
   );
   return new Map(rows.map((row) => [Number(row.product_id), Number(row.quantity)]));
+}
+
+// An invoice as the invoice screens show it: with its client's display name, the paid amount of
+// the paid index in place of the stored one, and the status worked out from it (a stored
+// 'cancelled' stays).
+export interface InvoiceRow extends invoices {
+  client_name: string;
+}
+
+export interface InvoiceDetails {
+  invoice: InvoiceRow;
+  lines: (invoice_items & { product_name: string | null })[];
+  deliveryNotes: { id: number; document_number: string; date: string; status: string }[];
+  delivered: Map<number, number>;
+  payments: Record<string, unknown>[];
+}
+
+function withPaidState(row: InvoiceRow, index: InvoicePaidIndex): InvoiceRow {
+  const paid = index.paidForInvoiceDocument(row.document_number);
+  return { ...row, paid_amount: paid, status: computeInvoiceStatus(row.total_amount, paid, row.status) };
+}
+
+const INVOICE_ROW_SELECT = `SELECT f.*, ${clientDisplayNameSql} AS client_name FROM invoices f JOIN clients c ON c.id = f.client_id`;
+
+// Every invoice whose client exists, newest first (created_at, then id), in two queries.
+export async function listInvoices(executor: Executor = getDatabase()): Promise<InvoiceRow[]> {
+  const [rows, index] = await Promise.all([
+    executor.select<InvoiceRow>(`${INVOICE_ROW_SELECT} ORDER BY f.created_at DESC, f.id DESC`),
+    loadInvoicePaidIndex(executor),
+  ]);
+  return rows.map((row) => withPaidState(row, index));
+}
+
+// One invoice with its lines by id, the delivery notes behind it (those linked to it, the one it
+// names and those of its sales order, each once, by id), the quantities they delivered and its
+// payments; null when the invoice or its client does not exist. Six queries, sent together.
+export async function loadInvoiceDetails(id: number, executor: Executor = getDatabase()): Promise<InvoiceDetails | null> {
+  const [[row], index, lines, deliveryNotes, delivered, payments] = await Promise.all([
+    executor.select<InvoiceRow>(`${INVOICE_ROW_SELECT} WHERE f.id = ?`, [id]),
+    loadInvoicePaidIndex(executor),
+    selectLinesWithNames<invoice_items & { product_name: string | null }>("invoice_items", id, executor),
+    executor.select<{ id: number; document_number: string; date: string; status: string }>(
+      `SELECT dn.id, dn.document_number, dn.date, dn.status FROM delivery_notes dn JOIN invoices f ON f.id = ?
+       WHERE dn.invoice_id = f.id OR dn.id = f.delivery_note_id OR (f.sales_order_id IS NOT NULL AND dn.sales_order_id = f.sales_order_id)
+       ORDER BY dn.id ASC`,
+      [id],
+    ),
+    getDeliveredQuantitiesForInvoice(id, executor),
+    listInvoicePayments(id, executor),
+  ]);
+  if (!row) return null;
+  return { invoice: withPaidState(row, index), lines, deliveryNotes, delivered, payments };
 }

@@ -38,15 +38,16 @@ describe("the whole sales chain", () => {
     expect((await one("SELECT status FROM sales_orders WHERE id = ?", [orderId])).status).toBe("delivered");
     expect(await stockOf(a)).toBe(4);
 
+    // The order's lines are priced 10.000: the notes' bare lines take that price, not the articles'.
     expect((await listInvoiceableDeliveryNotes(client)).map((note) => [note.id, note.line_count, note.total_ht])).toEqual([
-      [second, 2, 2 * 99 + 10],
-      [first, 1, 4 * 99],
+      [second, 2, 2 * 10 + 10],
+      [first, 1, 4 * 10],
     ]);
-    // The editor offers the notes' lines at the articles' prices; the user sets 12.500 on the goods.
+    // The editor offers the notes' lines at the order's prices; the user sets 12.500 on the goods.
     const offered = await getDeliveryNoteLinesForInvoicing([first, second, "x"]);
     expect(offered.map((line) => [line.delivery_note_id, line.product_id, line.quantity, line.unit_price, line.tva_rate, line.is_service])).toEqual([
-      [first, a, 4, 99, 19, false],
-      [second, a, 2, 99, 19, false],
+      [first, a, 4, 10, 19, false],
+      [second, a, 2, 10, 19, false],
       [second, b, 1, 10, 19, true],
     ]);
     const lines = offered.map((line) => ({ ...line, unit_price: line.is_service ? line.unit_price : 12.5 }));

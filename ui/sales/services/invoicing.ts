@@ -8,9 +8,11 @@ import type { Executor } from "../../data/database";
 import { toLocalIsoDate } from "../../data/dates";
 import { getDatabase } from "../../data/handles";
 import { roundMoney } from "../../data/money";
-import { insertPricedLines, positiveId, type PricedLine } from "./documentLines";
-import { createWithNumber, type GuardedOutcome } from "./salesNumbers";
-import { clampPercent, computeDocumentTotals, readNumber, TIMBRE_FISCAL_AMOUNT, type DocumentTotals } from "./totals";
+import { FALLBACK_LINE_TVA, priceDeliveryNoteLines } from "./deliveryLinePrices";
+import { insertPricedLines, positiveId, pricedLineOf, type PricedLine, type PricedLineInput } from "./documentLines";
+import { joinIdenticalCall } from "./identicalCalls";
+import { createWithNumber, generateDocumentNumber, type GuardedOutcome } from "./salesNumbers";
+import { clampPercent, computeDocumentTotals, computeLineTotal, readNumber, TIMBRE_FISCAL_AMOUNT, type DocumentTotals } from "./totals";
 
 export interface InvoiceableDeliveryNote {
   id: number;
@@ -45,6 +47,10 @@ export interface InvoiceFromNotesLine {
   remise?: number | null;
 }
 
+export interface ManualInvoiceOptions {
+  date?: string | null;
+}
+
 export interface InvoiceFromNotesOptions {
   date?: string | null;
   notes?: string | null;
@@ -64,9 +70,18 @@ function marks(count: number): string {
   return Array.from({ length: count }, () => "?").join(", ");
 }
 
+// The refusal of a number that an invoice already holds, told apart by the editor, which shows it
+// alone.
+export class TakenInvoiceNumberError extends Error {
+  constructor(number: string) {
+    super(`Une facture client ${number} existe déjà pour ce numéro.`);
+    this.name = "TakenInvoiceNumberError";
+  }
+}
+
 async function refuseTakenNumber(number: string, tx: Executor): Promise<void> {
   if ((await tx.select("SELECT 1 FROM invoices WHERE document_number = ? LIMIT 1", [number])).length > 0) {
-    throw new Error(`Une facture client ${number} existe déjà pour ce numéro.`);
+    throw new TakenInvoiceNumberError(number);
   }
 }
 
@@ -232,13 +247,11 @@ export async function createInvoiceFromSalesOrder(
 }
 
 // The client's delivery notes that are neither cancelled nor invoiced, newest first, with their
-// line count and their HT at the notes' prices (else the articles'), in one query.
+// line count and their HT at the prices their lines are invoiced at (`priceDeliveryNoteLines`).
 export async function listInvoiceableDeliveryNotes(clientId: number, executor: Executor = getDatabase()): Promise<InvoiceableDeliveryNote[]> {
-  const rows = await executor.select<InvoiceableDeliveryNote>(
+  const notes = await executor.select<Omit<InvoiceableDeliveryNote, "total_ht">>(
     `SELECT dn.id, dn.document_number, dn.date, dn.status, dn.sales_order_id,
-       (SELECT COUNT(*) FROM delivery_note_items i WHERE i.delivery_note_id = dn.id) AS line_count,
-       (SELECT COALESCE(SUM(i.quantity * COALESCE(i.unit_price, p.sell_price, 0) * (1 - COALESCE(i.remise, 0) / 100.0)), 0)
-          FROM delivery_note_items i LEFT JOIN products p ON p.id = i.product_id WHERE i.delivery_note_id = dn.id) AS total_ht
+       (SELECT COUNT(*) FROM delivery_note_items i WHERE i.delivery_note_id = dn.id) AS line_count
      FROM delivery_notes dn
      WHERE dn.client_id = ? AND COALESCE(dn.status, '') != 'cancelled' AND dn.invoice_id IS NULL
        AND NOT EXISTS (SELECT 1 FROM invoices f WHERE f.delivery_note_id = dn.id)
@@ -246,27 +259,32 @@ export async function listInvoiceableDeliveryNotes(clientId: number, executor: E
      ORDER BY dn.date DESC, dn.id DESC`,
     [clientId],
   );
-  return rows.map((row) => ({ ...row, line_count: Number(row.line_count), total_ht: roundMoney(row.total_ht) }));
+  const sums = new Map<number, number>();
+  for (const line of await priceDeliveryNoteLines(notes.map((note) => note.id), null, executor)) {
+    sums.set(line.delivery_note_id, (sums.get(line.delivery_note_id) ?? 0) + computeLineTotal(line));
+  }
+  return notes.map((note) => ({ ...note, line_count: Number(note.line_count), total_ht: roundMoney(sums.get(note.id) ?? 0) }));
 }
 
+// The lines of the chosen notes as the editor offers them, priced by `priceDeliveryNoteLines` (the
+// note line, then the order's line of that article, then the article; rate 19 when none gives one),
+// as the invoice rebuild and the printed note price them; by note id, then line id. The notes offered
+// are not invoiced yet, so no invoice's lines come into the chain.
 export async function getDeliveryNoteLinesForInvoicing(noteIds: unknown[], executor: Executor = getDatabase()): Promise<InvoicingLine[]> {
-  const ids = noteIds.map((id) => Number(id)).filter((id) => Number.isFinite(id) && id !== null);
-  if (ids.length === 0) return [];
-  const rows = await executor.select<InvoicingLine & { line_price: number | null; sell_price: number | null; line_rate: number | null }>(
-    `SELECT dni.delivery_note_id, dn.document_number AS delivery_note_number, dni.id AS delivery_note_item_id, dni.product_id,
-       p.name AS product_name, COALESCE(p.barcode_original, p.barcode) AS barcode, dni.quantity,
-       dni.unit_price AS line_price, p.sell_price, dni.tva_rate AS line_rate, dni.remise, p.is_service
-     FROM delivery_note_items dni JOIN delivery_notes dn ON dn.id = dni.delivery_note_id
-     LEFT JOIN products p ON p.id = dni.product_id
-     WHERE dni.delivery_note_id IN (${marks(ids.length)}) ORDER BY dni.delivery_note_id ASC, dni.id ASC`,
-    ids,
-  );
-  return rows.map(({ line_price, sell_price, line_rate, ...row }) => ({
-    ...row,
-    unit_price: Number(line_price ?? sell_price ?? 0),
-    tva_rate: Number(line_rate ?? 19),
-    remise: clampPercent(row.remise),
-    is_service: Number(row.is_service) === 1,
+  const ids = noteIds.map((id) => positiveId(id)).filter((id): id is number => id !== null);
+  const lines = (await priceDeliveryNoteLines(ids, null, executor)).sort((a, b) => a.delivery_note_id - b.delivery_note_id);
+  return lines.map((line) => ({
+    delivery_note_id: line.delivery_note_id,
+    delivery_note_number: line.delivery_note_number,
+    delivery_note_item_id: line.id,
+    product_id: line.product_id,
+    product_name: line.product_name,
+    barcode: line.barcode,
+    quantity: line.quantity,
+    unit_price: line.unit_price,
+    tva_rate: line.tva_rate ?? FALLBACK_LINE_TVA,
+    remise: line.remise,
+    is_service: line.is_service,
   }));
 }
 
@@ -378,5 +396,36 @@ export async function createInvoiceFromDeliveryNotes(
       }
     }
     return { made: invoiceId };
+  });
+}
+
+// An invoice typed line by line: no delivery note, no order, TVA rounded line by line, stamp 1.000,
+// nothing paid, no notes; no stock, link or payment is written. The number is drawn in a statement
+// of its own and never given back; the check that no invoice holds it, the invoice and its lines are
+// one transaction, so a refusal or a failed line leaves nothing. The same call sent twice at once (a
+// double click) makes one invoice.
+export function createManualInvoice(
+  clientId: number,
+  lines: PricedLineInput[],
+  options: ManualInvoiceOptions = {},
+  executor: Executor = getDatabase(),
+): Promise<number> {
+  return joinIdenticalCall(executor, "createManualInvoice", [clientId, lines, options], async () => {
+    const client = positiveId(clientId);
+    if (client === null) throw new Error("Client invalide.");
+    if (!lines || lines.length === 0) throw new Error("Ajoutez au moins un article.");
+    const priced = lines.map((line) => pricedLineOf(line, 0));
+    const totals = computeDocumentTotals(priced, { stamp: TIMBRE_FISCAL_AMOUNT, mode: "line", givenLineTotals: true });
+    const number = await generateDocumentNumber("FC", executor);
+    return executor.transaction(async (tx) => {
+      await refuseTakenNumber(number, tx);
+      const invoiceId = await insertInvoice(
+        { number, clientId: client, deliveryNoteId: null, salesOrderId: null, date: options.date || toLocalIsoDate(), totals, notes: "" },
+        tx,
+      );
+      if (!invoiceId) throw new Error("Insertion facture OK mais ID introuvable (lastInsertId vide)");
+      await insertPricedLines("invoice_items", invoiceId, priced, tx);
+      return invoiceId;
+    });
   });
 }

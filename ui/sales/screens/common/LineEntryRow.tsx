@@ -3,7 +3,8 @@
 //
 // Use: `<LineEntryRow idPrefix="quote" entry={entry} onChange={setEntry} defaultTva={defaultTva}
 // onAdd={addLine} />` with `entry` a `LineEntry` (editorLines.ts); `onAdd` runs `lineFromEntry` itself.
-// The article picker offers articles for sale documents (no consumables, services included).
+// The article picker offers articles for sale documents (no consumables, services included). The
+// fields' ids are `idPrefix` and the field's name unless `fieldIds` names some of them.
 import { useState } from "react";
 import { Plus } from "lucide-react";
 import { ArticlePickerDialog } from "../../../articles/screens/picker/ArticlePickerDialog";
@@ -17,10 +18,12 @@ export interface LineEntryRowProps {
   onAdd: () => void;
   defaultTva: number;
   disabled?: boolean;
+  fieldIds?: Partial<Record<"article" | "quantity" | "price" | "remise" | "tva", string>>;
 }
 
-export function LineEntryRow({ idPrefix, entry, onChange, onAdd, defaultTva, disabled = false }: LineEntryRowProps) {
+export function LineEntryRow({ idPrefix, entry, onChange, onAdd, defaultTva, disabled = false, fieldIds = {} }: LineEntryRowProps) {
   const [pickerOpen, setPickerOpen] = useState(false);
+  const idOf = (name: "article" | "quantity" | "price" | "remise" | "tva") => fieldIds[name] ?? `${idPrefix}-${name}`;
   const field = (key: "quantity" | "unitPrice" | "remise" | "tvaRate") => ({
     value: entry[key],
     disabled,
@@ -31,10 +34,10 @@ export function LineEntryRow({ idPrefix, entry, onChange, onAdd, defaultTva, dis
       <h3 className="text-sm font-semibold">Ajouter un article</h3>
       <div className="grid grid-cols-6 items-end gap-2">
         <div className="space-y-1">
-          <Label id={`${idPrefix}-article-label`}>Article</Label>
+          <Label id={`${idOf("article")}-label`}>Article</Label>
           <Button
-            id={`${idPrefix}-article`}
-            aria-describedby={`${idPrefix}-article-label`}
+            id={idOf("article")}
+            aria-describedby={`${idOf("article")}-label`}
             type="button"
             variant="outline"
             className="w-full justify-start truncate"
@@ -45,22 +48,22 @@ export function LineEntryRow({ idPrefix, entry, onChange, onAdd, defaultTva, dis
           </Button>
         </div>
         <div className="space-y-1">
-          <Label htmlFor={`${idPrefix}-quantity`}>Quantité</Label>
-          <Input id={`${idPrefix}-quantity`} type="number" min={1} {...field("quantity")} />
+          <Label htmlFor={idOf("quantity")}>Quantité</Label>
+          <Input id={idOf("quantity")} type="number" min={1} {...field("quantity")} />
         </div>
         <div className="space-y-1">
-          <Label htmlFor={`${idPrefix}-price`}>Prix unitaire (TND)</Label>
-          <Input id={`${idPrefix}-price`} type="number" step="0.001" min={0} {...field("unitPrice")} />
+          <Label htmlFor={idOf("price")}>Prix unitaire (TND)</Label>
+          <Input id={idOf("price")} type="number" step="0.001" min={0} {...field("unitPrice")} />
         </div>
         <div className="space-y-1">
-          <Label htmlFor={`${idPrefix}-remise`}>Remise %</Label>
-          <Input id={`${idPrefix}-remise`} type="number" step="0.01" min={0} max={100} {...field("remise")} />
+          <Label htmlFor={idOf("remise")}>Remise %</Label>
+          <Input id={idOf("remise")} type="number" step="0.01" min={0} max={100} {...field("remise")} />
         </div>
         <div className="space-y-1">
-          <Label htmlFor={`${idPrefix}-tva`}>
+          <Label htmlFor={idOf("tva")}>
             TVA % <span className="text-xs text-muted-foreground">{`(défaut: ${defaultTva}%)`}</span>
           </Label>
-          <Input id={`${idPrefix}-tva`} type="number" step="1" min={0} max={100} {...field("tvaRate")} />
+          <Input id={idOf("tva")} type="number" step="1" min={0} max={100} {...field("tvaRate")} />
         </div>
         <Button type="button" onClick={onAdd} disabled={disabled}>
           <Plus aria-hidden="true" />

@@ -3,7 +3,7 @@
 // Invoices are made one after another, so two notes of one order clicked together share the
 // order's single invoice.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { FileText, Filter, Pencil, Plus, Search, Trash2 } from "lucide-react";
+import { FileText, Filter, Pencil, Plus, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
 import { confirmAction } from "../../../host/confirmAction";
@@ -13,7 +13,6 @@ import {
   CardContent,
   CardHeader,
   CardTitle,
-  Input,
   Label,
   NativeSelect,
   Table,
@@ -23,11 +22,10 @@ import {
   TableHeader,
   TableRow,
 } from "../../../kit";
-import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { deleteDeliveryNote, listDeliveryNotes, type DeliveryNoteListRow } from "../../services/deliveryNotes";
 import { invoiceDeliveryNote } from "../../services/invoicing";
-import { emptyDocumentFilters, filterDocuments, type DocumentFilters } from "../common";
+import { DocumentFilterBar, emptyDocumentFilters, filterDocuments, type DocumentFilters } from "../common";
 import { DeliveryNoteEditorDialog } from "./DeliveryNoteEditorDialog";
 import { DeliveryNoteWarehouseDialog } from "./DeliveryNoteWarehouseDialog";
 import { NewDeliveryNoteDialog } from "./NewDeliveryNoteDialog";
@@ -78,7 +76,6 @@ export function DeliveryNotesPage() {
       ),
     [rows, filters, warehouseFilter, stock.advanced],
   );
-  const setFilter = (key: keyof DocumentFilters) => (value: string) => setFilters((current) => ({ ...current, [key]: value }));
 
   const openNewNote = async () => {
     try {
@@ -145,28 +142,7 @@ export function DeliveryNotesPage() {
           <CardTitle className="text-lg">Consultation des Bons de Livraison</CardTitle>
         </CardHeader>
         <CardContent className="space-y-4">
-          <div className="flex flex-wrap items-end gap-4">
-            <div className="min-w-64 flex-1 space-y-1">
-              <Label htmlFor="deliveries-search">Rechercher</Label>
-              <div className="relative">
-                <Search className="absolute left-3 top-3 h-4 w-4 text-muted-foreground" aria-hidden="true" />
-                <Input
-                  id="deliveries-search"
-                  className="pl-9"
-                  placeholder="Rechercher par numéro ou client..."
-                  value={filters.search}
-                  onChange={(event) => setFilter("search")(event.target.value)}
-                />
-              </div>
-            </div>
-            <div className="space-y-1">
-              <Label htmlFor="deliveries-from">Date début</Label>
-              <DatePicker id="deliveries-from" value={filters.from} onChange={setFilter("from")} />
-            </div>
-            <div className="space-y-1">
-              <Label htmlFor="deliveries-to">Date fin</Label>
-              <DatePicker id="deliveries-to" value={filters.to} onChange={setFilter("to")} />
-            </div>
+          <DocumentFilterBar idPrefix="deliveries" filters={filters} onChange={setFilters}>
             {stock.advanced && stock.warehouses.length > 0 && (
               <div className="space-y-1">
                 <Label htmlFor="deliveries-warehouse" className="inline-flex items-center gap-1">
@@ -183,7 +159,7 @@ export function DeliveryNotesPage() {
                 </NativeSelect>
               </div>
             )}
-          </div>
+          </DocumentFilterBar>
 
           <Table>
             <TableHeader>

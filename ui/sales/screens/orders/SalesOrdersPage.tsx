@@ -2,7 +2,7 @@
 // row editing, the print preview, confirmation, cancellation, an advance, the delivery note and
 // deletion. One delivery note is created at a time.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { CircleX, FileText, Pencil, Plus, Receipt, Search, Trash2, Truck } from "lucide-react";
+import { CircleX, FileText, Pencil, Plus, Receipt, Trash2, Truck } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
 import { formatAmount } from "../../../data/money";
@@ -13,9 +13,6 @@ import {
   CardContent,
   CardHeader,
   CardTitle,
-  Input,
-  Label,
-  NativeSelect,
   Table,
   TableBody,
   TableCell,
@@ -23,12 +20,11 @@ import {
   TableHeader,
   TableRow,
 } from "../../../kit";
-import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { checkOrderStockShortfall, createDeliveryNoteFromSalesOrder } from "../../services/deliveryNotes";
 import { cancelSalesOrder, confirmSalesOrder, deleteSalesOrder, listSalesOrders, type SalesOrderListRow } from "../../services/salesOrders";
 import { orderDeliveryWarehouseId } from "../../services/warehouse";
-import { emptyDocumentFilters, filterDocuments, StatusBadge, sumAmounts, type DocumentFilters } from "../common";
+import { DocumentFilterBar, emptyDocumentFilters, filterDocuments, StatusBadge, sumAmounts, type DocumentFilters } from "../common";
 import { AdvanceDialog } from "./AdvanceDialog";
 import { SalesOrderEditorDialog } from "./SalesOrderEditorDialog";
 import { SALES_ORDER_STATUS_FILTERS, SALES_ORDER_STATUS_LABELS, salesOrderRowActions, stockShortfallQuestion } from "./salesOrderRows";
@@ -67,7 +63,6 @@ export function SalesOrdersPage() {
     [rows, filters],
   );
   const total = useMemo(() => sumAmounts(shown, (row) => row.total_amount), [shown]);
-  const setFilter = (key: keyof DocumentFilters) => (value: string) => setFilters((current) => ({ ...current, [key]: value }));
 
   const confirmOrder = async (row: SalesOrderListRow) => {
     try {
@@ -136,39 +131,7 @@ export function SalesOrdersPage() {
           <CardTitle className="text-lg">Consultation des Commandes</CardTitle>
         </CardHeader>
         <CardContent className="space-y-4">
-          <div className="flex flex-wrap items-end gap-4">
-            <div className="min-w-64 flex-1 space-y-1">
-              <Label htmlFor="orders-search">Rechercher</Label>
-              <div className="relative">
-                <Search className="absolute left-3 top-3 h-4 w-4 text-muted-foreground" aria-hidden="true" />
-                <Input
-                  id="orders-search"
-                  className="pl-9"
-                  placeholder="Rechercher par numéro ou client..."
-                  value={filters.search}
-                  onChange={(event) => setFilter("search")(event.target.value)}
-                />
-              </div>
-            </div>
-            <div className="space-y-1">
-              <Label htmlFor="orders-status">Statut</Label>
-              <NativeSelect id="orders-status" value={filters.status} onChange={(event) => setFilter("status")(event.target.value)}>
-                {SALES_ORDER_STATUS_FILTERS.map((choice) => (
-                  <option key={choice.value} value={choice.value}>
-                    {choice.label}
-                  </option>
-                ))}
-              </NativeSelect>
-            </div>
-            <div className="space-y-1">
-              <Label htmlFor="orders-from">Date début</Label>
-              <DatePicker id="orders-from" value={filters.from} onChange={setFilter("from")} />
-            </div>
-            <div className="space-y-1">
-              <Label htmlFor="orders-to">Date fin</Label>
-              <DatePicker id="orders-to" value={filters.to} onChange={setFilter("to")} />
-            </div>
-          </div>
+          <DocumentFilterBar idPrefix="orders" filters={filters} onChange={setFilters} statusChoices={SALES_ORDER_STATUS_FILTERS} />
 
           <Table>
             <TableHeader>

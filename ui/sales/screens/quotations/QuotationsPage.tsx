@@ -1,7 +1,7 @@
 // The quotations page: every quotation with search, status and date filters, and per row the
 // conversion into a sales order, the rejection, editing, deletion and the print preview.
 import { useCallback, useEffect, useMemo, useState } from "react";
-import { ArrowRight, CircleX, FileText, Pencil, Plus, Search, Trash2 } from "lucide-react";
+import { ArrowRight, CircleX, FileText, Pencil, Plus, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
 import { confirmAction } from "../../../host/confirmAction";
@@ -11,9 +11,6 @@ import {
   CardContent,
   CardHeader,
   CardTitle,
-  Input,
-  Label,
-  NativeSelect,
   Table,
   TableBody,
   TableCell,
@@ -21,7 +18,6 @@ import {
   TableHeader,
   TableRow,
 } from "../../../kit";
-import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import {
   convertQuotationToSalesOrder,
@@ -29,7 +25,7 @@ import {
   loadQuotationsForPage,
   rejectQuotation,
 } from "../../services/quotations";
-import { emptyDocumentFilters, filterDocuments, StatusBadge, sumAmounts, type DocumentFilters } from "../common";
+import { DocumentFilterBar, emptyDocumentFilters, filterDocuments, StatusBadge, sumAmounts, type DocumentFilters } from "../common";
 import { QuotationEditorDialog } from "./QuotationEditorDialog";
 import { QUOTATION_STATUS_FILTERS, QUOTATION_STATUS_LABELS, quotationRowActions } from "./quotationRows";
 
@@ -65,7 +61,6 @@ export function QuotationsPage() {
     [rows, filters],
   );
   const total = useMemo(() => sumAmounts(shown, (row) => row.total_amount), [shown]);
-  const setFilter = (key: keyof DocumentFilters) => (value: string) => setFilters((current) => ({ ...current, [key]: value }));
 
   const convert = async (row: QuotationRow) => {
     if (!(await confirmAction(`Convertir le devis ${row.document_number} en Bon de commande ?`))) return;
@@ -115,39 +110,7 @@ export function QuotationsPage() {
           <CardTitle className="text-lg">Consultation des Devis</CardTitle>
         </CardHeader>
         <CardContent className="space-y-4">
-          <div className="flex flex-wrap items-end gap-4">
-            <div className="min-w-64 flex-1 space-y-1">
-              <Label htmlFor="quotations-search">Rechercher</Label>
-              <div className="relative">
-                <Search className="absolute left-3 top-3 h-4 w-4 text-muted-foreground" aria-hidden="true" />
-                <Input
-                  id="quotations-search"
-                  className="pl-9"
-                  placeholder="Rechercher par numéro ou client..."
-                  value={filters.search}
-                  onChange={(event) => setFilter("search")(event.target.value)}
-                />
-              </div>
-            </div>
-            <div className="space-y-1">
-              <Label htmlFor="quotations-status">Statut</Label>
-              <NativeSelect id="quotations-status" value={filters.status} onChange={(event) => setFilter("status")(event.target.value)}>
-                {QUOTATION_STATUS_FILTERS.map((choice) => (
-                  <option key={choice.value} value={choice.value}>
-                    {choice.label}
-                  </option>
-                ))}
-              </NativeSelect>
-            </div>
-            <div className="space-y-1">
-              <Label htmlFor="quotations-from">Date début</Label>
-              <DatePicker id="quotations-from" value={filters.from} onChange={setFilter("from")} />
-            </div>
-            <div className="space-y-1">
-              <Label htmlFor="quotations-to">Date fin</Label>
-              <DatePicker id="quotations-to" value={filters.to} onChange={setFilter("to")} />
-            </div>
-          </div>
+          <DocumentFilterBar idPrefix="quotations" filters={filters} onChange={setFilters} statusChoices={QUOTATION_STATUS_FILTERS} />
 
           <Table>
             <TableHeader>

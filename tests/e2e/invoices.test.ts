@@ -1,0 +1,186 @@
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterAll, beforeAll, expect, it } from "vitest";
+import type { Browser, Page } from "playwright-core";
+import { launchBrowser, openApp } from "../support/browser";
+import { startHost, type TestHost } from "../support/host";
+import { bundleTestPage, openTestPage, type TestPageBundle } from "../support/testPage";
+
+let host: TestHost;
+let browser: Browser;
+let bundle: TestPageBundle;
+let jasmin: number;
+let olivier: number;
+let folder: string;
+let script: string;
+
+// The answers the host's confirmation dialog gives, in order.
+const answer = (...answers: unknown[]) => writeFileSync(script, JSON.stringify(answers));
+
+beforeAll(async () => {
+  folder = mkdtempSync(join(tmpdir(), "velmora-invoices-"));
+  script = join(folder, "dialogs.json");
+  [host, browser, bundle] = await Promise.all([
+    startHost({ env: { VELMORA_DIALOG_SCRIPT: script } }),
+    launchBrowser(),
+    bundleTestPage("tests/e2e/pages/invoices.tsx"),
+  ]);
+  const { initDatabase } = await import("../../ui/data/init");
+  const { createQuotation, convertQuotationToSalesOrder } = await import("../../ui/sales/services/quotations");
+  const { createDeliveryNote, createPartialDeliveryNote } = await import("../../ui/sales/services/deliveryNotes");
+  const { createManualInvoice } = await import("../../ui/sales/services/invoicing");
+  const { recordClientAdvance } = await import("../../ui/treasury/payments/advances");
+  const { generateDocumentNumber } = await import("../../ui/sales/services/salesNumbers");
+  const db = await initDatabase();
+  jasmin = (await db.execute("INSERT INTO clients (societe, nom) VALUES ('Sté Jasmin', 'Karim')")).lastInsertId;
+  olivier = (await db.execute("INSERT INTO clients (societe, nom) VALUES ('Sté Olivier', 'Sami')")).lastInsertId;
+  const vis = (await db.execute("INSERT INTO products (name, buy_price, sell_price, stock) VALUES ('Vis', 1, 12, 0)")).lastInsertId;
+  await db.execute("INSERT INTO stock_movements (product_id, type, quantity, source) VALUES (?, 'IN', 50, 'manual')", [vis]);
+  await db.execute("UPDATE products SET stock = 50 WHERE id = ?", [vis]);
+
+  // Two invoices of Sté Olivier for the delete guard: one named by a credit note, one free.
+  const line = { product_id: vis, quantity: 1, unit_price: 10, tva_rate: 0 };
+  const guarded = await createManualInvoice(olivier, [line], { date: "2024-02-01" });
+  await db.execute("INSERT INTO credit_notes (document_number, client_id, invoice_id, date, amount) VALUES ('FA-00001-01', ?, ?, '2024-02-02', 5)", [
+    olivier,
+    guarded,
+  ]);
+  await createManualInvoice(olivier, [line], { date: "2024-02-01" });
+
+  // Sté Jasmin's order of 3 × 10.000 at 10 % off, delivered in two notes, with an advance of 20.
+  const quotation = await createQuotation({
+    document_number: await generateDocumentNumber("DEV"),
+    client_id: jasmin,
+    date: "2024-03-01",
+    status: "draft",
+    total_amount: 0,
+    items: [{ product_id: vis, quantity: 3, unit_price: 10, tva_rate: 19, remise: 10 }],
+  });
+  const orderId = await convertQuotationToSalesOrder(quotation);
+  await recordClientAdvance(orderId, jasmin, 20, "2024-03-02", "cash");
+  await createPartialDeliveryNote(orderId, { [vis]: 2 });
+  await createPartialDeliveryNote(orderId, { [vis]: 1 });
+
+  // Sté Olivier's two manual notes.
+  await createDeliveryNote(olivier, [{ product_id: vis, quantity: 1, unit_price: 5, tva_rate: 19 }]);
+  await createDeliveryNote(olivier, [{ product_id: vis, quantity: 2, unit_price: 5, tva_rate: 19 }]);
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await host?.stop();
+  rmSync(folder, { recursive: true, force: true });
+});
+
+const rows = (page: Page, sql: string) =>
+  page.evaluate((text) => (window as unknown as { rows: (t: string) => Promise<Record<string, unknown>[]> }).rows(text), sql);
+
+async function chooseClient(page: Page, field: string, name: string) {
+  await page.click(field);
+  const row = page.getByRole("row", { name: new RegExp(name) });
+  await row.hover();
+  await row.getByRole("button", { name: "Choisir" }).click();
+}
+
+it("makes, pays, inspects and deletes invoices", async () => {
+  const { page } = await openApp(browser, host.url);
+  const alerts: string[] = [];
+  page.on("dialog", (dialog) => {
+    alerts.push(dialog.message());
+    void dialog.accept();
+  });
+  await openTestPage(page, host.url, "/__test/invoices.html", bundle);
+  await page.getByRole("heading", { name: "Factures Clients" }).waitFor();
+  await page.getByRole("row", { name: /FC-00001/ }).waitFor();
+
+  // Without the grant: no pencil, no trash.
+  expect(await page.getByRole("button", { name: "Modifier" }).count()).toBe(0);
+  expect(await page.getByRole("button", { name: "Supprimer cette facture" }).count()).toBe(0);
+
+  // From Sté Jasmin's two notes: the order's price and discount are offered; one price is changed.
+  await page.getByRole("button", { name: "Nouvelle Facture" }).click();
+  const editor = page.getByRole("dialog");
+  await editor.getByRole("tab", { name: "Créer depuis BL" }).click();
+  await chooseClient(page, "#inv-bl-client", "Sté Jasmin");
+  await editor.getByRole("checkbox", { name: "Sélectionner BL-00001" }).click();
+  await editor.getByRole("row", { name: /BL-00002/ }).click();
+  const prices = editor.getByRole("spinbutton", { name: "Prix HT Vis" });
+  await expect.poll(() => prices.count()).toBe(2);
+  expect([await prices.nth(0).inputValue(), await prices.nth(1).inputValue()]).toEqual(["10", "10"]);
+  expect(await editor.getByText("10%", { exact: true }).count()).toBe(2);
+  await expect.poll(() => editor.getByTestId("totals-box").innerText()).toContain("33.130 TND");
+  await prices.nth(0).fill("11");
+  // 2 × 11 × 0.9 = 19.8 and 9.000; TVA 3.762 + 1.710; stamp 1.
+  await expect.poll(() => editor.getByTestId("totals-box").innerText()).toContain("35.272 TND");
+  await editor.getByRole("button", { name: "Créer la facture" }).click();
+  const jasminRow = page.getByRole("row", { name: /FC-00003/ });
+  await jasminRow.getByText("Impayée").waitFor();
+  expect(await rows(page, "SELECT document_number, invoice_id IS NOT NULL AS linked FROM delivery_notes WHERE client_id = " + jasmin + " ORDER BY id")).toEqual([
+    { document_number: "BL-00001", linked: 1 },
+    { document_number: "BL-00002", linked: 1 },
+  ]);
+
+  // Tick one note, then another and click at once: both notes are billed.
+  await page.getByRole("button", { name: "Nouvelle Facture" }).click();
+  await editor.getByRole("tab", { name: "Créer depuis BL" }).click();
+  await chooseClient(page, "#inv-bl-client", "Sté Olivier");
+  await editor.getByRole("checkbox", { name: "Sélectionner BL-00003" }).click();
+  await editor.getByRole("spinbutton", { name: "Prix HT Vis" }).waitFor();
+  await editor.getByRole("checkbox", { name: "Sélectionner BL-00004" }).click();
+  await editor.getByRole("button", { name: "Créer la facture" }).click();
+  await page.getByRole("row", { name: /FC-00004/ }).waitFor();
+  expect(await rows(page, "SELECT quantity FROM invoice_items WHERE invoice_id = (SELECT id FROM invoices WHERE document_number = 'FC-00004') ORDER BY id")).toEqual([
+    { quantity: 1 },
+    { quantity: 2 },
+  ]);
+
+  // Paid first from the advance, then by cheque.
+  await jasminRow.getByRole("button", { name: "Paiement" }).click();
+  const payment = page.getByRole("dialog");
+  await payment.getByRole("button", { name: "Utiliser une avance" }).click();
+  await payment.getByRole("button", { name: "Appliquer l'avance" }).click();
+  await jasminRow.getByText("Partiellement payée").waitFor();
+  await jasminRow.getByRole("button", { name: "Paiement" }).click();
+  await payment.getByRole("heading", { name: "Ajouter un Règlement" }).waitFor();
+  await payment.getByRole("button", { name: "Chèque" }).click();
+  await page.fill("#incoming-reference", "CH-7");
+  await page.fill("#incoming-bank", "STB");
+  await payment.getByRole("button", { name: "Enregistrer le paiement" }).click();
+  await payment.getByText("Pour un chèque, référence, échéance et banque sont obligatoires.").waitFor();
+  await page.locator("#incoming-due-date").click();
+  await page.getByRole("button", { name: "Aujourd'hui" }).last().click();
+  await payment.getByRole("button", { name: "Enregistrer le paiement" }).click();
+  await jasminRow.getByText("Payée", { exact: true }).waitFor();
+  expect(await jasminRow.getByRole("button", { name: "Paiement" }).count()).toBe(0);
+
+  // The details tell the advance from the cheque.
+  await jasminRow.getByRole("button", { name: "Détails" }).click();
+  const details = page.getByRole("dialog");
+  await details.getByText("Apurement Avance (BC-00001)").waitFor();
+  await details.getByText("Facture entièrement réglée").waitFor();
+  await page.keyboard.press("Escape");
+
+  // A double click on "Enregistrer la facture" stores one manual invoice.
+  await page.getByRole("button", { name: "Nouvelle Facture" }).click();
+  await chooseClient(page, "#inv-client", "Sté Jasmin");
+  await page.click("#inv-article");
+  await page.getByRole("row", { name: /Vis/ }).dblclick();
+  await page.fill("#inv-qty", "2");
+  await editor.getByRole("button", { name: "Ajouter" }).click();
+  await editor.getByRole("button", { name: "Enregistrer la facture" }).dblclick();
+  await page.getByRole("row", { name: /FC-00005/ }).waitFor();
+  await page.waitForTimeout(300);
+  expect(await rows(page, "SELECT document_number, total_amount FROM invoices WHERE document_number >= 'FC-00005'")).toEqual([
+    { document_number: "FC-00005", total_amount: 29.56 },
+  ]);
+
+  // With the grant: a credit note keeps its invoice; an unpaid invoice goes.
+  await page.click("#grant");
+  answer({ dialog: "confirm", answer: true }, { dialog: "confirm", answer: true });
+  await page.getByRole("row", { name: /FC-00001/ }).getByRole("button", { name: "Supprimer cette facture" }).click();
+  await expect.poll(() => alerts.at(-1)).toBe("Suppression interdite : une facture d'avoir existe pour cette facture.");
+  expect(await page.getByRole("row", { name: /FC-00003/ }).getByRole("button", { name: "Supprimer cette facture" }).count()).toBe(0);
+  await page.getByRole("row", { name: /FC-00002/ }).getByRole("button", { name: "Supprimer cette facture" }).click();
+  await page.getByRole("row", { name: /FC-00002/ }).waitFor({ state: "detached" });
+});

@@ -1,0 +1,493 @@
+// The one dialog in which a customer invoice is made or changed: from delivery notes of a client, or
+// typed line by line; an existing invoice is always edited in the typed layout. It stays mounted with
+// its page, so its state lives on between openings until a reset.
+import { useEffect, useRef, useState } from "react";
+import { FileText } from "lucide-react";
+import { toLocalIsoDate, formatDate } from "../../../data/dates";
+import { formatAmount } from "../../../data/money";
+import { mergeClassNames } from "../../../kit/classNames";
+import {
+  Button,
+  Dialog,
+  DialogContent,
+  DialogDescription,
+  DialogFooter,
+  DialogHeader,
+  DialogTitle,
+  Input,
+  Label,
+  Table,
+  TableBody,
+  TableCell,
+  TableHead,
+  TableHeader,
+  TableRow,
+} from "../../../kit";
+import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { loadInvoiceForEdit, updateInvoice } from "../../services/invoiceChanges";
+import {
+  createInvoiceFromDeliveryNotes,
+  createManualInvoice,
+  getDeliveryNoteLinesForInvoicing,
+  listInvoiceableDeliveryNotes,
+  TakenInvoiceNumberError,
+  type InvoiceableDeliveryNote,
+  type InvoicingLine,
+} from "../../services/invoicing";
+import { TIMBRE_FISCAL_AMOUNT } from "../../services/totals";
+import {
+  ClientChooser,
+  editorClientOf,
+  editorLineFromStored,
+  editorTotals,
+  LineEntryRow,
+  lineInputs,
+  LinesTable,
+  TotalsBox,
+  useEditorLines,
+  type EditorClient,
+} from "../common";
+
+export type InvoiceEditorMode = "from-bl" | "manual";
+
+export interface InvoiceEditorDialogProps {
+  isOpen: boolean;
+  onClose: () => void;
+  onSave: () => void;
+  editId?: number | null;
+}
+
+const TOTALS = { mode: "line", stamp: TIMBRE_FISCAL_AMOUNT } as const;
+const ENTRY_IDS = { quantity: "inv-qty", price: "inv-price", remise: "inv-remise", tva: "inv-tva" } as const;
+
+// A price field's text: empty or not a number counts as 0.
+const priceOf = (text: string | undefined, loaded: number) => {
+  if (text === undefined) return loaded;
+  const n = Number.parseFloat(text);
+  return Number.isFinite(n) ? n : 0;
+};
+
+const Pill = ({ className, children }: { className: string; children: string }) => (
+  <span className={mergeClassNames("rounded-full px-2 py-0.5 text-xs", className)}>{children}</span>
+);
+
+function alertSaveError(error: unknown) {
+  try {
+    const details = error instanceof Error && error.message ? error.message : String(error);
+    window.alert(`Erreur lors de la sauvegarde de la facture.\n\nDétails: ${details}`);
+  } catch {
+    window.alert("Erreur lors de la sauvegarde de la facture");
+  }
+}
+
+export function InvoiceEditorDialog({ isOpen, onClose, onSave, editId }: InvoiceEditorDialogProps) {
+  const editing = typeof editId === "number" && editId > 0;
+  const [mode, setMode] = useState<InvoiceEditorMode>("manual");
+  const [client, setClient] = useState<EditorClient | null>(null);
+  const [date, setDate] = useState(toLocalIsoDate());
+  const [notes, setNotes] = useState("");
+  const { entry, setEntry, lines, setLines, defaultTva, addLine, removeLine } = useEditorLines(isOpen, editId);
+  const [invoiceable, setInvoiceable] = useState<InvoiceableDeliveryNote[]>([]);
+  const [ticked, setTicked] = useState<number[]>([]);
+  const [noteLines, setNoteLines] = useState<InvoicingLine[]>([]);
+  const [prices, setPrices] = useState<Record<number, string>>({});
+  const [loadingInvoice, setLoadingInvoice] = useState(false);
+  const [loadingNotes, setLoadingNotes] = useState(false);
+  const [loadingLines, setLoadingLines] = useState(false);
+  const [creating, setCreating] = useState(false);
+  const [saving, setSaving] = useState(false);
+  const [locked, setLocked] = useState(false);
+  const [number, setNumber] = useState("");
+  const linesRequest = useRef(0);
+
+  const reset = () => {
+    setMode("manual");
+    setClient(null);
+    setLines([]);
+    setDate(toLocalIsoDate());
+    setEntry((current) => ({ ...current, article: null, quantity: "1", unitPrice: "0", remise: "0" }));
+    setInvoiceable([]);
+    setTicked([]);
+    setNoteLines([]);
+    setPrices({});
+    setLocked(false);
+  };
+
+  useEffect(() => {
+    if (!isOpen) return;
+    if (!editing) {
+      reset();
+      return;
+    }
+    let current = true;
+    setLoadingInvoice(true);
+    loadInvoiceForEdit(editId)
+      .then((loaded) => {
+        if (!current) return;
+        if (!loaded) {
+          window.alert("Facture introuvable.");
+          onClose();
+          return;
+        }
+        const { header } = loaded;
+        setNumber(String(header.document_number ?? ""));
+        setLocked(loaded.linesLocked);
+        setMode("manual");
+        setClient(editorClientOf(header, "c_id"));
+        setDate(String(header.date ?? "").slice(0, 10) || toLocalIsoDate());
+        setNotes(String(header.notes ?? ""));
+        setLines(loaded.items.map(editorLineFromStored));
+      })
+      .catch((error: unknown) => {
+        if (!current) return;
+        console.error("Error loading invoice:", error);
+        window.alert("Erreur lors du chargement de la facture.");
+        onClose();
+      })
+      .finally(() => current && setLoadingInvoice(false));
+    return () => {
+      current = false;
+    };
+    // onClose is the page's; reloading on its identity would drop what the user typed.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [isOpen, editId]);
+
+  // Entering "Créer depuis BL", or another client there: the client's invoiceable notes afresh.
+  const clientId = client?.id ?? null;
+  useEffect(() => {
+    if (!isOpen || mode !== "from-bl") return;
+    setTicked([]);
+    setNoteLines([]);
+    if (clientId === null) {
+      setInvoiceable([]);
+      return;
+    }
+    let current = true;
+    setLoadingNotes(true);
+    listInvoiceableDeliveryNotes(clientId)
+      .then((found) => current && setInvoiceable(found))
+      .catch((error: unknown) => {
+        console.error("Failed to load invoiceable BLs:", error);
+        if (current) setInvoiceable([]);
+      })
+      .finally(() => current && setLoadingNotes(false));
+    return () => {
+      current = false;
+    };
+  }, [isOpen, mode, clientId]);
+
+  // Every change of the ticked notes reloads all their lines at their loaded prices. Only the answer
+  // to the latest ticking is kept, and "Créer la facture" waits for it.
+  useEffect(() => {
+    const request = ++linesRequest.current;
+    setPrices({});
+    if (ticked.length === 0) {
+      setNoteLines([]);
+      setLoadingLines(false);
+      return;
+    }
+    setLoadingLines(true);
+    getDeliveryNoteLinesForInvoicing(ticked)
+      .then((found) => request === linesRequest.current && setNoteLines(found))
+      .catch((error: unknown) => {
+        console.error("Failed to load BL lines:", error);
+        if (request === linesRequest.current) setNoteLines([]);
+      })
+      .finally(() => request === linesRequest.current && setLoadingLines(false));
+  }, [ticked]);
+
+  const toggle = (id: number) => setTicked((current) => (current.includes(id) ? current.filter((x) => x !== id) : [...current, id]));
+
+  const pricedNoteLines = noteLines.map((line) => ({
+    source: line,
+    line: editorLineFromStored({ ...line, unit_price: priceOf(prices[line.delivery_note_item_id], line.unit_price) }),
+  }));
+  const manualTotals = editorTotals(lines, TOTALS);
+  const noteTotals = editorTotals(
+    pricedNoteLines.map((priced) => priced.line),
+    TOTALS,
+  );
+
+  const createFromNotes = async () => {
+    if (!client) return window.alert("Veuillez d'abord sélectionner un client.");
+    if (ticked.length === 0) return window.alert("Veuillez sélectionner au moins un bon de livraison.");
+    if (pricedNoteLines.length === 0) return window.alert("Aucune ligne article à facturer.");
+    const invalid = pricedNoteLines.find(({ line }) => !Number.isFinite(line.unit_price) || line.unit_price < 0);
+    if (invalid) return window.alert(`Prix invalide pour « ${invalid.line.product_name} ».`);
+    setCreating(true);
+    try {
+      await createInvoiceFromDeliveryNotes(
+        client.id,
+        ticked,
+        pricedNoteLines.map(({ source, line }) => ({
+          delivery_note_id: source.delivery_note_id,
+          product_id: source.product_id,
+          quantity: source.quantity,
+          unit_price: line.unit_price,
+          tva_rate: source.tva_rate,
+          remise: line.remise,
+        })),
+        { date },
+      );
+      reset();
+      onSave();
+      onClose();
+    } catch (error) {
+      console.error("Error saving invoice from BL:", error);
+      window.alert(error instanceof Error && error.message ? error.message : "Erreur lors de la création de la facture.");
+    } finally {
+      setCreating(false);
+    }
+  };
+
+  const saveManual = async () => {
+    if (!client || (!locked && lines.length === 0)) {
+      window.alert("Veuillez sélectionner un client et ajouter au moins un article");
+      return;
+    }
+    setSaving(true);
+    try {
+      if (editing) {
+        await updateInvoice(editId, { client_id: client.id, date, notes, items: locked ? undefined : lineInputs(lines) });
+      } else {
+        await createManualInvoice(client.id, lineInputs(lines), { date });
+      }
+      reset();
+      onSave();
+      onClose();
+    } catch (error) {
+      console.error("Error saving invoice:", error);
+      if (error instanceof TakenInvoiceNumberError) window.alert(error.message);
+      else alertSaveError(error);
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  const fromNotes = !editing && mode === "from-bl";
+  const tvaLabel = `TVA (${lines.map((line) => `${line.tva_rate}%`).join(" + ")}):`;
+  const tickedNumbers = ticked.map((id) => invoiceable.find((note) => note.id === id)?.document_number ?? "").join(", ");
+
+  return (
+    <Dialog open={isOpen} onOpenChange={(open) => !open && onClose()}>
+      <DialogContent className="max-h-[90vh] max-w-[960px] overflow-y-auto">
+        <DialogHeader>
+          <DialogTitle>{editing ? `Modifier la facture ${number}` : "Nouvelle facture client"}</DialogTitle>
+          <DialogDescription>
+            {editing ? (
+              "Modifiez cette facture uniquement."
+            ) : (
+              <>
+                Créez une facture en partant d'un ou plusieurs <strong>bons de livraison</strong> du client, ou saisissez-la{" "}
+                <strong>manuellement</strong>. TVA personnalisable par ligne — taux par défaut <strong>{`${defaultTva}%`}</strong>.
+              </>
+            )}
+          </DialogDescription>
+        </DialogHeader>
+        {loadingInvoice && <p className="text-muted-foreground">Chargement…</p>}
+        {locked && (
+          <p className="rounded-md border border-amber-200 bg-amber-50 p-2 text-sm text-amber-800">
+            Facture entièrement payée : seuls la date, le client et les notes peuvent être modifiés.
+          </p>
+        )}
+        {!editing && (
+          <div className="flex gap-4 border-b" role="tablist">
+            {(
+              [
+                ["from-bl", "Créer depuis BL"],
+                ["manual", "Saisie manuelle"],
+              ] as const
+            ).map(([value, label]) => (
+              <button
+                key={value}
+                type="button"
+                role="tab"
+                aria-selected={mode === value}
+                onClick={() => setMode(value)}
+                className={mergeClassNames("px-3 py-2 text-sm", mode === value && "border-b-2 border-blue-600 font-semibold text-blue-600")}
+              >
+                {label}
+              </button>
+            ))}
+          </div>
+        )}
+
+        {fromNotes ? (
+          <div className="space-y-4">
+            <p className="rounded-md border border-blue-200 bg-blue-50 p-2 text-sm text-blue-800">
+              <strong>Étapes :</strong> 1) Sélectionnez le client. 2) Cochez les BL non facturés à inclure. 3) Modifiez les prix de vente si
+              besoin. 4) Enregistrez la facture. Les BL sélectionnés seront marqués comme facturés et conservent leur numéro d'origine.
+            </p>
+            <div className="grid grid-cols-2 gap-4">
+              <ClientChooser id="inv-bl-client" client={client} onChoose={setClient} />
+              <div className="space-y-1">
+                <Label htmlFor="inv-bl-date">Date *</Label>
+                <DatePicker id="inv-bl-date" value={date} onChange={setDate} allowClear={false} />
+              </div>
+            </div>
+            {client && (
+              <section className="space-y-2 rounded-md border p-3" aria-label="Bons de livraison non facturés">
+                <h3 className="flex items-center gap-2 text-sm font-semibold">
+                  <FileText className="h-4 w-4" aria-hidden="true" />
+                  Bons de livraison non facturés
+                </h3>
+                {loadingNotes ? (
+                  <p className="text-muted-foreground">Chargement…</p>
+                ) : invoiceable.length === 0 ? (
+                  <p className="rounded-md border border-amber-200 bg-amber-50 p-2 text-sm text-amber-800">
+                    Aucun bon de livraison facturable pour ce client.
+                  </p>
+                ) : (
+                  <div className="max-h-[260px] overflow-y-auto">
+                    <Table>
+                      <TableHeader>
+                        <TableRow>
+                          <TableHead />
+                          <TableHead>Numéro</TableHead>
+                          <TableHead>Date</TableHead>
+                          <TableHead>Lignes</TableHead>
+                          <TableHead>Total HT</TableHead>
+                        </TableRow>
+                      </TableHeader>
+                      <TableBody>
+                        {invoiceable.map((note) => (
+                          <TableRow key={note.id} className="cursor-pointer" onClick={() => toggle(note.id)}>
+                            <TableCell>
+                              <input
+                                type="checkbox"
+                                aria-label={`Sélectionner ${note.document_number}`}
+                                checked={ticked.includes(note.id)}
+                                onClick={(event) => event.stopPropagation()}
+                                onChange={() => toggle(note.id)}
+                              />
+                            </TableCell>
+                            <TableCell className="font-mono">{note.document_number}</TableCell>
+                            <TableCell>{formatDate(note.date)}</TableCell>
+                            <TableCell>{note.line_count}</TableCell>
+                            <TableCell>{formatAmount(note.total_ht)}</TableCell>
+                          </TableRow>
+                        ))}
+                      </TableBody>
+                    </Table>
+                  </div>
+                )}
+              </section>
+            )}
+            {ticked.length > 0 && (
+              <section className="space-y-2 rounded-md border p-3" aria-label="Lignes facturables">
+                <h3 className="text-sm font-semibold">
+                  Lignes facturables{" "}
+                  <span className="text-xs font-normal text-muted-foreground">
+                    (modifiez le prix unitaire ci-dessous — le BL d'origine reste inchangé)
+                  </span>
+                </h3>
+                {loadingLines ? (
+                  <p className="text-muted-foreground">Chargement des lignes…</p>
+                ) : pricedNoteLines.length === 0 ? (
+                  <p className="text-muted-foreground">Aucune ligne dans les BL sélectionnés.</p>
+                ) : (
+                  <div className="max-h-[320px] overflow-y-auto">
+                    <Table>
+                      <TableHeader>
+                        <TableRow>
+                          <TableHead>BL</TableHead>
+                          <TableHead>Article</TableHead>
+                          <TableHead>Qté</TableHead>
+                          <TableHead>Prix HT</TableHead>
+                          <TableHead>Remise %</TableHead>
+                          <TableHead>TVA %</TableHead>
+                          <TableHead>Total HT</TableHead>
+                        </TableRow>
+                      </TableHeader>
+                      <TableBody>
+                        {pricedNoteLines.map(({ source, line }) => (
+                          <TableRow key={source.delivery_note_item_id}>
+                            <TableCell className="font-mono">{source.delivery_note_number}</TableCell>
+                            <TableCell>{line.product_name}</TableCell>
+                            <TableCell>{line.quantity}</TableCell>
+                            <TableCell>
+                              <Input
+                                type="number"
+                                step="0.001"
+                                min={0}
+                                aria-label={`Prix HT ${line.product_name}`}
+                                className="w-32"
+                                value={prices[source.delivery_note_item_id] ?? String(source.unit_price)}
+                                onChange={(event) => setPrices((current) => ({ ...current, [source.delivery_note_item_id]: event.target.value }))}
+                              />
+                            </TableCell>
+                            <TableCell>
+                              {line.remise > 0 ? <Pill className="bg-rose-100 text-rose-700">{`${line.remise}%`}</Pill> : "—"}
+                            </TableCell>
+                            <TableCell>
+                              <Pill className="bg-blue-100 text-blue-700">{`${line.tva_rate}%`}</Pill>
+                            </TableCell>
+                            <TableCell>{formatAmount(line.total)}</TableCell>
+                          </TableRow>
+                        ))}
+                      </TableBody>
+                    </Table>
+                  </div>
+                )}
+              </section>
+            )}
+            {pricedNoteLines.length > 0 && (
+              <TotalsBox
+                totals={noteTotals}
+                before={
+                  <div className="flex justify-between gap-8">
+                    <span>BL inclus :</span>
+                    <span className="font-mono">{tickedNumbers}</span>
+                  </div>
+                }
+              />
+            )}
+          </div>
+        ) : (
+          <div className="space-y-4">
+            <div className="grid grid-cols-2 gap-4">
+              <ClientChooser id="inv-client" client={client} onChoose={setClient} />
+              <div className="space-y-1">
+                <Label htmlFor="inv-date">Date *</Label>
+                <DatePicker id="inv-date" value={date} onChange={setDate} allowClear={false} />
+              </div>
+            </div>
+            {editing && (
+              <div className="space-y-1">
+                <Label htmlFor="inv-notes">Notes</Label>
+                <Input id="inv-notes" value={notes} onChange={(event) => setNotes(event.target.value)} />
+              </div>
+            )}
+            {!locked && (
+              <LineEntryRow idPrefix="inv" fieldIds={ENTRY_IDS} entry={entry} onChange={setEntry} onAdd={addLine} defaultTva={defaultTva} />
+            )}
+            {lines.length > 0 && (
+              <>
+                <LinesTable lines={lines} onRemove={locked ? undefined : removeLine} />
+                <TotalsBox totals={manualTotals} tvaLabel={tvaLabel} />
+              </>
+            )}
+          </div>
+        )}
+
+        <DialogFooter>
+          <Button variant="outline" onClick={onClose} disabled={creating}>
+            Annuler
+          </Button>
+          {fromNotes ? (
+            <Button
+              onClick={() => void createFromNotes()}
+              disabled={creating || !client || ticked.length === 0 || loadingLines || pricedNoteLines.length === 0}
+            >
+              {creating ? "Création…" : "Créer la facture"}
+            </Button>
+          ) : (
+            <Button onClick={() => void saveManual()} disabled={loadingInvoice || saving}>
+              {saving ? "Enregistrement..." : editing ? "Enregistrer les modifications" : "Enregistrer la facture"}
+            </Button>
+          )}
+        </DialogFooter>
+      </DialogContent>
+    </Dialog>
+  );
+}

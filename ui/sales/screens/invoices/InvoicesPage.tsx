@@ -1,0 +1,213 @@
+// Every customer invoice with what was paid on it and what remains, and the way to making, changing,
+// paying, inspecting, printing and deleting one.
+import { useCallback, useEffect, useMemo, useState } from "react";
+import { FileText, Pencil, Plus, Trash2 } from "lucide-react";
+import { useAccess } from "../../../access";
+import { formatDate } from "../../../data/dates";
+import { formatAmount, roundMoney, toMillimes } from "../../../data/money";
+import { confirmAction } from "../../../host/confirmAction";
+import {
+  Button,
+  Card,
+  CardContent,
+  CardHeader,
+  CardTitle,
+  Table,
+  TableBody,
+  TableCell,
+  TableHead,
+  TableHeader,
+  TableRow,
+} from "../../../kit";
+import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
+import { deleteInvoice, listInvoices, type InvoiceRow } from "../../services/invoiceChanges";
+import { DocumentFilterBar, emptyDocumentFilters, filterDocuments, sumAmounts, type DocumentFilters } from "../common";
+import { StatusBadge } from "../common/statusBadge";
+import { invoiceStatusBadges } from "./invoiceLabels";
+import { InvoiceDetailsDialog } from "./InvoiceDetailsDialog";
+import { InvoiceEditorDialog } from "./InvoiceEditorDialog";
+import { InvoicePaymentDialog } from "./InvoicePaymentDialog";
+
+const STATUS_FILTERS = [
+  { value: "all", label: "Tous les statuts" },
+  { value: "unpaid", label: "Impayée" },
+  { value: "partially_paid", label: "Partiellement payée" },
+  { value: "paid", label: "Payée" },
+];
+
+const restOf = (row: InvoiceRow) => roundMoney(row.total_amount - row.paid_amount);
+
+export function InvoicesPage() {
+  const { isAccessGranted } = useAccess();
+  const [rows, setRows] = useState<InvoiceRow[]>([]);
+  const [filters, setFilters] = useState<DocumentFilters>(emptyDocumentFilters);
+  const [editorOpen, setEditorOpen] = useState(false);
+  const [editId, setEditId] = useState<number | null>(null);
+  const [paying, setPaying] = useState<InvoiceRow | null>(null);
+  const [detailsId, setDetailsId] = useState<number | null>(null);
+  const [previewId, setPreviewId] = useState<number | null>(null);
+
+  const load = useCallback(async () => {
+    try {
+      setRows(await listInvoices());
+    } catch (error) {
+      console.error("Failed to load invoices:", error);
+    }
+  }, []);
+
+  useEffect(() => {
+    void load();
+  }, [load]);
+
+  const shown = useMemo(
+    () => filterDocuments(rows, filters, (row) => ({ number: row.document_number, name: row.client_name, status: row.status, date: row.date })),
+    [rows, filters],
+  );
+
+  const remove = async (row: InvoiceRow) => {
+    if (!(await confirmAction("Êtes-vous sûr de vouloir supprimer cette facture ?"))) return;
+    try {
+      await deleteInvoice(row.id);
+      await load();
+    } catch (error) {
+      console.error("Failed to delete invoice:", error);
+      window.alert(error instanceof Error && error.message ? error.message : "Erreur lors de la suppression de la facture");
+    }
+  };
+
+  const openEditor = (id: number | null) => {
+    setEditId(id);
+    setEditorOpen(true);
+  };
+
+  return (
+    <div className="space-y-6 p-8">
+      <div className="flex items-center justify-between">
+        <h1 className="text-3xl font-bold">Factures Clients</h1>
+        <Button onClick={() => openEditor(null)}>
+          <Plus aria-hidden="true" />
+          Nouvelle Facture
+        </Button>
+      </div>
+
+      <Card>
+        <CardHeader>
+          <CardTitle className="text-lg">Consultation des Factures</CardTitle>
+        </CardHeader>
+        <CardContent className="space-y-4">
+          <DocumentFilterBar idPrefix="invoices" filters={filters} onChange={setFilters} statusChoices={STATUS_FILTERS} />
+
+          <Table>
+            <TableHeader>
+              <TableRow>
+                <TableHead>Numéro</TableHead>
+                <TableHead>Client</TableHead>
+                <TableHead>Date</TableHead>
+                <TableHead>Statut</TableHead>
+                <TableHead className="text-right">Total TTC</TableHead>
+                <TableHead className="text-right">Payé</TableHead>
+                <TableHead className="text-right">Reste</TableHead>
+                <TableHead className="text-right">Actions</TableHead>
+              </TableRow>
+            </TableHeader>
+            <TableBody>
+              {shown.length === 0 ? (
+                <TableRow>
+                  <TableCell colSpan={8} className="text-center text-muted-foreground">
+                    Aucune facture trouvée
+                  </TableCell>
+                </TableRow>
+              ) : (
+                shown.map((row) => (
+                  <TableRow key={row.id}>
+                    <TableCell className="font-mono">
+                      <span className="inline-flex items-center gap-1">
+                        <FileText className="h-4 w-4 text-muted-foreground" aria-hidden="true" />
+                        {row.document_number}
+                      </span>
+                    </TableCell>
+                    <TableCell>{row.client_name}</TableCell>
+                    <TableCell>{formatDate(row.date)}</TableCell>
+                    <TableCell>
+                      <StatusBadge labels={invoiceStatusBadges} status={row.status} />
+                    </TableCell>
+                    <TableCell className="text-right">{formatAmount(row.total_amount)}</TableCell>
+                    <TableCell className="text-right text-green-700">{formatAmount(row.paid_amount)}</TableCell>
+                    <TableCell className="text-right text-red-600">{formatAmount(restOf(row))}</TableCell>
+                    <TableCell className="text-right">
+                      <div className="flex justify-end gap-1">
+                        <Button variant="ghost" size="sm" onClick={() => setDetailsId(row.id)}>
+                          Détails
+                        </Button>
+                        {isAccessGranted && row.status !== "cancelled" && (
+                          <Button variant="ghost" size="icon" title="Modifier" aria-label="Modifier" onClick={() => openEditor(row.id)}>
+                            <Pencil aria-hidden="true" />
+                          </Button>
+                        )}
+                        <Button variant="outline" size="sm" onClick={() => setPreviewId(row.id)}>
+                          Voir / Imprimer
+                        </Button>
+                        {row.status !== "paid" && row.status !== "cancelled" && (
+                          <Button variant="outline" size="sm" onClick={() => setPaying(row)}>
+                            Paiement
+                          </Button>
+                        )}
+                        {isAccessGranted && toMillimes(row.paid_amount) === 0 && (
+                          <Button
+                            variant="ghost"
+                            size="icon"
+                            title="Supprimer cette facture"
+                            aria-label="Supprimer cette facture"
+                            onClick={() => void remove(row)}
+                          >
+                            <Trash2 className="text-red-600" aria-hidden="true" />
+                          </Button>
+                        )}
+                      </div>
+                    </TableCell>
+                  </TableRow>
+                ))
+              )}
+            </TableBody>
+          </Table>
+          <div className="flex justify-between text-sm" data-testid="invoices-footer">
+            <span>{`${shown.length} facture(s) trouvée(s)`}</span>
+            <span className="flex gap-4 font-medium">
+              <span>{`Total: ${formatAmount(sumAmounts(shown, (row) => row.total_amount))}`}</span>
+              <span className="text-green-700">{`Payé: ${formatAmount(sumAmounts(shown, (row) => row.paid_amount))}`}</span>
+              <span className="text-red-600">{`Reste: ${formatAmount(sumAmounts(shown, restOf))}`}</span>
+            </span>
+          </div>
+        </CardContent>
+      </Card>
+
+      <InvoiceEditorDialog
+        isOpen={editorOpen}
+        editId={editId}
+        onClose={() => {
+          setEditorOpen(false);
+          setEditId(null);
+        }}
+        onSave={() => void load()}
+      />
+      {paying && (
+        <InvoicePaymentDialog
+          isOpen
+          onClose={() => setPaying(null)}
+          onPaid={() => {
+            setPaying(null);
+            void load();
+          }}
+          invoiceId={paying.id}
+          invoiceNumber={paying.document_number}
+          clientId={paying.client_id}
+          clientName={paying.client_name}
+          totalAmount={paying.total_amount}
+          alreadyPaid={paying.paid_amount}
+        />
+      )}
+      <InvoiceDetailsDialog isOpen={detailsId !== null} invoiceId={detailsId} onClose={() => setDetailsId(null)} onPaymentAdded={() => void load()} />
+      <DocumentPreviewDialog open={previewId !== null} onOpenChange={(open) => !open && setPreviewId(null)} kind="facture-client" id={previewId} />
+    </div>
+  );
+}
