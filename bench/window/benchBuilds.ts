@@ -1,9 +1,8 @@
-// Builds the two benchmark programs: the host with the bridge page embedded in place of the front
-// end (velmora_bench_bridge), and the host with the front end plus the dashboard mark
-// (velmora_bench_app). Both are the product's code; only the embedded folder differs, so no shipped
-// build carries a benchmark hook.
+// Builds the benchmark program velmora_bench_bridge: the host with the bridge page embedded in place
+// of the front end. It is the product's code; only the embedded folder differs, so no shipped build
+// carries a benchmark hook.
 import { execFileSync } from "node:child_process";
-import { cpSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { bundleTestPage } from "../../tests/support/testPage";
 
@@ -33,19 +32,3 @@ export async function buildBridgeBench(): Promise<string> {
   return cmakeTarget("velmora_bench_bridge");
 }
 
-// The front end of dist/ (build it first) with the mark's script loaded before the application's.
-export async function buildAppBench(): Promise<string> {
-  const folder = join(pages, "app");
-  rmSync(folder, { recursive: true, force: true });
-  cpSync(join(root, "dist"), folder, { recursive: true });
-  const { script } = await bundleTestPage(join(__dirname, "dashboardMark.ts"));
-  writeFileSync(join(folder, "assets", "dashboard-mark.js"), script);
-  const index = readFileSync(join(folder, "index.html"), "utf8");
-  const withMark = index.replace(
-    "<script ",
-    '<script type="module" crossorigin src="/assets/dashboard-mark.js"></script>\n    <script ',
-  );
-  if (withMark === index) throw new Error("dist/index.html holds no script");
-  writeFileSync(join(folder, "index.html"), withMark);
-  return cmakeTarget("velmora_bench_app");
-}
