@@ -32,13 +32,33 @@ size_t utf8_sequence(std::string_view text, size_t i) {
   return length;
 }
 
+// True for the bytes that a JSON string holds as they are.
+bool plain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+
+void append_escape(std::string& out, uint32_t unit) {
+  static constexpr char hex[] = "0123456789abcdef";
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out.push_back(hex[(unit >> shift) & 0xF]);
+}
+
+uint32_t decode_utf8(std::string_view text, size_t i, size_t length) {
+  uint32_t code = static_cast<unsigned char>(text[i]) & (0x3F >> (length - 1));
+  for (size_t k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+  return code;
+}
+
 }  // namespace
 
 void append_string(std::string& out, std::string_view text) {
-  static constexpr char hex[] = "0123456789abcdef";
   out.push_back('"');
   size_t i = 0;
   while (i < text.size()) {
+    // Runs of plain characters are copied in one piece.
+    size_t run = i;
+    while (run < text.size() && plain(static_cast<unsigned char>(text[run]))) ++run;
+    out.append(text.substr(i, run - i));
+    i = run;
+    if (i == text.size()) break;
     const auto c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
       switch (c) {
@@ -58,13 +78,7 @@ void append_string(std::string& out, std::string_view text) {
           out += "\\t";
           break;
         default:
-          if (c < 0x20) {
-            out += "\\u00";
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 0xF]);
-          } else {
-            out.push_back(static_cast<char>(c));
-          }
+          append_escape(out, c);
       }
       ++i;
       continue;
@@ -79,6 +93,33 @@ void append_string(std::string& out, std::string_view text) {
     }
   }
   out.push_back('"');
+}
+
+std::string ascii_only(std::string text) {
+  size_t i = 0;
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  if (i == text.size()) return text;
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  out.append(text, 0, i);
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    const size_t length = utf8_sequence(text, i);
+    const uint32_t code = length ? decode_utf8(text, i, length) : 0xFFFD;
+    if (code >= 0x10000) {
+      append_escape(out, 0xD800 + ((code - 0x10000) >> 10));
+      append_escape(out, 0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+      append_escape(out, code);
+    }
+    i += length ? length : 1;
+  }
+  return out;
 }
 
 void append_double(std::string& out, double value) {

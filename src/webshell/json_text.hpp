@@ -14,4 +14,9 @@ void append_string(std::string& out, std::string_view text);
 void append_double(std::string& out, double value);
 void append_int(std::string& out, int64_t value);
 
+// The same JSON text in ASCII alone: every other character (only ever inside a string) becomes its
+// \u escape, and an invalid UTF-8 byte U+FFFD. A JavaScript engine keeps such a text in one byte
+// per character, where any other character makes it two.
+std::string ascii_only(std::string text);
+
 }  // namespace webshell::json_text

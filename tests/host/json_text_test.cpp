@@ -1,6 +1,7 @@
 // JSON text written directly for large answers must read back as the values it was given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -43,4 +44,21 @@ TEST(JsonText, NumbersRoundTrip) {
   std::string out;
   webshell::json_text::append_int(out, std::numeric_limits<int64_t>::min());
   EXPECT_EQ(json::parse(out).get<int64_t>(), std::numeric_limits<int64_t>::min());
+}
+
+TEST(JsonText, AsciiFormReadsBackAsTheSameValue) {
+  const std::string texts[] = {
+      R"({"ok":true,"value":[{"name":"Article n° 1 — désignation","note":"€ ’ 😀 \"q\" \\"}]})",
+      R"({"ok":true,"value":"plain"})",
+  };
+  for (const auto& text : texts) {
+    const std::string ascii = webshell::json_text::ascii_only(text);
+    EXPECT_TRUE(std::all_of(ascii.begin(), ascii.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        << ascii;
+    EXPECT_EQ(json::parse(ascii), json::parse(text)) << ascii;
+  }
+  EXPECT_EQ(webshell::json_text::ascii_only(R"({"ok":true})"), R"({"ok":true})");
+  EXPECT_EQ(webshell::json_text::ascii_only("\"😀é\""), R"("\ud83d\ude00\u00e9")");
+  // A stray byte reads back as U+FFFD.
+  EXPECT_EQ(json::parse(webshell::json_text::ascii_only("\"a\xff\"")).get<std::string>(), "a\xEF\xBF\xBD");
 }
