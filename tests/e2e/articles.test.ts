@@ -1,26 +1,14 @@
 import { afterAll, beforeAll, expect, it } from "vitest";
-import type { Browser, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import { syncWarehouses } from "../../ui/articles/services/stockMode";
 import { upsertCompanySetting } from "../../ui/data/companySettings";
 import { initDatabase } from "../../ui/data/init";
-import { launchBrowser, openApp } from "../support/browser";
-import { startHost, type TestHost } from "../support/host";
-import { bundleTestPage, openTestPage, type TestPageBundle } from "../support/testPage";
+import { openJourneyPage, pageChecks, startJourney, type Journey } from "../support/journey";
 
-interface StockCheck {
-  stockInvariantViolations: () => Promise<string[]>;
-}
-
-let host: TestHost;
-let browser: Browser;
-let bundle: TestPageBundle;
+let journey: Journey;
 
 beforeAll(async () => {
-  [host, browser, bundle] = await Promise.all([
-    startHost(),
-    launchBrowser(),
-    bundleTestPage("tests/e2e/pages/articles.tsx"),
-  ]);
+  journey = await startJourney("tests/e2e/pages/articles.tsx");
   // Advanced stock mode with two warehouses, as the settings page leaves it.
   await initDatabase();
   await upsertCompanySetting("stock_mode", "advanced");
@@ -28,10 +16,7 @@ beforeAll(async () => {
   await syncWarehouses(2, ["Dépôt A", "Dépôt B"]);
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await host?.stop();
-});
+afterAll(() => journey?.stop());
 
 async function addArticle(page: Page, fields: { name: string; category: string; buy: string; sell?: string }) {
   await page.getByRole("button", { name: "Ajouter un article" }).click();
@@ -51,8 +36,7 @@ const cellTexts = (locator: ReturnType<Page["getByTestId"]>) =>
   locator.locator("td").evaluateAll((cells) => cells.map((cell) => cell.textContent));
 
 it("keeps the catalogue and moves stock from the screens", async () => {
-  const { page, errors } = await openApp(browser, host.url);
-  await openTestPage(page, host.url, "/__test/articles.html", bundle);
+  const { page, errors } = await openJourneyPage(journey, "/__test/articles.html");
   await page.getByText("Aucun article dans l'inventaire").waitFor();
 
   await addArticle(page, { name: "Marteau", category: "Outillage", buy: "8", sell: "12.5" });
@@ -108,6 +92,6 @@ it("keeps the catalogue and moves stock from the screens", async () => {
   await history.getByLabel("Type").selectOption("IN");
   await history.getByText("1 mouvement(s) trouvé(s)").waitFor();
   // The ledger invariants, checked by the page that now owns the databases.
-  expect(await page.evaluate(() => (window as unknown as StockCheck).stockInvariantViolations())).toEqual([]);
+  expect(await pageChecks(page).stockViolations()).toEqual([]);
   expect(errors).toEqual([]);
 });

@@ -1,33 +1,21 @@
 import { afterAll, beforeAll, expect, it } from "vitest";
-import type { Browser, Page } from "playwright-core";
-import { launchBrowser, openApp } from "../support/browser";
-import { startHost, type TestHost } from "../support/host";
-import { bundleTestPage, openTestPage, type TestPageBundle } from "../support/testPage";
+import type { Page } from "playwright-core";
+import { startHost } from "../support/host";
+import { openJourneyPage, startJourney, type Journey } from "../support/journey";
 
-let host: TestHost;
-let browser: Browser;
-let bundle: TestPageBundle;
+let journey: Journey;
 
 beforeAll(async () => {
-  [host, browser, bundle] = await Promise.all([startHost(), launchBrowser(), bundleTestPage("tests/e2e/pages/clients.tsx")]);
+  journey = await startJourney("tests/e2e/pages/clients.tsx");
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await host?.stop();
-});
+afterAll(() => journey?.stop());
 
 const validationMessage = (page: Page, selector: string) =>
   page.locator(selector).evaluate((input) => (input as HTMLInputElement).validationMessage);
 
 it("creates, edits, searches, picks, shows and removes clients", async () => {
-  const { page, errors } = await openApp(browser, host.url);
-  const alerts: string[] = [];
-  page.on("dialog", (dialog) => {
-    alerts.push(dialog.message());
-    void dialog.accept();
-  });
-  await openTestPage(page, host.url, "/__test/clients.html", bundle);
+  const { page, errors, alerts } = await openJourneyPage(journey, "/__test/clients.html");
   await page.getByText("Gestion des clients").waitFor();
   await page.getByText("Aucun client enregistré").waitFor();
 
@@ -159,8 +147,7 @@ it("shows a client's statement with its running balance and open advance", async
       [advanceId, applicationId, invoiceId, clientId],
     );
 
-    const { page, errors } = await openApp(browser, seeded.url);
-    await openTestPage(page, seeded.url, "/__test/clients.html", bundle);
+    const { page, errors } = await openJourneyPage(journey, "/__test/clients.html", seeded);
     await page.getByRole("row", { name: /Sté Rose/ }).getByRole("button", { name: "Fiche client" }).click();
     await page.getByText("Fiche Client — Sté Rose").waitFor();
 

@@ -1,36 +1,12 @@
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
 import { afterAll, beforeAll, expect, it } from "vitest";
-import type { Browser, Page } from "playwright-core";
-import { launchBrowser, openApp } from "../support/browser";
-import { startHost, type TestHost } from "../support/host";
-import { bundleTestPage, openTestPage, type TestPageBundle } from "../support/testPage";
+import { confirmAnswers, openJourneyPage, pageChecks, startJourney, type Journey } from "../support/journey";
 
-let host: TestHost;
-let browser: Browser;
-let bundle: TestPageBundle;
-let folder: string;
-let script: string;
-
-interface PageChecks {
-  violations: () => Promise<string[]>;
-  rows: (text: string, params?: unknown[]) => Promise<Record<string, unknown>[]>;
-}
-
-const answer = (...answers: unknown[]) => writeFileSync(script, JSON.stringify(answers));
-const lastDialog = () => JSON.parse(readFileSync(`${script}.log`, "utf8").trim().split("\n").at(-1)!) as Record<string, unknown>;
+let journey: Journey;
 
 // Client Alpha: FC-00010 with goods and a service line, FC-00011 open. Client Beta: FC-00020 paid
 // in full, with an unused credit note that took two gadgets back into stock.
 beforeAll(async () => {
-  folder = mkdtempSync(join(tmpdir(), "velmora-credit-notes-"));
-  script = join(folder, "dialogs.json");
-  [host, browser, bundle] = await Promise.all([
-    startHost({ env: { VELMORA_DIALOG_SCRIPT: script } }),
-    launchBrowser(),
-    bundleTestPage("tests/e2e/pages/credit-notes.tsx"),
-  ]);
+  journey = await startJourney("tests/e2e/pages/credit-notes.tsx");
   const { initDatabase } = await import("../../ui/data/init");
   const { addClient, addInvoice } = await import("../../ui/treasury/testing/fixture");
   const { addArticle, addInvoiceWithLines } = await import("../../ui/sales/services/testing/creditNoteFixture");
@@ -67,26 +43,12 @@ beforeAll(async () => {
   );
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await host?.stop();
-  rmSync(folder, { recursive: true, force: true });
-});
-
-const checks = (page: Page) => ({
-  violations: () => page.evaluate(() => (window as unknown as PageChecks).violations()),
-  rows: (text: string) => page.evaluate((sql) => (window as unknown as PageChecks).rows(sql), text),
-});
+afterAll(() => journey?.stop());
 
 it("makes, refunds, attaches, edits and deletes credit notes with stock and balances right", async () => {
-  const { page, errors } = await openApp(browser, host.url);
-  const alerts: string[] = [];
-  page.on("dialog", (dialog) => {
-    alerts.push(dialog.message());
-    void dialog.accept();
-  });
-  await openTestPage(page, host.url, "/__test/credit-notes.html", bundle);
-  const { violations, rows } = checks(page);
+  const { page, errors, alerts } = await openJourneyPage(journey, "/__test/credit-notes.html");
+  const { violations, rows } = pageChecks(page);
+  const { answer, lastDialog } = journey;
   const stock = async (name: string) => (await rows(`SELECT stock FROM products WHERE name = '${name}'`))[0].stock;
   const footer = page.getByTestId("credit-notes-footer");
   await page.getByRole("heading", { name: "Facture d'Avoir" }).waitFor();
@@ -214,7 +176,7 @@ it("makes, refunds, attaches, edits and deletes credit notes with stock and bala
   await betaRow.getByText("29.750 TND").first().waitFor();
   expect(await stock("Gadget")).toBe(1);
 
-  answer({ dialog: "confirm", answer: true });
+  answer(...confirmAnswers(true));
   await betaRow.getByRole("button", { name: "Supprimer" }).click();
   await expect.poll(() => alerts.at(-1)).toBe("Facture d'avoir supprimée avec succès");
   expect(lastDialog()).toMatchObject({

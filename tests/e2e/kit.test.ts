@@ -1,26 +1,18 @@
 import { afterAll, beforeAll, expect, it } from "vitest";
-import type { Browser, Page } from "playwright-core";
-import { launchBrowser, openApp } from "../support/browser";
-import { startHost, type TestHost } from "../support/host";
-import { bundleTestPage, openTestPage, type TestPageBundle } from "../support/testPage";
+import type { Page } from "playwright-core";
+import { openJourneyPage, startJourney, type Journey } from "../support/journey";
 
-let host: TestHost;
-let browser: Browser;
-let bundle: TestPageBundle;
+let journey: Journey;
 let page: Page;
 let errors: string[];
 
 beforeAll(async () => {
-  [host, browser, bundle] = await Promise.all([startHost(), launchBrowser(), bundleTestPage("tests/e2e/pages/kit.tsx")]);
-  ({ page, errors } = await openApp(browser, host.url));
+  journey = await startJourney("tests/e2e/pages/kit.tsx");
+  ({ page, errors } = await openJourneyPage(journey, "/__test/kit.html"));
   await page.setViewportSize({ width: 1000, height: 800 });
-  await openTestPage(page, host.url, "/__test/kit.html", bundle);
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await host?.stop();
-});
+afterAll(() => journey?.stop());
 
 it("scrolls a wide table inside its own block, never the page", async () => {
   const widths = await page.evaluate(() => {

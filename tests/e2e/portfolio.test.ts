@@ -1,24 +1,19 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { Browser, Page } from "playwright-core";
-import { launchBrowser, openApp } from "../support/browser";
-import { startHost, type TestHost } from "../support/host";
-import { bundleTestPage, openTestPage, type TestPageBundle } from "../support/testPage";
+import type { Page } from "playwright-core";
+import { openJourneyPage, pageChecks, startJourney, type Journey } from "../support/journey";
 
-let host: TestHost;
-let browser: Browser;
-let bundle: TestPageBundle;
+let journey: Journey;
 let page: Page;
 let errors: string[];
-const alerts: string[] = [];
+let alerts: string[];
 
-interface PageChecks {
-  treasuryViolations: () => Promise<string[]>;
-  rows: (text: string, params?: unknown[]) => Promise<Record<string, unknown>[]>;
+// The page's own hook.
+interface PortfolioHooks {
   balances: () => Promise<{ caisse: number; accounts: Record<string, number> }>;
 }
 
 beforeAll(async () => {
-  [host, browser, bundle] = await Promise.all([startHost(), launchBrowser(), bundleTestPage("tests/e2e/pages/portfolio.tsx")]);
+  journey = await startJourney("tests/e2e/pages/portfolio.tsx");
   const { initDatabase } = await import("../../ui/data/init");
   const { recordInvoicePayment } = await import("../../ui/treasury/payments/invoicePayments");
   const db = await initDatabase();
@@ -49,22 +44,14 @@ beforeAll(async () => {
     bank: "STB",
     dueDate: "2024-04-01",
   });
-  ({ page, errors } = await openApp(browser, host.url));
-  page.on("dialog", (dialog) => {
-    alerts.push(dialog.message());
-    void dialog.accept();
-  });
-  await openTestPage(page, host.url, "/__test/portfolio.html", bundle);
+  ({ page, errors, alerts } = await openJourneyPage(journey, "/__test/portfolio.html"));
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await host?.stop();
-});
+afterAll(() => journey?.stop());
 
-const violations = () => page.evaluate(() => (window as unknown as PageChecks).treasuryViolations());
-const rows = (text: string) => page.evaluate((sql) => (window as unknown as PageChecks).rows(sql), text);
-const balances = () => page.evaluate(() => (window as unknown as PageChecks).balances());
+const violations = () => pageChecks(page).treasuryViolations();
+const rows = (text: string) => pageChecks(page).rows(text);
+const balances = () => page.evaluate(() => (window as unknown as PortfolioHooks).balances());
 const show = async (view: string, heading: string) => {
   await page.click(`#show-${view}`);
   await page.getByRole("heading", { name: heading, exact: true }).waitFor();

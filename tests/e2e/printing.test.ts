@@ -2,29 +2,25 @@
 // through the scripted save dialog (checked with pdfinfo / pdftotext), printing, and sending by
 // e-mail to the loopback SMTP peer. One host, one browser and one SMTP peer for every journey.
 import { execFileSync } from "node:child_process";
-import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { Browser, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import { createStockMovementGroup } from "../../ui/articles/services/stockGroups";
 import { upsertCompanySetting } from "../../ui/data/companySettings";
 import { initDatabase } from "../../ui/data/init";
 import { invoke } from "../../ui/host/invoke";
 import { amountInFrenchWords } from "../../ui/printing/amountInWords";
-import { launchBrowser, openApp } from "../support/browser";
-import { startHost, type TestHost } from "../support/host";
+import { openApp } from "../support/browser";
+import { openJourneyPage, startJourney, type Journey } from "../support/journey";
 import { startSmtpPeer, type SmtpPeer } from "../support/smtp";
-import { bundleTestPage, openTestPage, type TestPageBundle } from "../support/testPage";
 
 const SENDER = `compta.${process.pid}.${Date.now()}@velmora.test`;
 // Typed with the provider's blanks; the host stores it without them.
 const PASSWORD = "abcd efgh ijkl mnop";
 
-let host: TestHost;
-let browser: Browser;
-let bundle: TestPageBundle;
+let journey: Journey;
 let smtp: SmtpPeer;
-let script: string;
 
 // Invoice id → number of lines; 99 has long designations that wrap over several lines.
 const INVOICES: Record<number, number> = { 15: 15, 16: 16, 40: 40, 54: 54, 99: 18 };
@@ -73,25 +69,17 @@ async function seed() {
 
 beforeAll(async () => {
   smtp = await startSmtpPeer(SENDER, PASSWORD.replaceAll(" ", ""));
-  const folder = (await import("node:fs")).mkdtempSync(join((await import("node:os")).tmpdir(), "velmora-print-"));
-  script = join(folder, "dialogs.json");
-  writeFileSync(script, "[]");
-  [host, browser, bundle] = await Promise.all([
-    startHost({ env: { VELMORA_DIALOG_SCRIPT: script, SSL_CERT_FILE: smtp.ca } }),
-    launchBrowser(),
-    bundleTestPage("tests/e2e/pages/printing.tsx"),
-  ]);
+  journey = await startJourney("tests/e2e/pages/printing.tsx", { env: { SSL_CERT_FILE: smtp.ca } });
   await seed();
 });
 
 afterAll(async () => {
-  await browser?.close();
-  await host?.stop();
+  await journey?.stop();
   await smtp?.stop();
 });
 
 function answerSaveDialog(path: string | null) {
-  writeFileSync(script, JSON.stringify([{ dialog: "save", answer: path }]));
+  journey.answer({ dialog: "save", answer: path });
 }
 
 async function waitForFile(path: string) {
@@ -121,8 +109,7 @@ describe("the print preview", () => {
   let errors: string[];
 
   beforeAll(async () => {
-    ({ page, errors } = await openApp(browser, host.url));
-    await openTestPage(page, host.url, "/__test/printing.html", bundle);
+    ({ page, errors } = await openJourneyPage(journey, "/__test/printing.html"));
     await page.waitForFunction(() => "showPreview" in window);
   });
 
@@ -139,7 +126,7 @@ describe("the print preview", () => {
     async (id) => {
       await show("facture-client", id);
       const pages = await page.getByTestId("print-page").count();
-      const out = join(host.home, `facture-${id}.pdf`);
+      const out = join(journey.host.home, `facture-${id}.pdf`);
       answerSaveDialog(out);
       await page.getByRole("button", { name: "Télécharger PDF" }).click();
       await waitForFile(out);
@@ -160,8 +147,7 @@ describe("the print preview", () => {
     answerSaveDialog(null);
     await page.getByRole("button", { name: "Télécharger PDF" }).click();
     await page.getByRole("button", { name: "Télécharger PDF" }).and(page.locator(":enabled")).waitFor();
-    const log = readFileSync(`${script}.log`, "utf8").trim().split("\n");
-    expect(JSON.parse(log[log.length - 1]).defaultPath).toBe("Facture N° 00015.pdf");
+    expect(journey.lastDialog()?.defaultPath).toBe("Facture N° 00015.pdf");
     expect(await page.locator(".text-destructive").count()).toBe(0);
 
     const started = Date.now();
@@ -200,7 +186,7 @@ describe("the print preview", () => {
 });
 
 it("opens a stock entry from the history's eye in the application and carries its style sheet into the PDF", async () => {
-  const { page, errors } = await openApp(browser, host.url);
+  const { page, errors } = await openApp(journey.browser, journey.host.url);
   const generated = captureGeneratePdf(page);
   await page.locator("#app-password").fill("4071");
   await page.getByRole("button", { name: "Accéder" }).click();
@@ -211,7 +197,7 @@ it("opens a stock entry from the history's eye in the application and carries it
   await preview.getByTestId("print-page").first().waitFor();
   expect(await preview.getByTestId("print-page").first().textContent()).toContain("Bon d'entréeN°00001");
 
-  const out = join(host.home, "entree.pdf");
+  const out = join(journey.host.home, "entree.pdf");
   answerSaveDialog(out);
   await preview.getByRole("button", { name: "Télécharger PDF" }).click();
   await waitForFile(out);

@@ -1,22 +1,16 @@
 import { afterAll, beforeAll, expect, it } from "vitest";
-import type { Browser, Page } from "playwright-core";
-import { launchBrowser, openApp } from "../support/browser";
-import { startHost, type TestHost } from "../support/host";
-import { bundleTestPage, openTestPage, type TestPageBundle } from "../support/testPage";
+import { openJourneyPage, pageChecks, startJourney, type Journey } from "../support/journey";
 
-let host: TestHost;
-let browser: Browser;
-let bundle: TestPageBundle;
+let journey: Journey;
 let accountId: number;
 
-interface PageChecks {
-  treasuryViolations: () => Promise<string[]>;
-  rows: (text: string, params?: unknown[]) => Promise<Record<string, unknown>[]>;
+// The page's own hook: the bank's answer on a cheque.
+interface ReglementsHooks {
   returnUnpaid: (instrumentId: number, bankAccountId: number) => Promise<void>;
 }
 
 beforeAll(async () => {
-  [host, browser, bundle] = await Promise.all([startHost(), launchBrowser(), bundleTestPage("tests/e2e/pages/reglements.tsx")]);
+  journey = await startJourney("tests/e2e/pages/reglements.tsx");
   const { initDatabase } = await import("../../ui/data/init");
   const { recordInvoicePayment } = await import("../../ui/treasury/payments/invoicePayments");
   const db = await initDatabase();
@@ -45,20 +39,11 @@ beforeAll(async () => {
   });
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await host?.stop();
-});
-
-const checks = (page: Page) => ({
-  violations: () => page.evaluate(() => (window as unknown as PageChecks).treasuryViolations()),
-  rows: (text: string) => page.evaluate((sql) => (window as unknown as PageChecks).rows(sql), text),
-});
+afterAll(() => journey?.stop());
 
 it("records, shows, changes and deletes an advance, and guards an unpaid cheque's payment", async () => {
-  const { page, errors } = await openApp(browser, host.url);
-  await openTestPage(page, host.url, "/__test/reglements.html", bundle);
-  const { violations, rows } = checks(page);
+  const { page, errors } = await openJourneyPage(journey, "/__test/reglements.html");
+  const { treasuryViolations: violations, rows } = pageChecks(page);
   await page.getByRole("heading", { name: "Gestion des règlements" }).waitFor();
   await page.getByRole("row", { name: /Règlement \(FC-00001\)/ }).waitFor();
 
@@ -125,7 +110,7 @@ it("records, shows, changes and deletes an advance, and guards an unpaid cheque'
 
   // The invoice's cheque comes back unpaid: its delete is disabled with the refusal as tooltip.
   const [cheque] = await rows("SELECT id FROM portefeuille_items WHERE reference = 'CH-1'");
-  await page.evaluate(([id, account]) => (window as unknown as PageChecks).returnUnpaid(id, account), [Number(cheque.id), accountId]);
+  await page.evaluate(([id, account]) => (window as unknown as ReglementsHooks).returnUnpaid(id, account), [Number(cheque.id), accountId]);
   await page.reload();
   await page.click("#grant");
   const paymentRow = page.getByRole("row", { name: /Règlement \(FC-00001\)/ });

@@ -1,36 +1,17 @@
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, expect, it } from "vitest";
-import type { Browser, Page } from "playwright-core";
-import { launchBrowser, openApp } from "../support/browser";
-import { startHost, type TestHost } from "../support/host";
-import { bundleTestPage, openTestPage, type TestPageBundle } from "../support/testPage";
+import type { Page } from "playwright-core";
+import { openJourneyPage, pageChecks, startJourney, type Journey } from "../support/journey";
 
-let host: TestHost;
-let browser: Browser;
-let bundle: TestPageBundle;
-let folder: string;
-let script: string;
+let journey: Journey;
 let accountA: number;
 let accountB: number;
 
-interface PageChecks {
-  treasuryViolations: () => Promise<string[]>;
-  rows: (text: string, params?: unknown[]) => Promise<Record<string, unknown>[]>;
-}
-
-const answer = (...answers: unknown[]) => writeFileSync(script, JSON.stringify(answers));
-const dialogCount = () => (existsSync(`${script}.log`) ? readFileSync(`${script}.log`, "utf8").trim().split("\n").length : 0);
+const dialogCount = () => journey.dialogs().length;
 
 beforeAll(async () => {
-  folder = mkdtempSync(join(tmpdir(), "velmora-releves-"));
-  script = join(folder, "dialogs.json");
-  [host, browser, bundle] = await Promise.all([
-    startHost({ env: { VELMORA_DIALOG_SCRIPT: script } }),
-    launchBrowser(),
-    bundleTestPage("tests/e2e/pages/releves.tsx"),
-  ]);
+  journey = await startJourney("tests/e2e/pages/releves.tsx");
   const { initDatabase } = await import("../../ui/data/init");
   const { toLocalIsoDate } = await import("../../ui/data/dates");
   const { createRecette } = await import("../../ui/treasury/receipts/recettes");
@@ -53,25 +34,12 @@ beforeAll(async () => {
   await createTreasuryTransfer({ type: "caisse_to_bank", date: today, amount: 30, toBankId: accountA });
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await host?.stop();
-  rmSync(folder, { recursive: true, force: true });
-});
+afterAll(() => journey?.stop());
 
 async function openStatement(path: string) {
-  const { page, errors } = await openApp(browser, host.url);
-  const alerts: string[] = [];
-  page.on("dialog", (dialog) => {
-    alerts.push(dialog.message());
-    void dialog.accept();
-  });
-  await openTestPage(page, host.url, path, bundle);
-  const checks = {
-    violations: () => page.evaluate(() => (window as unknown as PageChecks).treasuryViolations()),
-    rows: (text: string) => page.evaluate((sql) => (window as unknown as PageChecks).rows(sql), text),
-  };
-  return { page, errors, alerts, ...checks, summary: page.getByTestId("statement-summary") };
+  const opened = await openJourneyPage(journey, path);
+  const { treasuryViolations: violations, rows } = pageChecks(opened.page);
+  return { ...opened, violations, rows, summary: opened.page.getByTestId("statement-summary") };
 }
 
 async function fillLine(page: Page, fields: { partie?: string; libelle?: string; amount?: string; direction?: "credit" | "debit" }) {
@@ -83,6 +51,7 @@ async function fillLine(page: Page, fields: { partie?: string; libelle?: string;
 
 it("cash statement: manual lines added, changed and deleted with the summary following; export failures shown", async () => {
   const { page, errors, alerts, violations, rows, summary } = await openStatement("/__test/releve-caisse.html");
+  const { answer, lastDialog, folder } = journey;
   await page.getByRole("heading", { name: "Relevé de caisse" }).waitFor();
   await page.getByRole("row", { name: /Ali\s+Vente/ }).waitFor();
   expect(await page.getByRole("row", { name: /Banque BIAT — Compte A\s+Versement à la banque\s+30\.000 TND\s+—/ }).count()).toBe(1);
@@ -150,8 +119,7 @@ it("cash statement: manual lines added, changed and deleted with the summary fol
   await exporting.getByRole("button", { name: "Exporter" }).click();
   await exporting.waitFor({ state: "detached" });
   expect(existsSync(chosen)).toBe(true);
-  const saveDialog = JSON.parse(readFileSync(`${script}.log`, "utf8").trim().split("\n").at(-1)!) as Record<string, string>;
-  expect(saveDialog.defaultPath).toMatch(/^relevé de caisse \d{4}-\d\d-01_\d{4}-\d\d-\d\d\.xlsx$/);
+  expect(lastDialog()?.defaultPath).toMatch(/^relevé de caisse \d{4}-\d\d-01_\d{4}-\d\d-\d\d\.xlsx$/);
 
   // A start day after the end day is refused before anything is built.
   await page.getByRole("button", { name: "Exporter vers Excel" }).click();

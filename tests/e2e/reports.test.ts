@@ -1,29 +1,13 @@
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { existsSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, expect, it } from "vitest";
-import type { Browser } from "playwright-core";
-import { launchBrowser, openApp } from "../support/browser";
-import { startHost, type TestHost } from "../support/host";
-import { bundleTestPage, openTestPage, type TestPageBundle } from "../support/testPage";
+import { openJourneyPage, pageChecks, startJourney, type Journey } from "../support/journey";
 
-let host: TestHost;
-let browser: Browser;
-let bundle: TestPageBundle;
-let folder: string;
-let script: string;
-
-const answer = (...answers: unknown[]) => writeFileSync(script, JSON.stringify(answers));
+let journey: Journey;
 
 beforeAll(async () => {
-  folder = mkdtempSync(join(tmpdir(), "velmora-etats-"));
-  script = join(folder, "dialogs.json");
-  [host, browser, bundle] = await Promise.all([
-    startHost({ env: { VELMORA_DIALOG_SCRIPT: script } }),
-    launchBrowser(),
-    bundleTestPage("tests/e2e/pages/reports.tsx"),
-  ]);
+  journey = await startJourney("tests/e2e/pages/reports.tsx");
   const { initDatabase } = await import("../../ui/data/init");
   const db = await initDatabase();
   const { lastInsertId: client } = await db.execute("INSERT INTO clients (societe, nom) VALUES ('Sté Jasmin', 'Karim')");
@@ -38,15 +22,12 @@ beforeAll(async () => {
   }
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await host?.stop();
-  rmSync(folder, { recursive: true, force: true });
-});
+afterAll(() => journey?.stop());
 
 it("shows reports, exports the one on screen and reports a failing one", async () => {
-  const { page, errors } = await openApp(browser, host.url);
-  await openTestPage(page, host.url, "/__test/reports.html", bundle);
+  const { page, errors } = await openJourneyPage(journey, "/__test/reports.html");
+  const { execute } = pageChecks(page);
+  const { answer, folder } = journey;
   await page.getByRole("heading", { name: "États" }).waitFor();
   expect(await page.getByRole("radio", { name: "Liste des factures payées" }).isChecked()).toBe(true);
   expect(await page.locator("table").count()).toBe(0);
@@ -89,7 +70,6 @@ it("shows reports, exports the one on screen and reports a failing one", async (
   expect(await page.getByRole("alert").count()).toBe(0);
 
   // A report whose table is gone fails with the host's message, and the table goes.
-  const execute = (sql: string) => page.evaluate((text) => (window as unknown as { execute: (sql: string) => Promise<unknown> }).execute(text), sql);
   await execute("ALTER TABLE invoices RENAME TO invoices_away");
   try {
     await display.click();

@@ -1,49 +1,28 @@
-import { copyFileSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { copyFileSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { afterAll, beforeAll, expect, it } from "vitest";
-import type { Browser } from "playwright-core";
-import { launchBrowser, openApp } from "../support/browser";
-import { startHost, type TestHost } from "../support/host";
-import { bundleTestPage, openTestPage, type TestPageBundle } from "../support/testPage";
+import { confirmAnswers, openJourneyPage, startJourney, type Journey } from "../support/journey";
 
-let host: TestHost;
-let browser: Browser;
-let bundle: TestPageBundle;
-let folder: string;
-let script: string;
+let journey: Journey;
 let logo: string;
 
 beforeAll(async () => {
-  folder = mkdtempSync(join(tmpdir(), "velmora-settings-e2e-"));
-  script = join(folder, "dialogs.json");
-  logo = join(folder, "logo société.png");
-  copyFileSync(resolve(__dirname, "../../ui/public/logo.png"), logo);
-  const installation = join(folder, "installation.json");
-  writeFileSync(installation, '{"defaultPasswords": {"startup": "1111", "modification": "2222"}}');
-  [host, browser, bundle] = await Promise.all([
-    startHost({ env: { VELMORA_DIALOG_SCRIPT: script, VELMORA_INSTALLATION_SETTINGS: installation } }),
-    launchBrowser(),
-    bundleTestPage("tests/e2e/pages/settings.tsx"),
-  ]);
+  journey = await startJourney("tests/e2e/pages/settings.tsx", {
+    prepare: (folder) => {
+      logo = join(folder, "logo société.png");
+      copyFileSync(resolve(__dirname, "../../ui/public/logo.png"), logo);
+      const installation = join(folder, "installation.json");
+      writeFileSync(installation, '{"defaultPasswords": {"startup": "1111", "modification": "2222"}}');
+      return { VELMORA_INSTALLATION_SETTINGS: installation };
+    },
+  });
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await host?.stop();
-  rmSync(folder, { recursive: true, force: true });
-});
-
-const answer = (...answers: unknown[]) => writeFileSync(script, JSON.stringify(answers));
+afterAll(() => journey?.stop());
 
 it("edits and saves the settings, bank accounts, a counter and a protection", async () => {
-  const { page, errors } = await openApp(browser, host.url);
-  const alerts: string[] = [];
-  page.on("dialog", (dialog) => {
-    alerts.push(dialog.message());
-    void dialog.accept();
-  });
-  await openTestPage(page, host.url, "/__test/settings.html", bundle);
+  const { page, errors, alerts } = await openJourneyPage(journey, "/__test/settings.html");
+  const { answer } = journey;
   await page.getByRole("heading", { name: "Paramètres", exact: true }).waitFor();
 
   // The logo picked through the dialog shows before any save.
@@ -110,7 +89,7 @@ it("edits and saves the settings, bank accounts, a counter and a protection", as
   await page.fill("#bank-account_name", "Compte courant");
   await dialog.getByRole("button", { name: "Enregistrer" }).click();
   await bank.getByRole("cell", { name: "Compte courant" }).waitFor();
-  answer({ dialog: "confirm", answer: true });
+  answer(...confirmAnswers(true));
   await row.getByTitle("Supprimer").click();
   await bank.getByText("Aucun compte enregistré").waitFor();
 

@@ -1,45 +1,28 @@
 import { afterAll, beforeAll, expect, it } from "vitest";
-import type { Browser, Page } from "playwright-core";
-import { launchBrowser, openApp } from "../support/browser";
-import { startHost, type TestHost } from "../support/host";
-import { bundleTestPage, openTestPage, type TestPageBundle } from "../support/testPage";
+import type { Page } from "playwright-core";
+import { openJourneyPage, pageChecks, startJourney, type Journey } from "../support/journey";
 
-let host: TestHost;
-let browser: Browser;
-let bundle: TestPageBundle;
+let journey: Journey;
 
-interface PageChecks {
-  treasuryViolations: () => Promise<string[]>;
-  rows: (text: string) => Promise<Record<string, unknown>[]>;
+// The page's own hook.
+interface StaffHooks {
   caisse: () => Promise<number>;
 }
 
 beforeAll(async () => {
-  [host, browser, bundle] = await Promise.all([startHost(), launchBrowser(), bundleTestPage("tests/e2e/pages/staff.tsx")]);
+  journey = await startJourney("tests/e2e/pages/staff.tsx");
   const { initDatabase } = await import("../../ui/data/init");
   await initDatabase();
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await host?.stop();
-});
+afterAll(() => journey?.stop());
 
-const checks = (page: Page) => ({
-  violations: () => page.evaluate(() => (window as unknown as PageChecks).treasuryViolations()),
-  rows: (text: string) => page.evaluate((sql) => (window as unknown as PageChecks).rows(sql), text),
-  caisse: () => page.evaluate(() => (window as unknown as PageChecks).caisse()),
-});
-
-// Fills the employee dialog's fields and saves; answers the alert's text, if one was raised.
+// Fills the employee dialog's fields and saves; answers the alert's text, if one was raised (the
+// journey's page accepts it).
 async function saveEmployee(page: Page, fields: Record<string, string>): Promise<string | null> {
   for (const [id, value] of Object.entries(fields)) await page.fill(`#employee-${id}`, value);
   const alert = page.waitForEvent("dialog", { timeout: 3000 }).then(
-    async (dialog) => {
-      const text = dialog.message();
-      await dialog.accept();
-      return text;
-    },
+    (dialog) => dialog.message(),
     () => null,
   );
   await page.getByRole("dialog").getByRole("button", { name: "Enregistrer" }).click();
@@ -47,9 +30,9 @@ async function saveEmployee(page: Page, fields: Record<string, string>): Promise
 }
 
 it("registers and edits an employee, records presence and pays a salary in cash", async () => {
-  const { page, errors } = await openApp(browser, host.url);
-  await openTestPage(page, host.url, "/__test/staff.html", bundle);
-  const { violations, rows, caisse } = checks(page);
+  const { page, errors } = await openJourneyPage(journey, "/__test/staff.html");
+  const { treasuryViolations: violations, rows } = pageChecks(page);
+  const caisse = () => page.evaluate(() => (window as unknown as StaffHooks).caisse());
   await page.getByText("Aucun employé trouvé").waitFor();
   expect(await page.getByRole("button", { name: "Modifier" }).count()).toBe(0);
 

@@ -1,15 +1,10 @@
 import { afterAll, beforeAll, expect, it } from "vitest";
-import type { Browser } from "playwright-core";
-import { launchBrowser, openApp } from "../support/browser";
-import { startHost, type TestHost } from "../support/host";
-import { bundleTestPage, openTestPage, type TestPageBundle } from "../support/testPage";
+import { openJourneyPage, startJourney, type Journey } from "../support/journey";
 
-let host: TestHost;
-let browser: Browser;
-let bundle: TestPageBundle;
+let journey: Journey;
 
 beforeAll(async () => {
-  [host, browser, bundle] = await Promise.all([startHost(), launchBrowser(), bundleTestPage("tests/e2e/pages/statistics.tsx")]);
+  journey = await startJourney("tests/e2e/pages/statistics.tsx");
   const { initDatabase } = await import("../../ui/data/init");
   const db = await initDatabase();
   const { lastInsertId: client } = await db.execute("INSERT INTO clients (societe, nom) VALUES ('Sté Jasmin', 'Karim')");
@@ -29,14 +24,10 @@ beforeAll(async () => {
   );
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await host?.stop();
-});
+afterAll(() => journey?.stop());
 
 it("shows sales and purchase statistics by period, client and label", async () => {
-  const { page, errors } = await openApp(browser, host.url);
-  await openTestPage(page, host.url, "/__test/statistics.html", bundle);
+  const { page, errors } = await openJourneyPage(journey, "/__test/statistics.html");
   await page.getByRole("heading", { name: "Statistiques de vente" }).waitFor();
   const card = (title: string) => page.getByRole("group", { name: title });
   await card("Nombre de factures").getByText("3").waitFor();

@@ -1,24 +1,18 @@
-import { afterAll, beforeAll, beforeEach, expect, it } from "vitest";
-import type { Browser, Page } from "playwright-core";
-import { launchBrowser, openApp } from "../support/browser";
-import { startHost, type TestHost } from "../support/host";
-import { bundleTestPage, openTestPage, type TestPageBundle } from "../support/testPage";
+import { afterAll, beforeAll, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { openJourneyPage, pageChecks, startJourney, type Journey } from "../support/journey";
 
-let host: TestHost;
-let browser: Browser;
-let bundle: TestPageBundle;
+let journey: Journey;
 let accountId: number;
 
-interface PageChecks {
-  treasuryViolations: () => Promise<string[]>;
-  rows: (text: string, params?: unknown[]) => Promise<Record<string, unknown>[]>;
-  execute: (text: string, params?: unknown[]) => Promise<unknown>;
+// The page's own hooks.
+interface TreasuryHooks {
   balances: (bankAccountId: number) => Promise<{ caisse: number; bank: number }>;
   writeOff: (instrumentId: number, bankAccountId: number) => Promise<void>;
 }
 
 beforeAll(async () => {
-  [host, browser, bundle] = await Promise.all([startHost(), launchBrowser(), bundleTestPage("tests/e2e/pages/treasury.tsx")]);
+  journey = await startJourney("tests/e2e/pages/treasury.tsx");
   const { initDatabase } = await import("../../ui/data/init");
   const db = await initDatabase();
   accountId = (
@@ -29,23 +23,16 @@ beforeAll(async () => {
   ).lastInsertId;
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await host?.stop();
-});
+afterAll(() => journey?.stop());
 
 let page: Page;
 let errors: string[];
 
 // Each journey starts from an empty treasury: cash 300.000, the account 1200.000.
-beforeEach(async () => {
-  ({ page, errors } = await openApp(browser, host.url));
-});
-
 async function open(path: string): Promise<void> {
-  await openTestPage(page, host.url, path, bundle);
+  ({ page, errors } = await openJourneyPage(journey, path));
   await page.locator("#grant").waitFor();
-  const { execute } = checks();
+  const { execute } = pageChecks(page);
   for (const table of ["caisse_movements", "bank_account_movements", "portefeuille_items", "recettes", "treasury_transfers"]) {
     await execute(`DELETE FROM ${table}`);
   }
@@ -55,21 +42,17 @@ async function open(path: string): Promise<void> {
   await page.reload();
 }
 
-const checks = () => ({
-  violations: () => page.evaluate(() => (window as unknown as PageChecks).treasuryViolations()),
-  rows: (text: string) => page.evaluate((sql) => (window as unknown as PageChecks).rows(sql), text),
-  execute: (text: string) => page.evaluate((sql) => (window as unknown as PageChecks).execute(sql), text),
-  balances: () => page.evaluate((id) => (window as unknown as PageChecks).balances(id), accountId),
-});
+const checks = () => {
+  const { treasuryViolations: violations, rows } = pageChecks(page);
+  return {
+    violations,
+    rows,
+    balances: () => page.evaluate((id) => (window as unknown as TreasuryHooks).balances(id), accountId),
+  };
+};
 
-// Answers the next browser alert and gives its message.
-const nextAlert = () =>
-  new Promise<string>((resolve) => {
-    page.once("dialog", (dialog) => {
-      resolve(dialog.message());
-      void dialog.accept();
-    });
-  });
+// The next browser alert's message (the journey's page accepts it).
+const nextAlert = () => new Promise<string>((resolve) => page.once("dialog", (dialog) => resolve(dialog.message())));
 
 it("records receipts, finds them by label, changes and deletes them, and freezes a written-off cheque", async () => {
   await open("/__test/recettes.html");
@@ -139,7 +122,7 @@ it("records receipts, finds them by label, changes and deletes them, and freezes
 
   // The cheque comes back unpaid and is written off: its pencil and bin are disabled with the reasons.
   const [cheque] = await rows("SELECT id FROM portefeuille_items");
-  await page.evaluate(([id, account]) => (window as unknown as PageChecks).writeOff(id, account), [Number(cheque.id), accountId]);
+  await page.evaluate(([id, account]) => (window as unknown as TreasuryHooks).writeOff(id, account), [Number(cheque.id), accountId]);
   await page.reload();
   await page.click("#grant");
   await chequeRow.waitFor();

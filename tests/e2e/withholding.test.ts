@@ -1,50 +1,27 @@
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync, readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, expect, it } from "vitest";
-import type { Browser, Page } from "playwright-core";
-import { launchBrowser, openApp } from "../support/browser";
-import { startHost, type TestHost } from "../support/host";
-import { bundleTestPage, openTestPage, type TestPageBundle } from "../support/testPage";
+import type { Page } from "playwright-core";
+import { openJourneyPage, pageChecks, startJourney, type Journey } from "../support/journey";
 
 // Hand-written from the file's layout rules, never from the program's output.
 const GOLDEN = join(__dirname, "../../ui/purchasing/withholding/testing/golden");
 
-let host: TestHost;
-let browser: Browser;
-let bundle: TestPageBundle;
-let folder: string;
-let script: string;
+let journey: Journey;
 let page: Page;
 const invoices: Record<string, number> = {};
 
-interface PageHooks {
+// The page's own hook.
+interface WithholdingHooks {
   openWithholding: (invoice: { id: number; document_number: string }) => void;
-  rows: (text: string, params?: unknown[]) => Promise<Record<string, unknown>[]>;
-  execute: (text: string, params?: unknown[]) => Promise<unknown>;
 }
 
-const answer = (...answers: unknown[]) => writeFileSync(script, JSON.stringify(answers));
-const dialogLog = (): Record<string, unknown>[] =>
-  existsSync(`${script}.log`)
-    ? readFileSync(`${script}.log`, "utf8")
-        .trim()
-        .split("\n")
-        .filter(Boolean)
-        .map((line) => JSON.parse(line) as Record<string, unknown>)
-    : [];
+const dialogLog = () => journey.dialogs();
 const lastMessage = () => dialogLog().filter((entry) => entry.dialog === "message").at(-1)?.message;
 
 beforeAll(async () => {
-  folder = mkdtempSync(join(tmpdir(), "velmora-rs-"));
-  script = join(folder, "dialogs.json");
-  answer();
-  [host, browser, bundle] = await Promise.all([
-    startHost({ env: { VELMORA_DIALOG_SCRIPT: script } }),
-    launchBrowser(),
-    bundleTestPage("tests/e2e/pages/withholding.tsx"),
-  ]);
+  journey = await startJourney("tests/e2e/pages/withholding.tsx");
   const { initDatabase } = await import("../../ui/data/init");
   const { upsertCompanySetting } = await import("../../ui/data/companySettings");
   const { addSupplier, addPaidInvoice } = await import("../../ui/purchasing/withholding/testing/seed");
@@ -97,24 +74,17 @@ beforeAll(async () => {
   });
   invoices.passport = await addPaidInvoice(db, passport, { ...invoice, number: "FF-2024-061" }, [["2024-06-12", 500]]);
 
-  ({ page } = await openApp(browser, host.url));
-  await openTestPage(page, host.url, "/__test/withholding.html", bundle);
+  ({ page } = await openJourneyPage(journey, "/__test/withholding.html"));
   await page.locator("#state").waitFor();
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await host?.stop();
-  rmSync(folder, { recursive: true, force: true });
-});
+afterAll(() => journey?.stop());
 
 const hooks = () => ({
   open: (id: number, document_number: string) =>
-    page.evaluate((invoice) => (window as unknown as PageHooks).openWithholding(invoice), { id, document_number }),
-  counter: () =>
-    page.evaluate(async () => (await (window as unknown as PageHooks).rows("SELECT value FROM company_settings WHERE key = 'rs_ref_counter'"))[0]?.value),
-  setCounter: (value: string) =>
-    page.evaluate((v) => (window as unknown as PageHooks).execute("UPDATE company_settings SET value = ? WHERE key = 'rs_ref_counter'", [v]), value),
+    page.evaluate((invoice) => (window as unknown as WithholdingHooks).openWithholding(invoice), { id, document_number }),
+  counter: async () => (await pageChecks(page).rows("SELECT value FROM company_settings WHERE key = 'rs_ref_counter'"))[0]?.value,
+  setCounter: (value: string) => pageChecks(page).execute("UPDATE company_settings SET value = ? WHERE key = 'rs_ref_counter'", [value]),
 });
 
 async function openOn(id: number, number: string) {
@@ -132,7 +102,7 @@ function expectGolden(path: string, golden: string) {
 
 it("declares a resident's month with the TVA withheld at 25 %, after a cancelled folder pick", async () => {
   const { counter } = hooks();
-  const out = join(folder, "matricule");
+  const out = join(journey.folder, "matricule");
   mkdirSync(out);
   const dialog = await openOn(invoices.matricule, "FF-2024-031");
   expect(await page.inputValue("#rs-code")).toBe("RS7_000001");
@@ -163,7 +133,7 @@ it("declares a resident's month with the TVA withheld at 25 %, after a cancelled
   await dialog.getByText("Configuration valide — prêt à générer 1 fichier XML.").waitFor();
 
   // Cancelling the folder picker writes nothing and draws no reference.
-  answer({ dialog: "open", answer: null });
+  journey.answer({ dialog: "open", answer: null });
   const generate = dialog.getByRole("button", { name: "Générer 1 fichier XML" });
   await generate.click();
   await expect.poll(() => dialogLog().filter((entry) => entry.dialog === "open").length).toBe(1);
@@ -173,7 +143,7 @@ it("declares a resident's month with the TVA withheld at 25 %, after a cancelled
   expect(await counter()).toBe("26000");
   expect(readdirSync(out)).toEqual([]);
 
-  answer({ dialog: "open", answer: out }, { dialog: "message", answer: true });
+  journey.answer({ dialog: "open", answer: out }, { dialog: "message", answer: true });
   await generate.click();
   await dialog.waitFor({ state: "detached" });
   expect(lastMessage()).toBe(`1 fichier(s) XML généré(s) dans :\n${out}\n\n- 1234567A-2024-03-0.xml`);
@@ -182,19 +152,19 @@ it("declares a resident's month with the TVA withheld at 25 %, after a cancelled
 });
 
 it("declares a CIN holder with a birth date and no contact", async () => {
-  const out = join(folder, "cin");
+  const out = join(journey.folder, "cin");
   mkdirSync(out);
   await hooks().setCounter("26100");
   const dialog = await openOn(invoices.cin, "FF-2024-050");
   await dialog.getByText("Numéro de téléphone du fournisseur vide — il sera omis du certificat.").waitFor();
-  answer({ dialog: "open", answer: out }, { dialog: "message", answer: true });
+  journey.answer({ dialog: "open", answer: out }, { dialog: "message", answer: true });
   await dialog.getByRole("button", { name: "Générer 1 fichier XML" }).click();
   await dialog.waitFor({ state: "detached" });
   expectGolden(join(out, "1234567A-2024-05-0.xml"), "cin-birth-date.xml");
 });
 
 it("files a corrective declaration for a non-resident passport holder, the tax borne by the payer", async () => {
-  const out = join(folder, "passport");
+  const out = join(journey.folder, "passport");
   mkdirSync(out);
   await hooks().setCounter("26200");
   const dialog = await openOn(invoices.passport, "FF-2024-061");
@@ -205,7 +175,7 @@ it("files a corrective declaration for a non-resident passport holder, the tax b
   await dialog.getByLabel("P_Charge (prise en charge)").check();
   await dialog.getByLabel("Rectificatif (1)").check();
   await dialog.getByText("1234567A-2024-06-1.xml").waitFor();
-  answer({ dialog: "open", answer: out }, { dialog: "message", answer: true });
+  journey.answer({ dialog: "open", answer: out }, { dialog: "message", answer: true });
   await dialog.getByRole("button", { name: "Générer 1 fichier XML" }).click();
   await dialog.waitFor({ state: "detached" });
   expectGolden(join(out, "1234567A-2024-06-1.xml"), "passport-non-resident.xml");
@@ -213,11 +183,11 @@ it("files a corrective declaration for a non-resident passport holder, the tax b
 
 it("keeps the first file and both references when the second file cannot be written", async () => {
   const { counter, setCounter } = hooks();
-  const out = join(folder, "blocked");
+  const out = join(journey.folder, "blocked");
   mkdirSync(join(out, "1234567A-2024-04-0.xml"), { recursive: true });
   await setCounter("26300");
   const dialog = await openOn(invoices.twoMonths, "FF-2024-032");
-  answer({ dialog: "open", answer: out }, { dialog: "message", answer: true });
+  journey.answer({ dialog: "open", answer: out }, { dialog: "message", answer: true });
   await dialog.getByRole("button", { name: "Générer 2 fichiers XML" }).click();
   await expect.poll(() => lastMessage()).toMatch(/^Erreur lors de la génération : \S/);
   await dialog.getByRole("button", { name: "Générer 2 fichiers XML" }).waitFor();
@@ -240,7 +210,7 @@ it("skips a month below the threshold, and blocks generation without the company
   await dialog.getByRole("button", { name: "Annuler" }).click();
   await dialog.waitFor({ state: "detached" });
 
-  await page.evaluate(() => (window as unknown as PageHooks).execute("UPDATE company_settings SET value = '' WHERE key = 'tax_id'"));
+  await pageChecks(page).execute("UPDATE company_settings SET value = '' WHERE key = 'tax_id'");
   try {
     const reopened = await openOn(invoices.threshold, "FF-2024-033");
     await reopened
@@ -250,6 +220,6 @@ it("skips a month below the threshold, and blocks generation without the company
     expect(await reopened.getByRole("button", { name: "Générer 1 fichier XML" }).isDisabled()).toBe(true);
     await reopened.getByRole("button", { name: "Annuler" }).click();
   } finally {
-    await page.evaluate(() => (window as unknown as PageHooks).execute("UPDATE company_settings SET value = '1234567A' WHERE key = 'tax_id'"));
+    await pageChecks(page).execute("UPDATE company_settings SET value = '1234567A' WHERE key = 'tax_id'");
   }
 });

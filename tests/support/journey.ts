@@ -77,15 +77,16 @@ export interface JourneyPage {
   alerts: string[];
 }
 
-// Opens a test page (`path` under the host's origin, e.g. "/__test/depenses.html").
-export async function openJourneyPage(journey: Journey, path: string): Promise<JourneyPage> {
-  const { page, errors } = await openApp(journey.browser, journey.host.url);
+// Opens a test page (`path` under the host's origin, e.g. "/__test/depenses.html"), on the
+// journey's host or on another one the file started (a second start over other data).
+export async function openJourneyPage(journey: Journey, path: string, host: TestHost = journey.host): Promise<JourneyPage> {
+  const { page, errors } = await openApp(journey.browser, host.url);
   const alerts: string[] = [];
   page.on("dialog", (dialog) => {
     alerts.push(dialog.message());
     void dialog.accept();
   });
-  await openTestPage(page, journey.host.url, path, journey.bundle);
+  await openTestPage(page, host.url, path, journey.bundle);
   return { page, errors, alerts };
 }
 

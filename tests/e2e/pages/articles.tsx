@@ -1,12 +1,9 @@
 // A test page on the host's origin: the articles page over the real data layer, with modifications
 // granted as after the access password.
 import { useEffect } from "react";
-import { createRoot } from "react-dom/client";
-import "../../../ui/styles.css";
+import { useAccess } from "../../../ui/access";
 import { ArticlesPage } from "../../../ui/articles/screens/ArticlesPage";
-import { findStockInvariantViolations } from "../../../ui/articles/services/testing/stockInvariants";
-import { initDatabase } from "../../../ui/data/init";
-import { AccessProvider, useAccess } from "../../../ui/access";
+import { mountTestPage } from "./testPageRoot";
 
 function Granted() {
   const { grantAccess } = useAccess();
@@ -14,15 +11,9 @@ function Granted() {
   return null;
 }
 
-// The journey checks the ledger through the page, which owns the databases once it has loaded.
-(window as unknown as { stockInvariantViolations: () => Promise<string[]> }).stockInvariantViolations = () =>
-  findStockInvariantViolations();
-
-initDatabase().then(() => {
-  createRoot(document.getElementById("root")!).render(
-    <AccessProvider>
-      <Granted />
-      <ArticlesPage />
-    </AccessProvider>,
-  );
-});
+mountTestPage(
+  <>
+    <Granted />
+    <ArticlesPage />
+  </>,
+);

@@ -1,23 +1,16 @@
 // A test page on the host's origin: the clients page, its statement view and the client picker over
-// the real main database, with a button standing in for the modification grant.
+// the real main database.
 import { useState } from "react";
-import { createRoot } from "react-dom/client";
-import "../../../ui/styles.css";
-import { initDatabase } from "../../../ui/data/init";
-import { AccessProvider, useAccess } from "../../../ui/access";
 import { ClientPickerDialog, ClientsPage, ClientStatementPage, type PickedClient } from "../../../ui/sales/screens/clients";
 import type { ClientRecord } from "../../../ui/sales/services/clients";
+import { mountTestPage } from "./testPageRoot";
 
 function ClientsTestPage() {
-  const { grantAccess } = useAccess();
   const [statementOf, setStatementOf] = useState<ClientRecord | null>(null);
   const [pickerOpen, setPickerOpen] = useState(false);
   const [picked, setPicked] = useState<PickedClient | null>(null);
   return (
-    <div>
-      <button id="grant" onClick={grantAccess}>
-        Accorder
-      </button>
+    <>
       <button id="open-picker" onClick={() => setPickerOpen(true)}>
         Choisir un client
       </button>
@@ -28,14 +21,8 @@ function ClientsTestPage() {
         <ClientsPage onViewFiche={setStatementOf} />
       )}
       <ClientPickerDialog isOpen={pickerOpen} onClose={() => setPickerOpen(false)} onSelect={setPicked} />
-    </div>
+    </>
   );
 }
 
-initDatabase().then(() =>
-  createRoot(document.getElementById("root")!).render(
-    <AccessProvider>
-      <ClientsTestPage />
-    </AccessProvider>,
-  ),
-);
+mountTestPage(<ClientsTestPage />, { accessButtons: true });

@@ -1,20 +1,13 @@
-// A test page on the host's origin: the settings page over the real databases, a button standing
-// in for the modification grant and one that leaves the page and comes back to it.
+// A test page on the host's origin: the settings page over the real databases, with a button that
+// leaves the page and one that comes back to it.
 import { useState } from "react";
-import { createRoot } from "react-dom/client";
-import "../../../ui/styles.css";
-import { AccessProvider, useAccess } from "../../../ui/access";
-import { initDatabase } from "../../../ui/data/init";
 import { SettingsPage } from "../../../ui/settings/screens/SettingsPage";
+import { mountTestPage } from "./testPageRoot";
 
 function SettingsTestPage() {
-  const { grantAccess } = useAccess();
   const [shown, setShown] = useState(true);
   return (
-    <div>
-      <button id="grant" onClick={grantAccess}>
-        Accorder
-      </button>
+    <>
       <button id="leave" onClick={() => setShown(false)}>
         Quitter
       </button>
@@ -22,14 +15,8 @@ function SettingsTestPage() {
         Revenir
       </button>
       {shown ? <SettingsPage /> : null}
-    </div>
+    </>
   );
 }
 
-void initDatabase().then(() =>
-  createRoot(document.getElementById("root")!).render(
-    <AccessProvider>
-      <SettingsTestPage />
-    </AccessProvider>,
-  ),
-);
+mountTestPage(<SettingsTestPage />, { accessButtons: true });
