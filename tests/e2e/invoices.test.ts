@@ -1,31 +1,13 @@
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
 import { afterAll, beforeAll, expect, it } from "vitest";
-import type { Browser, Page } from "playwright-core";
-import { launchBrowser, openApp } from "../support/browser";
-import { startHost, type TestHost } from "../support/host";
-import { bundleTestPage, openTestPage, type TestPageBundle } from "../support/testPage";
+import type { Page } from "playwright-core";
+import { confirmAnswers, openJourneyPage, pageChecks, startJourney, type Journey } from "../support/journey";
 
-let host: TestHost;
-let browser: Browser;
-let bundle: TestPageBundle;
+let journey: Journey;
 let jasmin: number;
 let olivier: number;
-let folder: string;
-let script: string;
-
-// The answers the host's confirmation dialog gives, in order.
-const answer = (...answers: unknown[]) => writeFileSync(script, JSON.stringify(answers));
 
 beforeAll(async () => {
-  folder = mkdtempSync(join(tmpdir(), "velmora-invoices-"));
-  script = join(folder, "dialogs.json");
-  [host, browser, bundle] = await Promise.all([
-    startHost({ env: { VELMORA_DIALOG_SCRIPT: script } }),
-    launchBrowser(),
-    bundleTestPage("tests/e2e/pages/invoices.tsx"),
-  ]);
+  journey = await startJourney("tests/e2e/pages/invoices.tsx");
   const { initDatabase } = await import("../../ui/data/init");
   const { createQuotation, convertQuotationToSalesOrder } = await import("../../ui/sales/services/quotations");
   const { createDeliveryNote, createPartialDeliveryNote } = await import("../../ui/sales/services/deliveryNotes");
@@ -67,14 +49,7 @@ beforeAll(async () => {
   await createDeliveryNote(olivier, [{ product_id: vis, quantity: 2, unit_price: 5, tva_rate: 19 }]);
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await host?.stop();
-  rmSync(folder, { recursive: true, force: true });
-});
-
-const rows = (page: Page, sql: string) =>
-  page.evaluate((text) => (window as unknown as { rows: (t: string) => Promise<Record<string, unknown>[]> }).rows(text), sql);
+afterAll(() => journey?.stop());
 
 async function chooseClient(page: Page, field: string, name: string) {
   await page.click(field);
@@ -84,13 +59,8 @@ async function chooseClient(page: Page, field: string, name: string) {
 }
 
 it("makes, pays, inspects and deletes invoices", async () => {
-  const { page } = await openApp(browser, host.url);
-  const alerts: string[] = [];
-  page.on("dialog", (dialog) => {
-    alerts.push(dialog.message());
-    void dialog.accept();
-  });
-  await openTestPage(page, host.url, "/__test/invoices.html", bundle);
+  const { page, alerts } = await openJourneyPage(journey, "/__test/invoices.html");
+  const { rows } = pageChecks(page);
   await page.getByRole("heading", { name: "Factures Clients" }).waitFor();
   await page.getByRole("row", { name: /FC-00001/ }).waitFor();
 
@@ -116,7 +86,7 @@ it("makes, pays, inspects and deletes invoices", async () => {
   await editor.getByRole("button", { name: "Créer la facture" }).click();
   const jasminRow = page.getByRole("row", { name: /FC-00003/ });
   await jasminRow.getByText("Impayée").waitFor();
-  expect(await rows(page, "SELECT document_number, invoice_id IS NOT NULL AS linked FROM delivery_notes WHERE client_id = " + jasmin + " ORDER BY id")).toEqual([
+  expect(await rows("SELECT document_number, invoice_id IS NOT NULL AS linked FROM delivery_notes WHERE client_id = " + jasmin + " ORDER BY id")).toEqual([
     { document_number: "BL-00001", linked: 1 },
     { document_number: "BL-00002", linked: 1 },
   ]);
@@ -130,7 +100,7 @@ it("makes, pays, inspects and deletes invoices", async () => {
   await editor.getByRole("checkbox", { name: "Sélectionner BL-00004" }).click();
   await editor.getByRole("button", { name: "Créer la facture" }).click();
   await page.getByRole("row", { name: /FC-00004/ }).waitFor();
-  expect(await rows(page, "SELECT quantity FROM invoice_items WHERE invoice_id = (SELECT id FROM invoices WHERE document_number = 'FC-00004') ORDER BY id")).toEqual([
+  expect(await rows("SELECT quantity FROM invoice_items WHERE invoice_id = (SELECT id FROM invoices WHERE document_number = 'FC-00004') ORDER BY id")).toEqual([
     { quantity: 1 },
     { quantity: 2 },
   ]);
@@ -171,13 +141,13 @@ it("makes, pays, inspects and deletes invoices", async () => {
   await editor.getByRole("button", { name: "Enregistrer la facture" }).dblclick();
   await page.getByRole("row", { name: /FC-00005/ }).waitFor();
   await page.waitForTimeout(300);
-  expect(await rows(page, "SELECT document_number, total_amount FROM invoices WHERE document_number >= 'FC-00005'")).toEqual([
+  expect(await rows("SELECT document_number, total_amount FROM invoices WHERE document_number >= 'FC-00005'")).toEqual([
     { document_number: "FC-00005", total_amount: 29.56 },
   ]);
 
   // With the grant: a credit note keeps its invoice; an unpaid invoice goes.
   await page.click("#grant");
-  answer({ dialog: "confirm", answer: true }, { dialog: "confirm", answer: true });
+  journey.answer(...confirmAnswers(true, true));
   await page.getByRole("row", { name: /FC-00001/ }).getByRole("button", { name: "Supprimer cette facture" }).click();
   await expect.poll(() => alerts.at(-1)).toBe("Suppression interdite : une facture d'avoir existe pour cette facture.");
   expect(await page.getByRole("row", { name: /FC-00003/ }).getByRole("button", { name: "Supprimer cette facture" }).count()).toBe(0);

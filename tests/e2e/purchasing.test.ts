@@ -1,79 +1,32 @@
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
 import { afterAll, beforeAll, expect, it } from "vitest";
-import type { Browser, Page } from "playwright-core";
-import { launchBrowser, openApp } from "../support/browser";
-import { startHost, type TestHost } from "../support/host";
-import { bundleTestPage, openTestPage, type TestPageBundle } from "../support/testPage";
+import type { Page } from "playwright-core";
+import { confirmAnswers, openJourneyPage, pageChecks, startJourney, type Journey } from "../support/journey";
 
-let host: TestHost;
-let browser: Browser;
-let bundle: TestPageBundle;
-let folder: string;
-let script: string;
-
-interface PageChecks {
-  stockViolations: () => Promise<string[]>;
-  rows: (text: string, params?: unknown[]) => Promise<Record<string, unknown>[]>;
-  run: (text: string, params?: unknown[]) => Promise<unknown>;
-}
-
-const answer = (...answers: unknown[]) => writeFileSync(script, JSON.stringify(answers));
-const dialogLog = () =>
-  existsSync(`${script}.log`)
-    ? readFileSync(`${script}.log`, "utf8")
-        .trim()
-        .split("\n")
-        .filter(Boolean)
-        .map((line) => JSON.parse(line) as Record<string, unknown>)
-    : [];
+let journey: Journey;
 
 // The suppliers journey enters its own supplier and article; the orders and receipts journeys work
 // on a supplier and an article of their own, seeded here.
 beforeAll(async () => {
-  folder = mkdtempSync(join(tmpdir(), "velmora-purchasing-"));
-  script = join(folder, "dialogs.json");
-  [host, browser, bundle] = await Promise.all([
-    startHost({ env: { VELMORA_DIALOG_SCRIPT: script } }),
-    launchBrowser(),
-    bundleTestPage("tests/e2e/pages/purchasing.tsx"),
-  ]);
+  journey = await startJourney("tests/e2e/pages/purchasing.tsx");
   const { initDatabase } = await import("../../ui/data/init");
   const db = await initDatabase();
   await db.execute("INSERT INTO fournisseurs (societe, is_active) VALUES ('Sté Amal', 1)");
   await db.execute("INSERT INTO products (name, buy_price, sell_price, is_service, stock) VALUES ('Écrou M8', 2.5, 4, 0, 0)");
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await host?.stop();
-  rmSync(folder, { recursive: true, force: true });
-});
+afterAll(() => journey?.stop());
 
 /** The test page in a fresh app window, its checks, and the alerts it showed (each accepted). */
 async function openPurchasingPage() {
-  const { page, errors } = await openApp(browser, host.url);
-  const alerts: string[] = [];
-  page.on("dialog", (dialog) => {
-    alerts.push(dialog.message());
-    void dialog.accept();
-  });
-  await openTestPage(page, host.url, "/__test/purchasing.html", bundle);
-  return {
-    page,
-    errors,
-    alerts,
-    violations: () => page.evaluate(() => (window as unknown as PageChecks).stockViolations()),
-    rows: (text: string) => page.evaluate((sql) => (window as unknown as PageChecks).rows(sql), text),
-    run: (text: string) => page.evaluate((sql) => (window as unknown as PageChecks).run(sql), text),
-  };
+  const { page, errors, alerts } = await openJourneyPage(journey, "/__test/purchasing.html");
+  const { rows, execute, stockViolations } = pageChecks(page);
+  return { page, errors, alerts, violations: stockViolations, rows, execute };
 }
 
 it("keeps suppliers, and enters, stocks, pays and deletes their invoices", async () => {
-  const { page, errors, alerts, violations, rows, run } = await openPurchasingPage();
+  const { page, errors, alerts, violations, rows, execute } = await openPurchasingPage();
   await page.getByRole("heading", { name: "Gestion des fournisseurs" }).waitFor();
-  await run("INSERT INTO products (name, buy_price, sell_price, stock) VALUES ('Vis inox', 2, 3, 0)");
+  await execute("INSERT INTO products (name, buy_price, sell_price, stock) VALUES ('Vis inox', 2, 3, 0)");
   await page.click("#grant");
 
   // A CIN of seven digits is refused and nothing is written.
@@ -114,7 +67,7 @@ it("keeps suppliers, and enters, stocks, pays and deletes their invoices", async
     await page.fill("#supplier-line-price", "10");
     await editor.getByRole("button", { name: "Ajouter", exact: true }).click();
     await editor.getByRole("cell", { name: "Vis inox" }).waitFor();
-    answer({ dialog: "ask", answer: true });
+    journey.answer({ dialog: "ask", answer: true });
     await editor.getByRole("button", { name: "Enregistrer la facture" }).click();
     await editor.waitFor({ state: "hidden" });
   };
@@ -150,7 +103,7 @@ it("keeps suppliers, and enters, stocks, pays and deletes their invoices", async
   const dialog = await pay(second, "1000");
   await expect.poll(() => alerts.at(-1)).toBe("Montant supérieur au reste à payer.");
   await dialog.getByRole("button", { name: "Annuler" }).click();
-  answer({ dialog: "confirm", answer: true });
+  journey.answer(...confirmAnswers(true));
   await second.getByRole("button", { name: "Supprimer cette facture fournisseur" }).click();
   await second.waitFor({ state: "detached" });
   expect(await stock()).toBe(2);
@@ -217,10 +170,10 @@ it("orders: refused without reference, created, status changed, edited and delet
   await edited.waitFor();
   expect(await edited.innerText()).toContain("Annulé");
 
-  answer({ dialog: "confirm", answer: true });
+  journey.answer(...confirmAnswers(true));
   await edited.getByRole("button", { name: "Supprimer" }).click();
   await page.getByText("Aucun bon de commande trouvé").waitFor();
-  expect(dialogLog().at(-1)).toMatchObject({
+  expect(journey.dialogs().at(-1)).toMatchObject({
     dialog: "confirm",
     message: "Êtes-vous sûr de vouloir supprimer ce bon de commande fournisseur ?",
     title: "Confirmation",
@@ -264,10 +217,10 @@ it("receipts: saved into stock, edited, deleted, two turned into the prefilled i
   await edit.waitFor({ state: "detached" });
   await expect.poll(stock).toBe(11);
 
-  answer({ dialog: "confirm", answer: true });
+  journey.answer(...confirmAnswers(true));
   await page.getByRole("row", { name: /BR-3/ }).getByRole("button", { name: "Supprimer" }).click();
   await page.getByRole("row", { name: /BR-3/ }).waitFor({ state: "detached" });
-  expect(dialogLog().at(-1)).toMatchObject({
+  expect(journey.dialogs().at(-1)).toMatchObject({
     message: "Supprimer ce bon de réception ? Le mouvement de stock (entrée) associé sera également supprimé et le stock corrigé.",
   });
   expect(await stock()).toBe(5);
@@ -282,13 +235,13 @@ it("receipts: saved into stock, edited, deleted, two turned into the prefilled i
   await invoice.waitFor();
   await expect.poll(() => page.inputValue("#supplier-doc-notes")).toBe("Issue des bons de réception : BR-1, BR-2");
   await page.fill("#supplier-doc-reference", "FAC-77");
-  const asked = dialogLog().length;
+  const asked = journey.dialogs().length;
   await invoice.getByRole("button", { name: "Enregistrer la facture" }).click();
   await invoice.waitFor({ state: "detached" });
   await expect.poll(() => page.getByRole("row", { name: /BR-1/ }).innerText()).toMatch(/Transformé\s+FAC-77/);
   expect(await page.getByRole("row", { name: /BR-2/ }).innerText()).toMatch(/Transformé\s+FAC-77/);
   expect(await page.getByRole("row", { name: /BR-1/ }).getByRole("button", { name: "Modifier" }).count()).toBe(0);
-  expect(dialogLog().length).toBe(asked);
+  expect(journey.dialogs().length).toBe(asked);
   expect(await stock()).toBe(5);
   expect(await violations()).toEqual([]);
   expect(alerts).toEqual([]);

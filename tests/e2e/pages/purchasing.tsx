@@ -1,19 +1,12 @@
 // A test page on the host's origin: the suppliers, supplier invoices, purchase orders or goods
-// receipts page over the real databases, a switch between them (each switch mounts the page
-// afresh), buttons standing in for the modification grant, and the stock checks and SQL exposed to
-// the journeys.
+// receipts page over the real databases and a switch between them (each switch mounts the page
+// afresh), with the buttons standing in for the modification grant.
 import { useState } from "react";
-import { createRoot } from "react-dom/client";
-import "../../../ui/styles.css";
-import { initDatabase } from "../../../ui/data/init";
-import { AccessProvider, useAccess } from "../../../ui/access";
-import { installServiceHooks } from "../../../ui/app/startServices";
-import { getDatabase } from "../../../ui/data/handles";
-import { findStockInvariantViolations } from "../../../ui/articles/services/testing/stockInvariants";
 import { SuppliersPage } from "../../../ui/purchasing/screens/suppliers/SuppliersPage";
 import { SupplierInvoicesPage } from "../../../ui/purchasing/screens/invoices/SupplierInvoicesPage";
 import { SupplierPurchaseOrdersPage } from "../../../ui/purchasing/screens/orders/SupplierPurchaseOrdersPage";
 import { GoodsReceiptsPage } from "../../../ui/purchasing/screens/receipts/GoodsReceiptsPage";
+import { mountTestPage } from "./testPageRoot";
 
 const VIEWS = {
   suppliers: SuppliersPage,
@@ -23,14 +16,10 @@ const VIEWS = {
 };
 
 function PurchasingTestPage() {
-  const { grantAccess } = useAccess();
   const [view, setView] = useState<keyof typeof VIEWS>("suppliers");
   const Page = VIEWS[view];
   return (
     <div>
-      <button id="grant" onClick={grantAccess}>
-        Accorder
-      </button>
       <button id="show-suppliers" onClick={() => setView("suppliers")}>
         Vue fournisseurs
       </button>
@@ -48,20 +37,4 @@ function PurchasingTestPage() {
   );
 }
 
-const page = window as unknown as {
-  stockViolations: () => Promise<string[]>;
-  rows: (text: string, params?: unknown[]) => Promise<unknown[]>;
-  run: (text: string, params?: unknown[]) => Promise<unknown>;
-};
-page.stockViolations = () => findStockInvariantViolations();
-page.rows = (text, params) => getDatabase().select(text, params);
-page.run = (text, params) => getDatabase().execute(text, params);
-
-installServiceHooks();
-void initDatabase().then(() =>
-  createRoot(document.getElementById("root")!).render(
-    <AccessProvider>
-      <PurchasingTestPage />
-    </AccessProvider>,
-  ),
-);
+mountTestPage(<PurchasingTestPage />, { accessButtons: true });
