@@ -3,46 +3,18 @@
 // manual notes with and without the stock question, two invoices asked at once, an invoiced note
 // edited, a deletion, the access-gated buttons and, in the advanced stock mode, the warehouse filter
 // and change.
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
 import { afterAll, beforeAll, expect, it } from "vitest";
-import type { Browser, Locator, Page } from "playwright-core";
-import { launchBrowser, openApp } from "../support/browser";
-import { startHost, type TestHost } from "../support/host";
-import { bundleTestPage, openTestPage, type TestPageBundle } from "../support/testPage";
+import type { Locator, Page } from "playwright-core";
+import { confirmAnswers, openJourneyPage, pageChecks, startJourney, type Journey } from "../support/journey";
 
-let host: TestHost;
-let browser: Browser;
-let bundle: TestPageBundle;
-let folder: string;
-let script: string;
+let journey: Journey;
 let vis: number;
 
-interface PageChecks {
-  rows: (text: string, params?: unknown[]) => Promise<Record<string, unknown>[]>;
-  run: (text: string, params?: unknown[]) => Promise<unknown>;
-  stockViolations: () => Promise<string[]>;
-}
-
-const answer = (...answers: unknown[]) => writeFileSync(script, JSON.stringify(answers.map((value) => ({ dialog: "confirm", answer: value }))));
 // The titles of the host dialogs raised so far.
-const dialogTitles = (): string[] => {
-  try {
-    return readFileSync(`${script}.log`, "utf8").trim().split("\n").filter(Boolean).map((line) => String(JSON.parse(line).title));
-  } catch {
-    return [];
-  }
-};
+const dialogTitles = (): string[] => journey.dialogs().map((record) => String(record.title));
 
 beforeAll(async () => {
-  folder = mkdtempSync(join(tmpdir(), "velmora-deliveries-"));
-  script = join(folder, "dialogs.json");
-  [host, browser, bundle] = await Promise.all([
-    startHost({ env: { VELMORA_DIALOG_SCRIPT: script } }),
-    launchBrowser(),
-    bundleTestPage("tests/e2e/pages/sales.tsx"),
-  ]);
+  journey = await startJourney("tests/e2e/pages/sales.tsx");
   const { initDatabase } = await import("../../ui/data/init");
   const { createQuotation, convertQuotationToSalesOrder } = await import("../../ui/sales/services/quotations");
   const db = await initDatabase();
@@ -66,27 +38,15 @@ beforeAll(async () => {
   await db.execute("UPDATE devis_document_counter SET last_number = 2 WHERE id = 1");
 }, 180_000);
 
-afterAll(async () => {
-  await browser?.close();
-  await host?.stop();
-  rmSync(folder, { recursive: true, force: true });
-});
+afterAll(() => journey?.stop());
 
-async function start(): Promise<{ page: Page; alerts: string[]; errors: string[]; rows: PageChecks["rows"] }> {
-  const { page, errors } = await openApp(browser, host.url);
-  await openTestPage(page, host.url, "/__test/sales.html", bundle);
-  const alerts: string[] = [];
-  page.on("dialog", (dialog) => {
-    alerts.push(dialog.message());
-    void dialog.accept();
-  });
+async function start() {
+  const { page, alerts, errors } = await openJourneyPage(journey, "/__test/sales.html");
   await page.locator("#app-password").fill("4071");
   await page.getByRole("button", { name: "Accéder" }).click();
   await page.getByRole("heading", { name: "Tableau de bord" }).waitFor();
   await openDeliveryNotes(page);
-  const rows = (text: string, params?: unknown[]) =>
-    page.evaluate(([sql, values]) => (window as unknown as PageChecks).rows(sql as string, values as unknown[]), [text, params ?? []] as const);
-  return { page, alerts, errors, rows };
+  return { page, alerts, errors, ...pageChecks(page) };
 }
 
 async function openDeliveryNotes(page: Page) {
@@ -98,8 +58,6 @@ async function openDeliveryNotes(page: Page) {
   await group.getByRole("button", { name: "Bon de livraison", exact: true }).click();
   await page.locator("main").getByRole("heading", { name: "Bons de Livraison", exact: true }).waitFor();
 }
-
-const stockViolations = (page: Page) => page.evaluate(() => (window as unknown as PageChecks).stockViolations());
 
 async function grantAccess(page: Page) {
   const entry = page.getByRole("button", { name: "Accès", exact: true });
@@ -140,7 +98,7 @@ async function manualNote(page: Page, article: string, quantity: string): Promis
 const noteRow = (page: Page, number: string) => page.getByRole("row", { name: new RegExp(number) });
 
 it("delivers orders and quotations, makes manual notes, invoices, edits and deletes", async () => {
-  const { page, alerts, errors, rows } = await start();
+  const { page, alerts, errors, rows, stockViolations } = await start();
   await page.getByText("Aucun bon de livraison trouvé").waitFor();
 
   // The order of 5 found by its suffix: 2, then 3, then nothing left.
@@ -198,7 +156,7 @@ it("delivers orders and quotations, makes manual notes, invoices, edits and dele
 
   // A shortfall answered "Annuler" writes nothing and leaves the dialog as it was.
   dialog = await manualNote(page, "Vis", "100");
-  answer(false);
+  journey.answer(...confirmAnswers(false));
   await dialog.getByRole("button", { name: "Créer le BL" }).click();
   await expect.poll(() => dialogTitles().length).toBe(asked + 1);
   expect(dialogTitles().at(-1)).toBe("Stock insuffisant");
@@ -235,29 +193,25 @@ it("delivers orders and quotations, makes manual notes, invoices, edits and dele
   await editor.getByRole("button", { name: "Annuler" }).click();
 
   // Deleting the quotation's note gives its 2 back, once.
-  answer(true);
+  journey.answer(...confirmAnswers(true));
   await noteRow(page, "BL-00003").getByRole("button", { name: "Supprimer" }).click();
   await noteRow(page, "BL-00003").waitFor({ state: "detached" });
   expect(alerts.at(-1)).toBe("Bon de livraison supprimé avec succès");
   expect(await rows("SELECT stock FROM products WHERE id = ?", [vis])).toEqual([{ stock: 15 }]);
-  expect(await stockViolations(page)).toEqual([]);
+  expect(await stockViolations()).toEqual([]);
   await page.getByText("3 bon(s) de livraison trouvé(s)").waitFor();
   expect(errors).toEqual([]);
 });
 
 it("filters by warehouse and moves a note to another warehouse in the advanced stock mode", async () => {
-  const { page, errors, rows } = await start();
-  const db = {
-    execute: (sql: string, params: unknown[] = []) =>
-      page.evaluate(([text, values]) => (window as unknown as PageChecks).run(text as string, values as unknown[]), [sql, params] as const),
-  };
-  await db.execute("INSERT INTO warehouses (id, name) VALUES (1, 'Dépôt Nord'), (2, 'Dépôt Sud')");
-  await db.execute(
+  const { page, errors, rows, execute, stockViolations } = await start();
+  await execute("INSERT INTO warehouses (id, name) VALUES (1, 'Dépôt Nord'), (2, 'Dépôt Sud')");
+  await execute(
     "INSERT INTO company_settings (key, value) VALUES ('number_of_warehouses', '2'), ('default_warehouse_id', '2') " +
       "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
   );
-  await db.execute("INSERT INTO stock_movements (product_id, type, quantity, source, warehouse_id) VALUES (?, 'IN', 10, 'manual', 1)", [vis]);
-  await db.execute("UPDATE products SET stock = stock + 10 WHERE id = ?", [vis]);
+  await execute("INSERT INTO stock_movements (product_id, type, quantity, source, warehouse_id) VALUES (?, 'IN', 10, 'manual', 1)", [vis]);
+  await execute("UPDATE products SET stock = stock + 10 WHERE id = ?", [vis]);
   // The page reads the stock mode when it opens.
   await page.getByRole("button", { name: "Tableau de bord", exact: true }).click();
   await openDeliveryNotes(page);
@@ -291,6 +245,6 @@ it("filters by warehouse and moves a note to another warehouse in the advanced s
     { warehouse_id: 1, stock: 10 },
     { warehouse_id: 2, stock: -4 },
   ]);
-  expect(await stockViolations(page)).toEqual([]);
+  expect(await stockViolations()).toEqual([]);
   expect(errors).toEqual([]);
 });

@@ -2,36 +2,14 @@
 // quotation written and converted, others rejected and deleted, an order through the quotation
 // lookup, advances refused and booked, a delivery note made after the negative-stock question, a
 // locked order edited and the access-gated buttons.
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
 import { afterAll, beforeAll, expect, it } from "vitest";
-import type { Browser, Locator, Page } from "playwright-core";
-import { launchBrowser, openApp } from "../support/browser";
-import { startHost, type TestHost } from "../support/host";
-import { bundleTestPage, openTestPage, type TestPageBundle } from "../support/testPage";
+import type { Locator, Page } from "playwright-core";
+import { confirmAnswers, openJourneyPage, pageChecks, startJourney, type Journey } from "../support/journey";
 
-let host: TestHost;
-let browser: Browser;
-let bundle: TestPageBundle;
-let folder: string;
-let script: string;
-
-interface PageChecks {
-  rows: (text: string, params?: unknown[]) => Promise<Record<string, unknown>[]>;
-  stockViolations: () => Promise<string[]>;
-}
-
-const answer = (...answers: unknown[]) => writeFileSync(script, JSON.stringify(answers.map((value) => ({ dialog: "confirm", answer: value }))));
+let journey: Journey;
 
 beforeAll(async () => {
-  folder = mkdtempSync(join(tmpdir(), "velmora-sales-"));
-  script = join(folder, "dialogs.json");
-  [host, browser, bundle] = await Promise.all([
-    startHost({ env: { VELMORA_DIALOG_SCRIPT: script } }),
-    launchBrowser(),
-    bundleTestPage("tests/e2e/pages/sales.tsx"),
-  ]);
+  journey = await startJourney("tests/e2e/pages/sales.tsx");
   const { initDatabase } = await import("../../ui/data/init");
   const db = await initDatabase();
   await db.execute("INSERT INTO clients (societe, nom) VALUES ('Sté Jasmin', 'Karim')");
@@ -40,26 +18,14 @@ beforeAll(async () => {
   // Bundling the whole application takes a while on a loaded machine.
 }, 180_000);
 
-afterAll(async () => {
-  await browser?.close();
-  await host?.stop();
-  rmSync(folder, { recursive: true, force: true });
-});
+afterAll(() => journey?.stop());
 
-async function start(): Promise<{ page: Page; alerts: string[]; errors: string[]; rows: PageChecks["rows"] }> {
-  const { page, errors } = await openApp(browser, host.url);
-  await openTestPage(page, host.url, "/__test/sales.html", bundle);
-  const alerts: string[] = [];
-  page.on("dialog", (dialog) => {
-    alerts.push(dialog.message());
-    void dialog.accept();
-  });
+async function start() {
+  const { page, alerts, errors } = await openJourneyPage(journey, "/__test/sales.html");
   await page.locator("#app-password").fill("4071");
   await page.getByRole("button", { name: "Accéder" }).click();
   await page.getByRole("heading", { name: "Tableau de bord" }).waitFor();
-  const rows = (text: string, params?: unknown[]) =>
-    page.evaluate(([sql, values]) => (window as unknown as PageChecks).rows(sql as string, values as unknown[]), [text, params ?? []] as const);
-  return { page, alerts, errors, rows };
+  return { page, alerts, errors, ...pageChecks(page) };
 }
 
 async function openView(page: Page, label: string, heading: string) {
@@ -146,7 +112,7 @@ it("writes, converts, rejects and deletes quotations", async () => {
 
   await newQuotation(page, "Non, plus tard");
   await newQuotation(page, "Non, plus tard");
-  answer(true);
+  journey.answer(...confirmAnswers(true));
   await page.getByRole("row", { name: /DEV-00002/ }).getByRole("button", { name: "Rejeter" }).click();
   await page.getByRole("row", { name: /DEV-00002/ }).getByText("Rejeté").waitFor();
 
@@ -154,7 +120,7 @@ it("writes, converts, rejects and deletes quotations", async () => {
   expect(await page.getByRole("button", { name: "Supprimer" }).count()).toBe(0);
   await grantAccess(page);
   expect(await page.getByRole("row", { name: /DEV-00002/ }).getByRole("button", { name: "Modifier" }).count()).toBe(0);
-  answer(true);
+  journey.answer(...confirmAnswers(true));
   await page.getByRole("row", { name: /DEV-00003/ }).getByRole("button", { name: "Supprimer" }).click();
   await page.getByRole("row", { name: /DEV-00003/ }).waitFor({ state: "detached" });
   await page.getByText("2 devis trouvé(s)").waitFor();
@@ -166,7 +132,7 @@ it("writes, converts, rejects and deletes quotations", async () => {
 });
 
 it("makes an order from a quotation, takes advances, delivers it and keeps a delivered order's lines", async () => {
-  const { page, alerts, errors, rows } = await start();
+  const { page, alerts, errors, rows, stockViolations } = await start();
   await openView(page, "Bon de commande", "Bons de Commande");
 
   // Through the lookup: the already ordered quotation is refused, the rejected one imported.
@@ -210,17 +176,17 @@ it("makes an order from a quotation, takes advances, delivers it and keeps a del
   expect(await rows("SELECT amount FROM caisse_movements")).toEqual([{ amount: 10 }]);
 
   // Delivery of 3 with 2 in stock: "no" writes nothing, "yes" delivers.
-  answer(false);
+  journey.answer(...confirmAnswers(false));
   await order.getByRole("button", { name: "Créer BL" }).click();
   await order.getByRole("button", { name: "Créer BL" }).waitFor();
   await expect.poll(() => order.getByRole("button", { name: "Créer BL" }).isEnabled()).toBe(true);
   expect(await rows("SELECT id FROM delivery_notes")).toEqual([]);
-  answer(true);
+  journey.answer(...confirmAnswers(true));
   await order.getByRole("button", { name: "Créer BL" }).click();
   await order.getByText("Confirmé / Livré").waitFor();
   expect(alerts.at(-1)).toBe("Bon de livraison créé avec succès");
   expect(await rows("SELECT stock FROM products")).toEqual([{ stock: -1 }]);
-  expect(await page.evaluate(() => (window as unknown as PageChecks).stockViolations())).toEqual([]);
+  expect(await stockViolations()).toEqual([]);
 
   // The delivered order keeps its lines when its header changes; without the grant no pencil nor trash.
   expect(await page.getByRole("button", { name: "Modifier" }).count()).toBe(0);
