@@ -132,6 +132,18 @@ try {
     `history type change, ${(2 * total) / 3} rows listed of ${total} (${rendered} rendered): ` +
       `median ${median(historyTimes).toFixed(0)} ms (goal < 300 ms)`,
   );
+  // What no rendering can save: the same rows read from the page, answer downloaded and parsed.
+  const queryTimes = await page.evaluate(async (runs) => {
+    const { instrumentHistory } = window as unknown as { instrumentHistory: (type: string) => Promise<unknown[]> };
+    const times: number[] = [];
+    for (let run = 0; run < runs; run++) {
+      const started = performance.now();
+      await instrumentHistory("check");
+      times.push(performance.now() - started);
+    }
+    return times;
+  }, RUNS);
+  console.log(`  of which the history read from the page: median ${median(queryTimes).toFixed(0)} ms`);
   if (baselineBundle) {
     const ratio = median(historyTimes) / median(baselineTimes);
     console.log(`  the same, baseline: median ${median(baselineTimes).toFixed(0)} ms; ratio ${ratio.toFixed(3)}`);

@@ -11,6 +11,7 @@ import { getDatabase } from "../../../ui/data/handles";
 import { getBankAccountBalance, getCaisseBalance } from "../../../ui/treasury/cash/balances";
 import { OpeningSituationPage } from "../../../ui/treasury/screens/opening/OpeningSituationPage";
 import { PortfolioView, type PortfolioViewKind } from "../../../ui/treasury/screens/portfolio/PortfolioView";
+import { listInstrumentHistory, type InstrumentType } from "../../../ui/treasury/instruments/instruments";
 import { findTreasuryViolations } from "../../../ui/treasury/testing/treasuryInvariants";
 
 type Shown = PortfolioViewKind | "ancienne-situation";
@@ -41,9 +42,11 @@ const page = window as unknown as {
   treasuryViolations: () => Promise<string[]>;
   rows: (text: string, params?: unknown[]) => Promise<unknown[]>;
   balances: () => Promise<{ caisse: number; accounts: Record<string, number> }>;
+  instrumentHistory: (type: InstrumentType) => Promise<unknown[]>;
 };
 page.treasuryViolations = () => findTreasuryViolations();
 page.rows = (text, params) => getDatabase().select(text, params);
+page.instrumentHistory = (type) => listInstrumentHistory({ type });
 page.balances = async () => {
   const accounts: Record<string, number> = {};
   for (const { id, account_name } of await getDatabase().select<{ id: number; account_name: string }>("SELECT id, account_name FROM bank_accounts")) {
