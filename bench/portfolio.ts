@@ -4,6 +4,9 @@
 // (goal < 200 ms, one round trip), a type change of the portfolio history from "Traite" to
 // "Chèque" until its 10,000 rows are painted in headless Chromium (goal < 300 ms), and the opening
 // list's text filter typed one key at a time, each key until painted (goal < 100 ms).
+// BENCH_BASELINE_DIR=PATH names a checkout of an earlier version (with its node_modules): its test
+// page is then opened in turn with this one on the same host, and the history type change timed on
+// each.
 // Run: bench/run.sh portfolio
 // (The functions given to page.evaluate run in the page and use its own `performance`.)
 import { performance as clock } from "node:perf_hooks";
@@ -13,6 +16,7 @@ import { bundleTestPage, openTestPage } from "../tests/support/testPage";
 import { initDatabase } from "../ui/data/init";
 import { setTransport } from "../ui/host/invoke";
 import { listInstrumentsByStatus, type InstrumentStatus } from "../ui/treasury/instruments/instruments";
+import type { Page } from "playwright-core";
 
 const SERIES = "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < ?)";
 const PER_STATUS = 5_000;
@@ -21,7 +25,51 @@ const RUNS = 5;
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const DAY = "date('2024-01-01', '+' || (n % 365) || ' days')";
 
-const [host, browser, bundle] = await Promise.all([startHost(), launchBrowser(), bundleTestPage("tests/e2e/pages/portfolio.tsx")]);
+const PAGE = "tests/e2e/pages/portfolio.tsx";
+const baselineDir = process.env.BENCH_BASELINE_DIR;
+const [host, browser, bundle, baselineBundle] = await Promise.all([
+  startHost(),
+  launchBrowser(),
+  bundleTestPage(PAGE),
+  baselineDir ? bundleTestPage(`${baselineDir}/${PAGE}`) : null,
+]);
+
+// The portfolio history opened on a page of its own, listing every instrument.
+async function openHistory(pageBundle: typeof bundle, total: number): Promise<Page> {
+  const { page } = await openApp(browser, host.url);
+  await openTestPage(page, host.url, "/__test/portfolio.html", pageBundle);
+  page.on("console", (message) => {
+    if (message.type() === "error") console.error(`page ${pageBundle === bundle ? "this version" : "baseline"}: ${message.text()}`);
+  });
+  // Its 5,000 rows behind the dialog take seconds to appear under load; that first paint is not timed.
+  await page.getByRole("heading", { name: "Portefeuille", exact: true }).waitFor({ timeout: 120_000 });
+  await page.getByRole("button", { name: "Historique" }).click({ timeout: 120_000 });
+  await page.getByTestId("history-count").filter({ hasText: String(total) }).waitFor({ timeout: 120_000 });
+  return page;
+}
+
+// From "Traite" to "Chèque" until the count reads `expected` over rows (not the one loading row)
+// and a frame has been painted after them, whether the page renders every row or only some.
+async function timeTypeChange(page: Page, traites: number, expected: number): Promise<number> {
+  await page.selectOption("#history-type", "traite");
+  await page.getByTestId("history-count").filter({ hasText: String(traites) }).waitFor({ timeout: 60_000 });
+  return page.evaluate(async (count) => {
+    const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+    const select = document.getElementById("history-type") as HTMLSelectElement;
+    const shown = () =>
+      document.querySelector('[data-testid="history-count"]')?.textContent?.startsWith(`${count} `) === true &&
+      (document.querySelector<HTMLTableSectionElement>('[role="dialog"] tbody')?.rows.length ?? 0) > 1;
+    const started = performance.now();
+    select.value = "check";
+    select.dispatchEvent(new Event("change", { bubbles: true }));
+    while (!shown()) {
+      if (performance.now() - started > 60_000) throw new Error(`not shown: ${document.querySelector('[role="dialog"]')?.textContent?.slice(0, 400)}`);
+      await frame();
+    }
+    await frame();
+    return performance.now() - started;
+  }, expected);
+}
 try {
   const db = await initDatabase();
   for (const name of ["Courant", "Épargne", "Dépôts"]) {
@@ -64,30 +112,42 @@ try {
     console.log(`view list "${status}", ${rows} instruments: median ${median(times).toFixed(1)} ms (goal < 200 ms), ${calls} bridge round trip(s)`);
   }
 
-  const { page } = await openApp(browser, host.url);
-  await openTestPage(page, host.url, "/__test/portfolio.html", bundle);
-  await page.getByRole("heading", { name: "Portefeuille", exact: true }).waitFor();
-  await page.getByRole("button", { name: "Historique" }).click();
-  await page.getByTestId("history-count").filter({ hasText: String(total) }).waitFor({ timeout: 60_000 });
+  // The host serves one page at a time: with a baseline, each run opens this version's page and
+  // the baseline's in turn.
+  let page = await openHistory(bundle, total);
   const historyTimes: number[] = [];
+  const baselineTimes: number[] = [];
   for (let run = 0; run < RUNS; run++) {
-    await page.selectOption("#history-type", "traite");
-    await page.getByTestId("history-count").filter({ hasText: String(total / 3) }).waitFor({ timeout: 60_000 });
-    historyTimes.push(
-      await page.evaluate(async (expected) => {
-        const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
-        const select = document.getElementById("history-type") as HTMLSelectElement;
-        const rows = () => document.querySelector('[role="dialog"] tbody')?.children.length ?? 0;
-        const started = performance.now();
-        select.value = "check";
-        select.dispatchEvent(new Event("change", { bubbles: true }));
-        while (rows() !== expected) await frame();
-        await frame();
-        return performance.now() - started;
-      }, (2 * total) / 3),
-    );
+    historyTimes.push(await timeTypeChange(page, total / 3, (2 * total) / 3));
+    if (baselineBundle) {
+      await page.context().close();
+      const baselinePage = await openHistory(baselineBundle, total);
+      baselineTimes.push(await timeTypeChange(baselinePage, total / 3, (2 * total) / 3));
+      await baselinePage.context().close();
+      page = await openHistory(bundle, total);
+    }
   }
-  console.log(`history type change, ${(2 * total) / 3} rows painted of ${total}: median ${median(historyTimes).toFixed(0)} ms (goal < 300 ms)`);
+  const rendered = await page.locator('[role="dialog"] tbody tr[aria-rowindex]').count();
+  console.log(
+    `history type change, ${(2 * total) / 3} rows listed of ${total} (${rendered} rendered): ` +
+      `median ${median(historyTimes).toFixed(0)} ms (goal < 300 ms)`,
+  );
+  // What no rendering can save: the same rows read from the page, answer downloaded and parsed.
+  const queryTimes = await page.evaluate(async (runs) => {
+    const { instrumentHistory } = window as unknown as { instrumentHistory: (type: string) => Promise<unknown[]> };
+    const times: number[] = [];
+    for (let run = 0; run < runs; run++) {
+      const started = performance.now();
+      await instrumentHistory("check");
+      times.push(performance.now() - started);
+    }
+    return times;
+  }, RUNS);
+  console.log(`  of which the history read from the page: median ${median(queryTimes).toFixed(0)} ms`);
+  if (baselineBundle) {
+    const ratio = median(historyTimes) / median(baselineTimes);
+    console.log(`  the same, baseline: median ${median(baselineTimes).toFixed(0)} ms; ratio ${ratio.toFixed(3)}`);
+  }
   await page.keyboard.press("Escape");
 
   await page.click("#show-ancienne-situation");

@@ -26,4 +26,5 @@ export {
   TableHead,
   TableHeader,
   TableRow,
+  TableSpacerRow,
 } from "./table";

@@ -57,3 +57,14 @@ export function TableCell({ className, ...props }: ComponentProps<"td">) {
 export function TableCaption({ className, ...props }: ComponentProps<"caption">) {
   return <caption className={mergeClassNames("mt-4 text-sm text-muted-foreground", className)} {...props} />;
 }
+
+// Stands for rows left unrendered in a windowed body: it keeps their height and is hidden from
+// assistive technologies, which count the rows through `aria-rowcount` and `aria-rowindex`.
+export function TableSpacerRow({ height, colSpan }: { height: number; colSpan: number }) {
+  if (height <= 0) return null;
+  return (
+    <tr aria-hidden="true" style={{ height }}>
+      <td colSpan={colSpan} className="p-0" />
+    </tr>
+  );
+}

@@ -1,10 +1,13 @@
-// Every incoming cheque and bill that went through the portfolio, whatever its status.
+// Every incoming cheque and bill that went through the portfolio, whatever its status. The list
+// can hold tens of thousands of rows: only those in and near the dialog's viewport are rendered.
+import { memo } from "react";
 import { formatAmount, roundMoney } from "../../../data/money";
 import { mergeClassNames } from "../../../kit/classNames";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label, NativeSelect } from "../../../kit";
-import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../../kit";
+import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow, TableSpacerRow } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
-import { listInstrumentHistory, type InstrumentType } from "../../instruments/instruments";
+import { useRowWindow } from "../../../kit/useRowWindow";
+import { listInstrumentHistory, type InstrumentListRow, type InstrumentType } from "../../instruments/instruments";
 import { INSTRUMENT_COLUMN_COUNT, InstrumentCells, InstrumentHeads } from "./InstrumentCells";
 import { foundCountText, instrumentStatusBadgeClass, instrumentStatusLabel } from "./instrumentStatus";
 import { useLatestRows } from "./useLatestRows";
@@ -19,6 +22,24 @@ export interface PortfolioHistoryFilters {
 export const emptyHistoryFilters = (): PortfolioHistoryFilters => ({ dateFrom: "", dateTo: "", client: "", type: "all" });
 
 const orNull = (text: string) => text.trim() || null;
+
+// A row with a type badge is 53 px high in the kit's table; the rendered rows correct it.
+const ESTIMATED_ROW_HEIGHT = 53;
+const COLUMN_COUNT = INSTRUMENT_COLUMN_COUNT + 1;
+
+// `aria-rowindex` counts the header row as the first.
+const HistoryRow = memo(function HistoryRow({ row, index }: { row: InstrumentListRow; index: number }) {
+  return (
+    <TableRow aria-rowindex={index + 2}>
+      <InstrumentCells row={row} amountClassName="font-medium" />
+      <TableCell>
+        <span className={mergeClassNames("rounded border px-2 py-0.5 text-xs font-medium", instrumentStatusBadgeClass(row.status))}>
+          {instrumentStatusLabel(row.status)}
+        </span>
+      </TableCell>
+    </TableRow>
+  );
+});
 
 export function PortfolioHistoryDialog({
   open,
@@ -43,6 +64,8 @@ export function PortfolioHistoryDialog({
       }),
     "Error loading instrument history:",
   );
+  const listed = !loading && rows.length > 0;
+  const { bodyRef, window: shown } = useRowWindow(listed ? rows.length : 0, ESTIMATED_ROW_HEIGHT);
   const set = (change: Partial<PortfolioHistoryFilters>) => onFiltersChange({ ...filters, ...change });
   const anyFilter = filters.dateFrom !== "" || filters.dateTo !== "" || filters.client !== "" || filters.type !== "all";
   const total = formatAmount(roundMoney(rows.reduce((sum, row) => sum + (Number.isFinite(Number(row.amount)) ? Number(row.amount) : 0), 0)));
@@ -102,31 +125,28 @@ export function PortfolioHistoryDialog({
           <span data-testid="history-count">{foundCountText(rows.length)}</span>
           <span>Total : {total}</span>
         </div>
-        <Table>
+        <Table aria-rowcount={listed ? rows.length + 1 : undefined}>
           <TableHeader>
-            <TableRow>
+            <TableRow aria-rowindex={listed ? 1 : undefined}>
               <InstrumentHeads />
               <TableHead>Statut</TableHead>
             </TableRow>
           </TableHeader>
-          <TableBody>
-            {loading || rows.length === 0 ? (
+          <TableBody ref={bodyRef}>
+            {listed ? (
+              <>
+                <TableSpacerRow height={shown.before} colSpan={COLUMN_COUNT} />
+                {rows.slice(shown.start, shown.end).map((row, offset) => (
+                  <HistoryRow key={row.id} row={row} index={shown.start + offset} />
+                ))}
+                <TableSpacerRow height={shown.after} colSpan={COLUMN_COUNT} />
+              </>
+            ) : (
               <TableRow>
-                <TableCell colSpan={INSTRUMENT_COLUMN_COUNT + 1} className="text-center text-muted-foreground">
+                <TableCell colSpan={COLUMN_COUNT} className="text-center text-muted-foreground">
                   {loading ? "Chargement…" : "Aucun instrument pour ces critères"}
                 </TableCell>
               </TableRow>
-            ) : (
-              rows.map((row) => (
-                <TableRow key={row.id}>
-                  <InstrumentCells row={row} amountClassName="font-medium" />
-                  <TableCell>
-                    <span className={mergeClassNames("rounded border px-2 py-0.5 text-xs font-medium", instrumentStatusBadgeClass(row.status))}>
-                      {instrumentStatusLabel(row.status)}
-                    </span>
-                  </TableCell>
-                </TableRow>
-              ))
             )}
           </TableBody>
         </Table>

@@ -3,21 +3,7 @@
 import { useCallback, useEffect, useState } from "react";
 import { History } from "lucide-react";
 import { toLocalIsoDate } from "../../../data/dates";
-import {
-  Button,
-  Card,
-  CardContent,
-  CardHeader,
-  CardTitle,
-  Label,
-  NativeSelect,
-  Table,
-  TableBody,
-  TableCell,
-  TableHead,
-  TableHeader,
-  TableRow,
-} from "../../../kit";
+import { Button, Card, CardContent, CardHeader, CardTitle, Label, NativeSelect } from "../../../kit";
 import { listBankAccounts, type BankAccount } from "../../cash/bankAccounts";
 import {
   cashInstrumentAtCaisse,
@@ -31,10 +17,9 @@ import {
   type InstrumentStatus,
 } from "../../instruments/instruments";
 import { messageOr } from "../payments/messages";
-import { InstrumentCells, InstrumentHeads } from "./InstrumentCells";
-import { instrumentStatusLabel } from "./instrumentStatus";
 import { accountOptionLabel, ConfirmActionDialog, DateActionDialog, DepositDialog, SettlementDialog } from "./PortfolioActionDialogs";
 import { emptyHistoryFilters, PortfolioHistoryDialog } from "./PortfolioHistoryDialog";
+import { PortfolioTable, type InstrumentAction } from "./PortfolioTable";
 import { emptyResolvedFilters, ResolvedHistoryDialog } from "./ResolvedHistoryDialog";
 import { settlementRequestOf } from "./settlement";
 
@@ -51,8 +36,6 @@ const VIEWS: Record<PortfolioViewKind, { title: string; subtitle: string; status
   impayes: { title: "Impayés", subtitle: "Chèques et traites au statut impayé.", status: "impaye", columns: 10 },
 };
 
-type DialogKind = "deposit" | "cashIn" | "clear" | "unpaid" | "settle" | "lose";
-
 export function PortfolioView({ view }: { view: PortfolioViewKind }) {
   const config = VIEWS[view];
   const [rows, setRows] = useState<InstrumentListRow[]>([]);
@@ -60,7 +43,7 @@ export function PortfolioView({ view }: { view: PortfolioViewKind }) {
   const [loading, setLoading] = useState(true);
   const [accountFilter, setAccountFilter] = useState<number | null>(null);
   const [busyId, setBusyId] = useState<number | null>(null);
-  const [dialog, setDialog] = useState<{ kind: DialogKind; instrument: InstrumentListRow } | null>(null);
+  const [dialog, setDialog] = useState<{ kind: InstrumentAction; instrument: InstrumentListRow } | null>(null);
   const [historyOpen, setHistoryOpen] = useState(false);
   const [historyFilters, setHistoryFilters] = useState(emptyHistoryFilters);
   const [resolvedOpen, setResolvedOpen] = useState(false);
@@ -102,48 +85,9 @@ export function PortfolioView({ view }: { view: PortfolioViewKind }) {
     }
   };
 
-  const open = (kind: DialogKind, instrument: InstrumentListRow) => setDialog({ kind, instrument });
+  // Stable, so that the memoised table does not render again when only a dialog or the history changes.
+  const open = useCallback((kind: InstrumentAction, instrument: InstrumentListRow) => setDialog({ kind, instrument }), []);
   const cancel = () => setDialog(null);
-
-  const actionsOf = (row: InstrumentListRow) => {
-    const disabled = busyId === row.id;
-    if (view === "portefeuille") {
-      return (
-        <>
-          <Button size="sm" variant="secondary" disabled={disabled} onClick={() => open("deposit", row)}>
-            Vers banque
-          </Button>
-          <Button size="sm" variant="secondary" disabled={disabled} onClick={() => open("cashIn", row)}>
-            Vers caisse
-          </Button>
-        </>
-      );
-    }
-    if (view === "banque") {
-      return (
-        <>
-          <Button size="sm" disabled={disabled} onClick={() => open("clear", row)}>
-            Marquer encaissé
-          </Button>
-          {row.origin !== "depense" && (
-            <Button size="sm" variant="destructive" disabled={disabled} onClick={() => open("unpaid", row)}>
-              Mettre en impayé
-            </Button>
-          )}
-        </>
-      );
-    }
-    return (
-      <>
-        <Button size="sm" disabled={disabled} onClick={() => open("settle", row)}>
-          Apurer
-        </Button>
-        <Button size="sm" variant="destructive" disabled={disabled} onClick={() => open("lose", row)}>
-          Marquer en perte
-        </Button>
-      </>
-    );
-  };
 
   const current = dialog?.instrument;
   return (
@@ -201,36 +145,7 @@ export function PortfolioView({ view }: { view: PortfolioViewKind }) {
           <CardTitle className="text-lg">Instruments</CardTitle>
         </CardHeader>
         <CardContent>
-          <Table>
-            <TableHeader>
-              <TableRow>
-                <InstrumentHeads />
-                {view === "banque" && <TableHead>Compte dépôt</TableHead>}
-                {view !== "impayes" && <TableHead>Statut</TableHead>}
-                <TableHead className="w-[280px] text-right">Actions</TableHead>
-              </TableRow>
-            </TableHeader>
-            <TableBody>
-              {loading || rows.length === 0 ? (
-                <TableRow>
-                  <TableCell colSpan={config.columns} className="text-center text-muted-foreground">
-                    {loading ? "Chargement…" : "Aucun instrument"}
-                  </TableCell>
-                </TableRow>
-              ) : (
-                rows.map((row) => (
-                  <TableRow key={row.id} data-instrument-id={row.id}>
-                    <InstrumentCells row={row} />
-                    {view === "banque" && <TableCell>{row.deposit_account_name || "—"}</TableCell>}
-                    {view !== "impayes" && <TableCell>{instrumentStatusLabel(row.status)}</TableCell>}
-                    <TableCell className="w-[280px]">
-                      <div className="flex justify-end gap-2">{actionsOf(row)}</div>
-                    </TableCell>
-                  </TableRow>
-                ))
-              )}
-            </TableBody>
-          </Table>
+          <PortfolioTable view={view} columns={config.columns} rows={rows} loading={loading} busyId={busyId} onOpen={open} />
         </CardContent>
       </Card>
 
