@@ -5,7 +5,7 @@
 // started in turn on the same data, and their figures are printed side by side with the ratio.
 // Run: bench/run.sh startup
 import { gzipSync } from "node:zlib";
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { performance } from "node:perf_hooks";
@@ -77,12 +77,25 @@ const builds: Array<[string, string]> = [["this build", VELMORA_EXECUTABLE]];
 if (process.env.BENCH_BASELINE) builds.push(["baseline", process.env.BENCH_BASELINE]);
 let firstPaint: string[] = [];
 for (const invoices of [0, 10000]) {
-  const home = await prepare(browser, invoices);
+  const prepared = await prepare(browser, invoices);
+  // Each build starts on its own copy: a version with other start-up steps stamps the file for
+  // itself, and each would then give the other the full schema run at every start.
+  const homes = new Map<string, string>(
+    builds.map(([name], i) => {
+      if (i === 0) return [name, prepared];
+      const copy = mkdtempSync(join(tmpdir(), "velmora-bench-"));
+      cpSync(prepared, copy, { recursive: true });
+      return [name, copy];
+    }),
+  );
   const times = new Map<string, Start[]>(builds.map(([name]) => [name, []]));
-  for (const [, executable] of builds) await startToDashboard(browser, home, executable); // warm the file cache
+  // The first start warms the file cache and stamps the copy.
+  for (const [name, executable] of builds) await startToDashboard(browser, homes.get(name)!, executable);
   // The builds take turns, so that a change of the machine's load touches both alike.
   for (let i = 0; i < runs; i++) {
-    for (const [name, executable] of builds) times.get(name)!.push(await startToDashboard(browser, home, executable));
+    for (const [name, executable] of builds) {
+      times.get(name)!.push(await startToDashboard(browser, homes.get(name)!, executable));
+    }
   }
   const medians = new Map<string, number>();
   for (const [name] of builds) {
@@ -99,7 +112,7 @@ for (const invoices of [0, 10000]) {
   if (medians.has("baseline")) {
     console.log(`  ratio this build / baseline: ${(medians.get("this build")! / medians.get("baseline")!).toFixed(2)}`);
   }
-  rmSync(home, { recursive: true, force: true });
+  for (const home of homes.values()) rmSync(home, { recursive: true, force: true });
 }
 await browser.close();
 
