@@ -3,5 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 name=${1:?usage: bench/run.sh NAME}
-export VELMORA_EXECUTABLE="$PWD/build/velmora"
+export VELMORA_EXECUTABLE="${VELMORA_EXECUTABLE:-$PWD/build/velmora}"
 exec tests/support/with-session.sh npx vite-node "bench/$name.ts"

@@ -9,7 +9,7 @@ import { readdirSync, readFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { launchBrowser } from "../tests/support/browser";
 import { VELMORA_EXECUTABLE } from "../tests/support/host";
-import { prepare, startToDashboard, type Start } from "./support/startup";
+import { homesPerBuild, prepare, startToDashboard, type Start } from "./support/startup";
 import { median } from "./support/stats";
 
 const browser = await launchBrowser();
@@ -18,12 +18,15 @@ const builds: Array<[string, string]> = [["this build", VELMORA_EXECUTABLE]];
 if (process.env.BENCH_BASELINE) builds.push(["baseline", process.env.BENCH_BASELINE]);
 let firstPaint: string[] = [];
 for (const invoices of [0, 10000]) {
-  const home = await prepare(browser, invoices);
+  const homes = homesPerBuild(await prepare(browser, invoices), builds);
   const times = new Map<string, Start[]>(builds.map(([name]) => [name, []]));
-  for (const [, executable] of builds) await startToDashboard(browser, home, executable); // warm the file cache
+  // The first start warms the file cache and stamps each copy.
+  for (const [name, executable] of builds) await startToDashboard(browser, homes.get(name)!, executable);
   // The builds take turns, so that a change of the machine's load touches both alike.
   for (let i = 0; i < runs; i++) {
-    for (const [name, executable] of builds) times.get(name)!.push(await startToDashboard(browser, home, executable));
+    for (const [name, executable] of builds) {
+      times.get(name)!.push(await startToDashboard(browser, homes.get(name)!, executable));
+    }
   }
   const medians = new Map<string, number>();
   for (const [name] of builds) {
@@ -40,7 +43,7 @@ for (const invoices of [0, 10000]) {
   if (medians.has("baseline")) {
     console.log(`  ratio this build / baseline: ${(medians.get("this build")! / medians.get("baseline")!).toFixed(2)}`);
   }
-  rmSync(home, { recursive: true, force: true });
+  for (const home of homes.values()) rmSync(home, { recursive: true, force: true });
 }
 await browser.close();
 

@@ -16,6 +16,7 @@ import { buildBridgeBench } from "./window/benchBuilds";
 import { startWindow, takeResult } from "./window/windowHost";
 import { directSqlite } from "./support/directSqlite";
 import { loadAverage } from "./support/load";
+import { plainFetches } from "./window/plainFetch";
 
 interface Stage {
   transport: number;
@@ -50,6 +51,7 @@ const host = await startHost({ executable });
 const page = await (await browser.newContext()).newPage();
 await page.goto(host.url);
 const served = checked(await takeResult<BridgeFigures>(join(host.dataDir, "bench-bridge.json")), "browser mode");
+const fetches = await plainFetches(page, host.url);
 await host.stop();
 await browser.close();
 console.log(`load average at the end: ${loadAverage()}`);
@@ -73,3 +75,7 @@ for (const key of ["empty", "oneRow", "fullTable"] as const) {
       `parse window ${ms(w.parse)} / browser ${ms(b.parse)}, answer ${(w.bytes / 1024).toFixed(1)} KB`,
   );
 }
+console.log(
+  `browser mode, a bare fetch from the same page (median of 40 batches of 50): to the host ${ms(fetches.host)}, ` +
+    `to a Node HTTP server on loopback answering at once ${ms(fetches.node)}`,
+);

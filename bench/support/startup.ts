@@ -1,7 +1,7 @@
 // Starts of the application on a prepared data folder, shared by the start-up benchmarks: a data
 // folder whose dashboard follows the waiting screen, and one start in browser mode timed from
 // spawning the host to the dashboard's heading.
-import { mkdtempSync } from "node:fs";
+import { cpSync, mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { performance } from "node:perf_hooks";
@@ -59,4 +59,18 @@ export async function prepare(browser: Browser, invoices: number): Promise<strin
   }
   await host.stop();
   return home;
+}
+
+// A data folder for each build, the first build's the prepared one itself: a version with other
+// start-up steps stamps the file for itself, and builds sharing one folder would give each other
+// the full schema run at every start.
+export function homesPerBuild(prepared: string, builds: ReadonlyArray<readonly [string, string]>): Map<string, string> {
+  return new Map(
+    builds.map(([name], i) => {
+      if (i === 0) return [name, prepared];
+      const copy = mkdtempSync(join(tmpdir(), "velmora-bench-"));
+      cpSync(prepared, copy, { recursive: true });
+      return [name, copy];
+    }),
+  );
 }

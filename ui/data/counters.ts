@@ -4,6 +4,7 @@
 import type { Executor } from "./database";
 import { documentNumberSequence, MAX_DOCUMENT_SEQUENCE } from "./documentNumbers";
 import { getDatabase } from "./handles";
+import type { Condition } from "./migrations/step";
 
 export type SalesDocumentKind = "DEV" | "BC" | "BL" | "FC";
 export type StockDocumentKind = "ENT" | "SOR";
@@ -117,20 +118,42 @@ async function releaseNumber(counterTable: string, number: number, executor: Exe
 // ---- Sales counters ----
 
 // Numbers of the plain form KIND-digits, which the counter draws, are read in SQL; the rare others
-// (typed or imported forms) are parsed here by the one rule that reads any number.
+// (typed or imported forms) are parsed here by the one rule that reads any number. The kinds and
+// bounds are constants of this module, written into the SQL as they stand so that the partial
+// indexes below serve the reads (an index applies only to a query naming its very condition).
+function plainNumberSql(kind: SalesDocumentKind): string {
+  return `document_number GLOB '${kind}-[0-9]*' AND substr(document_number, ${kind.length + 2}) NOT GLOB '*[^0-9]*'`;
+}
+
+const sequenceSql = (kind: SalesDocumentKind) => `CAST(substr(document_number, ${kind.length + 2}) AS INTEGER)`;
+
+// Per kind, the largest plain number within the counter range (NULL when there is none), from the
+// end of its index.
+function topPlainNumberSql(kind: SalesDocumentKind): string {
+  const { documentTable } = salesKind(kind);
+  return `(SELECT MAX(${sequenceSql(kind)}) FROM ${documentTable}
+    WHERE ${plainNumberSql(kind)} AND ${sequenceSql(kind)} <= ${MAX_DOCUMENT_SEQUENCE})`;
+}
+
+// The indexes of the plain numbers by their value and of the other numbers, for each sales kind.
+export function salesNumberIndexesSql(): string[] {
+  return salesDocumentKinds.flatMap((kind) => {
+    const { documentTable } = salesKind(kind);
+    return [
+      `CREATE INDEX IF NOT EXISTS idx_${documentTable}_plain_number ON ${documentTable} (${sequenceSql(kind)}) WHERE ${plainNumberSql(kind)}`,
+      `CREATE INDEX IF NOT EXISTS idx_${documentTable}_other_number ON ${documentTable} (document_number) WHERE NOT (${plainNumberSql(kind)})`,
+    ];
+  });
+}
+
 function salesNumbersSql(kind: SalesDocumentKind, withCounter: boolean): { sql: string; values: unknown[] } {
   const { documentTable, counterTable } = salesKind(kind);
   const counter = withCounter ? `(SELECT last_number FROM ${counterTable} WHERE id = 1)` : "NULL";
-  const plain = "document_number GLOB ? AND substr(document_number, ?) NOT GLOB '*[^0-9]*'";
-  const sequence = "CAST(substr(document_number, ?) AS INTEGER)";
-  const start = kind.length + 2;
   return {
     sql:
-      `SELECT ? AS kind, MAX(CASE WHEN ${sequence} > ? THEN 0 ELSE ${sequence} END) AS top, NULL AS other, ` +
-      `${counter} AS stored ` +
-      `FROM ${documentTable} WHERE ${plain} ` +
-      `UNION ALL SELECT ?, NULL, document_number, NULL FROM ${documentTable} WHERE NOT (${plain})`,
-    values: [kind, start, MAX_DOCUMENT_SEQUENCE, start, `${kind}-[0-9]*`, start, kind, `${kind}-[0-9]*`, start],
+      `SELECT ? AS kind, ${topPlainNumberSql(kind)} AS top, NULL AS other, ${counter} AS stored ` +
+      `UNION ALL SELECT ?, NULL, document_number, NULL FROM ${documentTable} WHERE NOT (${plainNumberSql(kind)})`,
+    values: [kind, kind],
   };
 }
 
@@ -221,6 +244,24 @@ export async function getSalesDocumentCounterInfo(executor: Executor = getDataba
     bc: await salesCounterInfo("BC", executor),
     bl: await salesCounterInfo("BL", executor),
     fc: await salesCounterInfo("FC", executor),
+  };
+}
+
+// True when the resync below may write: a kind with a number of another form (read by the parser
+// only), a counter row missing (the start seeds it at 0 just before), or a counter below its
+// documents or outside the counter range.
+export function salesCountersToResync(): Condition {
+  return {
+    sql: salesDocumentKinds
+      .map((kind) => {
+        const { documentTable, counterTable } = salesKind(kind);
+        const stored = `(SELECT last_number FROM ${counterTable} WHERE id = 1)`;
+        return (
+          `EXISTS (SELECT 1 FROM ${documentTable} WHERE NOT (${plainNumberSql(kind)})) ` +
+          `OR COALESCE(${stored} NOT BETWEEN COALESCE(${topPlainNumberSql(kind)}, 0) AND ${MAX_DOCUMENT_SEQUENCE}, 1)`
+        );
+      })
+      .join(" OR "),
   };
 }
 

@@ -4,7 +4,7 @@
 // whose schema stamp matches skips the schema work and runs only the steps that refresh data, in
 // the same order as the full run.
 import { openConsumablesDatabase } from "./consumablesDatabase";
-import { resyncSalesDocumentCounters } from "./counters";
+import { resyncSalesDocumentCounters, salesCountersToResync } from "./counters";
 import { Database, type Executor } from "./database";
 import { findDatabase, MAIN_DATABASE_PATH, setDatabase } from "./handles";
 import { isSchemaCurrent, readSchemaStamp, stepsIdentity, writeSchemaStamp } from "./migrations/stamp";
@@ -15,7 +15,7 @@ import {
   seedExpenseLabels,
   syncInitialSequences,
 } from "./migrations/steps";
-import { runStep, runSteps } from "./migrations/step";
+import { runPendingSteps, runStep, runSteps, type Step } from "./migrations/step";
 import {
   COMPANY_SETTINGS_SEEDS,
   FIRST_TABLES,
@@ -31,7 +31,6 @@ import {
 } from "./schema";
 import { createTableSql, type TableDef } from "./schema/table";
 
-const REFRESH_STEPS = MIGRATION_STEPS.filter((step) => step.refresh);
 
 // The main file's start-up in this version, for its stamp.
 export const MAIN_IDENTITY = stepsIdentity([
@@ -81,9 +80,9 @@ async function buildSchema(main: Database): Promise<boolean> {
   await createTables(main, FIRST_TABLES);
   let clean = await runStep(seedExpenseLabels, main);
   await createTables(main, SECOND_TABLES);
-  await seedCompanySettings(main);
+  await runStep(seedCompanySettings, main);
   await createCounters(main);
-  await resyncSalesDocumentCounters(main);
+  await runStep(resyncCounters, main);
   await ensureProductCategoriesSchema(main);
   clean = (await runStep(syncInitialSequences, main)) && clean;
   clean = (await runSteps(MIGRATION_STEPS, main)) && clean;
@@ -92,14 +91,10 @@ async function buildSchema(main: Database): Promise<boolean> {
   return clean;
 }
 
-// The data steps of the full run, in its order, on a file whose schema is current.
+// The data steps of the full run, in its order, on a file whose schema is current; those with
+// nothing to do are found in one read and skipped.
 async function refreshData(main: Database): Promise<void> {
-  await runStep(seedExpenseLabels, main);
-  await seedCompanySettings(main);
-  await seedCounterRows(main);
-  await resyncSalesDocumentCounters(main);
-  await runStep(syncInitialSequences, main);
-  await runSteps(REFRESH_STEPS, main);
+  await runPendingSteps(REFRESH_STEPS, main);
   console.log("Database initialized successfully");
 }
 
@@ -110,19 +105,37 @@ async function createTables(db: Executor, tables: readonly TableDef[]): Promise<
   for (const table of tables) if (!present.has(table.name)) await db.execute(createTableSql(table));
 }
 
+// Every key seeded below, the first address line among them.
+const SEEDED_KEYS = JSON.stringify(COMPANY_SETTINGS_SEEDS.map(([key]) => key));
+
 // The old single address line becomes the first address line, then every missing key gets its
 // default; a stored value is never overwritten.
-async function seedCompanySettings(db: Executor): Promise<void> {
-  await db.execute(
-    `INSERT OR IGNORE INTO company_settings (key, value)
-     SELECT 'location_line_1', value FROM company_settings WHERE key = 'location'`,
-  );
-  // One statement; its rows are inserted in the order of the list.
-  await db.execute(
-    `INSERT OR IGNORE INTO company_settings (key, value) VALUES ${COMPANY_SETTINGS_SEEDS.map(() => "(?, ?)").join(", ")}`,
-    COMPANY_SETTINGS_SEEDS.flat(),
-  );
-}
+const seedCompanySettings: Step = {
+  name: "company settings",
+  policy: "stop",
+  pending: {
+    sql: "EXISTS (SELECT 1 FROM json_each(?) k WHERE k.value NOT IN (SELECT key FROM company_settings))",
+    values: [SEEDED_KEYS],
+  },
+  async run(db) {
+    await db.execute(
+      `INSERT OR IGNORE INTO company_settings (key, value)
+       SELECT 'location_line_1', value FROM company_settings WHERE key = 'location'`,
+    );
+    // One statement; its rows are inserted in the order of the list.
+    await db.execute(
+      `INSERT OR IGNORE INTO company_settings (key, value) VALUES ${COMPANY_SETTINGS_SEEDS.map(() => "(?, ?)").join(", ")}`,
+      COMPANY_SETTINGS_SEEDS.flat(),
+    );
+  },
+};
+
+const resyncCounters: Step = {
+  name: "sales counters",
+  policy: "stop",
+  pending: salesCountersToResync(),
+  run: (db) => resyncSalesDocumentCounters(db),
+};
 
 async function createCounters(db: Executor): Promise<void> {
   await createTables(db, START_COUNTERS);
@@ -131,14 +144,24 @@ async function createCounters(db: Executor): Promise<void> {
   }
 }
 
-// The counter rows (1, 0) where missing, after one read that finds them all present as a rule.
-async function seedCounterRows(db: Executor): Promise<void> {
-  const rows = await db.select<{ name: string; present: number }>(
-    START_COUNTERS.map((c) => `SELECT '${c.name}' AS name, EXISTS (SELECT 1 FROM ${c.name} WHERE id = 1) AS present`).join(
-      " UNION ALL ",
-    ),
-  );
-  for (const row of rows) {
-    if (!Number(row.present)) await db.execute(`INSERT OR IGNORE INTO ${row.name} (id, last_number) VALUES (1, 0)`);
-  }
-}
+// The counter rows (1, 0) where missing.
+const seedCounterRows: Step = {
+  name: "counter rows",
+  policy: "stop",
+  pending: { sql: START_COUNTERS.map((c) => `NOT EXISTS (SELECT 1 FROM ${c.name} WHERE id = 1)`).join(" OR ") },
+  async run(db) {
+    for (const counter of START_COUNTERS) {
+      await db.execute(`INSERT OR IGNORE INTO ${counter.name} (id, last_number) VALUES (1, 0)`);
+    }
+  },
+};
+
+// The data steps, in the order of the full run.
+const REFRESH_STEPS: readonly Step[] = [
+  seedExpenseLabels,
+  seedCompanySettings,
+  seedCounterRows,
+  resyncCounters,
+  syncInitialSequences,
+  ...MIGRATION_STEPS.filter((step) => step.refresh),
+];

@@ -29,14 +29,19 @@ export async function ensureAvanceAllocationsTable(db: Executor): Promise<void> 
   }
 }
 
+const APPLIED_AMOUNT = "COALESCE((SELECT ROUND(SUM(a.amount), 3) FROM avance_allocations a WHERE a.avance_reglement_id = reglements.id), 0)";
+
+// Allocations without their application payment, or an advance whose applied amount is not the sum
+// of its allocations.
+export const ADVANCES_TO_REFRESH = {
+  sql: `EXISTS (SELECT 1 FROM avance_allocations WHERE application_reglement_id IS NULL)
+    OR EXISTS (SELECT 1 FROM reglements WHERE type = 'avance' AND amount_applied IS NOT ${APPLIED_AMOUNT})`,
+};
+
 // Every allocation gets its application payment, and every advance its applied amount.
 export async function refreshAdvanceApplications(db: Executor): Promise<void> {
   await backfillAdvanceApplications(db);
-  await db.execute(
-    `UPDATE reglements SET amount_applied = COALESCE(
-       (SELECT ROUND(SUM(a.amount), 3) FROM avance_allocations a WHERE a.avance_reglement_id = reglements.id), 0)
-     WHERE type = 'avance'`,
-  );
+  await db.execute(`UPDATE reglements SET amount_applied = ${APPLIED_AMOUNT} WHERE type = 'avance'`);
 }
 
 // Renames the old table aside, creates the new one and copies the old rows into it, all in one

@@ -1,6 +1,7 @@
 // AUTOINCREMENT sequences (rows of sqlite_sequence). Table names are internal constants.
 import type { Executor } from "../database";
 import { resyncSequenceIn } from "../handles";
+import type { Condition } from "./step";
 
 export async function readSequence(db: Executor, table: string): Promise<number> {
   const rows = await db.select<{ seq: number }>("SELECT seq FROM sqlite_sequence WHERE name = ?", [table]);
@@ -18,23 +19,29 @@ export async function setSequence(db: Executor, table: string, value: number): P
   if (value > 0) await db.execute("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)", [table, value]);
 }
 
-// `resyncSequenceIn` for each table whose sequence is not already its largest id (exactly one row
-// holding it, or no row for an empty table): one read for all of them, and no write when none
-// differs.
+// A table's sequence is settled when it is its largest id: exactly one row holding it, or no row
+// for an empty table. The table name is an internal constant, its name a bound value.
+function settledSql(table: string): string {
+  return `(SELECT CASE WHEN top > 0 THEN entries = 1 AND seq = top ELSE entries = 0 END FROM (
+    SELECT (SELECT COALESCE(MAX(id), 0) FROM "${table}") AS top,
+      (SELECT COUNT(*) FROM sqlite_sequence WHERE name = ?) AS entries,
+      (SELECT MAX(seq) FROM sqlite_sequence WHERE name = ?) AS seq))`;
+}
+
+// True when any of the tables' sequences is not settled.
+export function sequencesUnsettled(tables: readonly string[]): Condition {
+  return {
+    sql: tables.map((table) => `NOT ${settledSql(table)}`).join(" OR "),
+    values: tables.flatMap((table) => [table, table]),
+  };
+}
+
+// `resyncSequenceIn` for each table whose sequence is not settled: one read for all of them, and
+// no write when none differs.
 export async function resyncSequencesWhereNeeded(db: Executor, tables: readonly string[]): Promise<void> {
-  const reads = tables.map(
-    (table) =>
-      `SELECT ? AS name, (SELECT COALESCE(MAX(id), 0) FROM "${table}") AS top,
-         (SELECT COUNT(*) FROM sqlite_sequence WHERE name = ?) AS entries,
-         (SELECT MAX(seq) FROM sqlite_sequence WHERE name = ?) AS seq`,
-  );
-  const rows = await db.select<{ name: string; top: number; entries: number; seq: number | null }>(
-    reads.join(" UNION ALL "),
+  const rows = await db.select<{ name: string; settled: number }>(
+    tables.map((table) => `SELECT ? AS name, ${settledSql(table)} AS settled`).join(" UNION ALL "),
     tables.flatMap((table) => [table, table, table]),
   );
-  for (const row of rows) {
-    const top = Number(row.top);
-    const settled = top > 0 ? Number(row.entries) === 1 && Number(row.seq) === top : Number(row.entries) === 0;
-    if (!settled) await resyncSequenceIn(db, row.name);
-  }
+  for (const row of rows) if (!Number(row.settled)) await resyncSequenceIn(db, row.name);
 }

@@ -60,6 +60,8 @@ const LATER_CHANGES = [
   "DELETE FROM clients WHERE id = 3",
   "INSERT INTO delivery_notes (id, document_number, client_id, date) VALUES (1, 'BL-00004', 1, '2024-03-01')",
   "INSERT INTO invoices (id, document_number, client_id, delivery_note_id, date) VALUES (1, 'FC-00042', 1, 1, '2024-03-02')",
+  // A number of another form than the counter's, read by the parser only.
+  "INSERT INTO invoices (id, document_number, client_id, date) VALUES (2, 'FC-00090-24', 1, '2024-03-02')",
   "INSERT INTO fournisseurs (id, societe, type_identifiant) VALUES (1, 'F', ' ')",
   "INSERT INTO products (id, barcode, name, buy_price, is_active) VALUES (7, 'A-0007', 'Ancien', 1, 0)",
   "INSERT INTO reglements (id, client_id, amount, date, payment_method) VALUES (1, 1, 5, '2024-01-01', 'check')",
@@ -94,14 +96,16 @@ describe("schema stamp", () => {
     expect(fast.dumps).toEqual(full.dumps);
     // The refreshing steps did run on the fast path.
     expect(await fast.main.select("SELECT label FROM depense_libelles")).toEqual([{ label: "Loyer" }]);
-    expect(await fast.main.select("SELECT last_number FROM fc_document_counter")).toEqual([{ last_number: 42 }]);
+    expect(await fast.main.select("SELECT last_number FROM fc_document_counter")).toEqual([{ last_number: 90 }]);
     expect(await fast.main.select("SELECT seq FROM sqlite_sequence WHERE name IN ('clients', 'products') ORDER BY name")).toEqual([
       { seq: 2 },
       { seq: 12 },
     ]);
-    // The next start of the unstamped copy takes the fast path too.
+    // The next start of the unstamped copy takes the fast path too, and with nothing left to
+    // refresh it only reads.
     const again = await startOn(unstamped);
     expect(again.statements.filter((sql) => SCHEMA_WORK.test(sql))).toEqual([]);
+    expect(again.statements.filter((sql) => /^\s*(INSERT|UPDATE|DELETE|PRAGMA user_version)/i.test(sql))).toEqual([]);
     expect(again.dumps).toEqual(full.dumps);
   }, 120_000);
 

@@ -4,12 +4,20 @@
 // stamp lets the start skip the others.
 import type { Executor } from "../database";
 
+// A SQL condition, true when a step has rows to act on.
+export interface Condition {
+  sql: string;
+  values?: readonly unknown[];
+}
+
 export type FailurePolicy = "stop" | "ignore" | { log: string; level?: "error" | "warn" };
 
 export interface Step {
   name: string;
   policy: FailurePolicy;
   refresh?: true;
+  // For a refresh step: true when it has work. Without it, the step always runs.
+  pending?: Condition;
   run(db: Executor): Promise<void>;
 }
 
@@ -31,6 +39,30 @@ export async function runSteps(steps: readonly Step[], db: Executor): Promise<bo
   let clean = true;
   for (const step of steps) clean = (await runStep(step, db)) && clean;
   return clean;
+}
+
+// Runs the steps in order, skipping those whose `pending` condition is false; every condition is
+// read in one query before the first step runs, so a step must not make work for a later step
+// whose condition could then be stale (order them, or let the later condition cover it). When
+// that read fails, every step runs. Answers false when any step failed and went on.
+export async function runPendingSteps(steps: readonly Step[], db: Executor): Promise<boolean> {
+  const probed = steps.filter((step) => step.pending);
+  let idle = new Set<Step>();
+  if (probed.length > 0) {
+    try {
+      const [row] = await db.select<Record<string, unknown>>(
+        `SELECT ${probed.map((step, i) => `(${step.pending!.sql}) AS p${i}`).join(", ")}`,
+        probed.flatMap((step) => step.pending!.values ?? []),
+      );
+      idle = new Set(probed.filter((_, i) => !Number(row?.[`p${i}`] ?? 1)));
+    } catch {
+      idle = new Set();
+    }
+  }
+  return runSteps(
+    steps.filter((step) => !idle.has(step)),
+    db,
+  );
 }
 
 // The column names of a table, in stored order (none when the table does not exist).

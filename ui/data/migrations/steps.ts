@@ -1,7 +1,7 @@
 // The migration steps, in the order the start-up runs them. Each can run at every start: a column
 // addition that finds its column fails and is ignored, each rebuild first checks whether it is
 // needed, and seeds and backfills touch only the rows that still need them.
-import { resyncSequencesWhereNeeded } from "./sequence";
+import { resyncSequencesWhereNeeded, sequencesUnsettled } from "./sequence";
 import { fournisseurs, supplierInvoiceItems, supplierInvoices, supplierPurchaseOrderItems } from "../schema/purchasing";
 import {
   clients,
@@ -30,26 +30,29 @@ import {
   portefeuilleItems,
   reglements,
 } from "../schema/treasury";
+import { salesNumberIndexesSql } from "../counters";
 import type { Executor } from "../database";
 import { addColumnsStep, additionSql } from "./columns";
-import { ensureAvanceAllocationsTable, refreshAdvanceApplications } from "./advances";
+import { ADVANCES_TO_REFRESH, ensureAvanceAllocationsTable, refreshAdvanceApplications } from "./advances";
 import { copyWhenPresent, rebuildTable } from "./rebuild";
 import { columnNames, type Step } from "./step";
 
 const createStep = (name: string, sql: string): Step => ({ name, policy: "stop", run: (db) => db.execute(sql).then(() => undefined) });
 
+// Labels already catalogued are left out before the insert: an ignored duplicate would still move
+// the table's sequence on at every start.
+const UNCATALOGUED_LABELS = `FROM depenses d
+  WHERE d.libelle IS NOT NULL AND TRIM(d.libelle) <> ''
+    AND NOT EXISTS (SELECT 1 FROM depense_libelles l WHERE l.label = TRIM(d.libelle))`;
+
 // Step 1, right after the creation of depense_libelles.
 export const seedExpenseLabels: Step = {
   name: "seed expense labels",
   policy: "ignore",
+  pending: { sql: `EXISTS (SELECT 1 ${UNCATALOGUED_LABELS})` },
   async run(db) {
     await db.execute(
-      // Labels already catalogued are left out before the insert: an ignored duplicate would still
-      // move the table's sequence on at every start.
-      `INSERT OR IGNORE INTO depense_libelles (label, last_used_at)
-       SELECT DISTINCT TRIM(d.libelle), datetime('now') FROM depenses d
-       WHERE d.libelle IS NOT NULL AND TRIM(d.libelle) <> ''
-         AND NOT EXISTS (SELECT 1 FROM depense_libelles l WHERE l.label = TRIM(d.libelle))`,
+      `INSERT OR IGNORE INTO depense_libelles (label, last_used_at) SELECT DISTINCT TRIM(d.libelle), datetime('now') ${UNCATALOGUED_LABELS}`,
     );
   },
 };
@@ -67,11 +70,14 @@ export async function ensureProductCategoriesSchema(db: Executor): Promise<void>
 
 // The end of step 2: the sequences of clients and suppliers back to their largest ids, written
 // only where they differ from it.
+const INITIAL_SEQUENCES = [clients.name, fournisseurs.name];
+
 export const syncInitialSequences: Step = {
   name: "sync initial table sequences",
   policy: { log: "Failed to sync initial table sequences:", level: "warn" },
   refresh: true,
-  run: (db) => resyncSequencesWhereNeeded(db, [clients.name, fournisseurs.name]),
+  pending: sequencesUnsettled(INITIAL_SEQUENCES),
+  run: (db) => resyncSequencesWhereNeeded(db, INITIAL_SEQUENCES),
 };
 
 const notNullColumn = async (db: Executor, table: string, column: string): Promise<boolean> => {
@@ -184,7 +190,19 @@ const addProductStock: Step = {
   },
 };
 
-// Steps 3 to 30, in order.
+const UNLINKED_DELIVERY_NOTES =
+  "invoice_id IS NULL AND EXISTS (SELECT 1 FROM invoices i WHERE i.delivery_note_id = delivery_notes.id)";
+const UNTYPED_SUPPLIERS = "type_identifiant IS NULL OR TRIM(type_identifiant) = ''";
+const OLD_INSTRUMENT_STATUSES: ReadonlyArray<[string, readonly string[]]> = [
+  ["en_banque", ["depose", "deposé"]],
+  ["impaye", ["rejete", "rejeté"]],
+];
+// Deactivated articles keep their code aside and carry a suffix that frees it: codes suffixed by an
+// older version without the copy aside, then deactivated articles not yet suffixed.
+const SUFFIXED_WITHOUT_ORIGINAL = "barcode_original IS NULL AND instr(barcode, '#SUPPR-') > 0";
+const INACTIVE_NOT_SUFFIXED = "is_active = 0 AND barcode IS NOT NULL AND instr(barcode, '#SUPPR-') = 0";
+
+// Steps 3 to 31, in order.
 export const MIGRATION_STEPS: readonly Step[] = [
   addColumnsStep("3 invoice, payment and rate columns", [
     [invoices, "sales_order_id"],
@@ -209,11 +227,12 @@ export const MIGRATION_STEPS: readonly Step[] = [
     name: "6 invoice links of delivery notes",
     policy: { log: "delivery_notes invoice_id backfill failed:" },
     refresh: true,
+    pending: { sql: `EXISTS (SELECT 1 FROM delivery_notes WHERE ${UNLINKED_DELIVERY_NOTES})` },
     async run(db) {
       await db.execute(
         `UPDATE delivery_notes SET invoice_id = (
            SELECT MIN(i.id) FROM invoices i WHERE i.delivery_note_id = delivery_notes.id)
-         WHERE invoice_id IS NULL AND EXISTS (SELECT 1 FROM invoices i WHERE i.delivery_note_id = delivery_notes.id)`,
+         WHERE ${UNLINKED_DELIVERY_NOTES}`,
       );
     },
   },
@@ -227,8 +246,9 @@ export const MIGRATION_STEPS: readonly Step[] = [
     name: "8 supplier identifier type",
     policy: "ignore",
     refresh: true,
+    pending: { sql: `EXISTS (SELECT 1 FROM fournisseurs WHERE ${UNTYPED_SUPPLIERS})` },
     async run(db) {
-      await db.execute("UPDATE fournisseurs SET type_identifiant = '1' WHERE type_identifiant IS NULL OR TRIM(type_identifiant) = ''");
+      await db.execute(`UPDATE fournisseurs SET type_identifiant = '1' WHERE ${UNTYPED_SUPPLIERS}`);
     },
   },
   addColumnsStep("9 article, client, line and movement columns", [
@@ -295,14 +315,28 @@ export const MIGRATION_STEPS: readonly Step[] = [
     name: "18 instrument statuses",
     policy: "ignore",
     refresh: true,
+    pending: {
+      sql: "EXISTS (SELECT 1 FROM portefeuille_items WHERE status IN (SELECT value FROM json_each(?)))",
+      values: [JSON.stringify(OLD_INSTRUMENT_STATUSES.flatMap(([, old]) => old))],
+    },
     async run(db) {
-      await db.execute("UPDATE portefeuille_items SET status = 'en_banque' WHERE status IN ('depose', 'deposé')");
-      await db.execute("UPDATE portefeuille_items SET status = 'impaye' WHERE status IN ('rejete', 'rejeté')");
+      for (const [status, old] of OLD_INSTRUMENT_STATUSES) {
+        await db.execute("UPDATE portefeuille_items SET status = ? WHERE status IN (SELECT value FROM json_each(?))", [
+          status,
+          JSON.stringify(old),
+        ]);
+      }
     },
   },
   addColumnsStep("19 applied advance amount", [[reglements, "amount_applied"]]),
   { name: "20 advance allocations", policy: "stop", run: ensureAvanceAllocationsTable },
-  { name: "20 advance applications", policy: "stop", refresh: true, run: refreshAdvanceApplications },
+  {
+    name: "20 advance applications",
+    policy: "stop",
+    refresh: true,
+    pending: ADVANCES_TO_REFRESH,
+    run: refreshAdvanceApplications,
+  },
   createStep("21 manual_releve_entries", createTableSql(manualReleveEntries)),
   addColumnsStep("21 manual statement links", [
     [caisseMovements, "manual_releve_entry_id"],
@@ -318,14 +352,13 @@ export const MIGRATION_STEPS: readonly Step[] = [
     name: "22 codes of deactivated articles",
     policy: "ignore",
     refresh: true,
+    pending: { sql: `EXISTS (SELECT 1 FROM products WHERE (${SUFFIXED_WITHOUT_ORIGINAL}) OR (${INACTIVE_NOT_SUFFIXED}))` },
     async run(db) {
       await db.execute(
-        `UPDATE products SET barcode_original = substr(barcode, 1, instr(barcode, '#SUPPR-') - 1)
-         WHERE barcode_original IS NULL AND instr(barcode, '#SUPPR-') > 0`,
+        `UPDATE products SET barcode_original = substr(barcode, 1, instr(barcode, '#SUPPR-') - 1) WHERE ${SUFFIXED_WITHOUT_ORIGINAL}`,
       );
       await db.execute(
-        `UPDATE products SET barcode_original = barcode, barcode = barcode || '#SUPPR-' || id
-         WHERE is_active = 0 AND barcode IS NOT NULL AND instr(barcode, '#SUPPR-') = 0`,
+        `UPDATE products SET barcode_original = barcode, barcode = barcode || '#SUPPR-' || id WHERE ${INACTIVE_NOT_SUFFIXED}`,
       );
     },
   },
@@ -375,6 +408,14 @@ export const MIGRATION_STEPS: readonly Step[] = [
     policy: { log: "Index recettes(date) failed:" },
     async run(db) {
       await db.execute("CREATE INDEX IF NOT EXISTS idx_recettes_date ON recettes (date)");
+    },
+  },
+  // The start-up counter resync reads each kind's largest number from these, not from every number.
+  {
+    name: "31 document number indexes",
+    policy: { log: "Document number indexes failed:" },
+    async run(db) {
+      for (const sql of salesNumberIndexesSql()) await db.execute(sql);
     },
   },
 ];
