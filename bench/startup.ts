@@ -2,7 +2,8 @@
 // on an empty database and on one holding 10,000 customer invoices; then the size of every script
 // of the build and the scripts the first paint loaded.
 // BENCH_BASELINE=PATH names another build of the program (an earlier version): both are then
-// started in turn on the same data, and their figures are printed side by side with the ratio.
+// started in turn, each on its own copy of the same data, and their figures are printed side by
+// side with the ratio.
 // Run: bench/run.sh startup
 import { gzipSync } from "node:zlib";
 import { readdirSync, readFileSync, rmSync } from "node:fs";

@@ -6,7 +6,9 @@
 // The window runs velmora_bench_app, the real front end with bench/window/paintPage.ts added, which
 // writes when the dashboard's frame was painted on the wall clock; the start is the host's spawn.
 // BENCH_BUILDS="name=PATH,…" (or BENCH_BASELINE=PATH) names other velmora_bench_app programs (an
-// earlier version, a variant of the window's settings): all are then started in turn on the same data.
+// earlier version, a variant of the window's settings): all are then started in turn, each on its
+// own copy of the same data. Each window start also times a second up-to-date `initDatabase` in the
+// painted page (see bench/window/paintPage.ts).
 // Run: bench/run.sh windowStart
 import { rmSync } from "node:fs";
 import { join } from "node:path";
@@ -17,7 +19,7 @@ import { startWindow, takeResult } from "./window/windowHost";
 import { loadAverage } from "./support/load";
 import { alive, descendants, processTreeMemory } from "./support/processMemory";
 import { median } from "./support/stats";
-import { prepare, startToDashboard } from "./support/startup";
+import { homesPerBuild, prepare, startToDashboard } from "./support/startup";
 
 interface Painted {
   paintedAt: number; // wall clock, ms
@@ -28,6 +30,7 @@ interface WindowStart {
   total: number;
   inPage: number;
   memory: Map<string, number>; // MB by process kind ("host", "web", "network", other names)
+  initDatabase: number; // ms, a second data layer's up-to-date start in the painted page
 }
 
 const runs = 5;
@@ -65,13 +68,15 @@ async function windowStart(executable: string, home: string): Promise<WindowStar
   const host = startWindow(executable, home);
   try {
     const painted = await takeResult<Painted>(join(host.dataDir, "bench-painted.json"), 60_000);
+    const init = await takeResult<{ elapsed?: number; error?: string }>(join(host.dataDir, "bench-init.json"), 60_000);
+    if (init.error !== undefined) throw new Error(`initDatabase in the window failed: ${init.error}`);
     await sleep(settleMs);
     const memory = new Map<string, number>();
     for (const process of processTreeMemory(host.process.pid!)) {
       const key = process.pid === host.process.pid ? "host" : kind(process.name);
       memory.set(key, (memory.get(key) ?? 0) + process.pssMb);
     }
-    return { total: painted.paintedAt - startedAt, inPage: painted.inPage, memory };
+    return { total: painted.paintedAt - startedAt, inPage: painted.inPage, memory, initDatabase: init.elapsed! };
   } finally {
     await stopAll(() => host.stop(), host.process.pid!);
   }
@@ -84,16 +89,18 @@ console.log(`load average at the start: ${loadAverage()}`);
 const ms = (value: number) => `${value.toFixed(0)} ms`;
 const memoryRows: string[] = [];
 for (const invoices of [0, 10000]) {
-  const home = await prepare(browser, invoices);
+  const homes = homesPerBuild(await prepare(browser, invoices), builds);
+  // Browser mode runs this build's program, on this build's folder.
+  const home = homes.get(builds[0][0])!;
   const served: number[] = [];
   const windowed = new Map<string, WindowStart[]>(builds.map(([name]) => [name, []]));
   // One warm-up start of each (the file cache), then the modes and builds take turns, so that a
   // change of the machine's load touches all alike.
   await startToDashboard(browser, home, VELMORA_EXECUTABLE);
-  for (const [, program] of builds) await windowStart(program, home);
+  for (const [name, program] of builds) await windowStart(program, homes.get(name)!);
   for (let i = 0; i < runs; i++) {
     served.push((await startToDashboard(browser, home, VELMORA_EXECUTABLE)).total);
-    for (const [name, program] of builds) windowed.get(name)!.push(await windowStart(program, home));
+    for (const [name, program] of builds) windowed.get(name)!.push(await windowStart(program, homes.get(name)!));
   }
   console.log(
     `${invoices} invoices, start to dashboard painted (goal < 700 ms), load average ${loadAverage()}:\n` +
@@ -104,14 +111,15 @@ for (const invoices of [0, 10000]) {
     const totals = starts.map((start) => start.total);
     console.log(
       `  window, ${name}: median ${ms(median(totals))}, range ${ms(Math.min(...totals))}–${ms(Math.max(...totals))}, ` +
-        `of which in the page ${ms(median(starts.map((start) => start.inPage)))}`,
+        `of which in the page ${ms(median(starts.map((start) => start.inPage)))}; ` +
+        `initDatabase up to date in the window ${ms(median(starts.map((start) => start.initDatabase)))} (goal < 50 ms)`,
     );
     const kinds = [...new Set(starts.flatMap((start) => [...start.memory.keys()]))];
     const parts = kinds.map((key) => `${key} ${median(starts.map((start) => start.memory.get(key) ?? 0)).toFixed(0)}`);
     const total = median(starts.map((start) => [...start.memory.values()].reduce((sum, value) => sum + value, 0)));
     memoryRows.push(`  ${invoices} invoices, ${name}: total ${total.toFixed(0)} MB (${parts.join(", ")})`);
   }
-  rmSync(home, { recursive: true, force: true });
+  for (const folder of homes.values()) rmSync(folder, { recursive: true, force: true });
 }
 await browser.close();
 console.log(`memory (PSS) on the dashboard ${settleMs} ms after its paint, median (goal ≤ 200 MB):`);
