@@ -1,8 +1,8 @@
-// Builds the benchmark program velmora_bench_bridge: the host with the bridge page embedded in place
-// of the front end. It is the product's code; only the embedded folder differs, so no shipped build
-// carries a benchmark hook.
+// Builds the benchmark programs: the host with another front-end folder embedded, velmora_bench_bridge
+// (the bridge page alone) and velmora_bench_app (the real front end with one script added). They are
+// the product's code; only the embedded folder differs, so no shipped build carries a benchmark hook.
 import { execFileSync } from "node:child_process";
-import { mkdirSync, rmSync, writeFileSync } from "node:fs";
+import { cpSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { bundleTestPage } from "../../tests/support/testPage";
 
@@ -32,3 +32,18 @@ export async function buildBridgeBench(): Promise<string> {
   return cmakeTarget("velmora_bench_bridge");
 }
 
+
+// The front end as scripts/build.sh left it in dist/, with bench/window/paintPage.ts loaded after
+// the application's own script: it tells when the dashboard is painted.
+export async function buildAppBench(): Promise<string> {
+  const folder = join(pages, "app");
+  rmSync(folder, { recursive: true, force: true });
+  cpSync(join(root, "dist"), folder, { recursive: true });
+  const { script } = await bundleTestPage(join(__dirname, "paintPage.ts"));
+  writeFileSync(join(folder, "bench-paint.js"), script);
+  const index = join(folder, "index.html");
+  const html = readFileSync(index, "utf8");
+  if (!html.includes("</head>")) throw new Error(`no </head> in ${index}`);
+  writeFileSync(index, html.replace("</head>", '<script type="module" src="/bench-paint.js"></script></head>'));
+  return cmakeTarget("velmora_bench_app");
+}

@@ -209,6 +209,10 @@ WebWindow::WebWindow(App& app, const WindowConfig& config) : impl_(std::make_uni
                                         s.content.get(), nullptr));
   auto* settings = webkit_web_view_get_settings(s.view);
   webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);
+  // The page is drawn by the processor in the web process and handed to the window, without an
+  // OpenGL compositor: on the dashboard that halves the web process's memory (about 100 MB less
+  // under a software OpenGL).
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   // Developer tools only when asked for, and never in release builds.
 #ifdef NDEBUG
   webkit_settings_set_enable_developer_extras(settings, FALSE);

@@ -1,7 +1,7 @@
 // Quotations and sales orders worked from the sidebar in real Chromium against the real host: a
 // quotation written and converted, others rejected and deleted, an order through the quotation
 // lookup, advances refused and booked, a delivery note made after the negative-stock question, a
-// locked order edited and the access-gated buttons.
+// locked order edited, the access-gated buttons and an order deleted after a refusal.
 import { afterAll, beforeAll, expect, it } from "vitest";
 import type { Locator, Page } from "playwright-core";
 import { confirmAnswers, openJourneyPage, pageChecks, startJourney, type Journey } from "../support/journey";
@@ -132,7 +132,7 @@ it("writes, converts, rejects and deletes quotations", async () => {
 });
 
 it("makes an order from a quotation, takes advances, delivers it and keeps a delivered order's lines", async () => {
-  const { page, alerts, errors, rows, stockViolations } = await start();
+  const { page, alerts, errors, rows, execute, stockViolations } = await start();
   await openView(page, "Bon de commande", "Bons de Commande");
 
   // Through the lookup: the already ordered quotation is refused, the rejected one imported.
@@ -205,5 +205,24 @@ it("makes an order from a quotation, takes advances, delivers it and keeps a del
   expect(await rows("SELECT quantity FROM sales_order_items so JOIN sales_orders o ON o.id = so.sales_order_id WHERE o.document_number = 'BC-00001'")).toEqual([
     { quantity: 3 },
   ]);
-  expect(errors).toEqual([]);
+
+  // Deleting the other order: "no" keeps it, a refusal is shown by its message, "yes" removes it.
+  const other = page.getByRole("row", { name: /BC-00002/ });
+  const asked = journey.dialogs().length;
+  journey.answer(...confirmAnswers(false));
+  await other.getByRole("button", { name: "Supprimer ce bon de commande" }).click();
+  await expect.poll(() => journey.dialogs().length).toBe(asked + 1);
+  expect(journey.lastDialog()).toMatchObject({ dialog: "confirm", message: "Êtes-vous sûr de vouloir supprimer ce bon de commande ?", title: "Confirmation" });
+  expect(await rows("SELECT document_number FROM sales_orders ORDER BY id")).toEqual([{ document_number: "BC-00001" }, { document_number: "BC-00002" }]);
+  await execute("INSERT INTO delivery_notes (document_number, client_id, sales_order_id, date) VALUES ('BL-T', 1, 2, '2026-01-05')");
+  journey.answer(...confirmAnswers(true));
+  await other.getByRole("button", { name: "Supprimer ce bon de commande" }).click();
+  await expect.poll(() => alerts.at(-1)).toBe("Suppression interdite : un bon de livraison existe pour ce bon de commande.");
+  await execute("DELETE FROM delivery_notes WHERE document_number = 'BL-T'");
+  journey.answer(...confirmAnswers(true));
+  await other.getByRole("button", { name: "Supprimer ce bon de commande" }).click();
+  await other.waitFor({ state: "detached" });
+  expect(await rows("SELECT document_number FROM sales_orders ORDER BY id")).toEqual([{ document_number: "BC-00001" }]);
+  // The refusal's log is the only console error.
+  expect(errors).toEqual([expect.stringMatching(/^Failed to delete one of the sales orders: Error: Suppression interdite : un bon de livraison/)]);
 });

@@ -13,6 +13,7 @@ export {
   DialogTitle,
   DialogTrigger,
 } from "./dialog";
+export { IconButton, type IconButtonProps } from "./iconButton";
 export { Input } from "./input";
 export { Label } from "./label";
 export { Popover, PopoverContent, PopoverTrigger } from "./popover";

@@ -44,10 +44,8 @@ export function ArticlePickerDialog({
     listPickerArticles({ forSaleDocuments, excludeServices })
       .then((list) => current && setArticles(list))
       .catch((error: unknown) => console.error("Failed to load products", error));
-    const focus = setTimeout(() => searchRef.current?.focus(), 80);
     return () => {
       current = false;
-      clearTimeout(focus);
     };
   }, [isOpen, forSaleDocuments, excludeServices]);
 
@@ -67,7 +65,15 @@ export function ArticlePickerDialog({
 
   return (
     <Dialog open={isOpen} onOpenChange={(open) => !open && onClose()}>
-      <DialogContent className="flex max-h-[90vh] max-w-5xl flex-col">
+      <DialogContent
+        className="flex max-h-[90vh] max-w-5xl flex-col"
+        // The search field takes the focus as the dialog opens, not after a delay that could pull the caret
+        // out of a field already being typed in.
+        onOpenAutoFocus={(event) => {
+          event.preventDefault();
+          searchRef.current?.focus();
+        }}
+      >
         <DialogHeader>
           <DialogTitle className="flex items-center gap-2 pr-8">
             <Package className="h-5 w-5" />

@@ -24,6 +24,7 @@ import {
   TableRow,
 } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { useListRows } from "../../../kit/useListRows";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import {
   DISPLAY_STATUS_LABELS,
@@ -35,7 +36,6 @@ import {
 } from "../../services/supplierInvoiceList";
 import { deleteSupplierInvoice } from "../../services/supplierInvoices";
 import { WithholdingDeclarationDialog } from "../../withholding/WithholdingDeclarationDialog";
-import { useSupplierDocumentRows } from "../documents/useSupplierDocumentRows";
 import { SupplierInvoiceEditorDialog } from "../SupplierInvoiceEditorDialog";
 import { SupplierInvoicePaymentDialog } from "./SupplierInvoicePaymentDialog";
 
@@ -43,7 +43,7 @@ const BADGE_VARIANTS = { paid: "default", partially_paid: "secondary", unpaid: "
 
 export function SupplierInvoicesPage() {
   const { isAccessGranted } = useAccess();
-  const { rows, reload: load, removeAfterConfirm } = useSupplierDocumentRows(listSupplierInvoiceRows, "supplier invoices");
+  const { rows, reload: load, removeAfterConfirm } = useListRows(listSupplierInvoiceRows, "supplier invoices");
   const [filters, setFilters] = useState<SupplierInvoiceFilters>({ search: "", status: "", dateFrom: "", dateTo: "" });
   const [editor, setEditor] = useState<{ editId: number | null } | null>(null);
   const [preview, setPreview] = useState<number | null>(null);

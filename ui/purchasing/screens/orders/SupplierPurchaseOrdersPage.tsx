@@ -22,6 +22,7 @@ import {
   TableHeader,
   TableRow,
 } from "../../../kit";
+import { useListRows } from "../../../kit/useListRows";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { filterSupplierDocumentRows, type SupplierDocumentFilters as Filters } from "../../services/supplierDocumentHeader";
 import {
@@ -36,7 +37,6 @@ import {
 } from "../../services/supplierPurchaseOrders";
 import { emptySupplierDocumentFilters, SupplierDocumentFilters } from "../documents/SupplierDocumentFilters";
 import { SupplierDocumentRowActions } from "../documents/SupplierDocumentRowActions";
-import { useSupplierDocumentRows } from "../documents/useSupplierDocumentRows";
 import { SupplierPurchaseOrderEditorDialog } from "./SupplierPurchaseOrderEditorDialog";
 
 const STATUS_CHOICES = SUPPLIER_PURCHASE_ORDER_STATUSES.map((value) => ({ value, label: SUPPLIER_PURCHASE_ORDER_STATUS_LABELS[value] }));
@@ -72,7 +72,7 @@ function StatusMenu({ row, onChoose }: { row: SupplierPurchaseOrderRow; onChoose
 
 export function SupplierPurchaseOrdersPage() {
   const { isAccessGranted } = useAccess();
-  const { rows, reload: load, removeAfterConfirm } = useSupplierDocumentRows(listSupplierPurchaseOrders, "supplier purchase orders");
+  const { rows, reload: load, removeAfterConfirm } = useListRows(listSupplierPurchaseOrders, "supplier purchase orders");
   const [filters, setFilters] = useState<Filters<SupplierPurchaseOrderStatus>>(emptySupplierDocumentFilters);
   const [editor, setEditor] = useState<{ editId: number | null } | null>(null);
   const [preview, setPreview] = useState<number | null>(null);

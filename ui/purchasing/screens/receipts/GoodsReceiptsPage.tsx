@@ -20,6 +20,7 @@ import {
   TableHeader,
   TableRow,
 } from "../../../kit";
+import { useListRows } from "../../../kit/useListRows";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { GOODS_RECEIPT_INVOICING, type SupplierInvoicePrefill } from "../../services/goodsReceiptInvoicing";
 import {
@@ -32,7 +33,6 @@ import {
 import { filterSupplierDocumentRows, type SupplierDocumentFilters as Filters } from "../../services/supplierDocumentHeader";
 import { emptySupplierDocumentFilters, SupplierDocumentFilters } from "../documents/SupplierDocumentFilters";
 import { SupplierDocumentRowActions } from "../documents/SupplierDocumentRowActions";
-import { useSupplierDocumentRows } from "../documents/useSupplierDocumentRows";
 import { SupplierInvoiceEditorDialog } from "../SupplierInvoiceEditorDialog";
 import { GoodsReceiptEditorDialog } from "./GoodsReceiptEditorDialog";
 import { TransformReceiptsDialog } from "./TransformReceiptsDialog";
@@ -41,7 +41,7 @@ const STATUS_CHOICES = (["non_transforme", "transforme"] as const).map((value) =
 
 export function GoodsReceiptsPage() {
   const { isAccessGranted } = useAccess();
-  const { rows, reload: load, removeAfterConfirm } = useSupplierDocumentRows(listGoodsReceipts, "goods receipts");
+  const { rows, reload: load, removeAfterConfirm } = useListRows(listGoodsReceipts, "goods receipts");
   const [filters, setFilters] = useState<Filters<GoodsReceiptInvoiceStatus>>(emptySupplierDocumentFilters);
   const [editor, setEditor] = useState<{ editId: number | null } | null>(null);
   const [preview, setPreview] = useState<number | null>(null);

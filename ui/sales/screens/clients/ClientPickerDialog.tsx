@@ -24,8 +24,6 @@ export interface ClientPickerDialogProps {
   onSelect: (client: PickedClient) => void;
 }
 
-const SEARCH_FOCUS_DELAY_MS = 80;
-
 function emptyQuickValues(): ClientFields {
   return { ...emptyClientFields(), pays: "Tunisie" };
 }
@@ -53,8 +51,6 @@ export function ClientPickerDialog({ isOpen, onClose, onSelect }: ClientPickerDi
     setQuickOpen(false);
     setQuick(emptyQuickValues());
     void load();
-    const timer = setTimeout(() => searchRef.current?.focus(), SEARCH_FOCUS_DELAY_MS);
-    return () => clearTimeout(timer);
   }, [isOpen]);
 
   const choose = (client: PickedClient) => {
@@ -87,7 +83,16 @@ export function ClientPickerDialog({ isOpen, onClose, onSelect }: ClientPickerDi
 
   return (
     <Dialog open={isOpen} onOpenChange={(next) => !next && onClose()}>
-      <DialogContent className="max-w-4xl" aria-describedby={undefined}>
+      <DialogContent
+        className="max-w-4xl"
+        aria-describedby={undefined}
+        // The search field takes the focus as the dialog opens; a later, timed focus could pull the
+        // caret out of a field the user is already typing in.
+        onOpenAutoFocus={(event) => {
+          event.preventDefault();
+          searchRef.current?.focus();
+        }}
+      >
         <DialogHeader>
           <DialogTitle className="flex items-center gap-2 pr-8">
             <Users className="h-5 w-5" />

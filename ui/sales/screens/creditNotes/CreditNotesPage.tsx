@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useMemo, useState } from "react";
 import { FileText, Link2, Pencil, Plus, Printer, Search, Trash2, Undo2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
@@ -10,6 +10,7 @@ import {
   CardContent,
   CardHeader,
   CardTitle,
+  IconButton,
   Input,
   Label,
   NativeSelect,
@@ -21,6 +22,7 @@ import {
   TableRow,
 } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { useListRows } from "../../../kit/useListRows";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { deleteCreditNote, listCreditNotes, type CreditNoteRecord } from "../../services/creditNotes";
 import { creditNoteStatusLabels, creditNoteStatusVariants, type CreditNoteStatus } from "../../services/creditNoteStatus";
@@ -41,7 +43,7 @@ const STATUS_LABELS: StatusLabels = Object.fromEntries(
 // removal while nothing is used, refunds, attachment to another invoice, and printing.
 export function CreditNotesPage() {
   const { isAccessGranted } = useAccess();
-  const [rows, setRows] = useState<CreditNoteRecord[]>([]);
+  const { rows, reload: load } = useListRows(listCreditNotes, "credit notes");
   const [deletingId, setDeletingId] = useState<number | null>(null);
   const [search, setSearch] = useState("");
   const [client, setClient] = useState("");
@@ -53,18 +55,6 @@ export function CreditNotesPage() {
   const [refunding, setRefunding] = useState<CreditNoteRecord | null>(null);
   const [attaching, setAttaching] = useState<CreditNoteRecord | null>(null);
   const [previewId, setPreviewId] = useState<number | null>(null);
-
-  const load = useCallback(async () => {
-    try {
-      setRows(await listCreditNotes());
-    } catch (failure) {
-      console.error("Failed to load credit notes:", failure);
-    }
-  }, []);
-
-  useEffect(() => {
-    void load();
-  }, [load]);
 
   const shown = useMemo(() => filterCreditNotes(rows, { search, client, status, from, to }), [rows, search, client, status, from, to]);
   const sums = useMemo(
@@ -197,21 +187,14 @@ export function CreditNotesPage() {
                       <TableCell className="text-right">
                         <div className="flex justify-end gap-1">
                           {actions.edit && (
-                            <Button variant="ghost" size="icon" title="Modifier" aria-label="Modifier" onClick={() => openEditor(row.id)}>
+                            <IconButton label="Modifier" onClick={() => openEditor(row.id)}>
                               <Pencil aria-hidden="true" />
-                            </Button>
+                            </IconButton>
                           )}
                           {actions.delete && (
-                            <Button
-                              variant="ghost"
-                              size="icon"
-                              title="Supprimer"
-                              aria-label="Supprimer"
-                              disabled={deletingId === row.id}
-                              onClick={() => void remove(row)}
-                            >
+                            <IconButton label="Supprimer" disabled={deletingId === row.id} onClick={() => void remove(row)}>
                               <Trash2 className="text-red-600" aria-hidden="true" />
-                            </Button>
+                            </IconButton>
                           )}
                           <Button variant="outline" size="sm" onClick={() => setPreviewId(row.id)}>
                             <Printer aria-hidden="true" />

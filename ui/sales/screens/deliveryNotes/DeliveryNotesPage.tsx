@@ -13,6 +13,7 @@ import {
   CardContent,
   CardHeader,
   CardTitle,
+  IconButton,
   Label,
   NativeSelect,
   Table,
@@ -217,21 +218,14 @@ export function DeliveryNotesPage() {
                             <span className="text-xs italic text-muted-foreground">Facture créée</span>
                           )}
                           {actions.edit && (
-                            <Button variant="ghost" size="icon" title="Modifier" aria-label="Modifier" onClick={() => setEditId(row.id)}>
+                            <IconButton label="Modifier" onClick={() => setEditId(row.id)}>
                               <Pencil aria-hidden="true" />
-                            </Button>
+                            </IconButton>
                           )}
                           {actions.remove && (
-                            <Button
-                              variant="ghost"
-                              size="icon"
-                              title="Supprimer"
-                              aria-label="Supprimer"
-                              disabled={deletingId === row.id}
-                              onClick={() => void remove(row)}
-                            >
+                            <IconButton label="Supprimer" disabled={deletingId === row.id} onClick={() => void remove(row)}>
                               <Trash2 className="text-destructive" aria-hidden="true" />
-                            </Button>
+                            </IconButton>
                           )}
                           <Button variant="outline" size="sm" onClick={() => setPreviewId(row.id)}>
                             Voir / Imprimer

@@ -1,17 +1,17 @@
 // Every customer invoice with what was paid on it and what remains, and the way to making, changing,
 // paying, inspecting, printing and deleting one.
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useMemo, useState } from "react";
 import { FileText, Pencil, Plus, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
 import { formatAmount, roundMoney, toMillimes } from "../../../data/money";
-import { confirmAction } from "../../../host/confirmAction";
 import {
   Button,
   Card,
   CardContent,
   CardHeader,
   CardTitle,
+  IconButton,
   Table,
   TableBody,
   TableCell,
@@ -19,6 +19,7 @@ import {
   TableHeader,
   TableRow,
 } from "../../../kit";
+import { useListRows } from "../../../kit/useListRows";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { deleteInvoice, listInvoices, type InvoiceRow } from "../../services/invoiceChanges";
 import { DocumentFilterBar, emptyDocumentFilters, filterDocuments, sumAmounts, type DocumentFilters } from "../common";
@@ -39,7 +40,7 @@ const restOf = (row: InvoiceRow) => roundMoney(row.total_amount - row.paid_amoun
 
 export function InvoicesPage() {
   const { isAccessGranted } = useAccess();
-  const [rows, setRows] = useState<InvoiceRow[]>([]);
+  const { rows, reload: load, removeAfterConfirm } = useListRows(listInvoices, "invoices");
   const [filters, setFilters] = useState<DocumentFilters>(emptyDocumentFilters);
   const [editorOpen, setEditorOpen] = useState(false);
   const [editId, setEditId] = useState<number | null>(null);
@@ -47,33 +48,17 @@ export function InvoicesPage() {
   const [detailsId, setDetailsId] = useState<number | null>(null);
   const [previewId, setPreviewId] = useState<number | null>(null);
 
-  const load = useCallback(async () => {
-    try {
-      setRows(await listInvoices());
-    } catch (error) {
-      console.error("Failed to load invoices:", error);
-    }
-  }, []);
-
-  useEffect(() => {
-    void load();
-  }, [load]);
-
   const shown = useMemo(
     () => filterDocuments(rows, filters, (row) => ({ number: row.document_number, name: row.client_name, status: row.status, date: row.date })),
     [rows, filters],
   );
 
-  const remove = async (row: InvoiceRow) => {
-    if (!(await confirmAction("Êtes-vous sûr de vouloir supprimer cette facture ?"))) return;
-    try {
-      await deleteInvoice(row.id);
-      await load();
-    } catch (error) {
-      console.error("Failed to delete invoice:", error);
-      window.alert(error instanceof Error && error.message ? error.message : "Erreur lors de la suppression de la facture");
-    }
-  };
+  const remove = (row: InvoiceRow) =>
+    removeAfterConfirm(
+      "Êtes-vous sûr de vouloir supprimer cette facture ?",
+      () => deleteInvoice(row.id),
+      "Erreur lors de la suppression de la facture",
+    );
 
   const openEditor = (id: number | null) => {
     setEditId(id);
@@ -140,9 +125,9 @@ export function InvoicesPage() {
                           Détails
                         </Button>
                         {isAccessGranted && row.status !== "cancelled" && (
-                          <Button variant="ghost" size="icon" title="Modifier" aria-label="Modifier" onClick={() => openEditor(row.id)}>
+                          <IconButton label="Modifier" onClick={() => openEditor(row.id)}>
                             <Pencil aria-hidden="true" />
-                          </Button>
+                          </IconButton>
                         )}
                         <Button variant="outline" size="sm" onClick={() => setPreviewId(row.id)}>
                           Voir / Imprimer
@@ -153,15 +138,9 @@ export function InvoicesPage() {
                           </Button>
                         )}
                         {isAccessGranted && toMillimes(row.paid_amount) === 0 && (
-                          <Button
-                            variant="ghost"
-                            size="icon"
-                            title="Supprimer cette facture"
-                            aria-label="Supprimer cette facture"
-                            onClick={() => void remove(row)}
-                          >
+                          <IconButton label="Supprimer cette facture" onClick={() => void remove(row)}>
                             <Trash2 className="text-red-600" aria-hidden="true" />
-                          </Button>
+                          </IconButton>
                         )}
                       </div>
                     </TableCell>

@@ -1,7 +1,7 @@
 // The sales orders page: every order with its client, total, status shown and advances, and per
 // row editing, the print preview, confirmation, cancellation, an advance, the delivery note and
 // deletion. One delivery note is created at a time.
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useMemo, useRef, useState } from "react";
 import { CircleX, FileText, Pencil, Plus, Receipt, Trash2, Truck } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
@@ -13,6 +13,7 @@ import {
   CardContent,
   CardHeader,
   CardTitle,
+  IconButton,
   Table,
   TableBody,
   TableCell,
@@ -20,6 +21,7 @@ import {
   TableHeader,
   TableRow,
 } from "../../../kit";
+import { useListRows } from "../../../kit/useListRows";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { checkOrderStockShortfall, createDeliveryNoteFromSalesOrder } from "../../services/deliveryNotes";
 import { cancelSalesOrder, confirmSalesOrder, deleteSalesOrder, listSalesOrders, type SalesOrderListRow } from "../../services/salesOrders";
@@ -31,7 +33,7 @@ import { SALES_ORDER_STATUS_FILTERS, SALES_ORDER_STATUS_LABELS, salesOrderRowAct
 
 export function SalesOrdersPage() {
   const { isAccessGranted } = useAccess();
-  const [rows, setRows] = useState<SalesOrderListRow[]>([]);
+  const { rows, reload: load, removeAfterConfirm } = useListRows(listSalesOrders, "sales orders");
   const [filters, setFilters] = useState<DocumentFilters>(emptyDocumentFilters);
   const [editor, setEditor] = useState<{ open: boolean; id?: number }>({ open: false });
   const [previewId, setPreviewId] = useState<number | null>(null);
@@ -39,18 +41,6 @@ export function SalesOrdersPage() {
   const [delivering, setDelivering] = useState<number | null>(null);
   // Read synchronously, so two clicks in the same instant cannot both start a delivery.
   const deliveringRef = useRef(false);
-
-  const load = useCallback(async () => {
-    try {
-      setRows(await listSalesOrders());
-    } catch (error) {
-      console.error("Failed to load sales orders:", error);
-    }
-  }, []);
-
-  useEffect(() => {
-    void load();
-  }, [load]);
 
   const shown = useMemo(
     () =>
@@ -85,16 +75,12 @@ export function SalesOrdersPage() {
     }
   };
 
-  const removeOrder = async (row: SalesOrderListRow) => {
-    if (!(await confirmAction("Êtes-vous sûr de vouloir supprimer ce bon de commande ?", "Confirmation"))) return;
-    try {
-      await deleteSalesOrder(row.id);
-      await load();
-    } catch (error) {
-      console.error("Failed to delete sales order:", error);
-      window.alert(error instanceof Error && error.message ? error.message : "Erreur lors de la suppression du bon de commande");
-    }
-  };
+  const removeOrder = (row: SalesOrderListRow) =>
+    removeAfterConfirm(
+      "Êtes-vous sûr de vouloir supprimer ce bon de commande ?",
+      () => deleteSalesOrder(row.id),
+      "Erreur lors de la suppression du bon de commande",
+    );
 
   const deliver = async (row: SalesOrderListRow) => {
     if (deliveringRef.current) return;
@@ -179,9 +165,9 @@ export function SalesOrdersPage() {
                       <TableCell className="text-right">
                         <div className="flex flex-wrap justify-end gap-1">
                           {actions.edit && (
-                            <Button variant="ghost" size="icon" title="Modifier" aria-label="Modifier" onClick={() => setEditor({ open: true, id: row.id })}>
+                            <IconButton label="Modifier" onClick={() => setEditor({ open: true, id: row.id })}>
                               <Pencil aria-hidden="true" />
-                            </Button>
+                            </IconButton>
                           )}
                           <Button variant="outline" size="sm" onClick={() => setPreviewId(row.id)}>
                             Voir / Imprimer
@@ -210,15 +196,9 @@ export function SalesOrdersPage() {
                             </Button>
                           )}
                           {actions.remove && (
-                            <Button
-                              variant="ghost"
-                              size="icon"
-                              title="Supprimer ce bon de commande"
-                              aria-label="Supprimer ce bon de commande"
-                              onClick={() => void removeOrder(row)}
-                            >
+                            <IconButton label="Supprimer ce bon de commande" onClick={() => void removeOrder(row)}>
                               <Trash2 className="text-destructive" aria-hidden="true" />
-                            </Button>
+                            </IconButton>
                           )}
                         </div>
                       </TableCell>

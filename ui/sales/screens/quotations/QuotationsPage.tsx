@@ -11,6 +11,7 @@ import {
   CardContent,
   CardHeader,
   CardTitle,
+  IconButton,
   Table,
   TableBody,
   TableCell,
@@ -167,14 +168,14 @@ export function QuotationsPage() {
                             </Button>
                           )}
                           {actions.edit && (
-                            <Button variant="ghost" size="icon" title="Modifier" aria-label="Modifier" onClick={() => setEditor({ open: true, id: row.id })}>
+                            <IconButton label="Modifier" onClick={() => setEditor({ open: true, id: row.id })}>
                               <Pencil aria-hidden="true" />
-                            </Button>
+                            </IconButton>
                           )}
                           {actions.remove && (
-                            <Button variant="ghost" size="icon" title="Supprimer" aria-label="Supprimer" onClick={() => void remove(row)}>
+                            <IconButton label="Supprimer" onClick={() => void remove(row)}>
                               <Trash2 className="text-destructive" aria-hidden="true" />
-                            </Button>
+                            </IconButton>
                           )}
                           <Button variant="ghost" size="sm" onClick={() => setPreviewId(row.id)}>
                             Voir / Imprimer

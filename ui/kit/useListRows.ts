@@ -1,26 +1,26 @@
-// The rows of a supplier document list page: read on mount and on `reload`, and the confirmed
-// deletion of one of them. How to use: pass a list function that keeps its identity (a service
-// function) and the plural name of the documents for the log.
+// The rows of a list page: read on mount and on `reload`, and the confirmed deletion of one of
+// them. How to use: pass a list function that keeps its identity (a service function) and the
+// plural name of the listed things for the log.
 import { useCallback, useEffect, useState } from "react";
-import { confirmAction } from "../../../host/confirmAction";
+import { confirmAction } from "../host/confirmAction";
 
-export interface SupplierDocumentRows<R> {
+export interface ListRows<R> {
   rows: R[];
   reload: () => Promise<void>;
   /** Asks `question`; on yes runs `remove` and reloads, a failure shown by its message or `failure`. */
   removeAfterConfirm: (question: string, remove: () => Promise<void>, failure?: string) => Promise<void>;
 }
 
-export function useSupplierDocumentRows<R>(list: () => Promise<R[]>, documents: string): SupplierDocumentRows<R> {
+export function useListRows<R>(list: () => Promise<R[]>, things: string): ListRows<R> {
   const [rows, setRows] = useState<R[]>([]);
 
   const reload = useCallback(async () => {
     try {
       setRows(await list());
     } catch (error) {
-      console.error(`Failed to load ${documents}:`, error);
+      console.error(`Failed to load ${things}:`, error);
     }
-  }, [list, documents]);
+  }, [list, things]);
 
   useEffect(() => {
     void reload();
@@ -33,11 +33,11 @@ export function useSupplierDocumentRows<R>(list: () => Promise<R[]>, documents: 
         await remove();
         await reload();
       } catch (error) {
-        console.error(`Failed to delete one of the ${documents}:`, error);
+        console.error(`Failed to delete one of the ${things}:`, error);
         window.alert((error instanceof Error && error.message) || failure);
       }
     },
-    [reload, documents],
+    [reload, things],
   );
 
   return { rows, reload, removeAfterConfirm };
