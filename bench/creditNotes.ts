@@ -8,10 +8,9 @@ import { initDatabase } from "../ui/data/init";
 import { setTransport } from "../ui/host/invoke";
 import { listCreditNotes } from "../ui/sales/services/creditNotes";
 import { listOpenInvoicesForClient } from "../ui/sales/services/creditNoteRefunds";
+import { median } from "./support/stats";
 
 const SERIES = "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < ?)";
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-
 const host = await startHost();
 try {
   const db = await initDatabase();

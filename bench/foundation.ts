@@ -10,11 +10,7 @@ import { join } from "node:path";
 import { performance } from "node:perf_hooks";
 import { invoke } from "../ui/host/invoke";
 import { startHost, VELMORA_EXECUTABLE } from "../tests/support/host";
-
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
+import { median } from "./support/stats";
 
 async function browserModeStart(): Promise<number> {
   const started = performance.now();

@@ -17,12 +17,12 @@ import { initDatabase } from "../ui/data/init";
 import { setTransport } from "../ui/host/invoke";
 import { listInstrumentsByStatus, type InstrumentStatus } from "../ui/treasury/instruments/instruments";
 import type { Page } from "playwright-core";
+import { median } from "./support/stats";
 
 const SERIES = "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < ?)";
 const PER_STATUS = 5_000;
 const OPENING = 1_000;
 const RUNS = 5;
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const DAY = "date('2024-01-01', '+' || (n % 365) || ' days')";
 
 const PAGE = "tests/e2e/pages/portfolio.tsx";

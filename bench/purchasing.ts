@@ -16,11 +16,10 @@ import { listSupplierForms } from "../ui/purchasing/services/suppliers";
 import { listSupplierInvoiceRows } from "../ui/purchasing/services/supplierInvoiceList";
 import { createSupplierInvoice, deleteSupplierInvoice, getSupplierInvoiceForEdit } from "../ui/purchasing/services/supplierInvoices";
 import { listSupplierPurchaseOrders } from "../ui/purchasing/services/supplierPurchaseOrders";
+import { median } from "./support/stats";
 
 const COUNT = Number(process.env.BENCH_PURCHASING ?? 10_000);
 const LINES = 200;
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-
 const host = await startHost();
 try {
   const db = await initDatabase();

@@ -10,11 +10,10 @@ import { setTransport } from "../ui/host/invoke";
 import { createDeliveryNote } from "../ui/sales/services/deliveryNotes";
 import { listInvoices, loadInvoiceDetails } from "../ui/sales/services/invoiceChanges";
 import { createInvoiceFromDeliveryNotes, createManualInvoice, getDeliveryNoteLinesForInvoicing } from "../ui/sales/services/invoicing";
+import { median } from "./support/stats";
 
 const SERIES = "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < ?)";
 const RUNS = 5;
-
-const median = (times: number[]) => [...times].sort((a, b) => a - b)[Math.floor(times.length / 2)];
 
 const host = await startHost();
 try {

@@ -10,12 +10,11 @@ import { initDatabase } from "../ui/data/init";
 import { setTransport } from "../ui/host/invoke";
 import { loadQuotationsForPage } from "../ui/sales/services/quotations";
 import { listSalesOrders } from "../ui/sales/services/salesOrders";
+import { median } from "./support/stats";
 
 const SERIES = "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < ?)";
 const ROWS = 10_000;
 const RUNS = 5;
-
-const median = (times: number[]) => [...times].sort((a, b) => a - b)[Math.floor(times.length / 2)];
 
 const host = await startHost();
 try {

@@ -13,6 +13,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { performance } from "node:perf_hooks";
 import { startHost } from "../tests/support/host";
+import { median } from "./support/stats";
 
 const INVOICES = 10_000;
 const SEED = [
@@ -50,8 +51,6 @@ function startInChild(home: string, seed: boolean, cwd = process.cwd()): number 
   if (!match) throw new Error(`start failed: ${child.stdout}${child.stderr}`);
   return Number(match[1]);
 }
-
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 if (process.env.BENCH_SCHEMA_HOME) {
   await measureStart(process.env.BENCH_SCHEMA_HOME, process.env.BENCH_SCHEMA_SEED === "1");
