@@ -146,9 +146,12 @@ export function salesNumberIndexesSql(): string[] {
   });
 }
 
+// The kind's counter value, NULL when its row is missing.
+const storedCounterSql = (kind: SalesDocumentKind) => `(SELECT last_number FROM ${salesKind(kind).counterTable} WHERE id = 1)`;
+
 function salesNumbersSql(kind: SalesDocumentKind, withCounter: boolean): { sql: string; values: unknown[] } {
-  const { documentTable, counterTable } = salesKind(kind);
-  const counter = withCounter ? `(SELECT last_number FROM ${counterTable} WHERE id = 1)` : "NULL";
+  const { documentTable } = salesKind(kind);
+  const counter = withCounter ? storedCounterSql(kind) : "NULL";
   return {
     sql:
       `SELECT ? AS kind, ${topPlainNumberSql(kind)} AS top, NULL AS other, ${counter} AS stored ` +
@@ -254,11 +257,10 @@ export function salesCountersToResync(): Condition {
   return {
     sql: salesDocumentKinds
       .map((kind) => {
-        const { documentTable, counterTable } = salesKind(kind);
-        const stored = `(SELECT last_number FROM ${counterTable} WHERE id = 1)`;
+        const { documentTable } = salesKind(kind);
         return (
           `EXISTS (SELECT 1 FROM ${documentTable} WHERE NOT (${plainNumberSql(kind)})) ` +
-          `OR COALESCE(${stored} NOT BETWEEN COALESCE(${topPlainNumberSql(kind)}, 0) AND ${MAX_DOCUMENT_SEQUENCE}, 1)`
+          `OR COALESCE(${storedCounterSql(kind)} NOT BETWEEN COALESCE(${topPlainNumberSql(kind)}, 0) AND ${MAX_DOCUMENT_SEQUENCE}, 1)`
         );
       })
       .join(" OR "),

@@ -31,7 +31,6 @@ import {
 } from "./schema";
 import { createTableSql, type TableDef } from "./schema/table";
 
-
 // The main file's start-up in this version, for its stamp.
 export const MAIN_IDENTITY = stepsIdentity([
   ...[
@@ -81,7 +80,8 @@ async function buildSchema(main: Database): Promise<boolean> {
   let clean = await runStep(seedExpenseLabels, main);
   await createTables(main, SECOND_TABLES);
   await runStep(seedCompanySettings, main);
-  await createCounters(main);
+  await createTables(main, START_COUNTERS);
+  await runStep(seedCounterRows, main);
   await runStep(resyncCounters, main);
   await ensureProductCategoriesSchema(main);
   clean = (await runStep(syncInitialSequences, main)) && clean;
@@ -136,13 +136,6 @@ const resyncCounters: Step = {
   pending: salesCountersToResync(),
   run: (db) => resyncSalesDocumentCounters(db),
 };
-
-async function createCounters(db: Executor): Promise<void> {
-  await createTables(db, START_COUNTERS);
-  for (const counter of START_COUNTERS) {
-    await db.execute(`INSERT OR IGNORE INTO ${counter.name} (id, last_number) VALUES (1, 0)`);
-  }
-}
 
 // The counter rows (1, 0) where missing.
 const seedCounterRows: Step = {

@@ -20,7 +20,8 @@ export async function setSequence(db: Executor, table: string, value: number): P
 }
 
 // A table's sequence is settled when it is its largest id: exactly one row holding it, or no row
-// for an empty table. The table name is an internal constant, its name a bound value.
+// for an empty table. The table name is an internal constant written into the SQL; its row in
+// sqlite_sequence is found by a bound value.
 function settledSql(table: string): string {
   return `(SELECT CASE WHEN top > 0 THEN entries = 1 AND seq = top ELSE entries = 0 END FROM (
     SELECT (SELECT COALESCE(MAX(id), 0) FROM "${table}") AS top,
