@@ -10,6 +10,7 @@ import {
 } from "./handles";
 import { addColumns } from "./migrations/columns";
 import { setSequence } from "./migrations/sequence";
+import { indexStep, runStep } from "./migrations/step";
 import { isSchemaCurrent, readSchemaStamp, stepsIdentity, writeSchemaStamp } from "./migrations/stamp";
 import { CONSUMABLES_TABLES, consumableArticles, consumableStockMovements } from "./schema";
 import { createTableSql } from "./schema/table";
@@ -25,6 +26,8 @@ const ADDITIONS = [
 
 // The movement history sums each group's lines by their group.
 const GROUP_INDEX = "CREATE INDEX IF NOT EXISTS idx_consumable_stock_movements_group_id ON consumable_stock_movements (group_id)";
+
+const groupIndexStep = indexStep("consumable group index", "Index consumable_stock_movements(group_id) failed:", [GROUP_INDEX]);
 
 const CONSUMABLES_IDENTITY = stepsIdentity([
   ...CONSUMABLES_TABLES.map((table) => createTableSql(table, { withAdded: true })),
@@ -43,12 +46,7 @@ export async function openConsumablesDatabase(main: Executor): Promise<Database>
     for (const table of CONSUMABLES_TABLES) await consumables.execute(createTableSql(table));
     // The additions come before the move, which writes unite and is_active of older files too.
     clean = (await addColumns(consumables, ADDITIONS)) === 0;
-    try {
-      await consumables.execute(GROUP_INDEX);
-    } catch (error) {
-      console.error("Index consumable_stock_movements(group_id) failed:", error);
-      clean = false;
-    }
+    clean = (await runStep(groupIndexStep, consumables)) && clean;
   }
   await moveConsumablesOnce(main, consumables);
   await alignArticleSequences(main, consumables);

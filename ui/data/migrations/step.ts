@@ -21,6 +21,15 @@ export interface Step {
   run(db: Executor): Promise<void>;
 }
 
+// Index creations, in order; a failure is logged and the start goes on without the index.
+export const indexStep = (name: string, failure: string, statements: readonly string[]): Step => ({
+  name,
+  policy: { log: failure },
+  async run(db) {
+    for (const sql of statements) await db.execute(sql);
+  },
+});
+
 // Answers false when the step failed and its policy let the start go on.
 export async function runStep(step: Step, db: Executor): Promise<boolean> {
   try {

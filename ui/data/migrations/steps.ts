@@ -35,9 +35,10 @@ import type { Executor } from "../database";
 import { addColumnsStep, additionSql } from "./columns";
 import { ADVANCES_TO_REFRESH, ensureAvanceAllocationsTable, refreshAdvanceApplications } from "./advances";
 import { copyWhenPresent, rebuildTable } from "./rebuild";
-import { columnNames, type Step } from "./step";
+import { columnNames, indexStep, type Step } from "./step";
 
 const createStep = (name: string, sql: string): Step => ({ name, policy: "stop", run: (db) => db.execute(sql).then(() => undefined) });
+
 
 // Labels already catalogued are left out before the insert: an ignored duplicate would still move
 // the table's sequence on at every start.
@@ -386,37 +387,19 @@ export const MIGRATION_STEPS: readonly Step[] = [
   ]),
   // The receipts list finds each receipt's instrument by its receipt; after the instruments
   // rebuild, which would drop it.
-  {
-    name: "28 receipt instrument index",
-    policy: { log: "Index portefeuille_items(recette_id) failed:" },
-    async run(db) {
-      await db.execute("CREATE INDEX IF NOT EXISTS idx_portefeuille_items_recette_id ON portefeuille_items (recette_id)");
-    },
-  },
+  indexStep("28 receipt instrument index", "Index portefeuille_items(recette_id) failed:", [
+    "CREATE INDEX IF NOT EXISTS idx_portefeuille_items_recette_id ON portefeuille_items (recette_id)",
+  ]),
   // The movement history sums each group's lines by their group.
-  {
-    name: "29 stock group index",
-    policy: { log: "Index stock_movements(group_id) failed:" },
-    async run(db) {
-      await db.execute("CREATE INDEX IF NOT EXISTS idx_stock_movements_group_id ON stock_movements (group_id)");
-    },
-  },
+  indexStep("29 stock group index", "Index stock_movements(group_id) failed:", [
+    "CREATE INDEX IF NOT EXISTS idx_stock_movements_group_id ON stock_movements (group_id)",
+  ]),
   // The receipts list reads newest first: walked backwards, this index (its entries end with the
   // id) gives the rows in the list's order, without a sort of the whole table.
-  {
-    name: "30 receipt date index",
-    policy: { log: "Index recettes(date) failed:" },
-    async run(db) {
-      await db.execute("CREATE INDEX IF NOT EXISTS idx_recettes_date ON recettes (date)");
-    },
-  },
+  indexStep("30 receipt date index", "Index recettes(date) failed:", [
+    "CREATE INDEX IF NOT EXISTS idx_recettes_date ON recettes (date)",
+  ]),
   // The start-up counter resync reads each kind's largest number from these, not from every number.
-  {
-    name: "31 document number indexes",
-    policy: { log: "Document number indexes failed:" },
-    async run(db) {
-      for (const sql of salesNumberIndexesSql()) await db.execute(sql);
-    },
-  },
+  indexStep("31 document number indexes", "Document number indexes failed:", salesNumberIndexesSql()),
 ];
 
