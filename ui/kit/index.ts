@@ -26,6 +26,7 @@ export {
   TableFooter,
   TableHead,
   TableHeader,
+  RowSelectCell,
   TableRow,
   TableSpacerRow,
 } from "./table";

@@ -68,3 +68,19 @@ export function TableSpacerRow({ height, colSpan }: { height: number; colSpan: n
     </tr>
   );
 }
+
+// The tick box of a selectable row, whose own click also toggles it: the box's click stays its own,
+// so one click toggles once.
+export function RowSelectCell({ label, checked, onToggle }: { label: string; checked: boolean; onToggle: () => void }) {
+  return (
+    <TableCell>
+      <input
+        type="checkbox"
+        aria-label={label}
+        checked={checked}
+        onClick={(event) => event.stopPropagation()}
+        onChange={onToggle}
+      />
+    </TableCell>
+  );
+}

@@ -14,6 +14,7 @@ import {
   DialogTitle,
   Label,
   NativeSelect,
+  RowSelectCell,
   Table,
   TableBody,
   TableCell,
@@ -144,15 +145,11 @@ export function TransformReceiptsDialog({ open, onOpenChange, onProceed }: Trans
                 ) : (
                   receipts.map((row) => (
                     <TableRow key={row.id} className="cursor-pointer" onClick={() => toggle(row.id)}>
-                      <TableCell>
-                        <input
-                          type="checkbox"
-                          aria-label={`Sélectionner ${row.document_number}`}
-                          checked={selected.has(row.id)}
-                          onClick={(event) => event.stopPropagation()}
-                          onChange={() => toggle(row.id)}
-                        />
-                      </TableCell>
+                      <RowSelectCell
+                        label={`Sélectionner ${row.document_number}`}
+                        checked={selected.has(row.id)}
+                        onToggle={() => toggle(row.id)}
+                      />
                       <TableCell>{row.document_number}</TableCell>
                       <TableCell>{formatDate(row.date)}</TableCell>
                       <TableCell>

@@ -16,6 +16,7 @@ import {
   DialogTitle,
   Input,
   Label,
+  RowSelectCell,
   Table,
   TableBody,
   TableCell,
@@ -352,15 +353,11 @@ export function InvoiceEditorDialog({ isOpen, onClose, onSave, editId }: Invoice
                       <TableBody>
                         {invoiceable.map((note) => (
                           <TableRow key={note.id} className="cursor-pointer" onClick={() => toggle(note.id)}>
-                            <TableCell>
-                              <input
-                                type="checkbox"
-                                aria-label={`Sélectionner ${note.document_number}`}
-                                checked={ticked.includes(note.id)}
-                                onClick={(event) => event.stopPropagation()}
-                                onChange={() => toggle(note.id)}
-                              />
-                            </TableCell>
+                            <RowSelectCell
+                              label={`Sélectionner ${note.document_number}`}
+                              checked={ticked.includes(note.id)}
+                              onToggle={() => toggle(note.id)}
+                            />
                             <TableCell className="font-mono">{note.document_number}</TableCell>
                             <TableCell>{formatDate(note.date)}</TableCell>
                             <TableCell>{note.line_count}</TableCell>
