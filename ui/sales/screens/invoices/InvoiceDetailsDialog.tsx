@@ -6,6 +6,7 @@ import { formatDate } from "../../../data/dates";
 import { formatAmount } from "../../../data/money";
 import { mergeClassNames } from "../../../kit/classNames";
 import { Button, Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle, Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../../kit";
+import { paymentMethodLabel } from "../../../treasury/screens/payments/reglementFilters";
 import { loadInvoiceDetails, type InvoiceDetails } from "../../services/invoiceChanges";
 import { statusLabelOf } from "../common/statusBadge";
 import {
@@ -14,7 +15,6 @@ import {
   invoiceStatusBadges,
   invoiceStatusPillClasses,
   paymentCountsForInvoice,
-  paymentMethodLabel,
 } from "./invoiceLabels";
 import { InvoicePaymentDialog } from "./InvoicePaymentDialog";
 

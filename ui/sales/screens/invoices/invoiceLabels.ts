@@ -22,22 +22,12 @@ const labelIn = (labels: Record<string, string>, value: unknown): string => {
   return Object.prototype.hasOwnProperty.call(labels, text) ? labels[text] : text;
 };
 
-export const paymentMethodLabels: Record<string, string> = {
-  cash: "Espèces",
-  check: "Chèque",
-  transfer: "Virement",
-  traite: "Traite",
-  avoir: "Avoir",
-  avance: "Avance",
-};
-
 export const deliveryNoteStatusLabels: Record<string, string> = {
   pending: "En attente",
   finalized: "Finalisé",
   cancelled: "Annulé",
 };
 
-export const paymentMethodLabel = (method: unknown) => labelIn(paymentMethodLabels, method);
 export const deliveryNoteStatusLabel = (status: unknown) => labelIn(deliveryNoteStatusLabels, status);
 
 export interface PaymentRowFields {

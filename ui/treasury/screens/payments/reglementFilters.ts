@@ -51,8 +51,10 @@ const METHOD_LABELS: Record<string, string> = {
   avance: "Avance",
 };
 
-export function paymentMethodLabel(method: string | null | undefined): string {
-  return METHOD_LABELS[method ?? ""] ?? method ?? "";
+// The method's label; any other stored value as it stands.
+export function paymentMethodLabel(method: unknown): string {
+  const text = String(method ?? "");
+  return Object.prototype.hasOwnProperty.call(METHOD_LABELS, text) ? METHOD_LABELS[text] : text;
 }
 
 export type ReglementBadgeTone = "amber" | "violet" | "blue";
