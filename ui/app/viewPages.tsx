@@ -1,9 +1,8 @@
 // The one place that knows which page belongs to which view. The dashboard, the first view, comes
 // with the start-up script; every other page is a script of its own, loaded when its view is first
 // shown. To add a page: one `lazyPage` line below and one `case` in `renderViewPage`.
-import { lazy, Suspense, type ComponentType, type ReactNode } from "react";
+import { lazy, Suspense, type ComponentType, type ReactElement, type ReactNode } from "react";
 import { DashboardPage } from "../dashboard/screens/DashboardPage";
-import { ViewPlaceholder } from "./ViewPlaceholder";
 import type { ViewId } from "./views";
 
 // The page exported as `name` by the module that `load` imports, loaded on first render; it keeps
@@ -65,7 +64,8 @@ export const renderViewPage: RenderViewPage = (view, navigation) => (
   <Suspense fallback={<p className="p-6 text-sm text-slate-500">Chargement…</p>}>{viewPage(view, navigation)}</Suspense>
 );
 
-function viewPage(view: ViewId, navigation: ViewNavigation): ReactNode {
+// Every view has its page: the switch covers every id, which the return type (no undefined) proves.
+function viewPage(view: ViewId, navigation: ViewNavigation): ReactElement | null {
   switch (view) {
     case "dashboard":
       return <DashboardPage />;
@@ -131,7 +131,5 @@ function viewPage(view: ViewId, navigation: ViewNavigation): ReactNode {
       return <DeliveryNotesPage />;
     case "invoices":
       return <InvoicesPage />;
-    default:
-      return <ViewPlaceholder view={view} />;
   }
 }
