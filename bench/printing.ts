@@ -3,27 +3,18 @@
 // (goal < 150 ms), and "Télécharger PDF" end to end through the scripted save dialog (goal < 3 s).
 // Run: bench/run.sh printing
 // (The functions given to page.evaluate run in the page and use its own `performance`.)
-import { existsSync, mkdtempSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { performance as clock } from "node:perf_hooks";
-import { launchBrowser, openApp } from "../tests/support/browser";
-import { startHost } from "../tests/support/host";
-import { bundleTestPage, openTestPage } from "../tests/support/testPage";
+import { openJourneyPage, startJourney } from "../tests/support/journey";
 import { initDatabase } from "../ui/data/init";
 
 const LINES = 300;
 const SERIES = "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < ?)";
 
 async function main() {
-  const folder = mkdtempSync(join(tmpdir(), "velmora-bench-print-"));
-  const script = join(folder, "dialogs.json");
-  writeFileSync(script, "[]");
-  const [host, browser, bundle] = await Promise.all([
-    startHost({ env: { VELMORA_DIALOG_SCRIPT: script } }),
-    launchBrowser(),
-    bundleTestPage("tests/e2e/pages/printing.tsx"),
-  ]);
+  // The journeys' own set-up: host, browser and the printing test page, opened with the token.
+  const journey = await startJourney("tests/e2e/pages/printing.tsx");
   try {
     const db = await initDatabase();
     await db.execute("INSERT INTO clients (id, societe, nom) VALUES (1, 'Client', 'Gérant')");
@@ -33,8 +24,7 @@ async function main() {
       `${SERIES} INSERT INTO invoice_items (invoice_id, product_id, quantity, unit_price, total, tva_rate) SELECT 1, n, 1, 2, 2, 19 FROM seq`,
       [LINES],
     );
-    const { page } = await openApp(browser, host.url);
-    await openTestPage(page, host.baseUrl, "/__test/printing.html", bundle);
+    const { page } = await openJourneyPage(journey, "/__test/printing.html");
     await page.waitForFunction(() => "showPreview" in window);
 
     const painted = await page.evaluate(async () => {
@@ -55,15 +45,14 @@ async function main() {
     });
     console.log(built === null ? "buildPrintHtml: not exposed by the page" : `buildPrintHtml: ${built.toFixed(0)} ms (goal < 150)`);
 
-    const out = join(folder, "facture.pdf");
-    writeFileSync(script, JSON.stringify([{ dialog: "save", answer: out }]));
+    const out = join(journey.folder, "facture.pdf");
+    journey.answer({ dialog: "save", answer: out });
     const started = clock.now();
     await page.getByRole("button", { name: "Télécharger PDF" }).click();
     await page.getByRole("button", { name: "Télécharger PDF" }).and(page.locator(":enabled")).waitFor({ timeout: 60000 });
     console.log(`Télécharger PDF end to end: ${(clock.now() - started).toFixed(0)} ms (goal < 3000; written: ${existsSync(out)})`);
   } finally {
-    await browser.close();
-    await host.stop();
+    await journey.stop();
   }
 }
 
