@@ -1,12 +1,19 @@
 import { defineConfig } from "vitest/config";
+import { SETUP_BOUNDS, SETUP_BOUNDS_TOTAL } from "./tests/support/setupSteps";
 
-// Journeys in real headless Chromium against the real host in browser mode.
+// What a journey itself may take once its page is open, on a loaded machine.
+const JOURNEY_WORK = 120_000;
+
+// Journeys in real headless Chromium against the real host in browser mode. The runner's own
+// time-outs sit above the bounds of the set-up steps (tests/support/setupSteps.ts), so a set-up that
+// does not finish fails with the message of its step: a hook may run every step, a test opens its
+// page and may unlock it.
 export default defineConfig({
   test: {
     include: ["tests/e2e/**/*.test.ts"],
     environment: "node",
-    testTimeout: 120000,
-    hookTimeout: 60000,
+    testTimeout: SETUP_BOUNDS["first page"] + SETUP_BOUNDS["test page"] + SETUP_BOUNDS.unlock + JOURNEY_WORK,
+    hookTimeout: SETUP_BOUNDS_TOTAL + JOURNEY_WORK,
     fileParallelism: false,
     env: { TZ: "Africa/Tunis" },
   },

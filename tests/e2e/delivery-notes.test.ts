@@ -5,6 +5,7 @@
 // and change.
 import { afterAll, beforeAll, expect, it } from "vitest";
 import type { Locator, Page } from "playwright-core";
+import { unlockApp } from "../support/browser";
 import { confirmAnswers, openJourneyPage, pageChecks, startJourney, type Journey } from "../support/journey";
 
 let journey: Journey;
@@ -36,15 +37,13 @@ beforeAll(async () => {
   await db.execute("UPDATE devis_document_counter SET last_number = 1 WHERE id = 1");
   await quotation("DEV-00002", 2);
   await db.execute("UPDATE devis_document_counter SET last_number = 2 WHERE id = 1");
-}, 180_000);
+});
 
 afterAll(() => journey?.stop());
 
 async function start() {
   const { page, alerts, errors } = await openJourneyPage(journey, "/__test/sales.html");
-  await page.locator("#app-password").fill("4071");
-  await page.getByRole("button", { name: "Accéder" }).click();
-  await page.getByRole("heading", { name: "Tableau de bord" }).waitFor();
+  await unlockApp(page);
   await openDeliveryNotes(page);
   return { page, alerts, errors, ...pageChecks(page) };
 }

@@ -11,7 +11,7 @@ import { upsertCompanySetting } from "../../ui/data/companySettings";
 import { initDatabase } from "../../ui/data/init";
 import { invoke } from "../../ui/host/invoke";
 import { amountInFrenchWords } from "../../ui/printing/amountInWords";
-import { openApp } from "../support/browser";
+import { openApp, unlockApp } from "../support/browser";
 import { openJourneyPage, startJourney, type Journey } from "../support/journey";
 import { startSmtpPeer, type SmtpPeer } from "../support/smtp";
 
@@ -188,8 +188,7 @@ describe("the print preview", () => {
 it("opens a stock entry from the history's eye in the application and carries its style sheet into the PDF", async () => {
   const { page, errors } = await openApp(journey.browser, journey.host.url);
   const generated = captureGeneratePdf(page);
-  await page.locator("#app-password").fill("4071");
-  await page.getByRole("button", { name: "Accéder" }).click();
+  await unlockApp(page);
   await page.locator("aside").getByRole("button", { name: "Article", exact: true }).first().click();
   await page.getByRole("button", { name: "Voir mouvements" }).click();
   await page.getByRole("button", { name: "Voir / imprimer / télécharger" }).first().click();

@@ -4,6 +4,7 @@
 // locked order edited, the access-gated buttons and an order deleted after a refusal.
 import { afterAll, beforeAll, expect, it } from "vitest";
 import type { Locator, Page } from "playwright-core";
+import { unlockApp } from "../support/browser";
 import { confirmAnswers, openJourneyPage, pageChecks, startJourney, type Journey } from "../support/journey";
 
 let journey: Journey;
@@ -15,16 +16,13 @@ beforeAll(async () => {
   await db.execute("INSERT INTO clients (societe, nom) VALUES ('Sté Jasmin', 'Karim')");
   const { lastInsertId: vis } = await db.execute("INSERT INTO products (name, buy_price, sell_price, stock) VALUES ('Vis', 5, 10, 2)");
   await db.execute("INSERT INTO stock_movements (product_id, type, quantity, source) VALUES (?, 'IN', 2, 'manual')", [vis]);
-  // Bundling the whole application takes a while on a loaded machine.
-}, 180_000);
+});
 
 afterAll(() => journey?.stop());
 
 async function start() {
   const { page, alerts, errors } = await openJourneyPage(journey, "/__test/sales.html");
-  await page.locator("#app-password").fill("4071");
-  await page.getByRole("button", { name: "Accéder" }).click();
-  await page.getByRole("heading", { name: "Tableau de bord" }).waitFor();
+  await unlockApp(page);
   return { page, alerts, errors, ...pageChecks(page) };
 }
 

@@ -1,6 +1,5 @@
 import { afterAll, beforeAll, expect, it } from "vitest";
-import type { Page } from "playwright-core";
-import { openJourneyPage, pageChecks, startJourney, type Journey } from "../support/journey";
+import { openJourneyPage, pageChecks, startJourney, type Journey, type JourneyPage } from "../support/journey";
 
 let journey: Journey;
 
@@ -17,20 +16,21 @@ beforeAll(async () => {
 
 afterAll(() => journey?.stop());
 
-// Fills the employee dialog's fields and saves; answers the alert's text, if one was raised (the
-// journey's page accepts it).
-async function saveEmployee(page: Page, fields: Record<string, string>): Promise<string | null> {
+// Fills the employee dialog's fields and saves; answers the text of the alert it raised (the
+// journey's page accepts it), or null once the dialog has closed without one.
+async function saveEmployee({ page, alerts }: JourneyPage, fields: Record<string, string>): Promise<string | null> {
   for (const [id, value] of Object.entries(fields)) await page.fill(`#employee-${id}`, value);
-  const alert = page.waitForEvent("dialog", { timeout: 3000 }).then(
-    (dialog) => dialog.message(),
-    () => null,
-  );
+  const before = alerts.length;
   await page.getByRole("dialog").getByRole("button", { name: "Enregistrer" }).click();
-  return alert;
+  await expect
+    .poll(async () => alerts.length > before || (await page.getByRole("dialog").count()) === 0, { timeout: 30_000 })
+    .toBe(true);
+  return alerts.length > before ? alerts[before] : null;
 }
 
 it("registers and edits an employee, records presence and pays a salary in cash", async () => {
-  const { page, errors } = await openJourneyPage(journey, "/__test/staff.html");
+  const opened = await openJourneyPage(journey, "/__test/staff.html");
+  const { page, errors } = opened;
   const { treasuryViolations: violations, rows } = pageChecks(page);
   const caisse = () => page.evaluate(() => (window as unknown as StaffHooks).caisse());
   await page.getByText("Aucun employé trouvé").waitFor();
@@ -38,22 +38,22 @@ it("registers and edits an employee, records presence and pays a salary in cash"
 
   // A 7-digit CIN is refused in French, nothing written; blanks typed in the CIN are dropped.
   await page.getByRole("button", { name: "Ajouter un employé" }).click();
-  expect(await saveEmployee(page, { first_name: "Ali", last_name: "Ben Salah", cin: "1234567" })).toBe(
+  expect(await saveEmployee(opened, { first_name: "Ali", last_name: "Ben Salah", cin: "1234567" })).toBe(
     "Le CIN doit comporter exactement 8 chiffres.",
   );
   expect(await rows("SELECT id FROM employees")).toEqual([]);
   await page.locator("#employee-cin").fill("");
   await page.locator("#employee-cin").pressSequentially("12 34 56 789");
   expect(await page.inputValue("#employee-cin")).toBe("12345678");
-  expect(await saveEmployee(page, { salary_base: "3100", position: "Magasinier" })).toBeNull();
+  expect(await saveEmployee(opened, { salary_base: "3100", position: "Magasinier" })).toBeNull();
   await page.getByRole("dialog").waitFor({ state: "detached" });
   await page.getByRole("row", { name: /Ali Ben Salah.*12345678.*Magasinier/ }).waitFor();
 
   // The same CIN again is refused.
   await page.getByRole("button", { name: "Ajouter un employé" }).click();
-  expect(await saveEmployee(page, { first_name: "Omar", last_name: "Zaied", cin: "12345678" })).toBe("Ce CIN est déjà utilisé.");
+  expect(await saveEmployee(opened, { first_name: "Omar", last_name: "Zaied", cin: "12345678" })).toBe("Ce CIN est déjà utilisé.");
   expect(await rows("SELECT COUNT(*) AS n FROM employees")).toEqual([{ n: 1 }]);
-  expect(await saveEmployee(page, { cin: "87654321" })).toBeNull();
+  expect(await saveEmployee(opened, { cin: "87654321" })).toBeNull();
   await page.getByRole("row", { name: /Omar Zaied/ }).waitFor();
 
   // With access: Omar leaves; "Inactifs uniquement" shows only him.
@@ -61,7 +61,7 @@ it("registers and edits an employee, records presence and pays a salary in cash"
   await page.getByRole("row", { name: /Omar Zaied/ }).getByRole("button", { name: "Modifier" }).click();
   await page.getByRole("dialog").getByText("Modifier l'employé").waitFor();
   await page.getByLabel("Employé actif").uncheck();
-  expect(await saveEmployee(page, {})).toBeNull();
+  expect(await saveEmployee(opened, {})).toBeNull();
   await page.getByLabel("État").selectOption({ label: "Inactifs uniquement" });
   await page.getByRole("row", { name: /Ali Ben Salah/ }).waitFor({ state: "detached" });
   await page.getByRole("row", { name: /Omar Zaied.*Inactif/ }).waitFor();

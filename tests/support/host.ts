@@ -6,6 +6,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
 import { httpTransport, setTransport, tokenFromAddress, type Transport } from "../../ui/host/invoke";
+import { setupStep } from "./setupSteps";
 
 export const VELMORA_EXECUTABLE = process.env.VELMORA_EXECUTABLE ?? resolve(__dirname, "../../build/velmora");
 
@@ -50,20 +51,22 @@ export async function startHost(options: StartOptions = {}): Promise<TestHost> {
   let stderr = "";
   const stdoutLines: string[] = [];
   child.stderr!.on("data", (chunk) => (stderr += chunk.toString()));
-  const url = await new Promise<string>((resolveUrl, reject) => {
-    const lines = createInterface({ input: child.stdout! });
-    const timer = setTimeout(() => reject(new Error(`host did not start: ${stderr}`)), 15000);
-    lines.on("line", (line) => {
-      stdoutLines.push(line);
-      if (line.startsWith("http://127.0.0.1:")) {
-        clearTimeout(timer);
-        resolveUrl(line.trim());
-      }
-    });
-    child.on("exit", (code) => {
-      clearTimeout(timer);
-      reject(new Error(`host exited with ${code}: ${stderr}`));
-    });
+  const lines = createInterface({ input: child.stdout! });
+  lines.on("line", (line) => stdoutLines.push(line));
+  const url = await setupStep(
+    "host start",
+    () =>
+      new Promise<string>((resolveUrl, reject) => {
+        lines.on("line", (line) => {
+          if (line.startsWith("http://127.0.0.1:")) resolveUrl(line.trim());
+        });
+        child.on("exit", (code) => reject(new Error(`the host exited with ${code}`)));
+      }),
+    () => (stderr === "" ? "" : `its error output: ${stderr}`),
+  ).catch((error: unknown) => {
+    // A host that did not print its address is not left running.
+    child.kill("SIGKILL");
+    throw error;
   });
   const parsed = new URL(url);
   const baseUrl = parsed.origin;

@@ -37,11 +37,19 @@ export async function startJourney(pageEntry: string, options: JourneyOptions = 
   const script = join(folder, "dialogs.json");
   writeFileSync(script, "[]");
   const prepared = options.prepare?.(folder) ?? {};
-  const [host, browser, bundle] = await Promise.all([
+  const [hostStart, browserStart, bundled] = await Promise.allSettled([
     startHost({ env: { ...options.env, ...prepared, VELMORA_DIALOG_SCRIPT: script } }),
     launchBrowser(),
     bundleTestPage(pageEntry),
   ]);
+  if (hostStart.status === "rejected" || browserStart.status === "rejected" || bundled.status === "rejected") {
+    // A failed step leaves nothing of the others running; its own message names it.
+    if (browserStart.status === "fulfilled") await browserStart.value.close();
+    if (hostStart.status === "fulfilled") await hostStart.value.stop();
+    rmSync(folder, { recursive: true, force: true });
+    throw [hostStart, browserStart, bundled].find((step) => step.status === "rejected")?.reason;
+  }
+  const [host, browser, bundle] = [hostStart.value, browserStart.value, bundled.value];
   const dialogs = (): DialogRecord[] => {
     const log = `${script}.log`;
     if (!existsSync(log)) return [];
@@ -86,7 +94,7 @@ export async function openJourneyPage(journey: Journey, path: string, host: Test
     alerts.push(dialog.message());
     void dialog.accept();
   });
-  await openTestPage(page, host.url, path, journey.bundle);
+  await openTestPage(page, host.url, path, journey.bundle, errors);
   return { page, errors, alerts };
 }
 

@@ -4,6 +4,7 @@ import { resolve } from "node:path";
 import { build, type Rollup } from "vite";
 import react from "@vitejs/plugin-react";
 import type { Page } from "playwright-core";
+import { pageErrors, setupStep } from "./setupSteps";
 
 export interface TestPageBundle {
   script: string;
@@ -11,6 +12,10 @@ export interface TestPageBundle {
 }
 
 export async function bundleTestPage(entry: string): Promise<TestPageBundle> {
+  return setupStep("page bundle", () => bundle(entry), () => `entry ${entry}`);
+}
+
+async function bundle(entry: string): Promise<TestPageBundle> {
   // Vite takes the production JSX transform from NODE_ENV, which the test runner sets to "test".
   const nodeEnv = process.env.NODE_ENV;
   process.env.NODE_ENV = "production";
@@ -39,8 +44,16 @@ export async function bundleTestPage(entry: string): Promise<TestPageBundle> {
 }
 
 // Opens `path` on the host's origin with the bundled script; the start address's fragment, which
-// holds the per-run token, goes with it as it would with the product's page.
-export async function openTestPage(page: Page, startUrl: string, path: string, bundle: TestPageBundle): Promise<void> {
+// holds the per-run token, goes with it as it would with the product's page. Done once the page
+// has rendered into its root (the shared test page root renders once the data layer is up);
+// `errors`, the page's errors collected so far, go into the message of a page that never does.
+export async function openTestPage(
+  page: Page,
+  startUrl: string,
+  path: string,
+  bundle: TestPageBundle,
+  errors: string[] = [],
+): Promise<void> {
   const start = new URL(startUrl);
   const url = `${start.origin}${path}`;
   await page.route(url, (route) =>
@@ -51,5 +64,12 @@ export async function openTestPage(page: Page, startUrl: string, path: string, b
         `<body><div id="root"></div><script type="module">${bundle.script.replaceAll("</script", "<\\/script")}</script></body></html>`,
     }),
   );
-  await page.goto(`${url}${start.hash}`);
+  await setupStep(
+    "test page",
+    async (timeout) => {
+      await page.goto(`${url}${start.hash}`, { timeout });
+      await page.waitForFunction(() => (document.getElementById("root")?.childElementCount ?? 0) > 0, undefined, { timeout });
+    },
+    () => pageErrors(errors),
+  );
 }
