@@ -16,8 +16,8 @@ function lazyPage<Module extends Record<Name, ComponentType<any>>, Name extends 
 }
 
 const ArticlesPage = lazyPage(() => import("../articles/screens/ArticlesPage"), "ArticlesPage");
-const ClientsPage = lazyPage(() => import("../sales/screens/clients"), "ClientsPage");
-const ClientStatementPage = lazyPage(() => import("../sales/screens/clients"), "ClientStatementPage");
+const ClientsPage = lazyPage(() => import("../clients/screens"), "ClientsPage");
+const ClientStatementPage = lazyPage(() => import("../sales/screens/clientStatement/ClientStatementPage"), "ClientStatementPage");
 const SettingsPage = lazyPage(() => import("../settings/screens/SettingsPage"), "SettingsPage");
 const SalesStatisticsPage = lazyPage(() => import("../reports/screens/statistics"), "SalesStatisticsPage");
 const PurchaseStatisticsPage = lazyPage(() => import("../reports/screens/statistics"), "PurchaseStatisticsPage");

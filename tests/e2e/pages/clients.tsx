@@ -1,8 +1,9 @@
 // A test page on the host's origin: the clients page, its statement view and the client picker over
 // the real main database.
 import { useState } from "react";
-import { ClientPickerDialog, ClientsPage, ClientStatementPage, type PickedClient } from "../../../ui/sales/screens/clients";
-import type { ClientRecord } from "../../../ui/sales/services/clients";
+import { ClientPickerDialog, ClientsPage, type PickedClient } from "../../../ui/clients/screens";
+import { ClientStatementPage } from "../../../ui/sales/screens/clientStatement/ClientStatementPage";
+import type { ClientRecord } from "../../../ui/clients/services/clients";
 import { mountTestPage } from "./testPageRoot";
 
 function ClientsTestPage() {

@@ -1,7 +1,7 @@
 // Stock promised to clients: lines of confirmed sales orders that no delivery note and no invoice
 // has taken up yet.
 import type { Executor } from "../../data/database";
-import { clientDisplayNameSql } from "../../sales/services/clientName";
+import { clientDisplayNameSql } from "../../data/clientName";
 import { getDatabase } from "../../data/handles";
 import { likePattern, likePatternSql } from "../../data/likePattern";
 

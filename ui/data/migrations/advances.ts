@@ -1,6 +1,6 @@
 // Advance allocations: the table in its current shape, the copy of an older shape, the payment
 // rows that apply each allocation to its invoice, and the applied total of every advance.
-import { clientDisplayNameOf } from "../../sales/services/clientName";
+import { clientDisplayNameOf } from "../clientName";
 import type { Executor } from "../database";
 import { toLocalIsoDate } from "../dates";
 import { normalizeDocumentNumber } from "../documentNumbers";

@@ -1,5 +1,5 @@
 // The body of a client payment's one-page receipt, under the company header.
-import { clientManagerLabel, clientNameLabel } from "../../sales/services/clientName";
+import { clientManagerLabel, clientNameLabel } from "../../data/clientName";
 import { formatPrintDate } from "../printHelpers";
 import type { PrintDocument } from "../printDocument";
 import { amount3, greyBand, quantityText } from "./format";

@@ -1,7 +1,7 @@
 // The rows of the supplier invoices page: each invoice with its status computed from its amounts,
 // the page's filters and sums, and the reading of a typed payment amount.
 import { roundMoney, toMillimes } from "../../data/money";
-import { computeInvoiceStatus } from "../../sales/services/invoiceStatus";
+import { computeInvoiceStatus } from "../../data/invoiceStatus";
 import { listSupplierInvoicesForPayment, type SupplierInvoiceForPayment } from "../../treasury/expenses/supplierInvoicePayments";
 
 export type SupplierInvoiceDisplayStatus = "paid" | "partially_paid" | "unpaid";

@@ -4,7 +4,7 @@
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
 import { roundMoney } from "../../data/money";
-import { clientDisplayNameSql } from "../../sales/services/clientName";
+import { clientDisplayNameSql } from "../../data/clientName";
 import type { DeliveryNoteInvoicingMode, ReportFilters, ReportResult } from "./catalogue";
 import { addDateRangeConditions, buildWhereClause } from "./queryHelpers";
 import { amountOf, clientCodeSql } from "./reportRules";

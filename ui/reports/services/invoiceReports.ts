@@ -2,7 +2,7 @@
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
 import { roundMoney } from "../../data/money";
-import { clientDisplayNameSql } from "../../sales/services/clientName";
+import { clientDisplayNameSql } from "../../data/clientName";
 import { countsForInvoiceOf } from "../../treasury/payments/conditions";
 import type { AdvanceSettlementMode, ReportColumn, ReportFilters, ReportResult, ReportRow } from "./catalogue";
 import { addDateRangeConditions, buildWhereClause } from "./queryHelpers";

@@ -3,7 +3,7 @@
 // invoices. One statement per loader (two for the purchase daily totals), nothing written.
 import type { Executor } from "../../data/database";
 import { getConsumablesDatabase, getDatabase } from "../../data/handles";
-import { clientDisplayNameSql } from "../../sales/services/clientName";
+import { clientDisplayNameSql } from "../../data/clientName";
 
 export interface StatisticsRange {
   from: string;

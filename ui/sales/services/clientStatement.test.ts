@@ -3,7 +3,7 @@ import { startHost, type TestHost } from "../../../tests/support/host";
 import type { Database } from "../../data/database";
 import { initDatabase } from "../../data/init";
 import { loadClientStatement } from "./clientStatement";
-import { createClient, emptyClientFields } from "./clients";
+import { createClient, emptyClientFields } from "../../clients/services/clients";
 
 let host: TestHost;
 let db: Database;

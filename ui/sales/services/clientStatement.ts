@@ -2,7 +2,7 @@
 // running balance. Each sum of money enters once: the application of an advance to an invoice is
 // left out (the advance's own row already credits that money), and a payment or instrument whose
 // cheque or bill went unpaid does not count as paid.
-import { clientDisplayName, type ClientNameFields } from "./clientName";
+import { clientDisplayName, type ClientNameFields } from "../../data/clientName";
 import type { Executor } from "../../data/database";
 import { parseStoredDate } from "../../data/dates";
 import { getDatabase } from "../../data/handles";

@@ -2,7 +2,7 @@
 // an expense, and an application ("attache") to another open invoice of the same client, which
 // moves no money. Also the hooks through which expense edits and deletions keep refunds in step.
 import type { Executor } from "../../data/database";
-import { clientDisplayNameOf } from "./clientName";
+import { clientDisplayNameOf } from "../../data/clientName";
 import { normalizeDocumentNumber } from "../../data/documentNumbers";
 import { getDatabase } from "../../data/handles";
 import { exceeds, requirePositiveAmount, roundMoney } from "../../data/money";

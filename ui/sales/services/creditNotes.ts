@@ -4,7 +4,7 @@
 import { addStockMovement } from "../../articles/services/stockLedger";
 import { getDefaultWarehouseId } from "../../articles/services/stockMode";
 import type { Executor } from "../../data/database";
-import { clientDisplayNameSql } from "./clientName";
+import { clientDisplayNameSql } from "../../data/clientName";
 import { toLocalIsoDate } from "../../data/dates";
 import { getDatabase } from "../../data/handles";
 import { likePattern, likePatternSql } from "../../data/likePattern";

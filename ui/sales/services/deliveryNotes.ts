@@ -7,7 +7,7 @@ import { releaseSalesDocumentNumber } from "../../data/counters";
 import { toLocalIsoDate } from "../../data/dates";
 import { getDatabase } from "../../data/handles";
 import { roundMoney } from "../../data/money";
-import { clientDisplayNameSql } from "./clientName";
+import { clientDisplayNameSql } from "../../data/clientName";
 import { priceDeliveryNoteLines, type PricedNoteLine } from "./deliveryLinePrices";
 import { HEADER_CLIENT_COLUMNS, positiveId } from "./documentLines";
 import { rebuildInvoiceFromDeliveryNotes } from "./invoiceChanges";

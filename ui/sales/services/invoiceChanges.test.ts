@@ -9,7 +9,7 @@ import {
   loadInvoicePaidIndex,
   updateInvoice,
 } from "./invoiceChanges";
-import { computeInvoiceStatus } from "./invoiceStatus";
+import { computeInvoiceStatus } from "../../data/invoiceStatus";
 import { createInvoiceFromDeliveryNotes, getDeliveryNoteLinesForInvoicing } from "./invoicing";
 import { addClient, addProduct, counterOf, db, expectRefusedUnchanged, one, orderOf, rows, withSalesHost } from "./testing/salesFixture";
 

@@ -9,10 +9,10 @@ import { reaches, roundMoney, toMillimes } from "../../data/money";
 import { deleteInvoiceAdvanceApplications } from "../../treasury/payments/advances";
 import { countsForInvoiceSql } from "../../treasury/payments/conditions";
 import { refreshInvoicePaidTotals } from "../../treasury/payments/invoicePayments";
-import { clientDisplayNameSql } from "./clientName";
+import { clientDisplayNameSql } from "../../data/clientName";
 import { FALLBACK_LINE_TVA, priceDeliveryNoteLines } from "./deliveryLinePrices";
 import { HEADER_CLIENT_COLUMNS, insertPricedLines, pricedLineOf, selectLinesWithNames, type PricedLine, type PricedLineInput } from "./documentLines";
-import { computeInvoiceStatus } from "./invoiceStatus";
+import { computeInvoiceStatus } from "../../data/invoiceStatus";
 import { computeDocumentTotals, computeLineTotal, storedStamp } from "./totals";
 
 export interface InvoicePaidIndex {

@@ -1,7 +1,7 @@
 // Quotations (DEV-NNNNN): storing and rewriting them, finding one by a typed number and turning one
 // into a sales order.
 import type { Executor } from "../../data/database";
-import { clientDisplayNameSql } from "./clientName";
+import { clientDisplayNameSql } from "../../data/clientName";
 import { releaseSalesDocumentNumber } from "../../data/counters";
 import { toLocalIsoDate } from "../../data/dates";
 import { documentNumberMatches } from "../../data/documentNumbers";

@@ -4,7 +4,7 @@ import type { Executor } from "../../data/database";
 import { releaseSalesDocumentNumber } from "../../data/counters";
 import { getDatabase } from "../../data/handles";
 import { toMillimes } from "../../data/money";
-import { clientDisplayNameSql } from "./clientName";
+import { clientDisplayNameSql } from "../../data/clientName";
 import { documentNumberMatches } from "../../data/documentNumbers";
 import {
   HEADER_CLIENT_COLUMNS,

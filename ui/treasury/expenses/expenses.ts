@@ -7,7 +7,7 @@ import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
 import { likePattern, likePatternSql } from "../../data/likePattern";
 import { exceeds, requirePositiveAmount, roundMoney, toMillimes } from "../../data/money";
-import { computeInvoiceStatus } from "../../sales/services/invoiceStatus";
+import { computeInvoiceStatus } from "../../data/invoiceStatus";
 import { insertBankMovement, insertCaisseMovement } from "../cash/movements";
 import { creditNoteHooks } from "../creditNoteHooks";
 import { createOutgoingInstrument } from "../instruments/instruments";

@@ -2,8 +2,8 @@
 // balance a client has paid in advance, and its application to invoices, oldest advance first,
 // with one allocation row per advance drawn on. For every advance,
 // amount_applied is the sum of its allocations; every write below changes both together.
-import { clientDisplayNameOf } from "../../sales/services/clientName";
-import { computeInvoiceStatus, type InvoiceStatus } from "../../sales/services/invoiceStatus";
+import { clientDisplayNameOf } from "../../data/clientName";
+import { computeInvoiceStatus, type InvoiceStatus } from "../../data/invoiceStatus";
 import type { Executor } from "../../data/database";
 import { toLocalIsoDate } from "../../data/dates";
 import { normalizeDocumentNumber } from "../../data/documentNumbers";

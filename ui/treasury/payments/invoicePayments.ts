@@ -4,7 +4,7 @@ import type { Executor } from "../../data/database";
 import { normalizeDocumentNumber } from "../../data/documentNumbers";
 import { getDatabase } from "../../data/handles";
 import { exceeds, requirePositiveAmount, roundMoney } from "../../data/money";
-import { computeInvoiceStatus } from "../../sales/services/invoiceStatus";
+import { computeInvoiceStatus } from "../../data/invoiceStatus";
 import { optionalId, optionalText } from "../values";
 import { countsForInvoiceSql } from "./conditions";
 import { bookIncomingPayment, destinationForMethod, requireTransferAccount, type IncomingPaymentMethod } from "./incomingPayments";

@@ -3,7 +3,7 @@
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
 import type { reglements } from "../../data/records";
-import { clientDisplayNameSql } from "../../sales/services/clientName";
+import { clientDisplayNameSql } from "../../data/clientName";
 
 export interface ReglementListRow extends reglements {
   client_name: string;

@@ -3,7 +3,7 @@
 // stay well below the engine's limit on bound values), never one lookup per line.
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
-import { clientDisplayNameOf } from "../../sales/services/clientName";
+import { clientDisplayNameOf } from "../../data/clientName";
 import { listBankAccounts } from "../cash/bankAccounts";
 import {
   bankAccountLabel,

@@ -9,7 +9,7 @@
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
 import { roundMoney, toMillimes } from "../../data/money";
-import { computeInvoiceStatus } from "../../sales/services/invoiceStatus";
+import { computeInvoiceStatus } from "../../data/invoiceStatus";
 import { getBankAccountBalance, getCaisseBalance } from "../cash/balances";
 
 const signed = (list: { movement_type: string; amount: number }[]) =>

@@ -8,8 +8,8 @@ import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { listBankAccounts, type BankAccount } from "../../../treasury/cash/bankAccounts";
 import { paySupplierInvoice } from "../../../treasury/expenses/supplierInvoicePayments";
 import { readPaymentAmount, restAmountText, supplierInvoiceRest, type SupplierInvoiceListRow } from "../../services/supplierInvoiceList";
-import { OutgoingPaymentFields } from "../OutgoingPaymentFields";
-import { validateOutgoingPayment, type OutgoingPaymentMethod } from "../outgoingPayment";
+import { OutgoingPaymentFields } from "../../../treasury/screens/payments/OutgoingPaymentFields";
+import { validateOutgoingPayment, type OutgoingPaymentMethod } from "../../../treasury/screens/payments/outgoingPayment";
 
 export interface SupplierInvoicePaymentDialogProps {
   open: boolean;

@@ -5,8 +5,8 @@
 // chosen value is an `EditorClient`, built from a picked client or a loaded header by `editorClientOf`.
 import { useState } from "react";
 import { Button, Label } from "../../../kit";
-import { clientDisplayName } from "../../services/clientName";
-import { ClientPickerDialog } from "../clients";
+import { clientDisplayName } from "../../../data/clientName";
+import { ClientPickerDialog } from "../../../clients/screens";
 
 export interface EditorClient {
   id: number;

@@ -12,7 +12,7 @@ import { AccessProvider, verifyAccessPassword } from "../../../access";
 import { readCompanySetting } from "../../../data/companySettings";
 import { getDatabase } from "../../../data/handles";
 import { initDatabase } from "../../../data/init";
-import { ClientsPage } from "../../../sales/screens/clients";
+import { ClientsPage } from "../../../clients/screens";
 import { PasswordChangeSection } from "./PasswordChangeSection";
 import { SecuritySection, type ProtectionFlags } from "./SecuritySection";
 

@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from "react";
 import { List } from "lucide-react";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
-import { OutgoingPaymentFields } from "../../../purchasing/screens/OutgoingPaymentFields";
+import { OutgoingPaymentFields } from "../payments/OutgoingPaymentFields";
 import { listBankAccounts, type BankAccount } from "../../cash/bankAccounts";
 import { createExpense } from "../../expenses/expenses";
 import { ExpenseLabelPicker } from "./ExpenseLabelPicker";

@@ -3,7 +3,7 @@
 import { toLocalIsoDate } from "../../../data/dates";
 import type { BankAccount } from "../../cash/bankAccounts";
 import type { ExpenseInput, ExpenseListRow, ExpenseUpdateInput } from "../../expenses/expenses";
-import { validateOutgoingPayment } from "../../../purchasing/screens/outgoingPayment";
+import { validateOutgoingPayment } from "../payments/outgoingPayment";
 
 export interface NewExpenseForm {
   date: string;

@@ -1,7 +1,7 @@
 // The values of the two opening forms: defaults, the values of a listed row, the checks run in
 // order before sending, and the record sent to the service.
 import { toLocalIsoDate } from "../../../data/dates";
-import { clientDisplayName, type ClientNameFields } from "../../../sales/services/clientName";
+import { clientDisplayName, type ClientNameFields } from "../../../data/clientName";
 import type { BankAccount } from "../../cash/bankAccounts";
 import type { InstrumentType } from "../../instruments/instruments";
 import type {

@@ -4,8 +4,8 @@ import { useState } from "react";
 import { describe, expect, it } from "vitest";
 import { render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { OutgoingPaymentFields } from "../../../purchasing/screens/OutgoingPaymentFields";
-import type { OutgoingPaymentMethod } from "../../../purchasing/screens/outgoingPayment";
+import { OutgoingPaymentFields } from "./OutgoingPaymentFields";
+import type { OutgoingPaymentMethod } from "./outgoingPayment";
 import { emptyIncomingPayment, validateIncomingPayment, type IncomingPaymentValue } from "./incomingPayment";
 import { IncomingPaymentFields } from "./IncomingPaymentFields";
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { validateOutgoingPayment } from "../../../purchasing/screens/outgoingPayment";
+import { validateOutgoingPayment } from "./outgoingPayment";
 import { emptyIncomingPayment, validateIncomingPayment, type IncomingPaymentValue } from "./incomingPayment";
 import { filterReglements, reglementBadge, reglementFooter } from "./reglementFilters";
 

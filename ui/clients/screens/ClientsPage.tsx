@@ -1,5 +1,5 @@
 // The page of the view "clients".
-import type { ClientRecord } from "../../services/clients";
+import type { ClientRecord } from "../services/clients";
 import { ClientsContainer } from "./ClientsContainer";
 
 export interface ClientsPageProps {

@@ -1,8 +1,8 @@
 // The picker's list: a header that stays visible while the rows scroll, "Choisir" on the row under
 // the pointer, a double click choosing the row.
-import { clientDisplayName, clientManagerLabel } from "../../services/clientName";
-import { Button, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../../kit";
-import type { ClientRecord } from "../../services/clients";
+import { clientDisplayName, clientManagerLabel } from "../../data/clientName";
+import { Button, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../kit";
+import type { ClientRecord } from "../services/clients";
 
 export interface ClientPickerTableProps {
   clients: ClientRecord[];

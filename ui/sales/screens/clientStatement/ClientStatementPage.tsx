@@ -4,7 +4,7 @@
 import { useEffect, useState } from "react";
 import { getAvailableAdvanceBalance, listOpenAdvances, type OpenAdvance } from "../../../treasury/payments/advances";
 import { EMPTY_STATEMENT, loadClientStatement, type ClientStatement } from "../../services/clientStatement";
-import type { ClientRecord } from "../../services/clients";
+import type { ClientRecord } from "../../../clients/services/clients";
 import { ClientStatementView } from "./ClientStatementView";
 
 export interface ClientStatementPageProps {

@@ -1,5 +1,5 @@
 // The status rule of an invoice (customer or supplier) from its total and paid amount.
-import { toMillimes } from "../../data/money";
+import { toMillimes } from "./money";
 
 export type InvoiceStatus = "unpaid" | "partially_paid" | "paid" | "cancelled";
 

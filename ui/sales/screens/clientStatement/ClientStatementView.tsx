@@ -1,7 +1,7 @@
 // The statement of one client as shown: details, the four summary cards, the open advances and the
 // history of debits and credits with the running balance.
 import { ArrowLeft } from "lucide-react";
-import { clientDisplayName, clientManagerLabel, clientManagerName, clientNameLabel } from "../../services/clientName";
+import { clientDisplayName, clientManagerLabel, clientManagerName, clientNameLabel } from "../../../data/clientName";
 import { formatDate } from "../../../data/dates";
 import { formatAmount } from "../../../data/money";
 import {
@@ -19,7 +19,7 @@ import {
 } from "../../../kit";
 import type { OpenAdvance } from "../../../treasury/payments/advances";
 import type { ClientStatement, StatementEntryType } from "../../services/clientStatement";
-import type { ClientRecord } from "../../services/clients";
+import type { ClientRecord } from "../../../clients/services/clients";
 
 export interface ClientStatementViewProps {
   client: Partial<ClientRecord>;

@@ -1,7 +1,7 @@
 // The confirmation before a client is removed.
-import { clientDisplayName } from "../../services/clientName";
-import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../../../kit";
-import type { ClientRecord } from "../../services/clients";
+import { clientDisplayName } from "../../data/clientName";
+import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../../kit";
+import type { ClientRecord } from "../services/clients";
 
 export interface ClientDeleteDialogProps {
   client: ClientRecord | null;

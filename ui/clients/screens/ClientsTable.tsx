@@ -1,8 +1,8 @@
 // The list of active clients, with the statement, edit and delete actions of each row.
 import { FileText, Pencil, Trash2 } from "lucide-react";
-import { clientManagerLabel, clientNameLabel } from "../../services/clientName";
-import { Button, Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../../kit";
-import type { ClientRecord } from "../../services/clients";
+import { clientManagerLabel, clientNameLabel } from "../../data/clientName";
+import { Button, Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../kit";
+import type { ClientRecord } from "../services/clients";
 
 export interface ClientsTableProps {
   clients: ClientRecord[];

@@ -1,7 +1,7 @@
 // "Nouveau client rapide": the few fields needed to create a client from the picker.
-import { clientManagerLabel, clientNameLabel } from "../../services/clientName";
-import { Button, Input, Label } from "../../../kit";
-import type { ClientFields } from "../../services/clients";
+import { clientManagerLabel, clientNameLabel } from "../../data/clientName";
+import { Button, Input, Label } from "../../kit";
+import type { ClientFields } from "../services/clients";
 
 export interface QuickClientPanelProps {
   values: ClientFields;

@@ -1,3 +1,2 @@
 export { ClientPickerDialog, type ClientPickerDialogProps, type PickedClient } from "./ClientPickerDialog";
 export { ClientsPage, type ClientsPageProps } from "./ClientsPage";
-export { ClientStatementPage, type ClientStatementPageProps } from "./ClientStatementPage";

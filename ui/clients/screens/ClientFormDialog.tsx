@@ -1,6 +1,6 @@
 // The creation and edit form of one client.
 import { useRef, type FormEvent } from "react";
-import { clientManagerLabel, clientNameLabel } from "../../services/clientName";
+import { clientManagerLabel, clientNameLabel } from "../../data/clientName";
 import {
   Button,
   Dialog,
@@ -11,8 +11,8 @@ import {
   DialogTitle,
   Input,
   Label,
-} from "../../../kit";
-import type { ClientFields } from "../../services/clients";
+} from "../../kit";
+import type { ClientFields } from "../services/clients";
 import { reportFirstEmpty } from "./requiredField";
 
 export interface ClientFormDialogProps {

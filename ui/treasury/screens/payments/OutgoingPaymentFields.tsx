@@ -1,8 +1,8 @@
 import { Banknote, Building2, CreditCard, FileText, type LucideIcon } from "lucide-react";
-import { ChoiceButtons } from "../../kit/choiceButtons";
-import { Input, Label, NativeSelect } from "../../kit";
-import { DatePicker } from "../../kit/datepicker/DatePicker";
-import type { bank_accounts } from "../../data/records";
+import { ChoiceButtons } from "../../../kit/choiceButtons";
+import { Input, Label, NativeSelect } from "../../../kit";
+import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import type { bank_accounts } from "../../../data/records";
 import { outgoingPaymentMethodOptions, type OutgoingPaymentMethod } from "./outgoingPayment";
 
 const ICONS: Record<OutgoingPaymentMethod, LucideIcon> = { cash: Banknote, transfer: Building2, check: CreditCard, traite: FileText };

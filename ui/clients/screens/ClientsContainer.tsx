@@ -1,8 +1,8 @@
 // The data side of the clients page: loads the active clients, saves the form, removes a client.
 import { useCallback, useEffect, useState } from "react";
 import { Plus } from "lucide-react";
-import { useAccess } from "../../../access";
-import { Button, Card, CardContent } from "../../../kit";
+import { useAccess } from "../../access";
+import { Button, Card, CardContent } from "../../kit";
 import {
   clientFieldsOf,
   createClient,
@@ -12,7 +12,7 @@ import {
   updateClient,
   type ClientFields,
   type ClientRecord,
-} from "../../services/clients";
+} from "../services/clients";
 import { ClientDeleteDialog } from "./ClientDeleteDialog";
 import { ClientFormDialog } from "./ClientFormDialog";
 import { ClientsTable } from "./ClientsTable";

@@ -2,8 +2,8 @@
 // spot and chosen at once.
 import { useEffect, useRef, useState } from "react";
 import { Users } from "lucide-react";
-import { clientManagerLabel, clientNameLabel } from "../../services/clientName";
-import { Button, Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle, Input } from "../../../kit";
+import { clientManagerLabel, clientNameLabel } from "../../data/clientName";
+import { Button, Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle, Input } from "../../kit";
 import {
   createClient,
   emptyClientFields,
@@ -11,7 +11,7 @@ import {
   listActiveClients,
   type ClientFields,
   type ClientRecord,
-} from "../../services/clients";
+} from "../services/clients";
 import { ClientPickerTable } from "./ClientPickerTable";
 import { QuickClientPanel } from "./QuickClientPanel";
 
