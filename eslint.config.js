@@ -12,14 +12,15 @@ const ground = ["host", "data", "kit", "access"];
 const domains = ["articles", "clients", "treasury", "sales", "purchasing", "staff", "settings"];
 const tops = ["reports", "dashboard"];
 const tests = ["**/*.test.ts", "**/*.test.tsx", "**/testing/**"];
-// The deepest file below ui/, in folders (ui/treasury/screens/payments/x.tsx: 3).
+// Files are read by their depth below ui/ in folders (ui/treasury/screens/payments/x.tsx: 3), up
+// to this one; the files at this depth and deeper share one rule.
 const deepest = 6;
 
 // A relative import from a file `depth` folders below ui/ that reaches ui/`path`: it climbs to
-// ui/ and goes down into `path`.
-const reaches = (depth, path) => `^(\\.\\./){${depth}}${path}(/|$)`;
+// ui/ (from the deepest files, that many levels or more) and goes down into `path`.
+const reaches = (depth, path) => `^(\\.\\./){${depth}${depth === deepest ? "," : ""}}${path}(/|$)`;
 // The same file's own domain's screens, reached through the domain's folder.
-const reachesOwnScreens = (depth) => `^(\\./|(\\.\\./){${depth - 1}})screens(/|$)`;
+const reachesOwnScreens = (depth) => `^(\\./|(\\.\\./){${depth - 1}${depth === deepest ? "," : ""}})screens(/|$)`;
 
 // The rules for the files below each of `folders` (paths below ui/, all as deep): they may not
 // import `forbidden` (paths below ui/), nor, with `ownScreens`, their own domain's screens.
@@ -31,7 +32,7 @@ function floorRules(folders, forbidden, { ignores = [], ownScreens = false } = {
     const forbids = forbidden.map((path) => ({ regex: reaches(depth, path), message: message(path) }));
     if (ownScreens) forbids.push({ regex: reachesOwnScreens(depth), message: message(`${folders[0]}/screens`) });
     rules.push({
-      files: folders.map((folder) => `ui/${folder}/${"*/".repeat(depth - base)}*`),
+      files: folders.map((folder) => `ui/${folder}/${"*/".repeat(depth - base)}${depth === deepest ? "**/*" : "*"}`),
       ignores: [...ignores, ...tests],
       rules: {
         "no-restricted-imports": ["error", { patterns: forbids }],
