@@ -111,8 +111,11 @@ LogoAccess logo_read_access(const webshell::Invocation& invocation) {
   return [&app, scopes, global, variables = webshell::resolve_path_variables(app.context().config.identifier)](
              const std::string& requested) -> std::optional<fs::path> {
     auto checked = webshell::check_scoped_path(requested, scopes, global, variables, app.path_allowance());
-    if (auto* resolved = std::get_if<fs::path>(&checked)) return *resolved;
-    return std::nullopt;
+    auto* resolved = std::get_if<fs::path>(&checked);
+    // A file of an open database (a second name of it, say "logo.png") is never opened here:
+    // closing it would drop SQLite's locks on it.
+    if (!resolved || app.open_database_files()->holding(*resolved)) return std::nullopt;
+    return *resolved;
   };
 }
 

@@ -118,6 +118,8 @@ export interface HostCommands {
   "plugin:sql|execute": { args: SqlStatementArgs; answer: [rowsAffected: number, lastInsertId: number] };
   "plugin:sql|select": { args: SqlStatementArgs; answer: Record<string, unknown>[] };
   "plugin:sql|close": { args: { db: string }; answer: null };
+  // Writes a copy of the database at `path` through SQLite: its last committed state, checked whole.
+  "plugin:sql|backup": { args: { db: string; path: string; options?: FsOptions }; answer: null };
 }
 
 export type HostCommand = keyof HostCommands;
