@@ -23,8 +23,7 @@ constexpr std::array<const char*, 4> kCompanions = {"", "-wal", "-shm", "-journa
 OpenDatabaseFiles::Hold::Hold(std::shared_ptr<OpenDatabaseFiles> owner, std::list<Entry>::iterator entry)
     : owner_(std::move(owner)), entry_(entry) {}
 
-OpenDatabaseFiles::Hold::Hold(Hold&& other) noexcept
-    : owner_(std::move(other.owner_)), entry_(other.entry_) {}
+OpenDatabaseFiles::Hold::Hold(Hold&& other) noexcept : owner_(std::move(other.owner_)), entry_(other.entry_) {}
 
 OpenDatabaseFiles::Hold& OpenDatabaseFiles::Hold::operator=(Hold&& other) noexcept {
   if (this != &other) {

@@ -72,9 +72,7 @@ class FsService : public Service {
 
   // True when `path` is a file of a database the SQL service has open: opening and closing it here
   // would drop SQLite's locks on it (see OpenDatabaseFiles).
-  bool of_open_database(const fs::path& path) const {
-    return app_->open_database_files()->holding(path).has_value();
-  }
+  bool of_open_database(const fs::path& path) const { return app_->open_database_files()->holding(path).has_value(); }
 
   // A file permitted to be read or written, and not one of an open database.
   fs::path permitted_file(const std::string& command, const Invocation& invocation, const std::string& refused) const {
