@@ -71,4 +71,15 @@ void generate_pdf(webshell::App& app, GeneratePdfArgs args, webshell::Responder 
       });
 }
 
+void render_pdf(std::string html, webshell::Responder responder) {
+  webshell::answer_from_blocking(
+      "Tache PDF: ",
+      [html = std::move(html)]() -> webshell::Answer {
+        auto converted = print_html_to_pdf(html);
+        if (auto* failure = std::get_if<PdfFailure>(&converted)) return webshell::Answer::reject(failure->message);
+        return webshell::Answer::resolve(webshell::bytes_to_json(std::get<std::string>(converted)));
+      },
+      std::move(responder));
+}
+
 }  // namespace velmora::pdf
