@@ -9,7 +9,7 @@ import { performance } from "node:perf_hooks";
 import { startHost } from "../tests/support/host";
 import { upsertCompanySetting } from "../ui/data/companySettings";
 import { initDatabase } from "../ui/data/init";
-import { open } from "../ui/host/dialog";
+import { chooseFolderDestination } from "../ui/host/dialog";
 import { writeDeclarationFiles } from "../ui/purchasing/withholding/declarationFiles";
 import { generateWithholdingDeclarations } from "../ui/purchasing/withholding/generateDeclarations";
 import { addPaidInvoice, addSupplier } from "../ui/purchasing/withholding/testing/seed";
@@ -54,10 +54,10 @@ try {
     const out = join(folder, `run-${run}`);
     mkdirSync(out);
     writeFileSync(script, JSON.stringify([{ dialog: "open", answer: out }]));
-    const picked = await open({ directory: true, multiple: false });
+    const destination = await chooseFolderDestination("Dossier");
     const started = performance.now();
     const declarations = await generateWithholdingDeclarations(context, config);
-    await writeDeclarationFiles(picked!, declarations);
+    await writeDeclarationFiles(destination!, declarations);
     generateTimes.push(performance.now() - started);
     if (readdirSync(out).length !== 12) throw new Error(`expected 12 files in ${out}`);
   }

@@ -57,7 +57,7 @@ const std::vector<ServiceCommands>& granted_commands() {
       {"path", {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve", "resolve_directory"}},
       {"process", {"exit", "restart"}},
       {"resources", {"close"}},
-      {"sql", {"close", "execute", "load", "select"}},
+      {"sql", {"backup", "close", "execute", "load", "select"}},
       {"tray",
        {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template", "set_menu",
         "set_show_menu_on_left_click", "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"}},
@@ -110,6 +110,7 @@ const std::vector<std::pair<const char*, ScopeIds>>& special_grants() {
       {"plugin:dialog|open", {std::nullopt, std::nullopt}},
       {"plugin:dialog|save", {std::nullopt, std::nullopt}},
       {"plugin:process|restart", {std::nullopt, std::nullopt}},
+      {"plugin:sql|backup", {7}},
       {"plugin:sql|load", {std::nullopt, std::nullopt}},
       {"plugin:sql|select", {std::nullopt, std::nullopt}},
       {"plugin:updater|check", {std::nullopt, std::nullopt}},
@@ -155,6 +156,8 @@ webshell::ResolvedCapability resolved_capability() {
   capability.command_scopes[5] = path_scope(
       {"$APPDATA", "$APPDATA/*", "$CONFIG", "$CONFIG/*", "$DESKTOP/**", "$DOCUMENT/**", "$DOWNLOAD/**", "$HOME/**"});
   capability.command_scopes[6] = path_scope(data_and_config);
+  // The copies of the databases go only below the backup root, beside the data folder.
+  capability.command_scopes[7] = path_scope({"$CONFIG/data.velmora.sauvegarde/**"});
 
   capability.global_scopes["fs"] = {};
   ScopeLists opener;

@@ -7,7 +7,10 @@
 
 #include "src/email/email_commands.hpp"
 #include "src/lib/logo_data_url.hpp"
+#include "src/lib/logo_upload.hpp"
 #include "src/lib/pdf/pdf.hpp"
+#include "src/webshell/app.hpp"
+#include "src/webshell/path_scope.hpp"
 #include "src/webshell/runtime.hpp"
 
 namespace velmora {
@@ -63,6 +66,17 @@ class ArgReader {
       items.push_back(item.get<std::string>());
     }
     out = std::move(items);
+  }
+
+  // A binary member: {"$bytes": "<base64>"} or a list of byte numbers.
+  void bytes(const char* key, std::string& out) {
+    if (const json* value = find(key)) {
+      if (auto decoded = webshell::bytes_from_json(*value)) {
+        out = std::move(*decoded);
+      } else {
+        fail(key, "invalid type: " + describe(*value) + ", expected bytes");
+      }
+    }
   }
 
   // Rejects with the first failure; true when every member was read.
@@ -221,6 +235,48 @@ bool generate_pdf(webshell::Invocation& invocation, webshell::Responder& respond
   return true;
 }
 
+// Browser mode's PDF: the same conversion, its bytes answered for the browser to download.
+bool render_pdf(webshell::Invocation& invocation, webshell::Responder& responder) {
+  std::string html;
+  ArgReader reader(invocation);
+  reader.text("html", html);
+  if (reader.finish(responder)) pdf::render_pdf(std::move(html), std::move(responder));
+  return true;
+}
+
+// Browser mode's logo. The host, never the page, chooses the place (inside the data folder), and
+// the page's grants for writing files must admit it; the checks of the content and the write run
+// on the pool.
+bool save_logo_image(webshell::Invocation& invocation, webshell::Responder& responder) {
+  std::string file_name;
+  std::string content;
+  ArgReader reader(invocation);
+  reader.text("fileName", file_name);
+  reader.bytes("data", content);
+  if (!reader.finish(responder)) return true;
+  if (!invocation.app) {
+    responder.reject("Command save_logo_image received no application handle");
+    return true;
+  }
+  const auto variables = webshell::resolve_path_variables(invocation.app->context().config.identifier);
+  auto target = logo_upload_path(variables.at("$APPDATA"), file_name);
+  if (auto* refusal = std::get_if<webshell::Answer>(&target)) {
+    responder.answer(std::move(*refusal));
+    return true;
+  }
+  const std::string requested = std::get<std::filesystem::path>(target).string();
+  const auto permitted = file_grant_access(invocation, {"plugin:fs|write_file"})(requested);
+  if (!permitted) {
+    responder.reject("forbidden path: " + requested);
+    return true;
+  }
+  webshell::answer_from_blocking(
+      "Enregistrement logo: ",
+      [file = *permitted, content = std::move(content)] { return store_logo_file(file, content); },
+      std::move(responder));
+  return true;
+}
+
 // The path is checked against the grants on the main thread; the file is read on the pool, so a
 // slow disk never freezes the window.
 bool read_image_as_data_url(webshell::Invocation& invocation, webshell::Responder& responder) {
@@ -244,7 +300,7 @@ struct NativeCommand {
   Handler handler;
 };
 
-constexpr std::array<NativeCommand, 10> kNativeCommands = {{
+constexpr std::array<NativeCommand, 12> kNativeCommands = {{
     {"email_get_config", email_get_config},
     {"email_save_config", email_save_config},
     {"email_has_password", email_has_password},
@@ -255,6 +311,8 @@ constexpr std::array<NativeCommand, 10> kNativeCommands = {{
     {"email_send_document", email_send_document},
     {"generate_pdf", generate_pdf},
     {"read_image_as_data_url", read_image_as_data_url},
+    {"render_pdf", render_pdf},
+    {"save_logo_image", save_logo_image},
 }};
 
 }  // namespace

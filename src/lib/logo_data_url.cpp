@@ -39,31 +39,6 @@ std::string trim_white_space(const std::string& text) {
 
 webshell::Answer refusal(int error) { return webshell::Answer::reject("Lecture logo: " + os_error_text(error)); }
 
-// The lower-cased text after the last "." of the last path component; empty when it has none (a
-// component without a ".", or whose only "." is its first character).
-std::string extension_of(const fs::path& path) {
-  const std::string name = path.filename().string();
-  const auto dot = name.find_last_of('.');
-  if (dot == std::string::npos || dot == 0) return {};
-  std::string extension = name.substr(dot + 1);
-  for (auto& c : extension) c = static_cast<char>(g_ascii_tolower(c));
-  return extension;
-}
-
-bool is_image_type(std::string_view mime) { return mime.starts_with("image/"); }
-
-// The content begins as an image of that type does; an SVG is text holding an <svg> element.
-bool looks_like(std::string_view mime, std::string_view content) {
-  if (mime == "image/png") return content.starts_with("\x89PNG\r\n\x1a\n");
-  if (mime == "image/jpeg") return content.starts_with("\xFF\xD8\xFF");
-  if (mime == "image/gif") return content.starts_with("GIF87a") || content.starts_with("GIF89a");
-  if (mime == "image/webp")
-    return content.size() >= 12 && content.starts_with("RIFF") && content.substr(8, 4) == "WEBP";
-  if (mime == "image/bmp") return content.starts_with("BM");
-  if (mime == "image/svg+xml") return content.find("<svg") != std::string_view::npos;
-  return false;
-}
-
 class Fd {
  public:
   explicit Fd(int fd) : fd_(fd) {}
@@ -90,14 +65,44 @@ std::string_view image_mime_for_extension(std::string_view extension) {
   return "application/octet-stream";
 }
 
+std::string image_extension_of(const fs::path& path) {
+  const std::string name = path.filename().string();
+  const auto dot = name.find_last_of('.');
+  if (dot == std::string::npos || dot == 0) return {};
+  std::string extension = name.substr(dot + 1);
+  for (auto& c : extension) c = static_cast<char>(g_ascii_tolower(c));
+  return extension;
+}
+
+std::optional<std::string_view> image_mime_of(const fs::path& path) {
+  const auto mime = image_mime_for_extension(image_extension_of(path));
+  if (!mime.starts_with("image/")) return std::nullopt;
+  return mime;
+}
+
+bool image_content_matches(std::string_view mime, std::string_view content) {
+  if (mime == "image/png") return content.starts_with("\x89PNG\r\n\x1a\n");
+  if (mime == "image/jpeg") return content.starts_with("\xFF\xD8\xFF");
+  if (mime == "image/gif") return content.starts_with("GIF87a") || content.starts_with("GIF89a");
+  if (mime == "image/webp")
+    return content.size() >= 12 && content.starts_with("RIFF") && content.substr(8, 4) == "WEBP";
+  if (mime == "image/bmp") return content.starts_with("BM");
+  if (mime == "image/svg+xml") return content.find("<svg") != std::string_view::npos;
+  return false;
+}
+
 LogoAccess logo_read_access(const webshell::Invocation& invocation) {
+  return file_grant_access(invocation, {"plugin:fs|read_text_file", "plugin:fs|exists"});
+}
+
+LogoAccess file_grant_access(const webshell::Invocation& invocation, std::initializer_list<const char*> commands) {
   if (!invocation.app || !invocation.app->context().permissions) {
     return [](const std::string&) { return std::optional<fs::path>(); };
   }
   webshell::App& app = *invocation.app;
   // The grants decide, exactly as they would for the page's own file commands.
   webshell::ScopeLists scopes, global;
-  for (const char* key : {"plugin:fs|read_text_file", "plugin:fs|exists"}) {
+  for (const char* key : commands) {
     webshell::Invocation probe;
     probe.command = key;
     probe.window_label = invocation.window_label;
@@ -111,8 +116,11 @@ LogoAccess logo_read_access(const webshell::Invocation& invocation) {
   return [&app, scopes, global, variables = webshell::resolve_path_variables(app.context().config.identifier)](
              const std::string& requested) -> std::optional<fs::path> {
     auto checked = webshell::check_scoped_path(requested, scopes, global, variables, app.path_allowance());
-    if (auto* resolved = std::get_if<fs::path>(&checked)) return *resolved;
-    return std::nullopt;
+    auto* resolved = std::get_if<fs::path>(&checked);
+    // A file of an open database (a second name of it, say "logo.png") is never opened here:
+    // closing it would drop SQLite's locks on it.
+    if (!resolved || app.open_database_files()->holding(*resolved)) return std::nullopt;
+    return *resolved;
   };
 }
 
@@ -122,7 +130,7 @@ std::variant<fs::path, webshell::Answer> check_logo_path(const std::string& path
   const auto resolved = may_read(trimmed);
   if (!resolved) return refusal(EACCES);
   // The name must say "image": a file without extension or of another kind is never read.
-  if (!is_image_type(image_mime_for_extension(extension_of(*resolved)))) return refusal(EINVAL);
+  if (!image_mime_of(*resolved)) return refusal(EINVAL);
   return *resolved;
 }
 
@@ -149,8 +157,8 @@ webshell::Answer read_logo_file(const fs::path& resolved) {
     content.append(buffer.data(), static_cast<size_t>(n));
     if (content.size() > kLogoSizeLimit) return refusal(EFBIG);
   }
-  const auto mime = image_mime_for_extension(extension_of(resolved));
-  if (!looks_like(mime, content)) return refusal(EINVAL);
+  const auto mime = image_mime_for_extension(image_extension_of(resolved));
+  if (!image_content_matches(mime, content)) return refusal(EINVAL);
   return webshell::Answer::resolve("data:" + std::string(mime) + ";base64," + webshell::base64_encode(content));
 }
 

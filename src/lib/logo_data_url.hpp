@@ -20,12 +20,25 @@ inline constexpr size_t kLogoSizeLimit = 5 * 1024 * 1024;
 // The media type of a lower-cased file extension ("application/octet-stream" when unknown).
 std::string_view image_mime_for_extension(std::string_view extension);
 
-// Answers the resolved path of a requested one when the page may read it, std::nullopt otherwise.
+// The lower-cased text after the last "." of the path's last component; empty when it has none (a
+// component without a ".", or whose only "." is its first character).
+std::string image_extension_of(const std::filesystem::path& path);
+
+// The media type of an image file's name: "image/..." for an image extension, else std::nullopt.
+std::optional<std::string_view> image_mime_of(const std::filesystem::path& path);
+
+// The content begins as an image of that media type does; an SVG is text holding an <svg> element.
+bool image_content_matches(std::string_view mime, std::string_view content);
+
+// Answers the resolved path of a requested one when the page may reach it, std::nullopt otherwise.
 using LogoAccess = std::function<std::optional<std::filesystem::path>(const std::string& requested)>;
 
-// The logo's read scope for one invocation: the path scopes of the page's file grants for reading
-// and for testing existence ("plugin:fs|read_text_file", "plugin:fs|exists"), resolved for the
-// invoking window, and the paths the user picked in a dialog. Main thread.
+// The scope of the page's file grants for the given "plugin:fs|…" commands, resolved for the
+// invoking window, with the paths the user picked in a dialog. Main thread.
+LogoAccess file_grant_access(const webshell::Invocation& invocation, std::initializer_list<const char*> commands);
+
+// The logo's read scope for one invocation: the grants for reading and for testing existence
+// ("plugin:fs|read_text_file", "plugin:fs|exists").
 LogoAccess logo_read_access(const webshell::Invocation& invocation);
 
 // The checks that need no file access, on the calling thread: the trimmed path (empty: "Chemin logo

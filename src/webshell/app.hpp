@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "src/webshell/config.hpp"
+#include "src/webshell/open_database_files.hpp"
 #include "src/webshell/path_scope.hpp"
 #include "src/webshell/router.hpp"
 #include "src/webshell/service.hpp"
@@ -44,6 +45,9 @@ class App {
   // Paths the user picked in a file dialog during this run; the file-system service admits them.
   PathAllowance& path_allowance() { return path_allowance_; }
 
+  // The database files the SQL service has open; no other service opens them.
+  const std::shared_ptr<OpenDatabaseFiles>& open_database_files() const { return open_database_files_; }
+
   // The GTK window of the page, or nullptr in browser mode (dialogs then have no parent).
   void* native_window() const;
 
@@ -75,6 +79,7 @@ class App {
   std::unique_ptr<Loop> loop_;
   std::vector<std::string> page_scripts_;
   PathAllowance path_allowance_;
+  std::shared_ptr<OpenDatabaseFiles> open_database_files_ = std::make_shared<OpenDatabaseFiles>();
   int exit_code_ = 0;
   bool restart_ = false;
   std::filesystem::path executable_;

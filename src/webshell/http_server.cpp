@@ -9,6 +9,7 @@
 #include "src/webshell/app.hpp"
 #include "src/webshell/callback_guard.hpp"
 #include "src/webshell/gobject_ptr.hpp"
+#include "src/webshell/services/dialogs.hpp"
 
 namespace webshell {
 
@@ -16,6 +17,12 @@ namespace {
 
 constexpr const char* kInvokePath = "/__velmora/invoke";
 constexpr const char* kSessionPath = "/__velmora/session";
+
+// The dialogs the page meets, told in the session answer. Where the scripted stand-in answers the
+// host's dialogs (tests of the window), the page uses them as in the window; otherwise nobody could
+// answer a dialog of the host, so the page answers itself: in-page boxes, the browser's downloads
+// and its file chooser.
+const char* dialog_face() { return dialogs::scripted() ? "window" : "browser"; }
 
 bool same_secret(const std::string& a, const std::string& b) {
   return a.size() == b.size() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
@@ -121,7 +128,7 @@ struct HttpServer::Impl {
       if (method != "POST") {
         respond(msg, 405, "text/plain; charset=utf-8", "Method not allowed");
       } else if (route == kSessionPath) {
-        respond(msg, 200, "application/json", json{{"page", app.begin_page()}}.dump());
+        respond(msg, 200, "application/json", json{{"page", app.begin_page()}, {"face", dialog_face()}}.dump());
       } else {
         invoke(msg, handed_over);
       }

@@ -1,4 +1,8 @@
 // Browser mode: the embedded front end and the router over HTTP on 127.0.0.1 only.
+// The page opens a session (POST /__velmora/session, answered {"page": N, "face": "browser" or
+// "window"}): a new session takes over from any earlier page, and `face` tells whether the page
+// answers dialogs itself ("browser") or uses the host's ("window", where the scripted stand-in
+// answers them).
 // Every request must name the served address in its Host header (and in its Origin header, when it
 // has one); every call into the host must also carry the Origin and the per-run token in the
 // X-Velmora-Token header. The token reaches the page in the start address's fragment, which is never

@@ -11,6 +11,7 @@
 
 #include "src/lib/commands.hpp"
 #include "src/lib/logo_data_url.hpp"
+#include "src/lib/logo_upload.hpp"
 #include "src/webshell/path_scope.hpp"
 #include "src/webshell/runtime.hpp"
 #include "support/test_support.hpp"
@@ -62,7 +63,7 @@ json with(json record, const std::string& key, json value) {
 }
 
 TEST(NativeCommands, NamesMatchExactly) {
-  EXPECT_EQ(velmora::native_commands().size(), 10u);
+  EXPECT_EQ(velmora::native_commands().size(), 12u);
   for (const auto name : velmora::native_commands()) {
     std::string upper(name);
     upper[0] = static_cast<char>(std::toupper(upper[0]));
@@ -106,6 +107,11 @@ TEST(NativeCommands, DecodingFailuresNameTheFirstBadKey) {
       {"generate_pdf",
        {{"html", "<p>x</p>"}},
        "invalid args `filename` for command `generate_pdf`: command generate_pdf missing required key filename"},
+      {"render_pdf", json::object(),
+       "invalid args `html` for command `render_pdf`: command render_pdf missing required key html"},
+      {"save_logo_image",
+       {{"fileName", "logo.png"}, {"data", "iVBORw0KGgo="}},
+       "invalid args `data` for command `save_logo_image`: invalid type: string \"iVBORw0KGgo=\", expected bytes"},
       {"read_image_as_data_url",
        {{"$bytes", "AAEC"}},
        "invalid args `path` for command `read_image_as_data_url`: command read_image_as_data_url expected a value "
@@ -242,6 +248,82 @@ TEST(LogoDataUrlServed, InsideTheScopeAnswersOutsideIsRefusedAndTheHostAnswersMe
             (json{{"ok", false}, {"value", "Lecture logo: Invalid argument (os error 22)"}}));
   EXPECT_EQ(json::parse(testing_support::invoke_over_http(host, "plugin:app|version"))["value"], "1.0.8");
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+}
+
+std::string file_content(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Browser mode's logo: the host names the place from the file name's last component alone, and
+// keeps only an image within the reader's limit.
+TEST(LogoUpload, KeepsAnImageUnderItsOwnNameInTheDataFolderOnly) {
+  testing_support::TempDir data;
+  const fs::path logo = data.path() / "logo";
+  auto place = [&](const std::string& name) -> std::string {
+    auto target = velmora::logo_upload_path(data.path(), name);
+    if (auto* refusal = std::get_if<webshell::Answer>(&target)) return refusal->value.get<std::string>();
+    return std::get<fs::path>(target).string();
+  };
+  const std::string bad_name = "Le nom du fichier choisi ne convient pas pour le logo.";
+  const std::string not_image =
+      "Le fichier choisi n'est pas une image : choisissez un fichier PNG, JPG, SVG, WebP, GIF ou BMP.";
+  const std::pair<std::string, std::string> names[] = {
+      {"Logo société.PNG", (logo / "Logo société.PNG").string()},
+      {"../../.ssh/id.png", (logo / "id.png").string()},
+      {"C:\\Users\\a\\marque.svg", (logo / "marque.svg").string()},
+      {"", bad_name},
+      {"images/..", bad_name},
+      {"a\nb.png", bad_name},
+      {"\xFF.png", bad_name},
+      {std::string(252, 'a') + ".png", bad_name},
+      {"gestion_commercial.db", not_image},
+      {"logo", not_image},
+      {".png", not_image},
+  };
+  for (const auto& [name, expected] : names) EXPECT_EQ(place(name), expected) << name;
+
+  const fs::path target = logo / "logo.png";
+  auto store = [&](const fs::path& where, const std::string& content) {
+    return velmora::store_logo_file(where, content);
+  };
+  EXPECT_EQ(store(target, kPng).value, target.string());
+  EXPECT_EQ(file_content(target), kPng);
+  // A second logo of the same name replaces the first; a refused one leaves it whole.
+  const std::string larger = kPng + std::string(100, '\0');
+  EXPECT_EQ(store(target, larger).value, target.string());
+  const std::string mismatch =
+      "Le fichier choisi n'est pas une image valide : son contenu ne correspond pas à son type.";
+  EXPECT_EQ(store(target, "pas une image").value, mismatch);
+  EXPECT_EQ(store(logo / "photo.jpg", kPng).value, mismatch);
+  EXPECT_EQ(store(target, kPng + std::string(velmora::kLogoSizeLimit, '\0')).value,
+            "L'image choisie dépasse la taille permise (5 Mo).");
+  EXPECT_EQ(file_content(target), larger);
+  std::ofstream(data.path() / "fichier") << "x";
+  const auto blocked = store(data.path() / "fichier" / "logo.png", kPng);
+  EXPECT_FALSE(blocked.ok);
+  EXPECT_TRUE(blocked.value.get<std::string>().starts_with("Enregistrement du logo impossible : ")) << blocked.value;
+}
+
+// Through the real host: the kept logo is read back as the settings and printing read it, and the
+// page's grants decide the place, which a link cannot move out of the data folder.
+TEST(LogoUploadServed, TheKeptLogoIsReadBackAndALinkOutOfTheDataFolderIsRefused) {
+  testing_support::ServedHost host;
+  auto upload = [&](const std::string& name) {
+    const json args = {{"fileName", name}, {"data", {{"$bytes", "iVBORw0KGgo="}}}};
+    return json::parse(testing_support::invoke_over_http(host, "save_logo_image", args.dump()));
+  };
+  const fs::path kept = host.data_dir() / "logo" / "logo société.png";
+  EXPECT_EQ(upload("logo société.png"), (json{{"ok", true}, {"value", kept.string()}}));
+  EXPECT_EQ(json::parse(testing_support::invoke_over_http(host, "read_image_as_data_url", json{{"path", kept}}.dump())),
+            (json{{"ok", true}, {"value", "data:image/png;base64,iVBORw0KGgo="}}));
+
+  testing_support::TempDir outside;
+  fs::remove_all(host.data_dir() / "logo");
+  fs::create_directory_symlink(outside.path(), host.data_dir() / "logo");
+  const std::string requested = (host.data_dir() / "logo" / "logo.png").string();
+  EXPECT_EQ(upload("logo.png"), (json{{"ok", false}, {"value", "forbidden path: " + requested}}));
+  EXPECT_TRUE(fs::is_empty(outside.path()));
 }
 
 // Through the real host: a declined name gets the shell's text, a known one its answer.

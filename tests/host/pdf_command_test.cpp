@@ -1,11 +1,12 @@
-// The PDF command through the real host: the save dialog (scripted) first, the conversion by the
-// real browser, then the file write.
+// The PDF commands through the real host: the save dialog (scripted) first, the conversion by the
+// real browser, then the file write; or the conversion alone, its bytes answered.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "src/webshell/invocation.hpp"
 #include "support/test_support.hpp"
 
 namespace {
@@ -68,6 +69,21 @@ TEST_F(PdfCommand, WriteIntoAMissingFolderFailsWithTheSystemText) {
             (json{{"ok", false}, {"value", "Ecriture PDF: No such file or directory (os error 2)"}}));
   EXPECT_TRUE(fs::exists(started_));  // the conversion ran; only the write failed
   EXPECT_FALSE(fs::exists(target.parent_path()));
+}
+
+// Browser mode's PDF: the same conversion, answered as bytes and written nowhere.
+TEST_F(PdfCommand, RenderAnswersThePdfBytesWithoutADialog) {
+  const auto answer = json::parse(
+      testing_support::invoke_over_http(host_, "render_pdf", json{{"html", "<p>Facture N° 7 — été</p>"}}.dump()));
+  ASSERT_EQ(answer["ok"], true) << answer.dump();
+  const auto bytes = webshell::bytes_from_json(answer["value"]);
+  ASSERT_TRUE(bytes);
+  EXPECT_TRUE(bytes->starts_with("%PDF-"));
+  const auto pdf = dir_.path() / "rendu.pdf";
+  std::ofstream(pdf, std::ios::binary) << *bytes;
+  const auto text = testing_support::run_process({"/usr/bin/pdftotext", pdf.string(), "-"}).out;
+  EXPECT_NE(text.find("Facture N° 7 — été"), std::string::npos) << text;
+  EXPECT_FALSE(fs::exists(dir_.path() / "dialogs.json.log"));
 }
 
 }  // namespace

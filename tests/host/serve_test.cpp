@@ -89,6 +89,19 @@ TEST_F(ServeMode, VersionAndUnknownCommand) {
   EXPECT_EQ(json::parse(invoke_over_http(*host_, "x")), (json{{"ok", false}, {"value", "Command x not found"}}));
 }
 
+// The session tells the page who answers its dialogs: the page itself, unless the scripted
+// stand-in answers the host's.
+TEST_F(ServeMode, TheSessionTellsTheDialogFace) {
+  auto session = [](const ServedHost& host) {
+    const std::vector<std::string> headers = {"X-Velmora-Token: " + host.token(), "Origin: " + host.base_url()};
+    return json::parse(http_request("POST", host.base_url() + "/__velmora/session", headers).body)["face"];
+  };
+  EXPECT_EQ(session(*host_), "browser");
+  TempDir folder;
+  const ServedHost scripted({{"VELMORA_DIALOG_SCRIPT", (folder.path() / "dialogs.json").string()}});
+  EXPECT_EQ(session(scripted), "window");
+}
+
 TEST_F(ServeMode, AnEarlierPageIsRefusedOnceANewPageTookOver) {
   auto first = json::parse(http_request("POST", host_->base_url() + "/__velmora/session", auth()).body)["page"];
   auto second = json::parse(http_request("POST", host_->base_url() + "/__velmora/session", auth()).body)["page"];

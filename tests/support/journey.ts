@@ -1,6 +1,7 @@
 // One started set-up for a file of journeys: the real host with its scripted dialogs in a
-// temporary folder, headless Chromium and the file's test page bundled, started together; then
-// pages opened on the host's origin with their console errors and alerts collected.
+// temporary folder (or with none, the page answering its own dialogs), headless Chromium and the
+// file's test page bundled, started together; then pages opened on the host's origin with their
+// console errors and alerts collected.
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -26,8 +27,11 @@ export interface Journey {
 }
 
 export interface JourneyOptions {
-  // More environment for the host (the dialog script is always set).
+  // More environment for the host (the dialog script is set unless `pageDialogs`).
   env?: Record<string, string>;
+  // Browser mode as a user without a display meets it: no dialog script and no display, so the
+  // page answers its dialogs itself (in-page boxes, downloads, the browser's file chooser).
+  pageDialogs?: boolean;
   // Runs in the temporary folder before the host starts (files the host reads at start).
   prepare?: (folder: string) => Record<string, string> | void;
 }
@@ -37,8 +41,11 @@ export async function startJourney(pageEntry: string, options: JourneyOptions = 
   const script = join(folder, "dialogs.json");
   writeFileSync(script, "[]");
   const prepared = options.prepare?.(folder) ?? {};
+  const dialogEnv: Record<string, string> = options.pageDialogs
+    ? { VELMORA_DIALOG_SCRIPT: "", DISPLAY: "", WAYLAND_DISPLAY: "" }
+    : { VELMORA_DIALOG_SCRIPT: script };
   const [hostStart, browserStart, bundled] = await Promise.allSettled([
-    startHost({ env: { ...options.env, ...prepared, VELMORA_DIALOG_SCRIPT: script } }),
+    startHost({ env: { ...options.env, ...prepared, ...dialogEnv } }),
     launchBrowser(),
     bundleTestPage(pageEntry),
   ]);

@@ -3,6 +3,7 @@
 // issued on the handle meanwhile wait their turn. Inside a transaction, write and read through the
 // `tx` it hands out: a statement sent through the handle itself would wait for the transaction,
 // which waits for it in turn.
+import type { FsOptions } from "../host/fs";
 import { invoke } from "../host/invoke";
 
 export interface QueryResult {
@@ -32,6 +33,14 @@ async function sendExecute(path: string, sql: string, params: unknown[] = []): P
 function sendSelect<T>(path: string, sql: string, params: unknown[] = []): Promise<T[]> {
   // The caller names the shape of its rows.
   return invoke("plugin:sql|select", { db: path, query: sql, values: params }) as Promise<unknown[]> as Promise<T[]>;
+}
+
+// Writes a copy of the database file `path` ("sqlite:<file name>") at `target`, relative to
+// `options.baseDir` when given. The host makes it with SQLite, never by copying the open file, in
+// its turn among the statements: the copy is the last committed state, with every commit answered
+// before the call.
+export async function backUpDatabase(path: string, target: string, options: FsOptions = {}): Promise<void> {
+  await invoke("plugin:sql|backup", { db: path, path: target, options });
 }
 
 // A first-in first-out lane of statements: each operation starts when the one before it settled.
@@ -145,20 +154,6 @@ export class Database extends Lane {
       handles.set(answered, handle);
     }
     return handle;
-  }
-
-  // Runs `fn` with sole use of the connection: statements issued on the handle meanwhile wait until
-  // `fn` has settled. No transaction is opened, so `fn` may send statements that cannot run inside
-  // one (a WAL checkpoint) and act on the file outside SQL while no write can land in it.
-  exclusive<T>(fn: (own: Executor) => Promise<T>): Promise<T> {
-    return this.enqueue(async () => {
-      const own = new Lane(this.dbPath, 0, false);
-      try {
-        return await fn(own);
-      } finally {
-        await own.finish();
-      }
-    });
   }
 
   async close(): Promise<boolean> {

@@ -69,6 +69,11 @@ export interface HostCommands {
   "generate_pdf": { args: { html: string; filename: string }; answer: null };
   // "data:<type>;base64,<content>"
   "read_image_as_data_url": { args: { path: string }; answer: string };
+  // Converts the document's HTML and answers the PDF's bytes (browser mode downloads them).
+  "render_pdf": { args: { html: string }; answer: Uint8Array };
+  // Keeps an image picked in the browser's file chooser in the data folder (an image of at most
+  // 5 MiB) and answers its path there.
+  "save_logo_image": { args: { fileName: string; data: Uint8Array }; answer: string };
 
   "plugin:app|version": { args: NoArgs; answer: string };
   "plugin:app|name": { args: NoArgs; answer: string };
@@ -118,6 +123,8 @@ export interface HostCommands {
   "plugin:sql|execute": { args: SqlStatementArgs; answer: [rowsAffected: number, lastInsertId: number] };
   "plugin:sql|select": { args: SqlStatementArgs; answer: Record<string, unknown>[] };
   "plugin:sql|close": { args: { db: string }; answer: null };
+  // Writes a copy of the database at `path` through SQLite: its last committed state, checked whole.
+  "plugin:sql|backup": { args: { db: string; path: string; options?: FsOptions }; answer: null };
 }
 
 export type HostCommand = keyof HostCommands;

@@ -6,6 +6,7 @@ import { startHost, type TestHost } from "../../tests/support/host";
 import { confirmAction } from "./confirmAction";
 import { save } from "./dialog";
 import { copyFile, exists, mkdir, readFile, readTextFile, writeFile, writeTextFile } from "./fs";
+import { hostFace } from "./invoke";
 import { join as joinPath, resolveDirectory } from "./path";
 
 // The real host answers its dialogs from a script file; each dialog it raises is logged beside it.
@@ -74,6 +75,8 @@ describe("host dialogs and files through the page wrappers", () => {
   });
 
   it("asks the host confirmation with the warning record and answers the choice", async () => {
+    // The script answers the host's dialogs, so the page uses them as in the window.
+    await expect(hostFace()).resolves.toBe("window");
     answer({ dialog: "confirm", answer: true }, { dialog: "confirm", answer: false });
     await expect(confirmAction("Supprimer ce devis ?")).resolves.toBe(true);
     await expect(confirmAction("Livrer malgré tout ?", "Stock négatif")).resolves.toBe(false);

@@ -7,10 +7,17 @@ import type { HostCommand, HostCommandAnswer, HostCommandArgList } from "./comma
 
 export type InvokeArgs = Record<string, unknown>;
 
+// Who answers the page's dialogs. "window": the host's own (native dialogs in the window; in
+// browser mode, the scripted stand-in of tests). "browser": the page itself, with in-page boxes,
+// the browser's downloads and its file chooser, since no native dialog can reach the user there.
+export type HostFace = "window" | "browser";
+
 export interface Transport {
   // Answers the envelope's JSON text. With `streamed`, the invocation carries channel messages,
   // which the transport hands to deliverChannelMessage as they come.
   send(cmd: string, args: InvokeArgs, streamed?: boolean): Promise<string>;
+  // The face the host told; a transport without one has the window's.
+  face?(): Promise<HostFace>;
 }
 
 export interface Envelope {
@@ -52,6 +59,7 @@ export function webViewTransport(handler: MessageHandler): Transport {
     async send(cmd, args) {
       return String(await handler.postMessage(JSON.stringify({ cmd, args })));
     },
+    face: async () => "window",
   };
 }
 
@@ -88,21 +96,32 @@ async function readStreamedAnswer(response: Response): Promise<string> {
   return envelope;
 }
 
-// Browser mode: the page first opens a session (taking over from any earlier page), then posts
-// every invocation with its page number.
+interface Session {
+  page: number;
+  face: HostFace;
+}
+
+// Browser mode: the page first opens a session (taking over from any earlier page), which also
+// tells the page's face, then posts every invocation with its page number.
 export function httpTransport({ baseUrl, token, origin = false }: HttpTransportOptions): Transport {
   const headers: Record<string, string> = { "Content-Type": "application/json", "X-Velmora-Token": token };
   if (origin) headers["Origin"] = baseUrl;
-  let page: Promise<number> | undefined;
-  const openSession = async () => {
+  let session: Promise<Session> | undefined;
+  const openSession = async (): Promise<Session> => {
     const response = await fetch(`${baseUrl}/__velmora/session`, { method: "POST", headers, credentials: "omit" });
     if (!response.ok) throw `Session refusée par l'application hôte (${response.status}).`;
-    return ((await response.json()) as { page: number }).page;
+    const answer = (await response.json()) as { page: number; face?: unknown };
+    return { page: answer.page, face: answer.face === "browser" ? "browser" : "window" };
   };
   return {
+    async face() {
+      session ??= openSession();
+      return (await session).face;
+    },
     async send(cmd, args, streamed = false) {
-      page ??= openSession();
-      const body = JSON.stringify(streamed ? { cmd, args, page: await page, stream: true } : { cmd, args, page: await page });
+      session ??= openSession();
+      const { page } = await session;
+      const body = JSON.stringify(streamed ? { cmd, args, page, stream: true } : { cmd, args, page });
       const response = await fetch(`${baseUrl}/__velmora/invoke`, {
         method: "POST",
         headers,
@@ -131,6 +150,11 @@ function currentTransport(): Transport {
       : httpTransport({ baseUrl: globalThis.location.origin, token: tokenFromAddress(globalThis.location.hash) });
   }
   return transport;
+}
+
+// The page's face, as its transport tells it.
+export async function hostFace(): Promise<HostFace> {
+  return (await currentTransport().face?.()) ?? "window";
 }
 
 // Invokes a host command of the typed table in ./commands.ts.

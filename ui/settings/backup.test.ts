@@ -5,6 +5,7 @@ import type { TestHost } from "../../tests/support/host";
 import type { InvokeArgs, Transport } from "../host/invoke";
 import { freshStart, newHome, removeHome } from "../data/testing/dataLayer";
 import { dumpDatabase } from "../data/testing/snapshot";
+import { readOutside } from "../../tests/support/sqliteOutside";
 
 // The test run sets TZ=Africa/Tunis (UTC+1, no daylight saving).
 const START = new Date(2025, 2, 1, 9, 5, 3);
@@ -117,7 +118,7 @@ describe("automatic backup", () => {
     }
   });
 
-  it("backs up the file that exists when the other is missing, with a warning for its handle", async () => {
+  it("backs up the file that exists when the other is missing", async () => {
     const home = newHome();
     homes.push(home);
     const layer = await freshStart(home);
@@ -128,49 +129,13 @@ describe("automatic backup", () => {
     const error = vi.spyOn(console, "error");
 
     await performBackup(at(0));
-    expect(warn).toHaveBeenCalledWith(
-      `[backup] WAL checkpoint failed for ${CONSUMABLES_FILE}, backing up best-effort:`,
-      expect.anything(),
-    );
+    expect(warn).not.toHaveBeenCalled();
     expect(error).not.toHaveBeenCalled();
     const root = join(layer.host.dataHome, "data.velmora.sauvegarde");
     expect(readdirSync(join(root, "sauvegarde-2025-03-01_09-05-03"))).toEqual([MAIN_FILE]);
     expect(readFileSync(join(layer.host.dataDir, ".last_backup.json"), "utf8")).toBe(
       '{"lastBackupAt":"2025-03-01T08:05:03.000Z"}',
     );
-  });
-
-  it("copies the write-ahead log with the main file when its checkpoint fails, and fails when the log cannot be copied", async () => {
-    const layer = await start();
-    await layer.main.execute("UPDATE company_settings SET value = ? WHERE key = 'societe'", ["Écrite après le dernier point"]);
-    const { setTransport } = await import("../host/invoke");
-    const inner = layer.host.transport;
-    const refusing: Transport = {
-      send: (cmd, args) =>
-        args?.db === `sqlite:${MAIN_FILE}` && args.query === "PRAGMA wal_checkpoint(TRUNCATE);"
-          ? Promise.reject(new Error("database is locked"))
-          : inner.send(cmd, args),
-    };
-    setTransport(refusing);
-    const warn = vi.spyOn(console, "warn");
-    const error = vi.spyOn(console, "error");
-    const journal = `${MAIN_FILE}-wal`;
-
-    mkdirSync(join(layer.root, "sauvegarde-2025-03-01_09-05-03", journal), { recursive: true });
-    await expect(layer.performBackup(at(0))).rejects.toThrow(`not copied: ${MAIN_FILE}`);
-    expect(error).toHaveBeenCalledWith(`[backup] Failed to back up ${journal}:`, expect.anything());
-    expect(existsSync(layer.marker)).toBe(false);
-
-    await layer.performBackup(at(1000));
-    expect(warn).toHaveBeenCalledWith(`[backup] WAL checkpoint failed for ${MAIN_FILE}, backing up best-effort:`, expect.anything());
-    const folder = join(layer.root, "sauvegarde-2025-03-01_09-05-04");
-    expect(readdirSync(folder).sort()).toEqual([MAIN_FILE, journal, CONSUMABLES_FILE].sort());
-    expect(readFileSync(layer.marker, "utf8")).toBe('{"lastBackupAt":"2025-03-01T08:05:04.000Z"}');
-    const expected = await dumpDatabase(layer.main);
-
-    const copies = await openCopies(folder);
-    expect(await copies.main.select("PRAGMA integrity_check")).toEqual([{ integrity_check: "ok" }]);
-    expect(await dumpDatabase(copies.main)).toEqual(expected);
   });
 
   // Each fault makes the backup fail; the marker keeps the time of the last whole backup, the
@@ -277,7 +242,7 @@ describe("automatic backup", () => {
     await vi.waitFor(() => expect(committed).toBeGreaterThanOrEqual(20), { timeout: 20_000 });
 
     const before = committed;
-    const warn = vi.spyOn(console, "warn");
+    const error = vi.spyOn(console, "error");
     await Promise.all([layer.performBackup(at(0)), layer.performBackup(at(1000))]);
     const afterBackup = committed;
     await vi.waitFor(() => expect(committed).toBeGreaterThan(afterBackup + 2), { timeout: 20_000 });
@@ -286,15 +251,21 @@ describe("automatic backup", () => {
     const end = committed;
 
     expect(folders(layer.root)).toEqual(["sauvegarde-2025-03-01_09-05-03"]);
-    expect(warn).not.toHaveBeenCalled(); // both checkpoints completed
-    for (const file of [MAIN_FILE, CONSUMABLES_FILE]) {
-      const db = `sqlite:${file}`;
-      const checkpoint = calls.findIndex((c) => c.db === db && c.query === "PRAGMA wal_checkpoint(TRUNCATE);");
-      const copy = calls.findIndex((c) => c.cmd === "plugin:fs|copy_file" && c.fromPath === file);
-      expect(checkpoint).toBeGreaterThanOrEqual(0);
-      expect(copy).toBeGreaterThan(checkpoint);
-      expect(calls.slice(checkpoint + 1, copy).filter((c) => c.db === db)).toEqual([]);
-    }
+    expect(error).not.toHaveBeenCalled();
+    // Each file is copied by SQLite, once; the file commands only ask whether it exists.
+    const namesADatabase = (c: InvokeArgs) => JSON.stringify(c).includes("gestion_commercial");
+    expect(calls.filter((c) => c.cmd === "plugin:sql|backup")).toEqual(
+      [MAIN_FILE, CONSUMABLES_FILE].map((file) => ({
+        cmd: "plugin:sql|backup",
+        db: `sqlite:${file}`,
+        path: `data.velmora.sauvegarde/sauvegarde-2025-03-01_09-05-03/${file}`,
+        options: { baseDir: "Config" },
+      })),
+    );
+    expect(calls.filter((c) => String(c.cmd).startsWith("plugin:fs|") && namesADatabase(c)).map((c) => c.cmd)).toEqual([
+      "plugin:fs|exists",
+      "plugin:fs|exists",
+    ]);
 
     const copies = await openCopies(join(layer.root, "sauvegarde-2025-03-01_09-05-03"));
     for (const db of [copies.main, copies.consumables]) {
@@ -307,5 +278,101 @@ describe("automatic backup", () => {
     expect(rows).toEqual({ count: n, last: n });
     expect(n).toBeGreaterThanOrEqual(before);
     expect(n).toBeLessThanOrEqual(end);
+  });
+});
+
+type Layer = Awaited<ReturnType<typeof start>>;
+
+async function hostAnswer(host: TestHost, cmd: string, args: Record<string, unknown>): Promise<unknown> {
+  const envelope = JSON.parse(await host.transport.send(cmd, args)) as { ok: boolean; value: unknown };
+  if (!envelope.ok) throw new Error(`${cmd} refused: ${String(envelope.value)}`);
+  return envelope.value;
+}
+
+// The program started a second time on the same data folder, with the main file loaded; the page's
+// transport stays bound to the first program.
+async function secondProgram(layer: Layer) {
+  const { startHost } = await import("../../tests/support/host");
+  const { setTransport } = await import("../host/invoke");
+  const second = await startHost({ home: layer.host.home });
+  setTransport(layer.host.transport);
+  const db = `sqlite:${MAIN_FILE}`;
+  await hostAnswer(second, "plugin:sql|load", { db });
+  return {
+    sql: (command: "execute" | "select", query: string, values: unknown[] = []) =>
+      hostAnswer(second, `plugin:sql|${command}`, { db, query, values }),
+    // Ends normally, closing its files; stopping a host unbinds the transport.
+    async stop() {
+      await second.stop();
+      setTransport(layer.host.transport);
+    },
+  };
+}
+
+// Kills the host with SIGKILL, then opens the main file afresh: its integrity check, then the rows
+// of `query`.
+async function killAndReopen(layer: Layer, query: string): Promise<unknown[][][]> {
+  const exited = new Promise((resolve) => layer.host.process.once("exit", resolve));
+  layer.host.process.kill("SIGKILL");
+  await exited;
+  return readOutside(join(layer.host.dataDir, MAIN_FILE), "PRAGMA integrity_check", query);
+}
+
+describe("the database files after a backup", () => {
+  // Once the backup is done, something else opens and closes the main file: an outside SQLite
+  // reader, or the program started a second time on the same data folder.
+  const closers: { name: string; openAndClose: (layer: Layer) => Promise<void> }[] = [
+    {
+      name: "an outside reader",
+      openAndClose: async (layer) => {
+        readOutside(join(layer.host.dataDir, MAIN_FILE), "SELECT COUNT(*) FROM company_settings");
+      },
+    },
+    {
+      name: "a second start",
+      openAndClose: async (layer) => {
+        const second = await secondProgram(layer);
+        await second.sql("select", "SELECT COUNT(*) AS n FROM company_settings");
+        await second.stop();
+      },
+    },
+  ];
+
+  it.each(closers)("keeps what the host commits after $name closed the main file, through a kill", async ({ openAndClose }) => {
+    const layer = await start();
+    await layer.performBackup(at(0));
+    await openAndClose(layer);
+    await layer.main.execute("UPDATE company_settings SET value = ? WHERE key = 'societe'", ["Écrite après la sauvegarde"]);
+    expect(await killAndReopen(layer, "SELECT value FROM company_settings WHERE key = 'societe'")).toEqual([
+      [["ok"]],
+      [["Écrite après la sauvegarde"]],
+    ]);
+  });
+
+  it("keeps the writes of two programs running on one data folder, through a normal end and a kill", async () => {
+    const layer = await start();
+    await layer.performBackup(at(0));
+    const second = await secondProgram(layer);
+    await layer.main.execute("CREATE TABLE both_programs (id INTEGER PRIMARY KEY, writer TEXT NOT NULL)");
+
+    const insert = "INSERT INTO both_programs (writer) VALUES (?)";
+    for (let round = 0; round < 10; round += 1) {
+      await Promise.all([
+        layer.main.transaction(async (tx) => {
+          await tx.execute(insert, ["premier"]);
+          await tx.execute(insert, ["premier"]);
+        }),
+        second.sql("execute", insert, ["second"]),
+      ]);
+    }
+    await second.stop();
+    await layer.main.execute(insert, ["premier"]);
+    expect(await killAndReopen(layer, "SELECT writer, COUNT(*) FROM both_programs GROUP BY writer ORDER BY writer")).toEqual([
+      [["ok"]],
+      [
+        ["premier", 21],
+        ["second", 10],
+      ],
+    ]);
   });
 });

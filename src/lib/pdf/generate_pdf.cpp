@@ -6,6 +6,7 @@
 
 #include "src/lib/os_error.hpp"
 #include "src/lib/pdf/pdf.hpp"
+#include "src/webshell/app.hpp"
 #include "src/webshell/runtime.hpp"
 #include "src/webshell/services/dialogs.hpp"
 
@@ -43,9 +44,15 @@ void generate_pdf(webshell::App& app, GeneratePdfArgs args, webshell::Responder 
   auto pending = std::make_shared<webshell::Responder>(std::move(responder));
   webshell::dialogs::save_file(
       app, std::move(options),
-      [html = std::move(args.html), pending](std::optional<std::filesystem::path> chosen) mutable {
+      [html = std::move(args.html), pending,
+       open_files = app.open_database_files()](std::optional<std::filesystem::path> chosen) mutable {
         if (!chosen) {
           pending->reject("Enregistrement annulé");
+          return;
+        }
+        // Writing over a file of an open database would destroy it and drop SQLite's locks on it.
+        if (open_files->holding(*chosen)) {
+          pending->reject("Ecriture PDF: " + webshell::open_database_reason("le fichier choisi"));
           return;
         }
         webshell::answer_from_blocking(
@@ -62,6 +69,17 @@ void generate_pdf(webshell::App& app, GeneratePdfArgs args, webshell::Responder 
             },
             std::move(*pending));
       });
+}
+
+void render_pdf(std::string html, webshell::Responder responder) {
+  webshell::answer_from_blocking(
+      "Tache PDF: ",
+      [html = std::move(html)]() -> webshell::Answer {
+        auto converted = print_html_to_pdf(html);
+        if (auto* failure = std::get_if<PdfFailure>(&converted)) return webshell::Answer::reject(failure->message);
+        return webshell::Answer::resolve(webshell::bytes_to_json(std::get<std::string>(converted)));
+      },
+      std::move(responder));
 }
 
 }  // namespace velmora::pdf

@@ -1,5 +1,5 @@
 // Conversion of a document's HTML into PDF through a headless Chromium-family browser, and the
-// `generate_pdf` command that saves it where the user chooses.
+// `generate_pdf` command that saves it where the user chooses (or `render_pdf`, which answers it).
 #pragma once
 
 #include <chrono>
@@ -39,5 +39,8 @@ struct GeneratePdfArgs {
 // Save dialog first (a cancelled dialog costs no conversion), then the conversion on the blocking
 // pool, then the file write; answers null. A failed task is answered "Tache PDF: " + its description.
 void generate_pdf(webshell::App& app, GeneratePdfArgs args, webshell::Responder responder);
+
+// The conversion alone, on the blocking pool; answers the PDF's bytes (browser mode downloads them).
+void render_pdf(std::string html, webshell::Responder responder);
 
 }  // namespace velmora::pdf

@@ -271,6 +271,8 @@ void show_message_box(App& app, const MessageOptions& options, std::function<voi
 
 }  // namespace
 
+bool scripted() { return script_file().has_value(); }
+
 void save_file(App& app, FileDialogOptions options, SavePathCallback done) {
   on_main([&app, options = std::move(options), done = std::move(done)]() mutable {
     run_file_dialog(app, true, std::move(options), [&app, done = std::move(done)](std::vector<fs::path> picked) {

@@ -47,6 +47,9 @@ struct FileDialogOptions {
 using SavePathCallback = std::function<void(std::optional<std::filesystem::path>)>;
 using OpenPathsCallback = std::function<void(std::optional<std::vector<std::filesystem::path>>)>;
 
+// True when the scripted stand-in answers every dialog (VELMORA_DIALOG_SCRIPT names a file).
+bool scripted();
+
 // The save dialog: the chosen path, or std::nullopt when the user cancelled (or no dialog can be
 // shown: no display and no script; a line on standard error says so).
 void save_file(App& app, FileDialogOptions options, SavePathCallback done);

@@ -12,6 +12,7 @@
 #include "src/webshell/gobject_ptr.hpp"
 #include "src/webshell/path_scope.hpp"
 #include "src/webshell/services/args.hpp"
+#include "src/webshell/services/scoped_path.hpp"
 
 namespace webshell {
 
@@ -25,6 +26,9 @@ struct Refusal {
 };
 
 std::string quoted(const std::string& path) { return "« " + path + " »"; }
+
+const std::string kCannotRead = "Impossible de lire le fichier ";
+const std::string kCannotWrite = "Impossible d'écrire le fichier ";
 
 std::string system_error(const std::error_code& error) {
   return error.message() + " (os error " + std::to_string(error.value()) + ")";
@@ -58,39 +62,29 @@ class FsService : public Service {
   }
 
  private:
-  // The requested path as text: absolute, a file address, or relative to a base directory.
-  std::string requested_path(const std::string& command, const json& args, const std::string& key,
-                             const std::string& base_key) const {
-    std::string path = required_string(args, command, key);
-    if (path.starts_with("file://")) {
-      GError* error = nullptr;
-      GCharPtr local(g_filename_from_uri(path.c_str(), nullptr, &error));
-      if (!local) throw InvalidArgs(command, key, take_error_message(error));
-      path = local.get();
-    }
-    const json options = optional_object(args, command, "options");
-    if (auto base = optional_string(options, command, base_key)) {
-      auto folder = base_directory(variables_, *base);
-      if (!folder) throw InvalidArgs(command, "options." + base_key, "unknown base directory " + *base);
-      path = (*folder / path).string();
-    }
-    return path;
-  }
-
   // Checks the path against the invocation's scopes; answers the resolved path to act on.
   fs::path permitted(const std::string& command, const Invocation& invocation, const std::string& key = "path",
                      const std::string& base_key = "baseDir") const {
-    const std::string path = requested_path(command, invocation.args, key, base_key);
-    auto checked = check_scoped_path(path, invocation.command_scopes, invocation.global_scopes, variables_,
-                                     app_->path_allowance());
+    auto checked = scoped_path(command, invocation, variables_, app_->path_allowance(), key, base_key);
     if (auto* refusal = std::get_if<std::string>(&checked)) throw Refusal{*refusal};
     return std::get<fs::path>(checked);
+  }
+
+  // True when `path` is a file of a database the SQL service has open: opening and closing it here
+  // would drop SQLite's locks on it (see OpenDatabaseFiles).
+  bool of_open_database(const fs::path& path) const { return app_->open_database_files()->holding(path).has_value(); }
+
+  // A file permitted to be read or written, and not one of an open database.
+  fs::path permitted_file(const std::string& command, const Invocation& invocation, const std::string& refused) const {
+    fs::path path = permitted(command, invocation);
+    if (of_open_database(path)) throw Refusal{refused + quoted(path.string()) + ": " + open_database_reason("il")};
+    return path;
   }
 
   static void write_all(const fs::path& path, const std::string& bytes) {
     GError* error = nullptr;
     if (!g_file_set_contents(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()), &error)) {
-      throw Refusal{"Impossible d'écrire le fichier " + quoted(path.string()) + ": " + take_error_message(error)};
+      throw Refusal{kCannotWrite + quoted(path.string()) + ": " + take_error_message(error)};
     }
   }
 
@@ -99,14 +93,14 @@ class FsService : public Service {
     gsize size = 0;
     GError* error = nullptr;
     if (!g_file_get_contents(path.c_str(), &contents, &size, &error)) {
-      throw Refusal{"Impossible de lire le fichier " + quoted(path.string()) + ": " + take_error_message(error)};
+      throw Refusal{kCannotRead + quoted(path.string()) + ": " + take_error_message(error)};
     }
     GCharPtr owned(contents);
     return std::string(contents, size);
   }
 
   json write_file(const std::string& command, const Invocation& invocation) {
-    const fs::path path = permitted(command, invocation);
+    const fs::path path = permitted_file(command, invocation, kCannotWrite);
     if (!invocation.args.contains("data")) throw InvalidArgs(command, "data", "missing required key");
     auto bytes = bytes_from_json(invocation.args["data"]);
     if (!bytes) throw InvalidArgs(command, "data", "expected bytes");
@@ -115,7 +109,7 @@ class FsService : public Service {
   }
 
   json write_text_file(const std::string& command, const Invocation& invocation) {
-    const fs::path path = permitted(command, invocation);
+    const fs::path path = permitted_file(command, invocation, kCannotWrite);
     if (!invocation.args.contains("data")) throw InvalidArgs(command, "data", "missing required key");
     const json& data = invocation.args["data"];
     std::optional<std::string> bytes =
@@ -126,11 +120,11 @@ class FsService : public Service {
   }
 
   json read_file(const std::string& command, const Invocation& invocation) {
-    return bytes_to_json(read_all(permitted(command, invocation)));
+    return bytes_to_json(read_all(permitted_file(command, invocation, kCannotRead)));
   }
 
   json read_text_file(const std::string& command, const Invocation& invocation) {
-    return read_all(permitted(command, invocation));
+    return read_all(permitted_file(command, invocation, kCannotRead));
   }
 
   json exists(const std::string& command, const Invocation& invocation) {
@@ -155,6 +149,12 @@ class FsService : public Service {
   json copy_file(const std::string& command, const Invocation& invocation) {
     const fs::path from = permitted(command, invocation, "fromPath", "fromPathBaseDir");
     const fs::path to = permitted(command, invocation, "toPath", "toPathBaseDir");
+    for (const auto& end : {from, to}) {
+      if (of_open_database(end)) {
+        throw Refusal{"Impossible de copier " + quoted(from.string()) + " vers " + quoted(to.string()) + ": " +
+                      open_database_reason(quoted(end.string()))};
+      }
+    }
     std::error_code error;
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
     if (error) {

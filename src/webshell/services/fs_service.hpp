@@ -9,6 +9,7 @@
 //   copy_file {fromPath, toPath, options: {fromPathBaseDir, toPathBaseDir}}
 //   read_dir {path, options} -> [{name, isDirectory, isFile, isSymlink}]
 // Writes replace the whole file at once, so a failed write leaves the former content in place.
+// A file of a database the SQL service has open is never read, written or copied (OpenDatabaseFiles).
 #pragma once
 
 #include <memory>

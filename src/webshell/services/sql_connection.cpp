@@ -14,6 +14,11 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
 
+struct ConnectionCloser {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using Handle = std::unique_ptr<sqlite3, ConnectionCloser>;
+
 struct StatementFinalizer {
   void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
@@ -156,16 +161,69 @@ void append_column(std::string& out, sqlite3_stmt* statement, int column) {
   }
 }
 
-}  // namespace
-
-std::optional<std::string> SqlConnection::open(const std::filesystem::path& file, std::unique_ptr<SqlConnection>& out) {
+std::optional<std::string> open_handle(const std::filesystem::path& file, int flags, Handle& out) {
   sqlite3* raw = nullptr;
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
-  const int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
-  std::unique_ptr<SqlConnection> connection(new SqlConnection(raw));
+  const int rc = sqlite3_open_v2(file.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
+  Handle db(raw);
   if (rc != SQLITE_OK) {
     return "Unable to open " + file.string() + ": " + (raw ? engine_error(raw) : std::string(sqlite3_errstr(rc)));
   }
+  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+  out = std::move(db);
+  return std::nullopt;
+}
+
+// Copies every page in one step, so within one read transaction of the source: one state of it.
+std::optional<std::string> copy_pages(sqlite3* from, sqlite3* to) {
+  sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+  if (backup == nullptr) return engine_error(to);
+  const int step = sqlite3_backup_step(backup, -1);
+  // finish() puts the failure of the copy on the target's connection.
+  if (sqlite3_backup_finish(backup) != SQLITE_OK || step != SQLITE_DONE) return engine_error(to);
+  return std::nullopt;
+}
+
+std::optional<std::string> check_integrity(sqlite3* db) {
+  Statement statement;
+  if (auto error = prepare_one(db, "PRAGMA integrity_check", statement)) return error;
+  std::string verdict;
+  int rc;
+  while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
+    verdict += (verdict.empty() ? "" : "; ") + std::string(text ? text : "");
+  }
+  if (rc != SQLITE_DONE) return engine_error(db);
+  if (verdict != "ok") return "the copy fails its integrity check: " + verdict;
+  return std::nullopt;
+}
+
+std::optional<std::string> write_backup(const std::filesystem::path& source, const std::filesystem::path& target) {
+  Handle from, to;
+  if (auto error = open_handle(source, SQLITE_OPEN_READONLY, from)) return error;
+  if (auto error = open_handle(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, to)) return error;
+  if (auto error = copy_pages(from.get(), to.get())) return error;
+  return check_integrity(to.get());
+}
+
+}  // namespace
+
+std::optional<std::string> backup_database_file(const std::filesystem::path& source,
+                                                const std::filesystem::path& target) {
+  std::error_code ignored;
+  const bool existed = std::filesystem::exists(target, ignored);
+  auto error = write_backup(source, target);
+  if (error && !existed) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+      std::filesystem::remove(target.string() + suffix, ignored);
+    }
+  }
+  return error;
+}
+
+std::optional<std::string> SqlConnection::open(const std::filesystem::path& file, std::unique_ptr<SqlConnection>& out) {
+  Handle db;
+  if (auto error = open_handle(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db)) return error;
+  std::unique_ptr<SqlConnection> connection(new SqlConnection(db.release()));
   if (auto error = connection->apply_settings()) return error;
   out = std::move(connection);
   return std::nullopt;
@@ -173,7 +231,6 @@ std::optional<std::string> SqlConnection::open(const std::filesystem::path& file
 
 std::optional<std::string> SqlConnection::apply_settings() {
   sqlite3* db = db_.get();
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
   sqlite3_set_authorizer(db, confine_attached_files, nullptr);
   for (const char* pragma :
        {"PRAGMA foreign_keys = ON", "PRAGMA recursive_triggers = OFF", "PRAGMA synchronous = FULL"}) {

@@ -40,4 +40,11 @@ class SqlConnection {
   std::unique_ptr<sqlite3, Closer> db_;
 };
 
+// Writes a copy of the database file `source` at `target` with SQLite's online backup, read through
+// a read-only connection of its own (never by opening the file outside SQLite, which would drop the
+// locks of the connections on it). The copy is one state of the database, the last committed one,
+// and passes "PRAGMA integrity_check". A failed copy leaves no new file. Answers the failure text.
+std::optional<std::string> backup_database_file(const std::filesystem::path& source,
+                                                const std::filesystem::path& target);
+
 }  // namespace webshell

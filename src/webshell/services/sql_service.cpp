@@ -3,6 +3,10 @@
 #include <iostream>
 #include <system_error>
 
+#include "src/webshell/app.hpp"
+#include "src/webshell/services/args.hpp"
+#include "src/webshell/services/scoped_path.hpp"
+
 namespace webshell {
 
 namespace {
@@ -16,6 +20,8 @@ std::optional<std::string> text_argument(const json& args, const char* key) {
 }
 
 Answer missing(const char* key) { return Answer::reject(std::string("Missing text argument ") + key); }
+
+std::string quoted(const std::filesystem::path& path) { return "« " + path.string() + " »"; }
 
 }  // namespace
 
@@ -37,9 +43,31 @@ std::optional<std::filesystem::path> SqlService::resolve(const std::string& path
   return options_.data_dir / name;
 }
 
+void SqlService::attach(App& app) {
+  app_ = &app;
+  open_files_ = app.open_database_files();
+  variables_ = resolve_path_variables(app.context().config.identifier);
+}
+
 bool SqlService::handle(const std::string& command, Invocation& invocation, Responder& responder) {
   std::function<Answer(const json&)> work;
-  if (command == "load") {
+  if (command == "backup") {
+    // The target is checked here, against the scopes that came with the invocation.
+    std::variant<std::filesystem::path, std::string> target = std::string("no application to check the path against");
+    try {
+      if (app_) target = scoped_path(command, invocation, variables_, app_->path_allowance());
+    } catch (const InvalidArgs& invalid) {
+      target = std::string(invalid.what());
+    }
+    if (auto* refusal = std::get_if<std::string>(&target)) {
+      responder.reject(*refusal);
+      return true;
+    }
+    work = [this, target = std::get<std::filesystem::path>(std::move(target))](const json& args) {
+      auto path = text_argument(args, "db");
+      return path ? backup(*path, target) : missing("db");
+    };
+  } else if (command == "load") {
     work = [this](const json& args) {
       auto path = text_argument(args, "db");
       return path ? load(*path) : missing("db");
@@ -68,7 +96,7 @@ bool SqlService::handle(const std::string& command, Invocation& invocation, Resp
 void SqlService::page_replaced() {
   // Queued behind whatever the previous page already sent, so its statements finish first.
   enqueue([this] {
-    for (auto& [name, connection] : connections_) connection->reset_for_new_page();
+    for (auto& [name, opened] : connections_) opened.connection->reset_for_new_page();
   });
 }
 
@@ -97,21 +125,24 @@ void SqlService::work() {
 
 Answer SqlService::load(const std::string& path) {
   auto file = resolve(path);
-  if (!file) {
-    std::string names;
-    for (const auto& name : options_.databases) names += (names.empty() ? "" : ", ") + std::string(kScheme) + name;
-    return Answer::reject("Invalid database path \"" + path + "\": expected one of " + names);
-  }
+  if (!file) return invalid_path(path);
   const std::string key = file->filename().string();
   if (connections_.contains(key)) return Answer::resolve(path);
   std::error_code error;
   std::filesystem::create_directories(options_.data_dir, error);
   if (error)
     return Answer::reject("Unable to create the data folder " + options_.data_dir.string() + ": " + error.message());
-  std::unique_ptr<SqlConnection> connection;
-  if (auto failure = SqlConnection::open(*file, connection)) return Answer::reject(*failure);
-  connections_.emplace(key, std::move(connection));
+  // Registered before SQLite opens it, so that no other service opens it meanwhile.
+  OpenFile opened{open_files_->hold(*file), nullptr};
+  if (auto failure = SqlConnection::open(*file, opened.connection)) return Answer::reject(*failure);
+  connections_.emplace(key, std::move(opened));
   return Answer::resolve(path);
+}
+
+Answer SqlService::invalid_path(const std::string& path) const {
+  std::string names;
+  for (const auto& name : options_.databases) names += (names.empty() ? "" : ", ") + std::string(kScheme) + name;
+  return Answer::reject("Invalid database path \"" + path + "\": expected one of " + names);
 }
 
 Answer SqlService::run(const json& args, bool select) {
@@ -123,7 +154,8 @@ Answer SqlService::run(const json& args, bool select) {
   auto it = file ? connections_.find(file->filename().string()) : connections_.end();
   if (it == connections_.end()) return Answer::reject("Database " + *path + " is not loaded");
   const json& values = args.contains("values") ? args["values"] : json::array();
-  return select ? it->second->select(*query, values) : it->second->execute(*query, values);
+  SqlConnection& connection = *it->second.connection;
+  return select ? connection.select(*query, values) : connection.execute(*query, values);
 }
 
 Answer SqlService::close(const std::string& path) {
@@ -131,6 +163,19 @@ Answer SqlService::close(const std::string& path) {
   if (!file || connections_.erase(file->filename().string()) == 0) {
     return Answer::reject("Database " + path + " is not loaded");
   }
+  return Answer::resolve();
+}
+
+Answer SqlService::backup(const std::string& path, const std::filesystem::path& target) {
+  auto source = resolve(path);
+  if (!source) return invalid_path(path);
+  const std::string refused = "Impossible de sauvegarder " + quoted(*source) + " vers " + quoted(target) + ": ";
+  // Both files are SQLite's for the time of the copy; the target may not be a file of an open
+  // database (the source itself included), which the copy would overwrite.
+  auto source_hold = open_files_->hold(*source);
+  if (open_files_->holding(target)) return Answer::reject(refused + open_database_reason(quoted(target)));
+  auto target_hold = open_files_->hold(target);
+  if (auto failure = backup_database_file(*source, target)) return Answer::reject(refused + *failure);
   return Answer::resolve();
 }
 

@@ -1,6 +1,10 @@
 // The "sql" service: SQLite files of the data folder, reached as "sqlite:<name>" through
 // "plugin:sql|load", "|execute", "|select" and "|close". One connection per file; every statement
 // runs on the service's own worker thread, strictly in arrival order, so the main loop never waits.
+// "plugin:sql|backup" {db, path, options: {baseDir}} writes a copy of a database file at `path`
+// (within the command's path scopes) through SQLite, in its turn among the statements, so the copy
+// holds every commit answered before it. The files it has open are registered with the
+// application's OpenDatabaseFiles while they are open.
 #pragma once
 
 #include <condition_variable>
@@ -15,6 +19,8 @@
 #include <string>
 #include <thread>
 
+#include "src/webshell/open_database_files.hpp"
+#include "src/webshell/path_scope.hpp"
 #include "src/webshell/service.hpp"
 #include "src/webshell/services/sql_connection.hpp"
 
@@ -32,6 +38,7 @@ class SqlService : public Service {
 
   std::string name() const override { return "sql"; }
   bool handle(const std::string& command, Invocation& invocation, Responder& responder) override;
+  void attach(App& app) override;
   void page_replaced() override;
 
   // The file a path names, or std::nullopt when the path is not "sqlite:" and an allowed name.
@@ -43,10 +50,22 @@ class SqlService : public Service {
   Answer load(const std::string& path);
   Answer run(const json& args, bool select);
   Answer close(const std::string& path);
+  Answer backup(const std::string& path, const std::filesystem::path& target);
+  Answer invalid_path(const std::string& path) const;
+
+  // A connection and the registration of its file, released once the connection is closed.
+  struct OpenFile {
+    OpenDatabaseFiles::Hold hold;
+    std::unique_ptr<SqlConnection> connection;
+  };
 
   SqlOptions options_;
+  // The application's, once attached.
+  std::shared_ptr<OpenDatabaseFiles> open_files_ = std::make_shared<OpenDatabaseFiles>();
+  App* app_ = nullptr;
+  PathVariables variables_;
   // Owned by the worker thread.
-  std::map<std::string, std::unique_ptr<SqlConnection>> connections_;
+  std::map<std::string, OpenFile> connections_;
 
   std::mutex mutex_;
   std::condition_variable ready_;

@@ -1,15 +1,18 @@
-// The save step of every Excel export: the host's save dialog, then the bytes written where the
-// user chose. The page always runs inside the host, so there is no download-link road.
-import { save } from "../../host/dialog";
-import { writeFile } from "../../host/fs";
+// The save step of every Excel export: the host's save dialog then the bytes written where the
+// user chose, or in browser mode the browser's download under the proposed name.
+import { saveFile } from "../../host/dialog";
 
-// True once the file is written; false when the user cancelled the dialog (nothing written).
-// A failing write passes on.
+const XLSX_TYPE = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+
+// True once the file is written or handed to the browser; false when the user cancelled the dialog
+// (nothing written). A failing write passes on.
 export async function saveExcelFile(bytes: Uint8Array, fileName: string, title: string): Promise<boolean> {
-  const path = await save({ defaultPath: fileName, filters: [{ name: "Classeur Excel", extensions: ["xlsx"] }], title });
-  if (!path) return false;
-  await writeFile(path, bytes);
-  return true;
+  return saveFile(bytes, {
+    defaultPath: fileName,
+    filters: [{ name: "Classeur Excel", extensions: ["xlsx"] }],
+    title,
+    mimeType: XLSX_TYPE,
+  });
 }
 
 // A text fit for a file name: the characters Windows forbids become blanks, runs of white space

@@ -1,9 +1,9 @@
 // The withholding declaration dialog of a supplier invoice: the payments by month, the settings of
 // the declaration, its checks and preview, and the writing of one file per declared month into a
-// folder the user picks.
+// folder the user picks (in browser mode, one download per file).
 import { FileCode2 } from "lucide-react";
 import { useMemo, useState } from "react";
-import { open as openDialog, message } from "../../host/dialog";
+import { chooseFolderDestination, message } from "../../host/dialog";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../../kit";
 import { writeDeclarationFiles } from "./declarationFiles";
 import { generateWithholdingDeclarations } from "./generateDeclarations";
@@ -74,12 +74,17 @@ export function WithholdingDeclarationDialog({ open, onOpenChange, invoice }: Wi
     }
     setGenerating(true);
     try {
-      const folder = await openDialog({ directory: true, multiple: false, title: FOLDER_TITLE });
-      if (typeof folder !== "string") return;
+      const destination = await chooseFolderDestination(FOLDER_TITLE);
+      if (destination === null) return;
       const declarations = await generateWithholdingDeclarations(context, config);
-      await writeDeclarationFiles(folder, declarations);
+      await writeDeclarationFiles(destination, declarations);
       await message(
-        [`${declarations.length} fichier(s) XML généré(s) dans :`, folder, "", ...declarations.map((file) => `- ${file.fileName}`)].join("\n"),
+        [
+          `${declarations.length} fichier(s) XML généré(s) dans :`,
+          destination.folder ?? "les téléchargements du navigateur",
+          "",
+          ...declarations.map((file) => `- ${file.fileName}`),
+        ].join("\n"),
       );
       onOpenChange(false);
     } catch (error) {

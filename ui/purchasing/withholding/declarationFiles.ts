@@ -1,12 +1,11 @@
-// Writes the declaration files into the chosen folder, one after the other in month order. A file
-// of the same name is replaced; a failure stops at that file and leaves the earlier ones written.
-import { writeTextFile } from "../../host/fs";
-import { join } from "../../host/path";
+// Saves the declaration files at their destination, one after the other in month order: into the
+// folder the user picked (a file of the same name is replaced), or as browser downloads. A failure
+// stops at that file and leaves the earlier ones saved.
+import type { FileDestination } from "../../host/dialog";
 import type { GeneratedDeclaration } from "./withholdingComputation";
 
-export async function writeDeclarationFiles(folder: string, declarations: readonly GeneratedDeclaration[]): Promise<void> {
+export async function writeDeclarationFiles(destination: FileDestination, declarations: readonly GeneratedDeclaration[]): Promise<void> {
   for (const declaration of declarations) {
-    const path = await join(folder, declaration.fileName);
-    await writeTextFile(path, declaration.xml);
+    await destination.save(declaration.fileName, declaration.xml, "application/xml");
   }
 }

@@ -1,0 +1,62 @@
+#include "src/lib/logo_upload.hpp"
+
+#include <glib.h>
+
+#include <cerrno>
+
+#include "src/lib/logo_data_url.hpp"
+#include "src/lib/os_error.hpp"
+#include "src/webshell/gobject_ptr.hpp"
+
+namespace velmora {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kNameMax = 255;  // bytes of one file-name component
+
+// A component the folder can hold as it is: valid UTF-8, no control character, not "." or "..".
+bool safe_component(const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || name.size() > kNameMax) return false;
+  if (!g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr)) return false;
+  for (const unsigned char c : name) {
+    if (c < 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::variant<fs::path, webshell::Answer> logo_upload_path(const fs::path& data_folder, const std::string& file_name) {
+  const auto slash = file_name.find_last_of("/\\");
+  const std::string name = slash == std::string::npos ? file_name : file_name.substr(slash + 1);
+  if (!safe_component(name)) return webshell::Answer::reject("Le nom du fichier choisi ne convient pas pour le logo.");
+  if (!image_mime_of(name)) {
+    return webshell::Answer::reject(
+        "Le fichier choisi n'est pas une image : choisissez un fichier PNG, JPG, SVG, WebP, GIF ou BMP.");
+  }
+  return data_folder / "logo" / name;
+}
+
+webshell::Answer store_logo_file(const fs::path& target, const std::string& content) {
+  if (content.size() > kLogoSizeLimit)
+    return webshell::Answer::reject("L'image choisie dépasse la taille permise (5 Mo).");
+  const auto mime = image_mime_of(target);
+  if (!mime || !image_content_matches(*mime, content)) {
+    return webshell::Answer::reject(
+        "Le fichier choisi n'est pas une image valide : son contenu ne correspond pas à son type.");
+  }
+  const std::string folder = target.parent_path().string();
+  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
+    return webshell::Answer::reject("Enregistrement du logo impossible : " + os_error_text(errno));
+  }
+  // Written beside the target and renamed over it: a failure leaves the former file whole.
+  GError* error = nullptr;
+  if (!g_file_set_contents(target.c_str(), content.data(), static_cast<gssize>(content.size()), &error)) {
+    return webshell::Answer::reject("Enregistrement du logo impossible : " + webshell::take_error_message(error));
+  }
+  return webshell::Answer::resolve(target.string());
+}
+
+}  // namespace velmora
