@@ -30,13 +30,16 @@ export function DocumentCounterCard({ title, badgeLabel, prefix, accent, info, o
   const [savedNumber, setSavedNumber] = useState(info.nextNumber);
   const [status, setStatus] = useState<SaveStatus>("idle");
   const [message, setMessage] = useState("");
+  const [shownNext, setShownNext] = useState(info.nextNumber);
   const timer = useRef<ReturnType<typeof setTimeout>>(undefined);
 
-  // A reload that moves the stored next number shows the stored state again.
-  useEffect(() => {
+  // A reload that moves the stored next number shows the stored state again, in the render that
+  // brings it: an effect would run later and could overwrite what is typed in between.
+  if (info.nextNumber !== shownNext) {
+    setShownNext(info.nextNumber);
     setText(String(info.nextNumber));
     setSavedNumber(info.nextNumber);
-  }, [info.nextNumber]);
+  }
   useEffect(() => () => clearTimeout(timer.current), []);
 
   const problem = validationMessage(text, savedNumber, info.maxExistingSuffix);
