@@ -25,6 +25,7 @@ import {
   TableRow,
 } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { failureText } from "../../../treasury/values";
 import { loadInvoiceForEdit, updateInvoice } from "../../services/invoiceChanges";
 import {
   createInvoiceFromDeliveryNotes,
@@ -79,7 +80,7 @@ const Pill = ({ className, children }: { className: string; children: string }) 
 
 function alertSaveError(error: unknown) {
   try {
-    const details = error instanceof Error && error.message ? error.message : String(error);
+    const details = failureText(error, String(error));
     window.alert(`Erreur lors de la sauvegarde de la facture.\n\nDétails: ${details}`);
   } catch {
     window.alert("Erreur lors de la sauvegarde de la facture");
@@ -247,7 +248,7 @@ export function InvoiceEditorDialog({ isOpen, onClose, onSave, editId }: Invoice
       onClose();
     } catch (error) {
       console.error("Error saving invoice from BL:", error);
-      window.alert(error instanceof Error && error.message ? error.message : "Erreur lors de la création de la facture.");
+      window.alert(failureText(error, "Erreur lors de la création de la facture."));
     } finally {
       setCreating(false);
     }
