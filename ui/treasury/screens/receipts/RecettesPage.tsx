@@ -40,19 +40,32 @@ function MethodBadge({ method }: { method: string }) {
 function RecetteActions({ row, onEdit, onDelete }: { row: RecetteListRow; onEdit: () => void; onDelete: () => void }) {
   const edit = canEditRecette(row);
   const remove = canDeleteRecette(row);
-  // A disabled button takes no pointer events: its wrapper carries the title.
+  // A disabled button still takes the pointer here, so that its title (the refusal) shows on hover.
+  const refusable = "disabled:pointer-events-auto disabled:cursor-not-allowed";
   return (
     <div className="flex justify-end gap-1">
-      <span title={edit.canEdit ? "Modifier la recette" : (edit.reason ?? "")}>
-        <Button variant="ghost" size="icon" aria-label="Modifier la recette" disabled={!edit.canEdit} onClick={onEdit}>
-          <Pencil aria-hidden="true" />
-        </Button>
-      </span>
-      <span title={remove.canDelete ? "Supprimer la recette" : (remove.reason ?? "")}>
-        <Button variant="ghost" size="icon" aria-label="Supprimer la recette" disabled={!remove.canDelete} onClick={onDelete}>
-          <Trash2 className={remove.canDelete ? "text-red-600" : "text-slate-400"} aria-hidden="true" />
-        </Button>
-      </span>
+      <Button
+        variant="ghost"
+        size="icon"
+        className={refusable}
+        aria-label="Modifier la recette"
+        title={edit.canEdit ? "Modifier la recette" : (edit.reason ?? "")}
+        disabled={!edit.canEdit}
+        onClick={onEdit}
+      >
+        <Pencil aria-hidden="true" />
+      </Button>
+      <Button
+        variant="ghost"
+        size="icon"
+        className={refusable}
+        aria-label="Supprimer la recette"
+        title={remove.canDelete ? "Supprimer la recette" : (remove.reason ?? "")}
+        disabled={!remove.canDelete}
+        onClick={onDelete}
+      >
+        <Trash2 className={remove.canDelete ? "text-red-600" : "text-slate-400"} aria-hidden="true" />
+      </Button>
     </div>
   );
 }
