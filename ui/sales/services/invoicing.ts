@@ -246,6 +246,11 @@ async function storeRestOfOrder(
   linkNoteId: number | null,
   tx: Executor,
 ): Promise<GuardedOutcome<number>> {
+  if (linkNoteId !== null) {
+    // A double click waited for the first, which billed this note.
+    const linked = await linkedInvoiceOf(linkNoteId, tx);
+    if (linked.invoiceId !== null) return { found: linked.invoiceId };
+  }
   const [reached] = linkNoteId === null ? [] : await tx.select<{ client_id: number }>("SELECT client_id FROM delivery_notes WHERE id = ?", [linkNoteId]);
   const client = Number(reached?.client_id ?? order.client_id);
   const rest = await tx.select<{ id: number }>(
