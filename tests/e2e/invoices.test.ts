@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, expect, it } from "vitest";
-import type { Page } from "playwright-core";
+import type { Page, Route } from "playwright-core";
 import { confirmAnswers, openJourneyPage, pageChecks, startJourney, type Journey } from "../support/journey";
 
 let journey: Journey;
@@ -51,6 +51,25 @@ beforeAll(async () => {
 
 afterAll(() => journey?.stop());
 
+// Holds the page's next reading of delivery-note lines until `release`; `arrived` settles once it
+// has been sent.
+async function holdNoteLinesAnswer(page: Page): Promise<{ arrived: Promise<void>; release: () => void }> {
+  let release = () => {};
+  let arrive = () => {};
+  const arrived = new Promise<void>((resolve) => (arrive = resolve));
+  const gate = new Promise<void>((resolve) => (release = resolve));
+  const pattern = "**/__velmora/invoke";
+  const handler = async (route: Route) => {
+    if (!(route.request().postData() ?? "").includes("note_price")) return route.fallback();
+    await page.unroute(pattern, handler);
+    arrive();
+    await gate;
+    await route.continue();
+  };
+  await page.route(pattern, handler);
+  return { arrived, release: () => release() };
+}
+
 async function chooseClient(page: Page, field: string, name: string) {
   await page.click(field);
   const row = page.getByRole("row", { name: new RegExp(name) });
@@ -91,14 +110,27 @@ it("makes, pays, inspects and deletes invoices", async () => {
     { document_number: "BL-00002", linked: 1 },
   ]);
 
-  // Tick one note, then another and click at once: both notes are billed.
+  // Tick one note, then tick another and press "Créer la facture" in the same moment: the button is
+  // disabled until the lines of both notes are in (their answer is held here), then bills both.
   await page.getByRole("button", { name: "Nouvelle Facture" }).click();
   await editor.getByRole("tab", { name: "Créer depuis BL" }).click();
   await chooseClient(page, "#inv-bl-client", "Sté Olivier");
   await editor.getByRole("checkbox", { name: "Sélectionner BL-00003" }).click();
   await editor.getByRole("spinbutton", { name: "Prix HT Vis" }).waitFor();
-  await editor.getByRole("checkbox", { name: "Sélectionner BL-00004" }).click();
-  await editor.getByRole("button", { name: "Créer la facture" }).click();
+  const held = await holdNoteLinesAnswer(page);
+  await page.evaluate(() => {
+    const dialog = document.querySelector('[role="dialog"]')!;
+    dialog.querySelector<HTMLElement>('[aria-label="Sélectionner BL-00004"]')!.click();
+    [...dialog.querySelectorAll("button")].find((button) => button.textContent === "Créer la facture")!.click();
+  });
+  await held.arrived;
+  const create = editor.getByRole("button", { name: "Créer la facture" });
+  expect(await create.isDisabled()).toBe(true);
+  await editor.getByText("Chargement des lignes…").waitFor();
+  held.release();
+  await expect.poll(() => editor.getByRole("spinbutton", { name: "Prix HT Vis" }).count()).toBe(2);
+  expect(await rows("SELECT COUNT(*) AS n FROM invoices WHERE document_number = 'FC-00004'")).toEqual([{ n: 0 }]);
+  await create.click();
   await page.getByRole("row", { name: /FC-00004/ }).waitFor();
   expect(await rows("SELECT quantity FROM invoice_items WHERE invoice_id = (SELECT id FROM invoices WHERE document_number = 'FC-00004') ORDER BY id")).toEqual([
     { quantity: 1 },

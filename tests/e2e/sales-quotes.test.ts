@@ -195,6 +195,12 @@ it("makes an order from a quotation, takes advances, delivers it and keeps a del
   await edit.getByText("Un bon de livraison finalisé existe").waitFor();
   expect(await edit.getByRole("button", { name: "Retirer la ligne" }).count()).toBe(0);
   await page.fill("#order-notes", "Livré en une fois");
+  // The database's refusal is shown as it came, and the editor keeps what was typed.
+  await execute("CREATE TRIGGER refused_order BEFORE UPDATE ON sales_orders BEGIN SELECT RAISE(ABORT, 'écriture refusée par la base'); END");
+  await edit.getByRole("button", { name: "Enregistrer les modifications" }).click();
+  await expect.poll(() => alerts.at(-1)).toContain("écriture refusée par la base");
+  await execute("DROP TRIGGER refused_order");
+  expect(await page.inputValue("#order-notes")).toBe("Livré en une fois");
   await edit.getByRole("button", { name: "Enregistrer les modifications" }).click();
   await edit.waitFor({ state: "detached" });
   expect(await rows("SELECT notes, total_amount FROM sales_orders WHERE document_number = 'BC-00001'")).toEqual([
@@ -221,6 +227,9 @@ it("makes an order from a quotation, takes advances, delivers it and keeps a del
   await other.getByRole("button", { name: "Supprimer ce bon de commande" }).click();
   await other.waitFor({ state: "detached" });
   expect(await rows("SELECT document_number FROM sales_orders ORDER BY id")).toEqual([{ document_number: "BC-00001" }]);
-  // The refusal's log is the only console error.
-  expect(errors).toEqual([expect.stringMatching(/^Failed to delete one of the sales orders: Error: Suppression interdite : un bon de livraison/)]);
+  // The two refusals' logs are the only console errors.
+  expect(errors).toEqual([
+    expect.stringMatching(/^Error saving sales order: .*écriture refusée par la base/),
+    expect.stringMatching(/^Failed to delete one of the sales orders: Error: Suppression interdite : un bon de livraison/),
+  ]);
 });

@@ -42,8 +42,18 @@ it("registers and edits an employee, records presence and pays a salary in cash"
     "Le CIN doit comporter exactement 8 chiffres.",
   );
   expect(await rows("SELECT id FROM employees")).toEqual([]);
-  await page.locator("#employee-cin").fill("");
-  await page.locator("#employee-cin").pressSequentially("12 34 56 789");
+  // A pasted CIN keeps its 8 digits: blanks, dashes and dots go before the length applies.
+  const cin = page.locator("#employee-cin");
+  await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(page.url()).origin });
+  for (const pasted of ["1234 5678", "12-34-56-78", " 12.345.678 "]) {
+    await cin.fill("");
+    await page.evaluate((text) => navigator.clipboard.writeText(text), pasted);
+    await cin.focus();
+    await page.keyboard.press("ControlOrMeta+V");
+    expect(await cin.inputValue()).toBe("12345678");
+  }
+  await cin.fill("");
+  await cin.pressSequentially("12 34 56 789");
   expect(await page.inputValue("#employee-cin")).toBe("12345678");
   expect(await saveEmployee(opened, { salary_base: "3100", position: "Magasinier" })).toBeNull();
   await page.getByRole("dialog").waitFor({ state: "detached" });

@@ -126,12 +126,17 @@ it("records receipts, finds them by label, changes and deletes them, and freezes
   await page.reload();
   await page.click("#grant");
   await chequeRow.waitFor();
+  const titles = (row: typeof chequeRow) =>
+    Promise.all(["Modifier la recette", "Supprimer la recette"].map((name) => row.getByRole("button", { name }).getAttribute("title")));
   expect(await chequeRow.getByRole("button", { name: "Modifier la recette" }).isDisabled()).toBe(true);
   expect(await chequeRow.getByRole("button", { name: "Supprimer la recette" }).isDisabled()).toBe(true);
-  expect(await chequeRow.locator("span[title]").evaluateAll((spans) => spans.map((span) => span.getAttribute("title")))).toEqual([
+  expect(await titles(chequeRow)).toEqual([
     "Instrument résolu (apuré / perte) : modification bloquée pour préserver la cohérence.",
     "Instrument résolu (apuré / perte) : suppression bloquée pour préserver la cohérence.",
   ]);
+  expect(await titles(cashRow)).toEqual(["Modifier la recette", "Supprimer la recette"]);
+  // The disabled pencil itself takes the pointer, so its title shows on hover.
+  await chequeRow.getByRole("button", { name: "Modifier la recette" }).hover();
 
   // Deleting the cash receipt gives the cash box its money back.
   await cashRow.getByRole("button", { name: "Supprimer la recette" }).click();

@@ -136,6 +136,7 @@ export interface invoices {
   notes: string | null;
   created_at: string;
   sales_order_id: number | null;
+  from_delivery_notes: number;
 }
 
 export interface invoice_items {

@@ -203,7 +203,7 @@ const OLD_INSTRUMENT_STATUSES: ReadonlyArray<[string, readonly string[]]> = [
 const SUFFIXED_WITHOUT_ORIGINAL = "barcode_original IS NULL AND instr(barcode, '#SUPPR-') > 0";
 const INACTIVE_NOT_SUFFIXED = "is_active = 0 AND barcode IS NOT NULL AND instr(barcode, '#SUPPR-') = 0";
 
-// Steps 3 to 31, in order.
+// Steps 3 to 32, in order.
 export const MIGRATION_STEPS: readonly Step[] = [
   addColumnsStep("3 invoice, payment and rate columns", [
     [invoices, "sales_order_id"],
@@ -401,5 +401,6 @@ export const MIGRATION_STEPS: readonly Step[] = [
   ]),
   // The start-up counter resync reads each kind's largest number from these, not from every number.
   indexStep("31 document number indexes", "Document number indexes failed:", salesNumberIndexesSql()),
+  addColumnsStep("32 invoices made from delivery notes", [[invoices, "from_delivery_notes"]]),
 ];
 

@@ -191,6 +191,9 @@ export const invoices: TableDef = {
     col("notes", "TEXT"),
     CREATED_AT,
     added("sales_order_id", "INTEGER REFERENCES sales_orders(id)"),
+    // 1: made from delivery notes, it bills those notes only, even when it records their order;
+    // 0: an invoice that records an order bills the whole order.
+    added("from_delivery_notes", "INTEGER NOT NULL DEFAULT 0"),
   ],
   constraints: [
     "FOREIGN KEY (client_id) REFERENCES clients(id)",

@@ -160,6 +160,7 @@ paid_amount REAL NOT NULL DEFAULT 0
 notes TEXT
 ${CREATED}
 sales_order_id INTEGER
+from_delivery_notes INTEGER NOT NULL DEFAULT 0
 fk client_id -> clients(id)
 fk delivery_note_id -> delivery_notes(id)
 fk sales_order_id -> sales_orders(id)

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { createDeliveryNote, createDeliveryNoteFromSalesOrder } from "../../sales/services/deliveryNotes";
+import { createDeliveryNote, createDeliveryNoteFromSalesOrder, createPartialDeliveryNote } from "../../sales/services/deliveryNotes";
 import { deleteInvoice } from "../../sales/services/invoiceChanges";
 import { createInvoiceFromDeliveryNotes, createInvoiceFromSalesOrder, invoiceDeliveryNote } from "../../sales/services/invoicing";
 import { addClient, addProduct, db, orderOf, withSalesHost } from "../../sales/services/testing/salesFixture";
@@ -86,6 +86,17 @@ describe("delivery note lists", () => {
     ]);
     await deleteInvoice(invoice);
     expect((await getReport("bl_non_factures")).rows.map((row) => row.document_number)).toEqual([await numberOf(manual)]);
+  });
+
+  it("leaves the other notes of an order out of an invoice of one of its notes", async () => {
+    const client = await addClient();
+    const article = await addProduct("Vis", { stock: 100 });
+    const order = await orderOf(client, [[article, 4]], 10);
+    const first = await createPartialDeliveryNote(order, { [article]: 1 });
+    const second = await createPartialDeliveryNote(order, { [article]: 3 });
+    await createInvoiceFromDeliveryNotes(client, [first], [{ delivery_note_id: first, product_id: article, quantity: 1, unit_price: 10 }]);
+    expect((await getReport("bl_factures")).rows.map((row) => row.document_number)).toEqual([await numberOf(first)]);
+    expect((await getReport("bl_non_factures")).rows.map((row) => row.document_number)).toEqual([await numberOf(second)]);
   });
 });
 

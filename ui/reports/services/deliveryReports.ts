@@ -5,6 +5,7 @@ import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
 import { roundMoney } from "../../data/money";
 import { clientDisplayNameSql } from "../../data/clientName";
+import { billsWholeOrderSql } from "../../sales/services/invoicedNotes";
 import type { DeliveryNoteInvoicingMode, ReportFilters, ReportResult } from "./catalogue";
 import { addDateRangeConditions, buildWhereClause } from "./queryHelpers";
 import { amountOf, clientCodeSql } from "./reportRules";
@@ -59,14 +60,14 @@ async function selectNotes(fixed: string[], filters: ReportFilters, db: Executor
   return db.select<NoteSums>(deliveryNoteSums(buildWhereClause(conditions)), params);
 }
 
-// A note is invoiced by its own link, by an invoice naming it, or by an invoice of its sales order,
-// whatever the invoice's status. The invoices are read once and looked up in two sets.
+// A note is invoiced by its own link, by an invoice naming it, or by an invoice that bills its whole
+// sales order, whatever the invoice's status. The invoices are read once and looked up in two sets.
 async function invoicedTest(db: Executor): Promise<(note: NoteSums) => boolean> {
-  const invoices = await db.select<{ id: number; document_number: string; sales_order_id: number | null; delivery_note_id: number | null }>(
-    "SELECT id, document_number, sales_order_id, delivery_note_id FROM invoices",
+  const invoices = await db.select<{ delivery_note_id: number | null; billed_order_id: number | null }>(
+    `SELECT f.delivery_note_id, CASE WHEN ${billsWholeOrderSql("f")} THEN f.sales_order_id END AS billed_order_id FROM invoices f`,
   );
   const noteIds = new Set(invoices.map((invoice) => invoice.delivery_note_id).filter((id) => id !== null));
-  const orderIds = new Set(invoices.map((invoice) => invoice.sales_order_id).filter((id) => id !== null));
+  const orderIds = new Set(invoices.map((invoice) => invoice.billed_order_id).filter((id) => id !== null));
   return (note) =>
     note.invoice_id !== null || noteIds.has(note.id) || (note.sales_order_id !== null && orderIds.has(note.sales_order_id));
 }

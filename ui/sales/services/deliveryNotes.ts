@@ -11,6 +11,7 @@ import { clientDisplayNameSql } from "../../data/clientName";
 import { priceDeliveryNoteLines, type PricedNoteLine } from "./deliveryLinePrices";
 import { HEADER_CLIENT_COLUMNS, positiveId } from "./documentLines";
 import { rebuildInvoiceFromDeliveryNotes } from "./invoiceChanges";
+import { billsWholeOrderSql } from "./invoicedNotes";
 import { getDeliveredQuantitiesForOrder, getOrderedQuantities, refreshSalesOrderDeliveryStatus } from "./salesOrders";
 import { joinIdenticalCall } from "./identicalCalls";
 import { createWithNumber, generateDocumentNumber, type GuardedOutcome } from "./salesNumbers";
@@ -458,8 +459,8 @@ export async function deleteDeliveryNote(noteId: number, executor: Executor = ge
   });
 }
 
-// The invoice that took the note: its own link, else an invoice naming it, else the invoice of its
-// sales order.
+// The invoice that took the note: its own link, else an invoice naming it, else the invoice that
+// bills its whole sales order.
 export async function findInvoiceForDeliveryNote(noteId: number, executor: Executor = getDatabase()): Promise<number | null> {
   const [note] = await executor.select<{ invoice_id: number | null; sales_order_id: number | null }>(
     "SELECT invoice_id, sales_order_id FROM delivery_notes WHERE id = ?",
@@ -474,7 +475,7 @@ export async function findInvoiceForDeliveryNote(noteId: number, executor: Execu
   if (named) return named.id;
   if (note.sales_order_id === null || note.sales_order_id === undefined) return null;
   const [ofOrder] = await executor.select<{ id: number }>(
-    "SELECT id FROM invoices WHERE sales_order_id = ? ORDER BY id ASC LIMIT 1",
+    `SELECT id FROM invoices f WHERE f.sales_order_id = ? AND ${billsWholeOrderSql("f")} ORDER BY id ASC LIMIT 1`,
     [note.sales_order_id],
   );
   return ofOrder ? ofOrder.id : null;
@@ -494,7 +495,7 @@ export async function loadDeliveryNoteForEdit(noteId: number, executor: Executor
 }
 
 // A row of the delivery notes page: the note, its client's and its warehouse's names, and whether
-// it counts as invoiced (its own link, an invoice naming it, or an invoice of its sales order).
+// it counts as invoiced (its own link, an invoice naming it, or an invoice of its whole sales order).
 export interface DeliveryNoteListRow extends Record<string, unknown> {
   id: number;
   document_number: string;
@@ -518,7 +519,7 @@ export async function listDeliveryNotes(executor: Executor = getDatabase()): Pro
      FROM delivery_notes dn LEFT JOIN clients c ON c.id = dn.client_id
      LEFT JOIN warehouses w ON w.id = dn.warehouse_id
      LEFT JOIN (SELECT DISTINCT delivery_note_id FROM invoices WHERE delivery_note_id IS NOT NULL) fn ON fn.delivery_note_id = dn.id
-     LEFT JOIN (SELECT DISTINCT sales_order_id FROM invoices WHERE sales_order_id IS NOT NULL) fo ON fo.sales_order_id = dn.sales_order_id
+     LEFT JOIN (SELECT DISTINCT f.sales_order_id FROM invoices f WHERE ${billsWholeOrderSql("f")}) fo ON fo.sales_order_id = dn.sales_order_id
      ORDER BY dn.created_at DESC, dn.id DESC`,
   );
   return rows.map((row) => ({ ...row, facture_exists: Number(row.facture_exists) === 1 }) as DeliveryNoteListRow);

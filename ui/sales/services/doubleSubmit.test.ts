@@ -220,6 +220,21 @@ const cases: DoubleSubmit[] = [
     counter: ["fc_document_counter", 1],
   },
   {
+    name: "« Créer Facture » of the last note of a sales order billed in part",
+    arrange: async () => {
+      const client = await addClient();
+      const product = await addProduct("Vis", { stock: 10 });
+      const orderId = await orderOf(client, [[product, 4]]);
+      const first = await createPartialDeliveryNote(orderId, { [product]: 1 });
+      const last = await createPartialDeliveryNote(orderId, { [product]: 3 });
+      await createInvoiceFromDeliveryNotes(client, [first], await getDeliveryNoteLinesForInvoicing([first]));
+      return twice(() => invoiceDeliveryNote(last));
+    },
+    table: "invoices",
+    documents: 1,
+    counter: ["fc_document_counter", 1],
+  },
+  {
     name: "invoicing a sales order",
     arrange: async () => {
       const orderId = await order();

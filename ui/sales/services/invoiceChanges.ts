@@ -13,6 +13,7 @@ import { clientDisplayNameSql } from "../../data/clientName";
 import { FALLBACK_LINE_TVA, priceDeliveryNoteLines } from "./deliveryLinePrices";
 import { HEADER_CLIENT_COLUMNS, insertPricedLines, pricedLineOf, selectLinesWithNames, type PricedLine, type PricedLineInput } from "./documentLines";
 import { computeInvoiceStatus } from "../../data/invoiceStatus";
+import { invoiceBillsNoteSql } from "./invoicedNotes";
 import { computeDocumentTotals, computeLineTotal, storedStamp } from "./totals";
 
 export interface InvoicePaidIndex {
@@ -188,7 +189,7 @@ export async function getDeliveredQuantitiesForInvoice(invoiceId: number, execut
      JOIN delivery_notes dn ON dn.id = dni.delivery_note_id
      JOIN invoices f ON f.id = ?
      WHERE dn.status = 'finalized'
-       AND (dn.invoice_id = f.id OR dn.id = f.delivery_note_id OR (f.sales_order_id IS NOT NULL AND dn.sales_order_id = f.sales_order_id))
+       AND ${invoiceBillsNoteSql("f", "dn")}
      GROUP BY dni.product_id`,
     [invoiceId],
   );
@@ -227,7 +228,7 @@ export async function listInvoices(executor: Executor = getDatabase()): Promise<
 }
 
 // One invoice with its lines by id, the delivery notes behind it (those linked to it, the one it
-// names and those of its sales order, each once, by id), the quantities they delivered and its
+// names and, when it bills its whole sales order, those of that order; each once, by id), the quantities they delivered and its
 // payments; null when the invoice or its client does not exist. Six queries, sent together.
 export async function loadInvoiceDetails(id: number, executor: Executor = getDatabase()): Promise<InvoiceDetails | null> {
   const [[row], index, lines, deliveryNotes, delivered, payments] = await Promise.all([
@@ -236,7 +237,7 @@ export async function loadInvoiceDetails(id: number, executor: Executor = getDat
     selectLinesWithNames<invoice_items & { product_name: string | null }>("invoice_items", id, executor),
     executor.select<{ id: number; document_number: string; date: string; status: string }>(
       `SELECT dn.id, dn.document_number, dn.date, dn.status FROM delivery_notes dn JOIN invoices f ON f.id = ?
-       WHERE dn.invoice_id = f.id OR dn.id = f.delivery_note_id OR (f.sales_order_id IS NOT NULL AND dn.sales_order_id = f.sales_order_id)
+       WHERE ${invoiceBillsNoteSql("f", "dn")}
        ORDER BY dn.id ASC`,
       [id],
     ),

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { recordInvoicePayment } from "../../treasury/payments/invoicePayments";
-import { createDeliveryNote, createPartialDeliveryNote } from "./deliveryNotes";
+import { createDeliveryNote, createPartialDeliveryNote, listDeliveryNotes } from "./deliveryNotes";
+import { loadInvoiceDetails } from "./invoiceChanges";
 import {
   createInvoiceFromDeliveryNotes,
   getDeliveryNoteLinesForInvoicing,
@@ -55,7 +56,8 @@ describe("the whole sales chain", () => {
 
     const invoice = await one("SELECT * FROM invoices WHERE id = ?", [invoiceId]);
     // 4 × 12.5 + 2 × 12.5 + 10 = 85 HT; TVA line by line 9.5 + 4.75 + 1.9 = 16.15; stamp 1.
-    expect(invoice).toMatchObject({ document_number: "FC-00001", client_id: client, delivery_note_id: second, sales_order_id: null });
+    // Both notes are of one order: the invoice records it, and bills only those notes.
+    expect(invoice).toMatchObject({ document_number: "FC-00001", client_id: client, delivery_note_id: second, sales_order_id: orderId, from_delivery_notes: 1 });
     expect(invoice).toMatchObject({ date: "2024-02-15", status: "unpaid", subtotal: 85, tva_amount: 16.15, timbre_fiscal: 1, total_amount: 102.15 });
     expect(invoice.tva_rate).toBeCloseTo(0.19, 12);
     expect(await rows("SELECT invoice_id FROM delivery_notes ORDER BY id")).toEqual([{ invoice_id: invoiceId }, { invoice_id: invoiceId }]);
@@ -98,6 +100,11 @@ describe("invoicing several delivery notes", () => {
     await refuse([first], lines, "Une ligne référence un BL non sélectionné.");
     await refuse([first, second], [{ ...lines[0], quantity: 0 }], "Quantité invalide sur une ligne.");
     await refuse([first, second], [{ ...lines[0], unit_price: -1 }], "Prix unitaire invalide sur une ligne.");
+    // Lines read for another set of notes, or for a note as it was before a change.
+    const stale = "Les lignes envoyées ne correspondent pas au bon de livraison BL-00002 : rechargez ses lignes puis réessayez.";
+    await refuse([first, second], [lines[0]], stale);
+    await refuse([first, second], [lines[0], { ...lines[1], quantity: 1 }], stale);
+    await refuse([first, second], [...lines, { ...lines[1] }], stale);
 
     await createInvoiceFromDeliveryNotes(client, [first], [lines[0]]);
     await refuse([first, second], lines, "Le bon de livraison BL-00001 est déjà rattaché à une facture.");
@@ -147,6 +154,85 @@ describe("invoicing several delivery notes", () => {
     await db.execute("UPDATE delivery_notes SET invoice_id = NULL");
     const invoiceId = await createInvoiceFromDeliveryNotes(client, [first, second], lines);
     expect((await one("SELECT document_number FROM invoices WHERE id = ?", [invoiceId])).document_number).toBe("FC-00002");
+  });
+});
+
+// An order of 4 delivered in several notes, billed by the editor and by "Créer Facture" in either
+// order: each delivered unit is billed once, each note by one invoice.
+describe("an order delivered in several notes", () => {
+  type Notes = { client: number; notes: number[] };
+  const fromEditor = async ({ client, notes }: Notes, indexes: number[]) => {
+    const ids = indexes.map((i) => notes[i]);
+    return createInvoiceFromDeliveryNotes(client, ids, await getDeliveryNoteLinesForInvoicing(ids));
+  };
+  const roads: [string, number[], (given: Notes) => Promise<void>][] = [
+    ["the editor on the note of 1, then Créer Facture on the note of 3", [1, 3], async (given) => {
+      await fromEditor(given, [0]);
+      await invoiceDeliveryNote(given.notes[1]);
+    }],
+    ["the editor on the note of 3, then Créer Facture on the note of 1", [1, 3], async (given) => {
+      await fromEditor(given, [1]);
+      await invoiceDeliveryNote(given.notes[0]);
+    }],
+    ["Créer Facture on the note of 3, then the editor on the note of 1", [1, 3], async (given) => {
+      await invoiceDeliveryNote(given.notes[1]);
+      await expect(fromEditor(given, [0])).rejects.toThrow("Le bon de commande lié à BL-00001 a déjà une facture (FC-00001).");
+    }],
+    ["Créer Facture on both notes", [1, 3], async (given) => {
+      await invoiceDeliveryNote(given.notes[0]);
+      await invoiceDeliveryNote(given.notes[1]);
+    }],
+    ["the editor on the first of three notes, then Créer Facture on the second", [1, 1, 2], async (given) => {
+      await fromEditor(given, [0]);
+      await invoiceDeliveryNote(given.notes[1]);
+    }],
+    ["the editor on two of three notes, then on the third", [1, 1, 2], async (given) => {
+      await fromEditor(given, [0, 2]);
+      await fromEditor(given, [1]);
+    }],
+  ];
+  it.each(roads)("%s", async (_road, deliveries, road) => {
+    const client = await addClient();
+    const a = await addProduct("Vis", { stock: 10 });
+    const orderId = await orderOf(client, [[a, 4]]);
+    const notes: number[] = [];
+    for (const quantity of deliveries) notes.push(await createPartialDeliveryNote(orderId, { [a]: quantity }));
+    await road({ client, notes });
+
+    expect(await one("SELECT SUM(quantity) AS billed FROM invoice_items WHERE product_id = ?", [a])).toEqual({ billed: 4 });
+    const invoices = await rows<{ id: number }>("SELECT id FROM invoices ORDER BY id");
+    const billedBy = new Map<number, number[]>();
+    for (const { id } of invoices) {
+      for (const note of (await loadInvoiceDetails(id))!.deliveryNotes) billedBy.set(note.id, [...(billedBy.get(note.id) ?? []), id]);
+    }
+    expect(notes.map((note) => billedBy.get(note)?.length)).toEqual(notes.map(() => 1));
+    expect((await listDeliveryNotes()).map((row) => row.facture_exists)).toEqual(notes.map(() => true));
+    expect(await listInvoiceableDeliveryNotes(client)).toEqual([]);
+    // "Créer Facture" again makes nothing.
+    for (const note of notes) expect(billedBy.get(note)).toContain(await invoiceDeliveryNote(note));
+    expect(await rows("SELECT id FROM invoices ORDER BY id")).toEqual(invoices);
+  });
+
+  it("records the order on an invoice of its notes, which bills only those notes", async () => {
+    const client = await addClient();
+    const a = await addProduct("Vis", { stock: 10 });
+    const orderId = await orderOf(client, [[a, 4]], 12);
+    const first = await createPartialDeliveryNote(orderId, { [a]: 1 });
+    const second = await createPartialDeliveryNote(orderId, { [a]: 3 });
+    const fromNotes = await fromEditor({ client, notes: [first] }, [0]);
+    expect(await one("SELECT sales_order_id, delivery_note_id FROM invoices WHERE id = ?", [fromNotes])).toEqual({
+      sales_order_id: orderId,
+      delivery_note_id: first,
+    });
+    expect((await listInvoiceableDeliveryNotes(client)).map((note) => note.id)).toEqual([second]);
+    const rest = await invoiceDeliveryNote(second);
+    // The rest is billed at the order's price, as the note's lines count.
+    expect(await one("SELECT sales_order_id, delivery_note_id, subtotal FROM invoices WHERE id = ?", [rest])).toEqual({
+      sales_order_id: orderId,
+      delivery_note_id: second,
+      subtotal: 36,
+    });
+    expect(await rows("SELECT invoice_id FROM delivery_notes ORDER BY id")).toEqual([{ invoice_id: fromNotes }, { invoice_id: rest }]);
   });
 });
 

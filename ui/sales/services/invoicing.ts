@@ -3,7 +3,9 @@
 // its number in a statement of its own, then writes the invoice, its lines and its links in one
 // transaction, so a failure leaves no invoice, no lines and no links behind. What decides whether
 // to create (the note's link, the order's invoice) is read again inside that transaction, so a
-// double click makes one invoice.
+// double click makes one invoice. Whatever the road, a delivered unit is billed once: an order that
+// some invoice of its notes already bills in part is billed by its remaining notes, not again by
+// its ordered quantities (`invoicedNotes.ts` says which notes an invoice bills).
 import type { Executor } from "../../data/database";
 import { toLocalIsoDate } from "../../data/dates";
 import { getDatabase } from "../../data/handles";
@@ -11,6 +13,7 @@ import { roundMoney } from "../../data/money";
 import { FALLBACK_LINE_TVA, priceDeliveryNoteLines } from "./deliveryLinePrices";
 import { insertPricedLines, positiveId, pricedLineOf, type PricedLine, type PricedLineInput } from "./documentLines";
 import { joinIdenticalCall } from "./identicalCalls";
+import { billsWholeOrderSql, noteNotInvoicedSql } from "./invoicedNotes";
 import { createWithNumber, generateDocumentNumber, type GuardedOutcome } from "./salesNumbers";
 import { clampPercent, computeDocumentTotals, computeLineTotal, readNumber, TIMBRE_FISCAL_AMOUNT, type DocumentTotals } from "./totals";
 
@@ -61,6 +64,8 @@ interface InvoiceHeader {
   clientId: number;
   deliveryNoteId: number | null;
   salesOrderId: number | null;
+  // Made from delivery notes: it bills those notes only, even when it records their order.
+  fromNotes: boolean;
   date: string;
   totals: DocumentTotals;
   notes: string;
@@ -88,14 +93,15 @@ async function refuseTakenNumber(number: string, tx: Executor): Promise<void> {
 async function insertInvoice(header: InvoiceHeader, tx: Executor): Promise<number> {
   const { totals } = header;
   const inserted = await tx.execute(
-    `INSERT INTO invoices (document_number, client_id, delivery_note_id, sales_order_id, date, status,
+    `INSERT INTO invoices (document_number, client_id, delivery_note_id, sales_order_id, from_delivery_notes, date, status,
        subtotal, tva_rate, tva_amount, timbre_fiscal, total_amount, paid_amount, notes)
-     VALUES (?, ?, ?, ?, ?, 'unpaid', ?, ?, ?, ?, ?, 0, ?)`,
+     VALUES (?, ?, ?, ?, ?, ?, 'unpaid', ?, ?, ?, ?, ?, 0, ?)`,
     [
       header.number,
       header.clientId,
       header.deliveryNoteId,
       header.salesOrderId,
+      header.fromNotes ? 1 : 0,
       header.date,
       totals.subtotal,
       totals.tvaRatio,
@@ -177,7 +183,16 @@ export async function createInvoiceFromDeliveryNote(noteId: number, executor: Ex
     const { note } = current;
     await refuseTakenNumber(number, tx);
     const invoiceId = await insertInvoice(
-      { number, clientId: note.client_id, deliveryNoteId: noteId, salesOrderId: null, date: toLocalIsoDate(), totals: note.totals, notes: note.notes || "" },
+      {
+        number,
+        clientId: note.client_id,
+        deliveryNoteId: noteId,
+        salesOrderId: null,
+        fromNotes: true,
+        date: toLocalIsoDate(),
+        totals: note.totals,
+        notes: note.notes || "",
+      },
       tx,
     );
     await insertPricedLines("invoice_items", invoiceId, note.lines, tx);
@@ -191,10 +206,11 @@ export async function createInvoiceFromDeliveryNote(noteId: number, executor: Ex
   });
 }
 
-// The order's invoice; the note it is reached through is named on it when it names none yet.
+// The invoice that bills the whole order; the note it is reached through is named on it when it
+// names none yet.
 async function existingOrderInvoice(orderId: number, linkNoteId: number | null, executor: Executor): Promise<number | null> {
   const [existing] = await executor.select<{ id: number }>(
-    "SELECT id FROM invoices WHERE sales_order_id = ? ORDER BY id ASC LIMIT 1",
+    `SELECT id FROM invoices f WHERE f.sales_order_id = ? AND ${billsWholeOrderSql("f")} ORDER BY id ASC LIMIT 1`,
     [orderId],
   );
   if (!existing) return null;
@@ -210,8 +226,56 @@ function readOrderToInvoice(orderId: number, executor: Executor): Promise<OrderT
   return executor.select<OrderToInvoice>("SELECT client_id, notes, quotation_id FROM sales_orders WHERE id = ?", [orderId]);
 }
 
-// Bills the ordered quantities and prices, whatever was delivered. An order has one invoice: it is
-// looked for again inside the transaction, so a double click answers the invoice of the first one.
+// Whether an invoice already bills some delivery note of the order (the order itself is billed by
+// none).
+async function orderPartlyInvoiced(orderId: number, executor: Executor): Promise<boolean> {
+  const found = await executor.select(
+    `SELECT 1 FROM delivery_notes dn WHERE dn.sales_order_id = ? AND NOT ${noteNotInvoicedSql("dn")} LIMIT 1`,
+    [orderId],
+  );
+  return found.length > 0;
+}
+
+// The rest of an order partly billed through its notes: one invoice of its notes that no invoice
+// bills yet (the note it was reached through first), of that note's client, at the prices the
+// notes' lines count at. Its lines are read here, inside the transaction that writes them.
+async function storeRestOfOrder(
+  number: string,
+  orderId: number,
+  order: OrderToInvoice,
+  linkNoteId: number | null,
+  tx: Executor,
+): Promise<GuardedOutcome<number>> {
+  if (linkNoteId !== null) {
+    // A double click waited for the first, which billed this note.
+    const linked = await linkedInvoiceOf(linkNoteId, tx);
+    if (linked.invoiceId !== null) return { found: linked.invoiceId };
+  }
+  const [reached] = linkNoteId === null ? [] : await tx.select<{ client_id: number }>("SELECT client_id FROM delivery_notes WHERE id = ?", [linkNoteId]);
+  const client = Number(reached?.client_id ?? order.client_id);
+  const rest = await tx.select<{ id: number }>(
+    `SELECT dn.id FROM delivery_notes dn
+     WHERE dn.sales_order_id = ? AND dn.client_id = ? AND COALESCE(dn.status, '') != 'cancelled' AND ${noteNotInvoicedSql("dn")}
+     ORDER BY dn.id ASC`,
+    [orderId, client],
+  );
+  const ids = [...new Set([...(linkNoteId === null ? [] : [linkNoteId]), ...rest.map((note) => Number(note.id))])];
+  if (ids.length === 0) return { refusal: "Les bons de livraison de ce bon de commande sont déjà tous facturés." };
+  const chosen = await readChosenNotes(client, ids, tx);
+  if ("refusal" in chosen) return chosen;
+  const requested = requestedLines(await getDeliveryNoteLinesForInvoicing(ids, tx), chosen.notes);
+  const invoiceId = await storeNotesInvoice(
+    number,
+    { client, ids, chosen: chosen.notes, requested, date: toLocalIsoDate(), notes: order.notes || "" },
+    tx,
+  );
+  return { made: invoiceId };
+}
+
+// Bills the ordered quantities and prices, whatever was delivered, unless some of its notes are
+// billed already: then its remaining notes are billed (`storeRestOfOrder`). An order has one
+// invoice of its own: it is looked for again inside the transaction, so a double click answers the
+// invoice of the first one.
 export async function createInvoiceFromSalesOrder(
   orderId: number,
   options: { linkDeliveryNoteId?: number | null } = {},
@@ -227,6 +291,7 @@ export async function createInvoiceFromSalesOrder(
     if (!current) return { refusal: "Bon de commande introuvable" };
     const made = await existingOrderInvoice(orderId, linkNoteId, tx);
     if (made !== null) return { found: made };
+    if (await orderPartlyInvoiced(orderId, tx)) return storeRestOfOrder(number, orderId, current, linkNoteId, tx);
     const lines = await tx.select<PricedLine>(
       "SELECT soi.product_id, soi.quantity, soi.unit_price, soi.tva_rate, COALESCE(soi.remise, 0) AS remise, soi.total " +
         "FROM sales_order_items soi JOIN products p ON p.id = soi.product_id WHERE soi.sales_order_id = ? ORDER BY soi.id ASC",
@@ -234,7 +299,16 @@ export async function createInvoiceFromSalesOrder(
     );
     const totals = computeDocumentTotals(lines, { stamp: TIMBRE_FISCAL_AMOUNT, mode: "document", givenLineTotals: true });
     const invoiceId = await insertInvoice(
-      { number, clientId: current.client_id, deliveryNoteId: linkNoteId, salesOrderId: orderId, date: toLocalIsoDate(), totals, notes: current.notes || "" },
+      {
+        number,
+        clientId: current.client_id,
+        deliveryNoteId: linkNoteId,
+        salesOrderId: orderId,
+        fromNotes: false,
+        date: toLocalIsoDate(),
+        totals,
+        notes: current.notes || "",
+      },
       tx,
     );
     await insertPricedLines("invoice_items", invoiceId, lines, tx);
@@ -253,9 +327,7 @@ export async function listInvoiceableDeliveryNotes(clientId: number, executor: E
     `SELECT dn.id, dn.document_number, dn.date, dn.status, dn.sales_order_id,
        (SELECT COUNT(*) FROM delivery_note_items i WHERE i.delivery_note_id = dn.id) AS line_count
      FROM delivery_notes dn
-     WHERE dn.client_id = ? AND COALESCE(dn.status, '') != 'cancelled' AND dn.invoice_id IS NULL
-       AND NOT EXISTS (SELECT 1 FROM invoices f WHERE f.delivery_note_id = dn.id)
-       AND NOT (dn.sales_order_id IS NOT NULL AND EXISTS (SELECT 1 FROM invoices f WHERE f.sales_order_id = dn.sales_order_id))
+     WHERE dn.client_id = ? AND COALESCE(dn.status, '') != 'cancelled' AND ${noteNotInvoicedSql("dn")}
      ORDER BY dn.date DESC, dn.id DESC`,
     [clientId],
   );
@@ -309,7 +381,7 @@ async function readChosenNotes(
   const notes = await executor.select<ChosenNote>(
     `SELECT dn.id, dn.document_number, dn.client_id, dn.status, dn.invoice_id, dn.sales_order_id,
        (SELECT f.document_number FROM invoices f WHERE f.delivery_note_id = dn.id ORDER BY f.id LIMIT 1) AS named_by,
-       (SELECT f.document_number FROM invoices f WHERE dn.sales_order_id IS NOT NULL AND f.sales_order_id = dn.sales_order_id
+       (SELECT f.document_number FROM invoices f WHERE f.sales_order_id = dn.sales_order_id AND ${billsWholeOrderSql("f")}
           ORDER BY f.id LIMIT 1) AS order_invoice
      FROM delivery_notes dn WHERE dn.id IN (${marks(ids.length)}) ORDER BY dn.id ASC`,
     ids,
@@ -331,9 +403,114 @@ async function readChosenNotes(
   return { notes: byId };
 }
 
-// One invoice of several delivery notes of one client, at the prices the user confirmed, TVA rounded
-// line by line. Every check runs before the number is drawn; each note is linked only where it is
-// still free, and a note taken meanwhile undoes the whole creation.
+// A line asked for by an invoice of delivery notes, checked and rounded, with its note.
+interface RequestedLine {
+  noteId: number;
+  line: Omit<PricedLine, "total">;
+}
+
+// The lines of the request in the given order, or the first refusal they meet: each of a chosen
+// note, of a quantity above 0 (not rounded) and a price of 0 or more; rate and discount held in
+// 0..100.
+function requestedLines(lines: InvoiceFromNotesLine[], chosen: Map<number, ChosenNote>): RequestedLine[] {
+  return lines.map((line) => {
+    const noteId = Number(line.delivery_note_id);
+    if (!chosen.has(noteId)) throw new Error("Une ligne référence un BL non sélectionné.");
+    const quantity = readNumber(line.quantity, NaN);
+    if (!(quantity > 0)) throw new Error("Quantité invalide sur une ligne.");
+    const unitPrice = readNumber(line.unit_price, NaN);
+    if (!(unitPrice >= 0)) throw new Error("Prix unitaire invalide sur une ligne.");
+    return {
+      noteId,
+      line: {
+        product_id: Number(line.product_id),
+        quantity,
+        unit_price: roundMoney(unitPrice),
+        tva_rate: clampPercent(line.tva_rate),
+        remise: clampPercent(line.remise),
+      },
+    };
+  });
+}
+
+// The article and quantity of each line, in a fixed order, as one text to compare.
+const lineKeys = (lines: { product_id: number; quantity: number }[]) =>
+  lines
+    .map((line) => `${Number(line.product_id)}×${Number(line.quantity)}`)
+    .sort()
+    .join(" ");
+
+// The refusal of a request whose lines are not, note by note, the chosen notes' own articles and
+// quantities: lines read for another set of notes (a note ticked while its lines were loading) or
+// before a note was changed would link a note without billing what it delivered.
+async function uncoveredNoteRefusal(ids: number[], chosen: Map<number, ChosenNote>, requested: RequestedLine[], executor: Executor): Promise<string | null> {
+  const stored = await executor.select<{ delivery_note_id: number; product_id: number; quantity: number }>(
+    `SELECT delivery_note_id, product_id, quantity FROM delivery_note_items WHERE delivery_note_id IN (${marks(ids.length)})`,
+    ids,
+  );
+  for (const id of ids) {
+    const own = lineKeys(stored.filter((line) => Number(line.delivery_note_id) === id));
+    const asked = lineKeys(requested.filter((line) => line.noteId === id).map((line) => line.line));
+    if (own !== asked) {
+      const number = (chosen.get(id) as ChosenNote).document_number;
+      return `Les lignes envoyées ne correspondent pas au bon de livraison ${number} : rechargez ses lignes puis réessayez.`;
+    }
+  }
+  return null;
+}
+
+interface NotesInvoice {
+  client: number;
+  ids: number[];
+  chosen: Map<number, ChosenNote>;
+  requested: RequestedLine[];
+  date: string;
+  notes: string;
+}
+
+// Stores an invoice of the chosen notes with the requested lines, TVA rounded line by line, and
+// links each note only where it is still free; a note taken meanwhile fails the whole transaction.
+// The invoice names the chosen note with the highest id and records the notes' order when they all
+// belong to one.
+async function storeNotesInvoice(number: string, invoice: NotesInvoice, tx: Executor): Promise<number> {
+  const priced = invoice.requested.map((requested) => requested.line);
+  const totals = computeDocumentTotals(priced, { stamp: TIMBRE_FISCAL_AMOUNT, mode: "line" });
+  const orders = new Set([...invoice.chosen.values()].map((note) => note.sales_order_id));
+  await refuseTakenNumber(number, tx);
+  const invoiceId = await insertInvoice(
+    {
+      number,
+      clientId: invoice.client,
+      deliveryNoteId: Math.max(...invoice.ids),
+      salesOrderId: orders.size === 1 ? [...orders][0] : null,
+      fromNotes: true,
+      date: invoice.date,
+      totals,
+      notes: invoice.notes,
+    },
+    tx,
+  );
+  if (!invoiceId) throw new Error("Insertion facture OK mais ID introuvable (lastInsertId vide).");
+  await insertPricedLines(
+    "invoice_items",
+    invoiceId,
+    priced.map((line, i) => ({ ...line, total: totals.lineTotals[i] })),
+    tx,
+  );
+  for (const id of invoice.ids) {
+    const linked = await tx.execute("UPDATE delivery_notes SET invoice_id = ? WHERE id = ? AND invoice_id IS NULL", [invoiceId, id]);
+    // A bridge answer without a count of changed rows counts as one row changed.
+    if ((linked.rowsAffected ?? 1) === 0) {
+      const note = invoice.chosen.get(id) as ChosenNote;
+      throw new Error(`Conflit : le bon de livraison ${note.document_number} a été rattaché à une autre facture pendant l'opération.`);
+    }
+  }
+  return invoiceId;
+}
+
+// One invoice of several delivery notes of one client, at the prices the user confirmed. Every
+// check runs before the number is drawn, and the notes and their lines are checked again inside the
+// transaction that writes.
 export async function createInvoiceFromDeliveryNotes(
   clientId: number,
   deliveryNoteIds: unknown[],
@@ -349,53 +526,17 @@ export async function createInvoiceFromDeliveryNotes(
 
   const checked = await readChosenNotes(client, ids, executor);
   if ("refusal" in checked) throw new Error(checked.refusal);
-  const byId = checked.notes;
-
-  const priced = lines.map((line) => {
-    if (!byId.has(Number(line.delivery_note_id))) throw new Error("Une ligne référence un BL non sélectionné.");
-    const quantity = readNumber(line.quantity, NaN);
-    if (!(quantity > 0)) throw new Error("Quantité invalide sur une ligne.");
-    const unitPrice = readNumber(line.unit_price, NaN);
-    if (!(unitPrice >= 0)) throw new Error("Prix unitaire invalide sur une ligne.");
-    return {
-      product_id: Number(line.product_id),
-      quantity,
-      unit_price: roundMoney(unitPrice),
-      tva_rate: clampPercent(line.tva_rate),
-      remise: clampPercent(line.remise),
-    };
-  });
-  const totals = computeDocumentTotals(priced, { stamp: TIMBRE_FISCAL_AMOUNT, mode: "line" });
-  const invoiceLines: PricedLine[] = priced.map((line, i) => ({ ...line, total: totals.lineTotals[i] }));
-  const namedNote = Math.max(...ids);
+  const requested = requestedLines(lines, checked.notes);
+  const uncovered = await uncoveredNoteRefusal(ids, checked.notes, requested, executor);
+  if (uncovered !== null) throw new Error(uncovered);
 
   return createWithNumber("FC", executor, async (number, tx): Promise<GuardedOutcome<number>> => {
     const current = await readChosenNotes(client, ids, tx);
     if ("refusal" in current) return current;
-    await refuseTakenNumber(number, tx);
-    const invoiceId = await insertInvoice(
-      {
-        number,
-        clientId: client,
-        deliveryNoteId: namedNote,
-        salesOrderId: null,
-        date: options.date || toLocalIsoDate(),
-        totals,
-        notes: options.notes || "",
-      },
-      tx,
-    );
-    if (!invoiceId) throw new Error("Insertion facture OK mais ID introuvable (lastInsertId vide).");
-    await insertPricedLines("invoice_items", invoiceId, invoiceLines, tx);
-    for (const id of ids) {
-      const linked = await tx.execute("UPDATE delivery_notes SET invoice_id = ? WHERE id = ? AND invoice_id IS NULL", [invoiceId, id]);
-      // A bridge answer without a count of changed rows counts as one row changed.
-      if ((linked.rowsAffected ?? 1) === 0) {
-        const note = byId.get(id) as ChosenNote;
-        throw new Error(`Conflit : le bon de livraison ${note.document_number} a été rattaché à une autre facture pendant l'opération.`);
-      }
-    }
-    return { made: invoiceId };
+    const changed = await uncoveredNoteRefusal(ids, current.notes, requested, tx);
+    if (changed !== null) return { refusal: changed };
+    const date = options.date || toLocalIsoDate();
+    return { made: await storeNotesInvoice(number, { client, ids, chosen: current.notes, requested, date, notes: options.notes || "" }, tx) };
   });
 }
 
@@ -420,7 +561,7 @@ export function createManualInvoice(
     return executor.transaction(async (tx) => {
       await refuseTakenNumber(number, tx);
       const invoiceId = await insertInvoice(
-        { number, clientId: client, deliveryNoteId: null, salesOrderId: null, date: options.date || toLocalIsoDate(), totals, notes: "" },
+        { number, clientId: client, deliveryNoteId: null, salesOrderId: null, fromNotes: false, date: options.date || toLocalIsoDate(), totals, notes: "" },
         tx,
       );
       if (!invoiceId) throw new Error("Insertion facture OK mais ID introuvable (lastInsertId vide)");

@@ -62,10 +62,11 @@ export function EmployeeFormDialog({ open, employee, onClose, onSaved }: Employe
           </div>
           <div className="space-y-1">
             <Label htmlFor="employee-cin">CIN * (8 chiffres)</Label>
+            {/* No maxLength: it would cut a pasted "1234 5678" before the blank is dropped; the
+                field keeps the first 8 digits of what is typed or pasted. */}
             <Input
               id="employee-cin"
               className="font-mono"
-              maxLength={8}
               value={values.cin}
               onChange={(event) => set("cin", cinFieldText(event.target.value))}
             />

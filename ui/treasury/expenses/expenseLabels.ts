@@ -34,13 +34,15 @@ export function listExpenseLabels(executor: Executor = getDatabase()): Promise<E
 }
 
 // The labels offered by the filters: listed catalogue labels and the labels of manual expenses,
-// each once whatever the case of A to Z, in case-insensitive order.
+// each once whatever the case of A to Z, in case-insensitive order. A choice stands for every
+// spelling of its group (the export matches it the same way) and is shown as the catalogue writes
+// it, else in the smallest spelling of its expenses.
 export async function listExpenseLabelChoices(executor: Executor = getDatabase()): Promise<string[]> {
   const rows = await executor.select<{ label: string }>(
-    `SELECT MIN(label) AS label FROM (
-       SELECT TRIM(l.label) AS label FROM depense_libelles l WHERE ${LISTED_LABEL_SQL}
+    `SELECT COALESCE(MIN(CASE WHEN catalogued = 1 THEN label END), MIN(label)) AS label FROM (
+       SELECT TRIM(l.label) AS label, 1 AS catalogued FROM depense_libelles l WHERE ${LISTED_LABEL_SQL}
        UNION ALL
-       SELECT TRIM(d.libelle) AS label FROM depenses d WHERE ${MANUAL_EXPENSE_SQL}
+       SELECT TRIM(d.libelle) AS label, 0 AS catalogued FROM depenses d WHERE ${MANUAL_EXPENSE_SQL}
      ) WHERE label != ''
      GROUP BY label COLLATE NOCASE
      ORDER BY label COLLATE NOCASE ASC`,

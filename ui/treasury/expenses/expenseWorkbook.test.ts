@@ -5,7 +5,9 @@ import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startHost, type TestHost } from "../../../tests/support/host";
 import { excelColumnWidth } from "../../data/excel/listLayout";
-import type { ExpenseListRow } from "./expenses";
+import { initDatabase } from "../../data/init";
+import { listExpenseLabelChoices } from "./expenseLabels";
+import { createExpense, listExpensesForExport, type ExpenseListRow } from "./expenses";
 import { expenseExportFileName, expenseWorkbookRow, exportExpensesToExcel } from "./expenseWorkbook";
 
 const listRow = (extra: Partial<ExpenseListRow>): ExpenseListRow => ({
@@ -74,6 +76,7 @@ describe("expense workbook through the host's save dialog", () => {
     folder = mkdtempSync(join(tmpdir(), "velmora-expense-workbook-"));
     script = join(folder, "dialogs.json");
     host = await startHost({ env: { VELMORA_DIALOG_SCRIPT: script } });
+    await initDatabase();
   });
   afterAll(async () => {
     await host.stop();
@@ -128,6 +131,32 @@ describe("expense workbook through the host's save dialog", () => {
     // Date at its minimum, the long label capped, the empty reference column at its header + 2.
     expect(book.columnWidths).toMatchObject({ A: 16, B: 60, C: 17, D: 10, E: 18, F: 11, G: 25 });
     expect([book.orientation, book.fitToPage, book.fitToWidth, book.fitToHeight]).toEqual(["landscape", true, 1, 0]);
+  });
+
+  it("exports every spelling of a label choice, named as the catalogue writes it", async () => {
+    const spend = (libelle: string, montant_ttc: number, date: string) =>
+      createExpense({ date, libelle, montant_ttc, valeur_tva: 0, type_reglement: "cash" });
+    await spend("Loyer/Bureau", 800, "2025-04-05");
+    await spend("LOYER/BUREAU", 10, "2025-04-06");
+    await spend("loyer/bureau ", 0.5, "2025-04-07");
+    await spend("Eau", 30, "2025-04-08");
+    const choices = await listExpenseLabelChoices();
+    expect(choices.filter((choice) => /loyer/i.test(choice))).toEqual(["Loyer/Bureau"]);
+
+    const rows = await listExpensesForExport({ dateFrom: "2025-04-01", dateTo: "2025-04-30", manualLibelles: ["Loyer/Bureau"] });
+    const chosen = join(folder, "loyer.xlsx");
+    answer({ dialog: "save", answer: chosen });
+    await expect(exportExpensesToExcel(rows, "2025-04-01", "2025-04-30", ["Loyer/Bureau"])).resolves.toBe(true);
+    expect(lastDialog()).toMatchObject({ defaultPath: "dépenses Loyer Bureau 2025-04-01_2025-04-30.xlsx" });
+    const book = readBack(chosen);
+    expect(book.values.slice(3).map((row) => [row[1], row[3]])).toEqual([
+      ["loyer/bureau", 0.5],
+      ["LOYER/BUREAU", 10],
+      ["Loyer/Bureau", 800],
+      [null, null],
+      [null, 810.5],
+    ]);
+    expect(book.values.at(-1)?.[0]).toBe("3 dépense(s)");
   });
 
   it("answers false and writes nothing when the save dialog is cancelled", async () => {

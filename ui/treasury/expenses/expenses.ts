@@ -372,7 +372,8 @@ export function listExpensesForExport(filter: ExpenseExportFilter, executor: Exe
     if (KIND_TESTS[kind]) tests.push(KIND_TESTS[kind]);
   }
   for (const label of (filter.manualLibelles ?? []).map((l) => l.trim()).filter(Boolean)) {
-    tests.push("TRIM(d.libelle) = ?");
+    // A label choice stands for all its spellings that differ in the case of A to Z only.
+    tests.push("TRIM(d.libelle) = ? COLLATE NOCASE");
     params.push(label);
   }
   const chosen = tests.length ? ` AND (${tests.join(" OR ")})` : "";

@@ -1,6 +1,7 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { getBankAccountBalance, getCaisseBalance } from "../cash/balances";
 import { recordInvoicePayment } from "../payments/invoicePayments";
+import { updateReglement } from "../payments/reglementChanges";
 import {
   db,
   addBankAccount,
@@ -278,6 +279,40 @@ describe("settling an unpaid instrument", () => {
     expect(await rows(db, "SELECT status, resolution_type, resolved_at FROM portefeuille_items WHERE id = ?", [receipt])).toEqual([
       { status: "perte", resolution_type: "perte", resolved_at: "2024-04-03" },
     ]);
+  });
+});
+
+// The invoice of 500 is paid by a cheque that comes back unpaid; whatever is done to it and in
+// whatever order, the invoice is never paid beyond its total and the cash box takes in only what
+// was settled.
+describe("an unpaid cheque whose payment changes", () => {
+  const change = (amount: number) => async (id: number) => {
+    const [{ reglement_id }] = await rows<{ reglement_id: number }>(db, "SELECT reglement_id FROM portefeuille_items WHERE id = ?", [id]);
+    await updateReglement({ id: reglement_id, date: "2024-03-01", amount, reference: "CH-1", due_date: "2024-03-31", bank: "STB" });
+  };
+  const refused = (step: (id: number) => Promise<void>, message: string) => async (id: number) => {
+    const before = await dumpRows(db);
+    await expect(step(id)).rejects.toThrow(message);
+    expect(await dumpRows(db)).toEqual(before);
+  };
+  const payCash = async () => {
+    await recordInvoicePayment({ invoiceId, clientId, clientName: "Société Alpha", invoiceNumber: "FC-00007", amount: 500, date: "2024-03-20", paymentMethod: "cash" });
+  };
+  const cases: [string, ((id: number) => Promise<void>)[], number, number][] = [
+    ["raised above the invoice while unpaid, then settled", [actions.deposit, actions.unpaid, refused(change(600), "Montant trop élevé : reste à payer 500.000 TND."), actions.settle], 500, 500],
+    ["raised above the invoice at the bank, then unpaid and settled", [actions.deposit, refused(change(600), "Montant trop élevé : reste à payer 500.000 TND."), actions.unpaid, actions.settle], 500, 500],
+    ["lowered while unpaid, then settled", [actions.deposit, actions.unpaid, change(300), actions.settle], 300, 300],
+    ["paid again in cash while unpaid, then settled", [actions.deposit, actions.unpaid, payCash, refused(actions.settle, "Montant trop élevé : reste à payer 0.000 TND."), actions.lose], 500, 500],
+    ["paid in part in cash while unpaid, then raised", [actions.deposit, actions.unpaid, async () => {
+      await recordInvoicePayment({ invoiceId, clientId, clientName: "Société Alpha", invoiceNumber: "FC-00007", amount: 200, date: "2024-03-20", paymentMethod: "cash" });
+    }, refused(change(500), "Montant trop élevé : reste à payer 300.000 TND."), change(300), actions.settle], 500, 500],
+  ];
+  it.each(cases)("%s", async (_case, steps, paid, cash) => {
+    const id = await chequeIn("en_portefeuille");
+    for (const step of steps) await step(id);
+    expect((await invoiceState(db, invoiceId)).paid_amount).toBe(paid);
+    expect(await getCaisseBalance()).toBe(cash);
+    await expectTreasuryConsistent(db);
   });
 });
 

@@ -11,7 +11,8 @@ import { likePattern, likePatternSql } from "../../data/likePattern";
 import type { portefeuille_items } from "../../data/records";
 import { insertBankMovement, insertCaisseMovement } from "../cash/movements";
 import { bookIncomingPayment, destinationForMethod, requireTransferAccount } from "../payments/incomingPayments";
-import { refreshInvoicePaidTotals } from "../payments/invoicePayments";
+import { getInvoiceRemaining } from "../payments/advances";
+import { refreshInvoicePaidTotals, refuseAboveRestDue } from "../payments/invoicePayments";
 import { optionalId, optionalText } from "../values";
 
 export type InstrumentStatus = "en_portefeuille" | "en_banque" | "encaisse" | "impaye" | "apure" | "perte";
@@ -367,6 +368,14 @@ export async function settleUnpaidInstrument(
     if (isInstrument && (!(request.reference ?? "").trim() || !request.dueDate)) {
       throw new Error("Référence et échéance sont obligatoires pour un chèque/traite.");
     }
+
+    // The settlement pays the bounced payment's invoice again: never beyond what is left to pay on it
+    // now (another payment may have been taken meanwhile).
+    const [paid] = await tx.select<{ invoice_id: number | null }>(
+      "SELECT r.invoice_id FROM reglements r JOIN invoices f ON f.id = r.invoice_id WHERE r.id = ?",
+      [unpaid.reglement_id],
+    );
+    if (paid?.invoice_id) refuseAboveRestDue(unpaid.amount, (await getInvoiceRemaining(paid.invoice_id, null, tx)).reste);
 
     const destination = destinationForMethod(method);
     const reference = (request.reference ?? "").trim() || (unpaid.reference ?? "") || `AP-${unpaid.id}`;

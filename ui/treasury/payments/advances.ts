@@ -11,7 +11,7 @@ import { getDatabase } from "../../data/handles";
 import { exceeds, millimesSql, positiveAmount, requirePositiveAmount, roundMoney, TOLERANCE_MILLIMES } from "../../data/money";
 import { countsForInvoiceSql } from "./conditions";
 import { bookIncomingPayment, destinationForMethod, requireTransferAccount, type IncomingPaymentMethod } from "./incomingPayments";
-import { refreshInvoicePaidTotals } from "./invoicePayments";
+import { refreshInvoicePaidTotals, refuseAboveRestDue } from "./invoicePayments";
 import { optionalId, optionalText } from "../values";
 
 export interface OpenAdvance {
@@ -298,7 +298,7 @@ export async function applyAdvanceToInvoice(
     const clientId = invoice.client_id;
     const { reste } = await getInvoiceRemaining(input.invoiceId, null, tx);
     if (!exceeds(reste, 0)) throw new Error("Cette facture est déjà soldée.");
-    if (exceeds(amount, reste)) throw new Error(`Montant trop élevé : reste à payer ${money(reste)} TND.`);
+    refuseAboveRestDue(amount, reste);
     const available = await getAvailableAdvanceBalance(clientId, tx);
     if (exceeds(amount, available)) {
       throw new Error(`Montant trop élevé : avance disponible ${money(available)} TND.`);
@@ -374,7 +374,7 @@ export async function updateAdvanceApplication(
     const cap = roundMoney((await getAvailableAdvanceBalance(row.client_id, tx)) + (own?.total ?? 0));
     if (exceeds(amount, cap)) throw new Error(`Montant trop élevé : avance disponible ${money(cap)} TND.`);
     const { reste } = await getInvoiceRemaining(invoiceId, row.id, tx);
-    if (exceeds(amount, reste)) throw new Error(`Montant trop élevé : reste à payer ${money(reste)} TND.`);
+    refuseAboveRestDue(amount, reste);
     const date = (update.date ?? "").trim() || (row.date ?? "").trim() || toLocalIsoDate();
 
     await undoAdvanceAllocations(row.id, tx);

@@ -49,6 +49,11 @@ export async function refreshInvoicePaidTotals(invoiceId: number, executor: Exec
   });
 }
 
+// The cap of every amount that pays an invoice: at most the rest due, within the tolerance.
+export function refuseAboveRestDue(amount: number, rest: number): void {
+  if (exceeds(amount, rest)) throw new Error(`Montant trop élevé : reste à payer ${Math.max(0, rest).toFixed(3)} TND.`);
+}
+
 // Books one payment: a cheque or bill goes to the portfolio and moves no money until it is cashed.
 // The amount is rounded and checked here, and kept within the rest due read inside the
 // transaction, so a payment sent twice cannot pay the invoice twice.
@@ -66,8 +71,7 @@ export async function recordInvoicePayment(input: InvoicePaymentInput, executor:
       input.invoiceId,
     ]);
     if (!invoice) throw new Error("Facture client introuvable.");
-    const rest = roundMoney(roundMoney(invoice.total_amount) - (await computeInvoicePaidTotal(input.invoiceId, tx)));
-    if (exceeds(amount, rest)) throw new Error(`Montant trop élevé : reste à payer ${Math.max(0, rest).toFixed(3)} TND.`);
+    refuseAboveRestDue(amount, roundMoney(roundMoney(invoice.total_amount) - (await computeInvoicePaidTotal(input.invoiceId, tx))));
     const inserted = await tx.execute(
       `INSERT INTO reglements
          (client_id, invoice_id, type, amount, date, payment_method, reference, bank, ccb, due_date,

@@ -106,10 +106,13 @@ describe("deleteReglement", () => {
     await expect(deleteReglement(id)).rejects.toThrow(
       "Instrument chèque/traite au statut impayé/apuré/perte : suppression bloquée pour préserver la cohérence.",
     );
-    // It no longer counts, so the cap on the invoice does not apply.
-    await updateReglement({ id, date: "2024-03-05", amount: 5000, reference: "CH-1bis" });
+    // It no longer counts, but a settlement of its amount will pay the invoice again: the cap holds.
+    await expect(updateReglement({ id, date: "2024-03-05", amount: 5000, reference: "CH-1bis" })).rejects.toThrow(
+      "Montant trop élevé : reste à payer 1000.000 TND.",
+    );
+    await updateReglement({ id, date: "2024-03-05", amount: 1000, reference: "CH-1bis" });
     expect(await rows(db, "SELECT reference, amount, status FROM portefeuille_items")).toEqual([
-      { reference: "CH-1bis", amount: 5000, status: "impaye" },
+      { reference: "CH-1bis", amount: 1000, status: "impaye" },
     ]);
     await expectTreasuryConsistent(db);
   });

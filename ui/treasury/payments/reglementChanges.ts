@@ -10,7 +10,7 @@ import { optionalId, optionalText } from "../values";
 import { countAdvanceAllocations, deleteAdvanceApplication, isAdvanceApplication, updateAdvanceApplication } from "./advances";
 import { countsForInvoiceSql } from "./conditions";
 import { TRANSFER_ACCOUNT_REQUIRED } from "./incomingPayments";
-import { refreshInvoicePaidTotals } from "./invoicePayments";
+import { refreshInvoicePaidTotals, refuseAboveRestDue } from "./invoicePayments";
 
 export interface ReglementPermission {
   canDelete?: boolean;
@@ -216,7 +216,10 @@ export async function updateReglement(input: ReglementUpdateInput, executor: Exe
         throw new Error(`Le montant ne peut pas être inférieur au montant déjà apuré (${applied.toFixed(3)} TND).`);
       }
     }
-    if (row.invoice_id !== null && row.invoice_id !== undefined && row.counts_for_invoice === 1) {
+    // A payment whose instrument came back unpaid counts again once that instrument is settled, by a
+    // settlement of its amount: its amount stays within the rest due too.
+    const returnsToInvoice = row.counts_for_invoice === 1 || row.instrument_status === "impaye";
+    if (row.invoice_id !== null && row.invoice_id !== undefined && returnsToInvoice) {
       const [invoice] = await tx.select<{ total_amount: number }>("SELECT total_amount FROM invoices WHERE id = ?", [
         row.invoice_id,
       ]);
@@ -225,10 +228,7 @@ export async function updateReglement(input: ReglementUpdateInput, executor: Exe
           `SELECT COALESCE(SUM(amount), 0) AS total FROM reglements WHERE invoice_id = ? AND id != ? AND ${countsForInvoiceSql}`,
           [row.invoice_id, row.id],
         );
-        const othersTotal = roundMoney(others?.total ?? 0);
-        if (exceeds(othersTotal + amount, invoice.total_amount)) {
-          throw new Error(`Montant trop élevé : reste à payer ${money(roundMoney(invoice.total_amount - othersTotal))} TND.`);
-        }
+        refuseAboveRestDue(amount, roundMoney(invoice.total_amount - roundMoney(others?.total ?? 0)));
       }
     }
     if (row.credit_note_id !== null && row.credit_note_id !== undefined) {

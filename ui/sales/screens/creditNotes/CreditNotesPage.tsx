@@ -23,6 +23,7 @@ import {
 } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { useListRows } from "../../../kit/useListRows";
+import { failureText } from "../../../treasury/values";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { deleteCreditNote, listCreditNotes, type CreditNoteRecord } from "../../services/creditNotes";
 import { creditNoteStatusLabels, creditNoteStatusVariants, type CreditNoteStatus } from "../../services/creditNoteStatus";
@@ -31,7 +32,6 @@ import { creditNoteRowActions, filterCreditNotes } from "./creditNoteActions";
 import { CreditNoteAttachDialog } from "./CreditNoteAttachDialog";
 import { CreditNoteEditorDialog } from "./CreditNoteEditorDialog";
 import { CreditNoteRefundDialog } from "./CreditNoteRefundDialog";
-import { messageOf } from "./dialogParts";
 
 const COLUMN_COUNT = 10;
 const STATUSES = Object.keys(creditNoteStatusLabels) as CreditNoteStatus[];
@@ -81,7 +81,7 @@ export function CreditNotesPage() {
       window.alert("Facture d'avoir supprimée avec succès");
     } catch (failure) {
       console.error("Failed to delete credit note:", failure);
-      window.alert(messageOf(failure) || "Erreur lors de la suppression de la facture d'avoir");
+      window.alert(failureText(failure, "Erreur lors de la suppression de la facture d'avoir"));
     } finally {
       setDeletingId(null);
     }

@@ -1,11 +1,5 @@
 // Small pieces the credit-note page and its dialogs share.
 
-// The French message a service refused with, or "" when the failure carries none (the caller
-// then shows its own fixed text).
-export function messageOf(failure: unknown): string {
-  return failure instanceof Error ? failure.message : typeof failure === "string" ? failure : "";
-}
-
 // A dialog's error line, in a red box; nothing when there is no error.
 export function ErrorBox({ error }: { error: string }) {
   if (!error) return null;

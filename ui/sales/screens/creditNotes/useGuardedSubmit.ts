@@ -1,5 +1,5 @@
 import { useRef, useState } from "react";
-import { messageOf } from "./dialogParts";
+import { failureText } from "../../../treasury/values";
 
 // The save step of the credit-note dialogs: a refusal of the dialog's own checks is shown as the
 // error; otherwise the service call runs once at a time (a second click while it runs does nothing,
@@ -23,7 +23,7 @@ export function useGuardedSubmit() {
       await run();
     } catch (caught) {
       console.error(failure.log, caught);
-      setError(messageOf(caught) || failure.fallback);
+      setError(failureText(caught, failure.fallback));
     } finally {
       running.current = false;
       setSaving(false);

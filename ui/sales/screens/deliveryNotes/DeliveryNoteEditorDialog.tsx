@@ -4,6 +4,7 @@ import { useEffect, useState } from "react";
 import { toLocalIsoDate } from "../../../data/dates";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { failureText } from "../../../treasury/values";
 import { loadDeliveryNoteForEdit, updateDeliveryNote } from "../../services/deliveryNotes";
 import {
   ClientChooser,
@@ -99,7 +100,7 @@ export function DeliveryNoteEditorDialog({ isOpen, deliveryNoteId, onClose, onSa
       window.alert("Bon de livraison modifié avec succès");
     } catch (error) {
       console.error("Error saving delivery note:", error);
-      window.alert(error instanceof Error && error.message ? error.message : "Erreur lors de la sauvegarde.");
+      window.alert(failureText(error, "Erreur lors de la sauvegarde."));
     } finally {
       setSaving(false);
     }

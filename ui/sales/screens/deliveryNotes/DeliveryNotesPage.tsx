@@ -6,6 +6,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { FileText, Filter, Pencil, Plus, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
+import { failureText } from "../../../treasury/values";
 import { confirmAction } from "../../../host/confirmAction";
 import {
   Button,
@@ -121,7 +122,7 @@ export function DeliveryNotesPage() {
       window.alert("Bon de livraison supprimé avec succès");
     } catch (error) {
       console.error("Failed to delete BL:", error);
-      window.alert(error instanceof Error && error.message ? error.message : "Erreur lors de la suppression du bon de livraison");
+      window.alert(failureText(error, "Erreur lors de la suppression du bon de livraison"));
     } finally {
       setDeletingId(null);
     }

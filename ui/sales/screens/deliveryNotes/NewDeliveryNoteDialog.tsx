@@ -7,6 +7,7 @@ import { toLocalIsoDate } from "../../../data/dates";
 import { confirmAction } from "../../../host/confirmAction";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Label, NativeSelect } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { failureText } from "../../../treasury/values";
 import { checkStockShortfall, createDeliveryNote, createPartialDeliveryNote, type QuantityMap } from "../../services/deliveryNotes";
 import { ensureSalesOrderForQuotation } from "../../services/quotations";
 import { ClientChooser, editorTotals, LineEntryRow, lineInputs, LinesTable, TotalsBox, useEditorLines, type EditorClient } from "../common";
@@ -32,9 +33,7 @@ export interface NewDeliveryNoteDialogProps {
   onExitWarehouseChange: (warehouseId: string) => void;
 }
 
-function failureMessage(error: unknown): string {
-  return error instanceof Error && error.message ? error.message : "Erreur lors de la création du bon de livraison";
-}
+const failureMessage = (error: unknown) => failureText(error, "Erreur lors de la création du bon de livraison");
 
 // True when the delivery may go on: no shortfall, or the user confirmed it.
 async function stockAccepted(quantities: QuantityMap, warehouseId: number | null): Promise<boolean> {

@@ -25,6 +25,7 @@ import {
   TableRow,
 } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { failureText } from "../../../treasury/values";
 import { loadInvoiceForEdit, updateInvoice } from "../../services/invoiceChanges";
 import {
   createInvoiceFromDeliveryNotes,
@@ -68,13 +69,18 @@ const priceOf = (text: string | undefined, loaded: number) => {
   return Number.isFinite(n) ? n : 0;
 };
 
+// The ticked notes as one text, whatever the order they were ticked in: the key of the lines that
+// belong to them.
+const notesKey = (ids: number[]) => [...ids].sort((a, b) => a - b).join(",");
+const NO_NOTE_LINES = { key: "", lines: [] as InvoicingLine[] };
+
 const Pill = ({ className, children }: { className: string; children: string }) => (
   <span className={mergeClassNames("rounded-full px-2 py-0.5 text-xs", className)}>{children}</span>
 );
 
 function alertSaveError(error: unknown) {
   try {
-    const details = error instanceof Error && error.message ? error.message : String(error);
+    const details = failureText(error, String(error));
     window.alert(`Erreur lors de la sauvegarde de la facture.\n\nDétails: ${details}`);
   } catch {
     window.alert("Erreur lors de la sauvegarde de la facture");
@@ -90,7 +96,8 @@ export function InvoiceEditorDialog({ isOpen, onClose, onSave, editId }: Invoice
   const { entry, setEntry, lines, setLines, defaultTva, addLine, removeLine } = useEditorLines(isOpen, editId);
   const [invoiceable, setInvoiceable] = useState<InvoiceableDeliveryNote[]>([]);
   const [ticked, setTicked] = useState<number[]>([]);
-  const [noteLines, setNoteLines] = useState<InvoicingLine[]>([]);
+  // The lines last loaded, with the notes they are the lines of.
+  const [loadedLines, setLoadedLines] = useState(NO_NOTE_LINES);
   const [prices, setPrices] = useState<Record<number, string>>({});
   const [loadingInvoice, setLoadingInvoice] = useState(false);
   const [loadingNotes, setLoadingNotes] = useState(false);
@@ -109,7 +116,7 @@ export function InvoiceEditorDialog({ isOpen, onClose, onSave, editId }: Invoice
     setEntry((current) => ({ ...current, article: null, quantity: "1", unitPrice: "0", remise: "0" }));
     setInvoiceable([]);
     setTicked([]);
-    setNoteLines([]);
+    setLoadedLines(NO_NOTE_LINES);
     setPrices({});
     setLocked(false);
   };
@@ -158,7 +165,7 @@ export function InvoiceEditorDialog({ isOpen, onClose, onSave, editId }: Invoice
   useEffect(() => {
     if (!isOpen || mode !== "from-bl") return;
     setTicked([]);
-    setNoteLines([]);
+    setLoadedLines(NO_NOTE_LINES);
     if (clientId === null) {
       setInvoiceable([]);
       return;
@@ -178,24 +185,29 @@ export function InvoiceEditorDialog({ isOpen, onClose, onSave, editId }: Invoice
   }, [isOpen, mode, clientId]);
 
   // Every change of the ticked notes reloads all their lines at their loaded prices. Only the answer
-  // to the latest ticking is kept, and "Créer la facture" waits for it.
+  // to the latest ticking is kept.
   useEffect(() => {
     const request = ++linesRequest.current;
+    const key = notesKey(ticked);
     setPrices({});
     if (ticked.length === 0) {
-      setNoteLines([]);
+      setLoadedLines(NO_NOTE_LINES);
       setLoadingLines(false);
       return;
     }
     setLoadingLines(true);
     getDeliveryNoteLinesForInvoicing(ticked)
-      .then((found) => request === linesRequest.current && setNoteLines(found))
+      .then((found) => request === linesRequest.current && setLoadedLines({ key, lines: found }))
       .catch((error: unknown) => {
         console.error("Failed to load BL lines:", error);
-        if (request === linesRequest.current) setNoteLines([]);
+        if (request === linesRequest.current) setLoadedLines({ key, lines: [] });
       })
       .finally(() => request === linesRequest.current && setLoadingLines(false));
   }, [ticked]);
+  // Lines loaded for another set of notes are not shown and cannot be invoiced: right after a tick,
+  // before its load has even started, the lines in hand are still those of the previous set.
+  const linesPending = loadingLines || loadedLines.key !== notesKey(ticked);
+  const noteLines = linesPending ? [] : loadedLines.lines;
 
   const toggle = (id: number) => setTicked((current) => (current.includes(id) ? current.filter((x) => x !== id) : [...current, id]));
 
@@ -212,6 +224,7 @@ export function InvoiceEditorDialog({ isOpen, onClose, onSave, editId }: Invoice
   const createFromNotes = async () => {
     if (!client) return window.alert("Veuillez d'abord sélectionner un client.");
     if (ticked.length === 0) return window.alert("Veuillez sélectionner au moins un bon de livraison.");
+    if (linesPending) return;
     if (pricedNoteLines.length === 0) return window.alert("Aucune ligne article à facturer.");
     const invalid = pricedNoteLines.find(({ line }) => !Number.isFinite(line.unit_price) || line.unit_price < 0);
     if (invalid) return window.alert(`Prix invalide pour « ${invalid.line.product_name} ».`);
@@ -235,7 +248,7 @@ export function InvoiceEditorDialog({ isOpen, onClose, onSave, editId }: Invoice
       onClose();
     } catch (error) {
       console.error("Error saving invoice from BL:", error);
-      window.alert(error instanceof Error && error.message ? error.message : "Erreur lors de la création de la facture.");
+      window.alert(failureText(error, "Erreur lors de la création de la facture."));
     } finally {
       setCreating(false);
     }
@@ -378,7 +391,7 @@ export function InvoiceEditorDialog({ isOpen, onClose, onSave, editId }: Invoice
                     (modifiez le prix unitaire ci-dessous — le BL d'origine reste inchangé)
                   </span>
                 </h3>
-                {loadingLines ? (
+                {linesPending ? (
                   <p className="text-muted-foreground">Chargement des lignes…</p>
                 ) : pricedNoteLines.length === 0 ? (
                   <p className="text-muted-foreground">Aucune ligne dans les BL sélectionnés.</p>
@@ -474,7 +487,7 @@ export function InvoiceEditorDialog({ isOpen, onClose, onSave, editId }: Invoice
           {fromNotes ? (
             <Button
               onClick={() => void createFromNotes()}
-              disabled={creating || !client || ticked.length === 0 || loadingLines || pricedNoteLines.length === 0}
+              disabled={creating || !client || ticked.length === 0 || linesPending || pricedNoteLines.length === 0}
             >
               {creating ? "Création…" : "Créer la facture"}
             </Button>

@@ -7,6 +7,7 @@ import { toLocalIsoDate } from "../../../data/dates";
 import { exceeds, formatAmount, roundMoney, toMillimes } from "../../../data/money";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { failureText } from "../../../treasury/values";
 import { listBankAccounts, type BankAccount } from "../../../treasury/cash/bankAccounts";
 import { applyAdvanceToInvoice, getAvailableAdvanceBalance } from "../../../treasury/payments/advances";
 import { recordInvoicePayment } from "../../../treasury/payments/invoicePayments";
@@ -102,7 +103,7 @@ export function InvoicePaymentDialog(props: InvoicePaymentDialogProps) {
       onClose();
     } catch (failure) {
       console.error("Error applying advance:", failure);
-      setError(failure instanceof Error && failure.message ? failure.message : "Erreur lors de l'application de l'avance.");
+      setError(failureText(failure, "Erreur lors de l'application de l'avance."));
     } finally {
       setSaving(false);
     }

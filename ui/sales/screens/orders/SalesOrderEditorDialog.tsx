@@ -5,6 +5,7 @@ import { Search } from "lucide-react";
 import { toLocalIsoDate } from "../../../data/dates";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { failureText } from "../../../treasury/values";
 import { findQuotationForOrder } from "../../services/quotations";
 import { createSalesOrder, loadSalesOrderForEdit, updateSalesOrder } from "../../services/salesOrders";
 import { TIMBRE_FISCAL_AMOUNT } from "../../services/totals";
@@ -147,7 +148,7 @@ export function SalesOrderEditorDialog({ isOpen, editId, onClose, onSave }: Sale
       onClose();
     } catch (error) {
       console.error("Error saving sales order:", error);
-      window.alert(error instanceof Error && error.message ? error.message : "Erreur lors de la sauvegarde du bon de commande");
+      window.alert(failureText(error, "Erreur lors de la sauvegarde du bon de commande"));
     } finally {
       setSaving(false);
     }

@@ -5,6 +5,7 @@ import { ArrowRight } from "lucide-react";
 import { toLocalIsoDate } from "../../../data/dates";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { failureText } from "../../../treasury/values";
 import { convertQuotationToSalesOrder, createQuotation, loadQuotationForEdit, updateQuotation } from "../../services/quotations";
 import { generateDocumentNumber } from "../../services/salesNumbers";
 import { TIMBRE_FISCAL_AMOUNT } from "../../services/totals";
@@ -120,7 +121,7 @@ export function QuotationEditorDialog({ isOpen, editId, onClose, onSave }: Quota
       }
     } catch (error) {
       console.error("Error saving quotation:", error);
-      window.alert(error instanceof Error && error.message ? error.message : "Erreur lors de la sauvegarde du devis");
+      window.alert(failureText(error, "Erreur lors de la sauvegarde du devis"));
     } finally {
       setSaving(false);
     }

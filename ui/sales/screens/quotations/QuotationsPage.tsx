@@ -4,6 +4,7 @@ import { useCallback, useEffect, useMemo, useState } from "react";
 import { ArrowRight, CircleX, FileText, Pencil, Plus, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
+import { failureText } from "../../../treasury/values";
 import { confirmAction } from "../../../host/confirmAction";
 import {
   Button,
@@ -32,7 +33,6 @@ import { QUOTATION_STATUS_FILTERS, QUOTATION_STATUS_LABELS, quotationRowActions 
 
 type QuotationRow = Record<string, unknown> & { id: number; document_number: string; status: string; total_amount: number };
 
-const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 export function QuotationsPage() {
   const { isAccessGranted } = useAccess();
@@ -69,7 +69,7 @@ export function QuotationsPage() {
       await convertQuotationToSalesOrder(row.id);
     } catch (error) {
       console.error("Failed to convert quotation:", error);
-      window.alert(`Erreur lors de la conversion.\n\n${messageOf(error)}`);
+      window.alert(`Erreur lors de la conversion.\n\n${failureText(error)}`);
     }
     await load();
   };

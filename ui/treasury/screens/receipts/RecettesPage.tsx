@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useState, type ReactNode } from "react";
 import { Pencil, Plus, Search, Trash2, TrendingUp } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
@@ -37,22 +37,43 @@ function MethodBadge({ method }: { method: string }) {
   );
 }
 
+// An icon button that a refusal disables, titled with the refusal. Disabled, it still takes the
+// pointer, so that its title shows on hover.
+interface RefusableIconButtonProps {
+  label: string;
+  // The reason the action is refused, or null when it is allowed.
+  refusal: string | null;
+  onClick: () => void;
+  children: ReactNode;
+}
+
+function RefusableIconButton({ label, refusal, onClick, children }: RefusableIconButtonProps) {
+  return (
+    <Button
+      variant="ghost"
+      size="icon"
+      className="disabled:pointer-events-auto disabled:cursor-not-allowed"
+      aria-label={label}
+      title={refusal ?? label}
+      disabled={refusal !== null}
+      onClick={onClick}
+    >
+      {children}
+    </Button>
+  );
+}
+
 function RecetteActions({ row, onEdit, onDelete }: { row: RecetteListRow; onEdit: () => void; onDelete: () => void }) {
   const edit = canEditRecette(row);
   const remove = canDeleteRecette(row);
-  // A disabled button takes no pointer events: its wrapper carries the title.
   return (
     <div className="flex justify-end gap-1">
-      <span title={edit.canEdit ? "Modifier la recette" : (edit.reason ?? "")}>
-        <Button variant="ghost" size="icon" aria-label="Modifier la recette" disabled={!edit.canEdit} onClick={onEdit}>
-          <Pencil aria-hidden="true" />
-        </Button>
-      </span>
-      <span title={remove.canDelete ? "Supprimer la recette" : (remove.reason ?? "")}>
-        <Button variant="ghost" size="icon" aria-label="Supprimer la recette" disabled={!remove.canDelete} onClick={onDelete}>
-          <Trash2 className={remove.canDelete ? "text-red-600" : "text-slate-400"} aria-hidden="true" />
-        </Button>
-      </span>
+      <RefusableIconButton label="Modifier la recette" refusal={edit.canEdit ? null : (edit.reason ?? "")} onClick={onEdit}>
+        <Pencil aria-hidden="true" />
+      </RefusableIconButton>
+      <RefusableIconButton label="Supprimer la recette" refusal={remove.canDelete ? null : (remove.reason ?? "")} onClick={onDelete}>
+        <Trash2 className={remove.canDelete ? "text-red-600" : "text-slate-400"} aria-hidden="true" />
+      </RefusableIconButton>
     </div>
   );
 }
