@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -16,6 +17,14 @@ namespace webshell {
 namespace {
 
 constexpr double kMarginMm = 3.0;
+
+// WebKitGTK lays a printed page out 1.25 times as wide, in CSS pixels, as its printable width in
+// points, so that a CSS pixel prints as 0.8 pt where CSS (and the Chromium of the PDF conversion)
+// gives it 0.75 pt, 96 to the inch; the print scale of the GTK dialog applies only when painting
+// and does not change where the page clips or breaks. Zooming the root by 0.75 / 0.8 in print gives
+// every length its real size: a 210 mm page prints 210 mm wide, and its pages break where the
+// document breaks them.
+constexpr const char* kPrintSizeCss = "@media print{html{zoom:0.9375}}";
 
 std::optional<std::string> seam_output() {
   const char* value = std::getenv(kPrintOutputVariable);
@@ -92,6 +101,12 @@ gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer) {
 
 void attach_print_handler(WebKitWebView* view) {
   webkit_settings_set_print_backgrounds(webkit_web_view_get_settings(view), TRUE);
+  // Every frame: the preview prints from a frame of its own.
+  std::unique_ptr<WebKitUserStyleSheet, decltype(&webkit_user_style_sheet_unref)> sheet(
+      webkit_user_style_sheet_new(kPrintSizeCss, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_STYLE_LEVEL_USER,
+                                  nullptr, nullptr),
+      webkit_user_style_sheet_unref);
+  webkit_user_content_manager_add_style_sheet(webkit_web_view_get_user_content_manager(view), sheet.get());
   g_signal_connect(view, "print", G_CALLBACK(on_print), nullptr);
 }
 

@@ -1,6 +1,7 @@
 // Printing from the web view: every print request of the page (window.print(), in the top document
-// or in a frame) gets A4 portrait, 3 mm margins and printed backgrounds, then WebKitGTK's own GTK
-// print dialog, for the frame that asked.
+// or in a frame) gets A4 portrait, 3 mm margins, printed backgrounds and CSS lengths at their real
+// size (as a PDF of the same page from Chromium has them), then WebKitGTK's own GTK print dialog,
+// for the frame that asked.
 //
 // Test seam. Only when the environment variable VELMORA_PRINT_OUTPUT names a file (it never
 // activates by itself), a request prints there as PDF without any dialog, and one JSON line

@@ -57,7 +57,7 @@ it("makes, refunds, attaches, edits and deletes credit notes with stock and bala
 
   // Without the grant a row offers only printing, refund and attachment.
   const buttonNames = async (row: typeof betaRow) =>
-    Promise.all((await row.getByRole("button").all()).map(async (button) => (await button.innerText()).trim()));
+    Promise.all((await row.getByRole("button").all()).map((button) => button.getAttribute("aria-label")));
   expect(await buttonNames(betaRow)).toEqual(["Voir / Imprimer", "Rembourser", "Attacher"]);
   await page.click("#grant");
   await betaRow.getByRole("button", { name: "Modifier" }).waitFor();

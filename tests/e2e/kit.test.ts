@@ -23,6 +23,41 @@ it("scrolls a wide table inside its own block, never the page", async () => {
   expect(widths.page).toBeLessThanOrEqual(widths.view);
 });
 
+it("keeps a wide table's row actions at its right edge and its scroll bar at the bottom of the scrolling area", async () => {
+  const seen = () =>
+    page.evaluate(() => {
+      const block = document.getElementById("wide-table")!.parentElement!;
+      const edge = block.getBoundingClientRect().right;
+      // A row in the middle of the window, clear of the page's fixed print area.
+      const action = [...document.querySelectorAll<HTMLElement>("#wide-table button")].find((button) => {
+        const box = button.getBoundingClientRect();
+        return box.top > 300 && box.bottom < 500;
+      })!;
+      const box = action.getBoundingClientRect();
+      const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+      const bar = document.querySelector<HTMLElement>("[data-testid=table-scrollbar]")!.getBoundingClientRect();
+      const area = document.getElementById("scroller")!.getBoundingClientRect();
+      return {
+        actionAtEdge: box.right <= edge + 0.5 && box.right >= edge - 24,
+        actionOnTop: hit === action || action.contains(hit),
+        barAtAreaBottom: Math.abs(bar.bottom - area.bottom) < 1,
+        tableGoesOnBelow: block.getBoundingClientRect().bottom > area.bottom,
+        scrolled: block.scrollLeft,
+      };
+    });
+  expect(await seen()).toEqual({ actionAtEdge: true, actionOnTop: true, barAtAreaBottom: true, tableGoesOnBelow: true, scrolled: 0 });
+
+  // Scrolling the bar scrolls the table; the actions stay at the edge.
+  await page.evaluate(() => {
+    document.querySelector<HTMLElement>("[data-testid=table-scrollbar]")!.scrollLeft = 600;
+  });
+  await expect.poll(async () => (await seen()).scrolled).toBe(600);
+  expect(await seen()).toMatchObject({ actionAtEdge: true, actionOnTop: true });
+  await page.evaluate(() => {
+    document.querySelector<HTMLElement>("[data-testid=table-scrollbar]")!.scrollLeft = 0;
+  });
+});
+
 it("shows a date picker's calendar above the dialog it was opened from, and takes the chosen day", async () => {
   await page.click("#open-dialog");
   await page.click("#date");

@@ -1,18 +1,24 @@
 // The web view's print handler under the test display: a print request from a frame of the page
 // (as the preview's hidden frame makes it) reaches the handler, which presets A4 portrait with
 // 3 mm margins; the test seam prints the page's A4 pages into its file; and the frame's print()
-// returns, so the page can end its wait.
+// returns, so the page can end its wait. A two-page invoice prints as the PDF conversion of the
+// same HTML gives it: the same sheets, nothing cut at the edge, the same glyph size.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <variant>
+#include <vector>
 
+#include "src/lib/pdf/pdf.hpp"
 #include "src/webshell/gobject_ptr.hpp"
 #include "src/webshell/print_gtk.hpp"
 #include "support/test_support.hpp"
@@ -56,43 +62,137 @@ constexpr const char* kFramePrint =
     "frame.contentDocument.open(); frame.contentDocument.write('<p>x</p>'); frame.contentDocument.close();"
     "frame.contentWindow.print(); frame.remove(); 'returned';";
 
-}  // namespace
+// The print HTML's own page rules, as the front end writes them first in every printed document.
+constexpr const char* kPrintDocumentCss =
+    "@page{size:A4 portrait;margin:3mm}"
+    "html,body{margin:0;padding:0;background:white!important}"
+    "body{-webkit-print-color-adjust:exact;print-color-adjust:exact}"
+    ".print-area{box-sizing:border-box!important;width:210mm!important;max-width:210mm!important;margin:0 "
+    "auto!important;padding:0!important;min-height:0!important;max-height:none!important;overflow:visible!important;"
+    "color:black!important;font-size:13px!important;line-height:1.25!important;background:white!important}"
+    ".print-page{box-sizing:border-box!important;width:210mm!important;min-height:277mm!important;padding:8mm!"
+    "important;page-break-after:always!important;background:white!important}"
+    ".print-page:last-child{page-break-after:auto!important}";
 
-TEST(PrintHandler, FramePrintReachesTheHandlerAndTheSeamPrintsTheA4Pages) {
-  if (!std::getenv("DISPLAY") || !gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
-  TempDir folder;
-  const auto output = folder.path() / "printed.pdf";
-  setenv(webshell::kPrintOutputVariable, output.c_str(), 1);
+// A 40-line invoice laid out as the preview lays it out: 30 lines on the first page, 10 and the
+// totals on the second, the last column and the totals against the page's right padding. As in the
+// application's style sheet, the page never scrolls sideways (so the 210 mm page, wider than the
+// printable 204 mm, is clipped in its right padding, not shrunk to fit).
+std::string invoice_html() {
+  std::string html = std::string("<!DOCTYPE html><html lang=\"fr\"><head><meta charset=\"utf-8\"/><style>") +
+                     kPrintDocumentCss +
+                     "</style><style>html,body{overflow-x:hidden}"
+                     ".print-page{display:flex;flex-direction:column;font-family:sans-serif}"
+                     ".lines{flex:1;display:flex;flex-direction:column;margin-top:12px;border:1px solid black}"
+                     "table{width:100%;table-layout:fixed;border-collapse:collapse}"
+                     "th,td{padding:4px;border-right:1px solid black;text-align:left}"
+                     "th:last-child,td:last-child{border-right:0;text-align:right}"
+                     "thead tr{background:rgb(243 244 246);border-bottom:1px solid black}tbody tr{height:25px}"
+                     ".totals{border-top:1px solid black;padding:2px 8px;text-align:right}"
+                     ".totals span{display:inline-block;width:88px}"
+                     ".title{font-size:26px;font-weight:bold}.footer{margin-top:auto;padding-top:8px;text-align:center}"
+                     "</style></head><body><div class=\"print-area\">";
+  const auto table = [](int first, int last) {
+    std::string rows;
+    for (int line = first; line <= last; ++line) {
+      rows += "<tr><td>B" + std::to_string(1000 + line) + "</td><td>Article " + std::to_string(line) +
+              "</td><td>1</td><td>2.000</td><td>19%</td><td>2.000</td></tr>";
+    }
+    return "<table><colgroup><col style=\"width:14%\"/><col/><col style=\"width:8%\"/><col style=\"width:11%\"/>"
+           "<col style=\"width:8%\"/><col style=\"width:13%\"/></colgroup><thead><tr><th>Code</th><th>Désignation</th>"
+           "<th>Qté</th><th>PUHT</th><th>TVA %</th><th>Total HT</th></tr></thead><tbody>" +
+           rows + "</tbody></table>";
+  };
+  html +=
+      "<div class=\"print-page\"><div class=\"title\">Facture N° 00040</div><div>Date : 02/05/2024</div>"
+      "<div class=\"lines\">" +
+      table(1, 30) + "</div></div>";
+  html += "<div class=\"print-page\"><div><b>Facture N° 00040</b> — Suite (page 2)</div><div class=\"lines\">" +
+          table(31, 40) +
+          "<div style=\"flex:1\"></div><div class=\"totals\">Total HT : <span>80.000</span></div>"
+          "<div class=\"totals\">TVA : <span>15.200</span></div><div class=\"totals\">Timbre : <span>1.000</span></div>"
+          "<div class=\"totals\"><b>Total TTC : <span>96.200</span></b></div></div>"
+          "<div class=\"footer\">Signature et cachet</div></div>";
+  return html + "</div></body></html>";
+}
 
-  GtkWidget* window = gtk_offscreen_window_new();
-  auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new());
-  webshell::attach_print_handler(view);
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-  gtk_widget_show_all(window);
+struct Word {
+  double x_min, y_min, x_max, y_max;
+  std::string text;
+};
 
-  bool loaded = false;
-  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-                     if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(data) = true;
-                   }),
-                   &loaded);
-  webkit_web_view_load_html(view, kPage, "about:blank");
-  ASSERT_TRUE(spin_until([&] { return loaded; }, std::chrono::seconds(120)));
+struct Sheet {
+  double width, height;
+  std::vector<Word> words;
+};
 
-  std::string answer;
-  webkit_web_view_evaluate_javascript(
-      view, kFramePrint, -1, nullptr, nullptr, nullptr,
-      +[](GObject* source, GAsyncResult* result, gpointer data) {
-        GError* error = nullptr;
-        webshell::GObjectPtr<JSCValue> value(
-            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error));
-        *static_cast<std::string*>(data) = value ? webshell::GCharPtr(jsc_value_to_string(value.get())).get()
-                                                 : "error: " + webshell::take_error_message(error);
-      },
-      &answer);
-  ASSERT_TRUE(spin_until([&] { return !answer.empty(); }, std::chrono::seconds(120)));
-  EXPECT_EQ(answer, "returned");
+// The sheets of a PDF file with their words' boxes in points, as poppler reads them.
+std::vector<Sheet> read_sheets(const std::filesystem::path& pdf) {
+  const auto boxes = run_process({"/usr/bin/pdftotext", "-bbox", pdf.string(), "-"}).out;
+  static const std::regex page(R"re(<page width="([\d.]+)" height="([\d.]+)">)re");
+  static const std::regex word(
+      R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+  std::vector<Sheet> sheets;
+  std::istringstream lines(boxes);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch match;
+    if (std::regex_search(line, match, page)) {
+      sheets.push_back({std::stod(match[1]), std::stod(match[2]), {}});
+    } else if (std::regex_search(line, match, word) && !sheets.empty()) {
+      sheets.back().words.push_back(
+          {std::stod(match[1]), std::stod(match[2]), std::stod(match[3]), std::stod(match[4]), match[5]});
+    }
+  }
+  return sheets;
+}
 
-  // The file is complete once pdfinfo reads it.
+// A view in an offscreen window with the print handler attached, on one loaded page.
+class PrintView {
+ public:
+  explicit PrintView(const std::string& html) : window_(gtk_offscreen_window_new()) {
+    view_ = WEBKIT_WEB_VIEW(webkit_web_view_new());
+    webshell::attach_print_handler(view_);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    gtk_widget_show_all(window_);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                       if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(data) = true;
+                     }),
+                     &loaded_);
+    webkit_web_view_load_html(view_, html.c_str(), "about:blank");
+  }
+  ~PrintView() { gtk_widget_destroy(window_); }
+  PrintView(const PrintView&) = delete;
+  PrintView& operator=(const PrintView&) = delete;
+
+  bool wait_loaded() {
+    return spin_until([&] { return loaded_; }, std::chrono::seconds(120));
+  }
+
+  // The script's value as text, or "error: …"; empty when it never answered.
+  std::string evaluate(const char* script) {
+    std::string answer;
+    webkit_web_view_evaluate_javascript(
+        view_, script, -1, nullptr, nullptr, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+          GError* error = nullptr;
+          webshell::GObjectPtr<JSCValue> value(
+              webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error));
+          *static_cast<std::string*>(data) = value ? webshell::GCharPtr(jsc_value_to_string(value.get())).get()
+                                                   : "error: " + webshell::take_error_message(error);
+        },
+        &answer);
+    spin_until([&] { return !answer.empty(); }, std::chrono::seconds(120));
+    return answer;
+  }
+
+ private:
+  GtkWidget* window_;
+  WebKitWebView* view_ = nullptr;
+  bool loaded_ = false;
+};
+
+// Waits until the seam's file is complete (pdfinfo reads it) and answers pdfinfo's text.
+std::string wait_for_pdf(const std::filesystem::path& output) {
   std::string info;
   spin_until(
       [&] {
@@ -102,14 +202,87 @@ TEST(PrintHandler, FramePrintReachesTheHandlerAndTheSeamPrintsTheA4Pages) {
         return result.exit_code == 0;
       },
       std::chrono::seconds(120));
+  return info;
+}
+
+class PrintHandler : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY") || !gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
+    setenv(webshell::kPrintOutputVariable, output_.c_str(), 1);
+  }
+  void TearDown() override { unsetenv(webshell::kPrintOutputVariable); }
+
+  TempDir folder_;
+  std::filesystem::path output_ = folder_.path() / "printed.pdf";
+};
+
+}  // namespace
+
+TEST_F(PrintHandler, FramePrintReachesTheHandlerAndTheSeamPrintsTheA4Pages) {
+  PrintView view(kPage);
+  ASSERT_TRUE(view.wait_loaded());
+  EXPECT_EQ(view.evaluate(kFramePrint), "returned");
+
+  const auto info = wait_for_pdf(output_);
   EXPECT_NE(info.find("Pages:           3\n"), std::string::npos)
-      << info << run_process({"/usr/bin/pdftotext", output.string(), "-"}).out;
+      << info << run_process({"/usr/bin/pdftotext", output_.string(), "-"}).out;
   EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
-  const auto setup = nlohmann::json::parse(read_text(output.string() + ".log"));
+  const auto setup = nlohmann::json::parse(read_text(output_.string() + ".log"));
   EXPECT_EQ(setup["paper"], GTK_PAPER_NAME_A4);
   EXPECT_EQ(setup["orientation"], "portrait");
   EXPECT_EQ(setup["margins_mm"], nlohmann::json({3.0, 3.0, 3.0, 3.0}));
+}
 
-  unsetenv(webshell::kPrintOutputVariable);
-  gtk_widget_destroy(window);
+TEST_F(PrintHandler, AMultiPageInvoicePrintsAsItsPdfDoes) {
+  const auto html = invoice_html();
+  PrintView view(html);
+  ASSERT_TRUE(view.wait_loaded());
+  EXPECT_EQ(view.evaluate("window.print(); 'returned'"), "returned");
+  wait_for_pdf(output_);
+
+  // The reference: the same HTML through the PDF conversion.
+  const auto converted = velmora::pdf::print_html_to_pdf(html);
+  ASSERT_TRUE(std::holds_alternative<std::string>(converted)) << std::get<velmora::pdf::PdfFailure>(converted).message;
+  const auto reference_file = folder_.path() / "reference.pdf";
+  std::ofstream(reference_file, std::ios::binary) << std::get<std::string>(converted);
+
+  const auto printed = read_sheets(output_);
+  const auto reference = read_sheets(reference_file);
+  ASSERT_EQ(reference.size(), 2u);
+  ASSERT_EQ(printed.size(), reference.size()) << run_process({"/usr/bin/pdftotext", output_.string(), "-"}).out;
+
+  constexpr double kMarginPt = 3.0 / 25.4 * 72.0;
+  for (std::size_t index = 0; index < printed.size(); ++index) {
+    const auto& sheet = printed[index];
+    SCOPED_TRACE("sheet " + std::to_string(index + 1));
+    // A4 portrait, in whole points.
+    EXPECT_NEAR(sheet.width, 595.0, 1.0);
+    EXPECT_NEAR(sheet.height, 842.0, 1.0);
+    ASSERT_FALSE(sheet.words.empty());
+    for (const auto& word : sheet.words) {
+      EXPECT_GE(word.x_min, kMarginPt) << word.text;
+      EXPECT_LE(word.x_max, sheet.width - kMarginPt) << word.text;
+      EXPECT_LE(word.y_max, sheet.height - kMarginPt) << word.text;
+    }
+
+    // The same words on each sheet (the same line and page breaks), each as high as in the PDF.
+    const auto by_text = [](std::vector<Word> words) {
+      std::stable_sort(words.begin(), words.end(), [](const Word& a, const Word& b) { return a.text < b.text; });
+      return words;
+    };
+    const auto ours = by_text(sheet.words);
+    const auto theirs = by_text(reference[index].words);
+    ASSERT_EQ(ours.size(), theirs.size());
+    for (std::size_t w = 0; w < ours.size(); ++w) {
+      ASSERT_EQ(ours[w].text, theirs[w].text);
+      const double ratio = (ours[w].y_max - ours[w].y_min) / (theirs[w].y_max - theirs[w].y_min);
+      EXPECT_NEAR(ratio, 1.0, 0.01) << ours[w].text;
+    }
+  }
+
+  // The totals' figures whole, beside their labels.
+  const auto text = run_process({"/usr/bin/pdftotext", "-layout", output_.string(), "-"}).out;
+  for (const char* total : {"Total HT : +80\\.000", "TVA : +15\\.200", "Total TTC : +96\\.200"})
+    EXPECT_TRUE(std::regex_search(text, std::regex(total))) << total << "\n" << text;
 }

@@ -19,6 +19,8 @@ export const buttonVariants = cva(
         sm: "h-9 rounded-md px-3",
         lg: "h-11 rounded-md px-8",
         icon: "h-10 w-10",
+        // A row action among others in a table row.
+        rowIcon: "h-8 w-8",
       },
     },
     defaultVariants: { variant: "default", size: "default" },

@@ -7,12 +7,23 @@ export interface IconButtonProps {
   label: string;
   onClick: () => void;
   disabled?: boolean;
+  // The tooltip when it says more than the name (a refusal's reason on a disabled button).
+  title?: string;
+  className?: string;
   children: ReactNode;
 }
 
-export function IconButton({ label, onClick, disabled, children }: IconButtonProps) {
+export function IconButton({ label, onClick, disabled, title, className, children }: IconButtonProps) {
   return (
-    <Button variant="ghost" size="icon" title={label} aria-label={label} disabled={disabled} onClick={onClick}>
+    <Button
+      variant="ghost"
+      size="rowIcon"
+      title={title ?? label}
+      aria-label={label}
+      disabled={disabled}
+      className={className}
+      onClick={onClick}
+    >
       {children}
     </Button>
   );

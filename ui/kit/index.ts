@@ -22,6 +22,8 @@ export {
   Table,
   TableBody,
   TableCaption,
+  TableActionsCell,
+  TableActionsHead,
   TableCell,
   TableFooter,
   TableHead,
@@ -29,4 +31,5 @@ export {
   RowSelectCell,
   TableRow,
   TableSpacerRow,
+  TruncatedText,
 } from "./table";

@@ -1,5 +1,5 @@
-// A test page of the kit in the real style sheet: a date picker inside a dialog, a wide table and a
-// print area.
+// A test page of the kit in the real style sheet: a date picker inside a dialog, a wide and long
+// table with row actions, and a print area.
 import { useState } from "react";
 import { createRoot } from "react-dom/client";
 import "../../../ui/styles.css";
@@ -10,7 +10,9 @@ import {
   DialogDescription,
   DialogHeader,
   DialogTitle,
+  IconButton,
   Table,
+  TableActionsCell,
   TableBody,
   TableCell,
   TableRow,
@@ -25,17 +27,27 @@ function KitPage() {
       <button id="open-dialog" onClick={() => setOpen(true)}>
         Ouvrir
       </button>
-      <Table id="wide-table">
-        <TableBody>
-          <TableRow>
-            {Array.from({ length: 40 }, (_, i) => (
-              <TableCell key={i} className="whitespace-nowrap">
-                Colonne large numéro {i}
-              </TableCell>
+      {/* Scrolls vertically as the application's main area does. */}
+      <div id="scroller" style={{ height: 600, overflowY: "auto" }}>
+        <Table id="wide-table">
+          <TableBody>
+            {Array.from({ length: 40 }, (_, row) => (
+              <TableRow key={row}>
+                {Array.from({ length: 40 }, (_, i) => (
+                  <TableCell key={i} className="whitespace-nowrap">
+                    Colonne large numéro {i}
+                  </TableCell>
+                ))}
+                <TableActionsCell>
+                  <IconButton label={`Action ${row}`} onClick={() => undefined}>
+                    ✓
+                  </IconButton>
+                </TableActionsCell>
+              </TableRow>
             ))}
-          </TableRow>
-        </TableBody>
-      </Table>
+          </TableBody>
+        </Table>
+      </div>
       <div className="fixed inset-x-10 top-10 overflow-hidden p-8 shadow-lg" style={{ maxHeight: 100 }}>
         <div className="print-area p-4">
           <div className="print-page">Page 1</div>

@@ -1,7 +1,18 @@
 // The list of active clients, with the statement, edit and delete actions of each row.
 import { FileText, Pencil, Trash2 } from "lucide-react";
 import { clientManagerLabel, clientNameLabel } from "../../data/clientName";
-import { Button, Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../kit";
+import {
+  IconButton,
+  Table,
+  TableActionsCell,
+  TableActionsHead,
+  TableBody,
+  TableCell,
+  TableHead,
+  TableHeader,
+  TableRow,
+  TruncatedText,
+} from "../../kit";
 import type { ClientRecord } from "../services/clients";
 
 export interface ClientsTableProps {
@@ -21,7 +32,6 @@ const COLUMNS = [
   "Pays",
   "Téléphone",
   "Email",
-  "Actions",
 ];
 
 export function ClientsTable({ clients, canEdit, onViewFiche, onEdit, onDelete }: ClientsTableProps) {
@@ -32,12 +42,13 @@ export function ClientsTable({ clients, canEdit, onViewFiche, onEdit, onDelete }
           {COLUMNS.map((title) => (
             <TableHead key={title}>{title}</TableHead>
           ))}
+          <TableActionsHead />
         </TableRow>
       </TableHeader>
       <TableBody>
         {clients.length === 0 ? (
           <TableRow>
-            <TableCell colSpan={COLUMNS.length} className="text-center text-muted-foreground">
+            <TableCell colSpan={COLUMNS.length + 1} className="text-center text-muted-foreground">
               Aucun client enregistré
             </TableCell>
           </TableRow>
@@ -51,26 +62,26 @@ export function ClientsTable({ clients, canEdit, onViewFiche, onEdit, onDelete }
               <TableCell>{client.ville}</TableCell>
               <TableCell>{client.pays}</TableCell>
               <TableCell>{client.num_tel}</TableCell>
-              <TableCell>{client.email}</TableCell>
               <TableCell>
-                <div className="flex gap-1">
-                  {onViewFiche && (
-                    <Button type="button" variant="ghost" size="icon" aria-label="Fiche client" onClick={() => onViewFiche(client)}>
-                      <FileText />
-                    </Button>
-                  )}
-                  {canEdit && (
-                    <>
-                      <Button type="button" variant="ghost" size="icon" title="Modifier" onClick={() => onEdit(client)}>
-                        <Pencil />
-                      </Button>
-                      <Button type="button" variant="ghost" size="icon" title="Supprimer" onClick={() => onDelete(client)}>
-                        <Trash2 className="text-destructive" />
-                      </Button>
-                    </>
-                  )}
-                </div>
+                <TruncatedText text={client.email ?? ""} />
               </TableCell>
+              <TableActionsCell>
+                {onViewFiche && (
+                  <IconButton label="Fiche client" onClick={() => onViewFiche(client)}>
+                    <FileText aria-hidden="true" />
+                  </IconButton>
+                )}
+                {canEdit && (
+                  <>
+                    <IconButton label="Modifier" onClick={() => onEdit(client)}>
+                      <Pencil aria-hidden="true" />
+                    </IconButton>
+                    <IconButton label="Supprimer" onClick={() => onDelete(client)}>
+                      <Trash2 className="text-destructive" aria-hidden="true" />
+                    </IconButton>
+                  </>
+                )}
+              </TableActionsCell>
             </TableRow>
           ))
         )}

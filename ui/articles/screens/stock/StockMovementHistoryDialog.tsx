@@ -15,6 +15,8 @@ import {
   Label,
   NativeSelect,
   Table,
+  TableActionsCell,
+  TableActionsHead,
   TableBody,
   TableCell,
   TableHead,
@@ -220,7 +222,7 @@ export function StockMovementHistoryDialog({ open, onOpenChange, onMovementChang
                 {advanced ? <TableHead>Entrepôt</TableHead> : null}
                 <TableHead>Source</TableHead>
                 <TableHead>Note</TableHead>
-                <TableHead className="sticky right-0 bg-background">Actions</TableHead>
+                <TableActionsHead />
               </TableRow>
             </TableHeader>
             <TableBody>
@@ -263,9 +265,9 @@ export function StockMovementHistoryDialog({ open, onOpenChange, onMovementChang
                       <TableCell className="max-w-[12rem] truncate" title={row.notes ?? undefined}>
                         {row.notes || "—"}
                       </TableCell>
-                      <TableCell className="sticky right-0 bg-background">
+                      <TableActionsCell>
                         {editable || row.is_group ? (
-                          <div className="flex gap-1">
+                          <>
                             {row.is_group ? (
                               <IconAction
                                 title="Voir / imprimer / télécharger"
@@ -289,11 +291,11 @@ export function StockMovementHistoryDialog({ open, onOpenChange, onMovementChang
                             </IconAction>
                               </>
                             ) : null}
-                          </div>
+                          </>
                         ) : (
                           "—"
                         )}
-                      </TableCell>
+                      </TableActionsCell>
                     </TableRow>
                   );
                 })

@@ -1,7 +1,7 @@
 // The buttons of a purchase order or goods receipt row: "Voir" always, "Modifier" and "Supprimer"
 // when the row may be changed.
 import { Eye, Pencil, Trash2 } from "lucide-react";
-import { Button } from "../../../kit";
+import { IconButton } from "../../../kit";
 
 export interface SupplierDocumentRowActionsProps {
   onPreview: () => void;
@@ -12,23 +12,20 @@ export interface SupplierDocumentRowActionsProps {
 
 export function SupplierDocumentRowActions({ onPreview, canChange, onEdit, onDelete }: SupplierDocumentRowActionsProps) {
   return (
-    <div className="flex flex-wrap gap-1">
-      <Button type="button" size="sm" variant="outline" onClick={onPreview}>
-        <Eye />
-        Voir
-      </Button>
+    <>
+      <IconButton label="Voir" onClick={onPreview}>
+        <Eye aria-hidden="true" />
+      </IconButton>
       {canChange && (
         <>
-          <Button type="button" size="sm" variant="outline" onClick={onEdit}>
-            <Pencil />
-            Modifier
-          </Button>
-          <Button type="button" size="sm" variant="outline" onClick={onDelete}>
-            <Trash2 />
-            Supprimer
-          </Button>
+          <IconButton label="Modifier" onClick={onEdit}>
+            <Pencil aria-hidden="true" />
+          </IconButton>
+          <IconButton label="Supprimer" onClick={onDelete}>
+            <Trash2 className="text-destructive" aria-hidden="true" />
+          </IconButton>
         </>
       )}
-    </div>
+    </>
   );
 }

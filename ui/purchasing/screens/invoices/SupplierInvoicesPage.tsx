@@ -2,7 +2,7 @@
 // filters and sums, and from each row the editor, the preview, the payment, the withholding
 // declaration and the deletion.
 import { useMemo, useState } from "react";
-import { FileText, Pencil, Plus, Trash2 } from "lucide-react";
+import { CreditCard, FileCode2, FileText, Pencil, Plus, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
 import { formatAmount } from "../../../data/money";
@@ -14,9 +14,12 @@ import {
   CardHeader,
   CardTitle,
   Input,
+  IconButton,
   Label,
   NativeSelect,
   Table,
+  TableActionsCell,
+  TableActionsHead,
   TableBody,
   TableCell,
   TableHead,
@@ -26,6 +29,7 @@ import {
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { useListRows } from "../../../kit/useListRows";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
+import { PrintPreviewButton } from "../../../printing/screens/PrintPreviewButton";
 import {
   DISPLAY_STATUS_LABELS,
   filterSupplierInvoiceRows,
@@ -114,10 +118,10 @@ export function SupplierInvoicesPage() {
                 <TableHead>Fournisseur</TableHead>
                 <TableHead>Date</TableHead>
                 <TableHead>Statut</TableHead>
-                <TableHead>Total TTC</TableHead>
-                <TableHead>Payé</TableHead>
-                <TableHead>Reste</TableHead>
-                <TableHead>Actions</TableHead>
+                <TableHead className="text-right">Total TTC</TableHead>
+                <TableHead className="text-right">Payé</TableHead>
+                <TableHead className="text-right">Reste</TableHead>
+                <TableActionsHead />
               </TableRow>
             </TableHeader>
             <TableBody>
@@ -144,49 +148,35 @@ export function SupplierInvoicesPage() {
                       <TableCell>
                         <Badge variant={BADGE_VARIANTS[row.display_status]}>{DISPLAY_STATUS_LABELS[row.display_status]}</Badge>
                       </TableCell>
-                      <TableCell>{formatAmount(row.total_amount)}</TableCell>
-                      <TableCell className="text-green-600">{formatAmount(row.paid_amount)}</TableCell>
-                      <TableCell className="text-red-600">{formatAmount(row.total_amount - row.paid_amount)}</TableCell>
-                      <TableCell>
-                        <div className="flex flex-wrap gap-1">
-                          {isAccessGranted && !paid && (
-                            <Button type="button" size="sm" variant="outline" onClick={() => setEditor({ editId: row.id })}>
-                              <Pencil />
-                              Modifier
-                            </Button>
-                          )}
-                          <Button type="button" size="sm" variant="outline" onClick={() => setPreview(row.id)}>
-                            Voir / Imprimer
-                          </Button>
-                          {!paid && (
-                            <Button type="button" size="sm" variant="outline" onClick={() => setPaying(row)}>
-                              Paiement
-                            </Button>
-                          )}
-                          <Button
-                            type="button"
-                            size="sm"
-                            variant="outline"
-                            disabled={!hasPayment}
-                            title={hasPayment ? "Générer le fichier XML de Retenue à la Source" : "Aucun paiement enregistré"}
-                            onClick={() => setDeclaring(row)}
-                          >
-                            RS XML
-                          </Button>
-                          {isAccessGranted && row.paid_amount === 0 && (
-                            <Button
-                              type="button"
-                              size="sm"
-                              variant="ghost"
-                              title="Supprimer cette facture fournisseur"
-                              aria-label="Supprimer cette facture fournisseur"
-                              onClick={() => void remove(row)}
-                            >
-                              <Trash2 />
-                            </Button>
-                          )}
-                        </div>
-                      </TableCell>
+                      <TableCell className="text-right">{formatAmount(row.total_amount)}</TableCell>
+                      <TableCell className="text-right text-green-600">{formatAmount(row.paid_amount)}</TableCell>
+                      <TableCell className="text-right text-red-600">{formatAmount(row.total_amount - row.paid_amount)}</TableCell>
+                      <TableActionsCell>
+                        {isAccessGranted && !paid && (
+                          <IconButton label="Modifier" onClick={() => setEditor({ editId: row.id })}>
+                            <Pencil aria-hidden="true" />
+                          </IconButton>
+                        )}
+                        <PrintPreviewButton onClick={() => setPreview(row.id)} />
+                        {!paid && (
+                          <IconButton label="Paiement" onClick={() => setPaying(row)}>
+                            <CreditCard aria-hidden="true" />
+                          </IconButton>
+                        )}
+                        <IconButton
+                          label="RS XML"
+                          title={hasPayment ? "Générer le fichier XML de Retenue à la Source" : "Aucun paiement enregistré"}
+                          disabled={!hasPayment}
+                          onClick={() => setDeclaring(row)}
+                        >
+                          <FileCode2 aria-hidden="true" />
+                        </IconButton>
+                        {isAccessGranted && row.paid_amount === 0 && (
+                          <IconButton label="Supprimer cette facture fournisseur" onClick={() => void remove(row)}>
+                            <Trash2 className="text-destructive" aria-hidden="true" />
+                          </IconButton>
+                        )}
+                      </TableActionsCell>
                     </TableRow>
                   );
                 })

@@ -16,6 +16,8 @@ import {
   PopoverContent,
   PopoverTrigger,
   Table,
+  TableActionsCell,
+  TableActionsHead,
   TableBody,
   TableCell,
   TableHead,
@@ -114,8 +116,8 @@ export function SupplierPurchaseOrdersPage() {
                 <TableHead>Fournisseur</TableHead>
                 <TableHead>Date</TableHead>
                 <TableHead>Statut</TableHead>
-                <TableHead>Total TTC</TableHead>
-                <TableHead>Actions</TableHead>
+                <TableHead className="text-right">Total TTC</TableHead>
+                <TableActionsHead />
               </TableRow>
             </TableHeader>
             <TableBody>
@@ -134,15 +136,15 @@ export function SupplierPurchaseOrdersPage() {
                     <TableCell>
                       <StatusMenu row={row} onChoose={(status) => void changeStatus(row, status)} />
                     </TableCell>
-                    <TableCell>{formatAmount(row.total_amount)}</TableCell>
-                    <TableCell>
+                    <TableCell className="text-right">{formatAmount(row.total_amount)}</TableCell>
+                    <TableActionsCell>
                       <SupplierDocumentRowActions
                         onPreview={() => setPreview(row.id)}
                         canChange={isAccessGranted}
                         onEdit={() => setEditor({ editId: row.id })}
                         onDelete={() => void remove(row)}
                       />
-                    </TableCell>
+                    </TableActionsCell>
                   </TableRow>
                 ))
               )}

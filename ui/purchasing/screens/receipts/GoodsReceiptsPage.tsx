@@ -14,6 +14,8 @@ import {
   CardHeader,
   CardTitle,
   Table,
+  TableActionsCell,
+  TableActionsHead,
   TableBody,
   TableCell,
   TableHead,
@@ -88,8 +90,8 @@ export function GoodsReceiptsPage() {
                 <TableHead>Date</TableHead>
                 <TableHead>Statut</TableHead>
                 <TableHead>Facture</TableHead>
-                <TableHead>Total TTC</TableHead>
-                <TableHead>Actions</TableHead>
+                <TableHead className="text-right">Total TTC</TableHead>
+                <TableActionsHead />
               </TableRow>
             </TableHeader>
             <TableBody>
@@ -111,15 +113,15 @@ export function GoodsReceiptsPage() {
                         <Badge variant={transformed ? "default" : "secondary"}>{GOODS_RECEIPT_STATUS_LABELS[row.invoice_status]}</Badge>
                       </TableCell>
                       <TableCell>{row.supplier_invoice_number ?? "—"}</TableCell>
-                      <TableCell>{formatAmount(row.total_amount)}</TableCell>
-                      <TableCell>
+                      <TableCell className="text-right">{formatAmount(row.total_amount)}</TableCell>
+                      <TableActionsCell>
                         <SupplierDocumentRowActions
                           onPreview={() => setPreview(row.id)}
                           canChange={isAccessGranted && !transformed}
                           onEdit={() => setEditor({ editId: row.id })}
                           onDelete={() => void remove(row)}
                         />
-                      </TableCell>
+                      </TableActionsCell>
                     </TableRow>
                   );
                 })

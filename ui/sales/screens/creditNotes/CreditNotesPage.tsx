@@ -1,5 +1,5 @@
 import { useMemo, useState } from "react";
-import { FileText, Link2, Pencil, Plus, Printer, Search, Trash2, Undo2 } from "lucide-react";
+import { FileText, Link2, Pencil, Plus, Search, Trash2, Undo2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
 import { formatAmount } from "../../../data/money";
@@ -15,6 +15,8 @@ import {
   Label,
   NativeSelect,
   Table,
+  TableActionsCell,
+  TableActionsHead,
   TableBody,
   TableCell,
   TableHead,
@@ -25,6 +27,7 @@ import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { useListRows } from "../../../kit/useListRows";
 import { failureText } from "../../../treasury/values";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
+import { PrintPreviewButton } from "../../../printing/screens/PrintPreviewButton";
 import { deleteCreditNote, listCreditNotes, type CreditNoteRecord } from "../../services/creditNotes";
 import { creditNoteStatusLabels, creditNoteStatusVariants, type CreditNoteStatus } from "../../services/creditNoteStatus";
 import { ALL_STATUSES, StatusBadge, sumAmounts, type StatusLabels } from "../common";
@@ -101,7 +104,8 @@ export function CreditNotesPage() {
         <CardHeader>
           <CardTitle className="text-lg">Consultation des Avoirs</CardTitle>
         </CardHeader>
-        <CardContent className="space-y-4">
+        {/* Ten columns and five row actions: the table takes the card's side padding too. */}
+        <CardContent className="space-y-4 px-4">
           <div className="flex flex-wrap items-end gap-4">
             <div className="min-w-64 flex-1 space-y-1">
               <Label htmlFor="cn-search">Rechercher (réf / suffixe / facture)</Label>
@@ -141,7 +145,7 @@ export function CreditNotesPage() {
             </div>
           </div>
 
-          <Table>
+          <Table compact>
             <TableHeader>
               <TableRow>
                 <TableHead>Référence</TableHead>
@@ -153,7 +157,7 @@ export function CreditNotesPage() {
                 <TableHead className="text-right">Remboursé</TableHead>
                 <TableHead className="text-right">Disponible</TableHead>
                 <TableHead>Statut</TableHead>
-                <TableHead className="text-right">Actions</TableHead>
+                <TableActionsHead />
               </TableRow>
             </TableHeader>
             <TableBody>
@@ -169,12 +173,12 @@ export function CreditNotesPage() {
                   return (
                     <TableRow key={row.id}>
                       <TableCell>
-                        <span className="flex items-center gap-2 font-mono">
+                        <span className="flex items-center gap-2 whitespace-nowrap font-mono">
                           <FileText className="h-4 w-4" aria-hidden="true" />
                           {row.document_number}
                         </span>
                       </TableCell>
-                      <TableCell className="font-mono">{row.invoice_document_number || "—"}</TableCell>
+                      <TableCell className="whitespace-nowrap font-mono">{row.invoice_document_number || "—"}</TableCell>
                       <TableCell>{row.client_name}</TableCell>
                       <TableCell>{formatDate(row.date)}</TableCell>
                       <TableCell className="text-right">{formatAmount(row.total_amount)}</TableCell>
@@ -184,44 +188,35 @@ export function CreditNotesPage() {
                       <TableCell>
                         <StatusBadge labels={STATUS_LABELS} status={row.status} />
                       </TableCell>
-                      <TableCell className="text-right">
-                        <div className="flex justify-end gap-1">
-                          {actions.edit && (
-                            <IconButton label="Modifier" onClick={() => openEditor(row.id)}>
-                              <Pencil aria-hidden="true" />
-                            </IconButton>
-                          )}
-                          {actions.delete && (
-                            <IconButton label="Supprimer" disabled={deletingId === row.id} onClick={() => void remove(row)}>
-                              <Trash2 className="text-red-600" aria-hidden="true" />
-                            </IconButton>
-                          )}
-                          <Button variant="outline" size="sm" onClick={() => setPreviewId(row.id)}>
-                            <Printer aria-hidden="true" />
-                            Voir / Imprimer
-                          </Button>
-                          <Button
-                            variant="outline"
-                            size="sm"
-                            title={actions.refund.tooltip}
-                            disabled={!actions.refund.enabled}
-                            onClick={() => setRefunding(row)}
-                          >
-                            <Undo2 aria-hidden="true" />
-                            Rembourser
-                          </Button>
-                          <Button
-                            variant="outline"
-                            size="sm"
-                            title={actions.attach.tooltip}
-                            disabled={!actions.attach.enabled}
-                            onClick={() => setAttaching(row)}
-                          >
-                            <Link2 aria-hidden="true" />
-                            Attacher
-                          </Button>
-                        </div>
-                      </TableCell>
+                      <TableActionsCell>
+                        {actions.edit && (
+                          <IconButton label="Modifier" onClick={() => openEditor(row.id)}>
+                            <Pencil aria-hidden="true" />
+                          </IconButton>
+                        )}
+                        {actions.delete && (
+                          <IconButton label="Supprimer" disabled={deletingId === row.id} onClick={() => void remove(row)}>
+                            <Trash2 className="text-red-600" aria-hidden="true" />
+                          </IconButton>
+                        )}
+                        <PrintPreviewButton onClick={() => setPreviewId(row.id)} />
+                        <IconButton
+                          label="Rembourser"
+                          title={actions.refund.tooltip}
+                          disabled={!actions.refund.enabled}
+                          onClick={() => setRefunding(row)}
+                        >
+                          <Undo2 aria-hidden="true" />
+                        </IconButton>
+                        <IconButton
+                          label="Attacher"
+                          title={actions.attach.tooltip}
+                          disabled={!actions.attach.enabled}
+                          onClick={() => setAttaching(row)}
+                        >
+                          <Link2 aria-hidden="true" />
+                        </IconButton>
+                      </TableActionsCell>
                     </TableRow>
                   );
                 })

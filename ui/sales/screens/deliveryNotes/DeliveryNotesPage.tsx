@@ -3,7 +3,7 @@
 // Invoices are made one after another, so two notes of one order clicked together share the
 // order's single invoice.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { FileText, Filter, Pencil, Plus, Trash2 } from "lucide-react";
+import { FilePlus2, FileText, Filter, Pencil, Plus, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
 import { failureText } from "../../../treasury/values";
@@ -18,6 +18,8 @@ import {
   Label,
   NativeSelect,
   Table,
+  TableActionsCell,
+  TableActionsHead,
   TableBody,
   TableCell,
   TableHead,
@@ -25,6 +27,7 @@ import {
   TableRow,
 } from "../../../kit";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
+import { PrintPreviewButton } from "../../../printing/screens/PrintPreviewButton";
 import { deleteDeliveryNote, listDeliveryNotes, type DeliveryNoteListRow } from "../../services/deliveryNotes";
 import { invoiceDeliveryNote } from "../../services/invoicing";
 import { DocumentFilterBar, emptyDocumentFilters, filterDocuments, type DocumentFilters } from "../common";
@@ -170,7 +173,7 @@ export function DeliveryNotesPage() {
                 <TableHead>Client</TableHead>
                 <TableHead>Date</TableHead>
                 {stock.advanced && <TableHead>Entrepôt</TableHead>}
-                <TableHead className="text-right">Actions</TableHead>
+                <TableActionsHead />
               </TableRow>
             </TableHeader>
             <TableBody>
@@ -209,30 +212,26 @@ export function DeliveryNotesPage() {
                           </span>
                         </TableCell>
                       )}
-                      <TableCell className="text-right">
-                        <div className="flex flex-wrap items-center justify-end gap-1">
-                          {actions.invoice ? (
-                            <Button variant="outline" size="sm" disabled={busy} onClick={() => invoice(row)}>
-                              {busy ? "Création..." : "Créer Facture"}
-                            </Button>
-                          ) : (
-                            <span className="text-xs italic text-muted-foreground">Facture créée</span>
-                          )}
-                          {actions.edit && (
-                            <IconButton label="Modifier" onClick={() => setEditId(row.id)}>
-                              <Pencil aria-hidden="true" />
-                            </IconButton>
-                          )}
-                          {actions.remove && (
-                            <IconButton label="Supprimer" disabled={deletingId === row.id} onClick={() => void remove(row)}>
-                              <Trash2 className="text-destructive" aria-hidden="true" />
-                            </IconButton>
-                          )}
-                          <Button variant="outline" size="sm" onClick={() => setPreviewId(row.id)}>
-                            Voir / Imprimer
-                          </Button>
-                        </div>
-                      </TableCell>
+                      <TableActionsCell>
+                        {actions.invoice ? (
+                          <IconButton label={busy ? "Création..." : "Créer Facture"} disabled={busy} onClick={() => invoice(row)}>
+                            <FilePlus2 aria-hidden="true" />
+                          </IconButton>
+                        ) : (
+                          <span className="text-xs italic text-muted-foreground">Facture créée</span>
+                        )}
+                        {actions.edit && (
+                          <IconButton label="Modifier" onClick={() => setEditId(row.id)}>
+                            <Pencil aria-hidden="true" />
+                          </IconButton>
+                        )}
+                        {actions.remove && (
+                          <IconButton label="Supprimer" disabled={deletingId === row.id} onClick={() => void remove(row)}>
+                            <Trash2 className="text-destructive" aria-hidden="true" />
+                          </IconButton>
+                        )}
+                        <PrintPreviewButton onClick={() => setPreviewId(row.id)} />
+                      </TableActionsCell>
                     </TableRow>
                   );
                 })

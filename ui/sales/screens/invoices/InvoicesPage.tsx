@@ -1,7 +1,7 @@
 // Every customer invoice with what was paid on it and what remains, and the way to making, changing,
 // paying, inspecting, printing and deleting one.
 import { useMemo, useState } from "react";
-import { FileText, Pencil, Plus, Trash2 } from "lucide-react";
+import { CreditCard, Eye, FileText, Pencil, Plus, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
 import { formatAmount, roundMoney, toMillimes } from "../../../data/money";
@@ -13,6 +13,8 @@ import {
   CardTitle,
   IconButton,
   Table,
+  TableActionsCell,
+  TableActionsHead,
   TableBody,
   TableCell,
   TableHead,
@@ -21,6 +23,7 @@ import {
 } from "../../../kit";
 import { useListRows } from "../../../kit/useListRows";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
+import { PrintPreviewButton } from "../../../printing/screens/PrintPreviewButton";
 import { deleteInvoice, listInvoices, type InvoiceRow } from "../../services/invoiceChanges";
 import { DocumentFilterBar, emptyDocumentFilters, filterDocuments, sumAmounts, type DocumentFilters } from "../common";
 import { StatusBadge } from "../common/statusBadge";
@@ -92,7 +95,7 @@ export function InvoicesPage() {
                 <TableHead className="text-right">Total TTC</TableHead>
                 <TableHead className="text-right">Payé</TableHead>
                 <TableHead className="text-right">Reste</TableHead>
-                <TableHead className="text-right">Actions</TableHead>
+                <TableActionsHead />
               </TableRow>
             </TableHeader>
             <TableBody>
@@ -119,31 +122,27 @@ export function InvoicesPage() {
                     <TableCell className="text-right">{formatAmount(row.total_amount)}</TableCell>
                     <TableCell className="text-right text-green-700">{formatAmount(row.paid_amount)}</TableCell>
                     <TableCell className="text-right text-red-600">{formatAmount(restOf(row))}</TableCell>
-                    <TableCell className="text-right">
-                      <div className="flex justify-end gap-1">
-                        <Button variant="ghost" size="sm" onClick={() => setDetailsId(row.id)}>
-                          Détails
-                        </Button>
-                        {isAccessGranted && row.status !== "cancelled" && (
-                          <IconButton label="Modifier" onClick={() => openEditor(row.id)}>
-                            <Pencil aria-hidden="true" />
-                          </IconButton>
-                        )}
-                        <Button variant="outline" size="sm" onClick={() => setPreviewId(row.id)}>
-                          Voir / Imprimer
-                        </Button>
-                        {row.status !== "paid" && row.status !== "cancelled" && (
-                          <Button variant="outline" size="sm" onClick={() => setPaying(row)}>
-                            Paiement
-                          </Button>
-                        )}
-                        {isAccessGranted && toMillimes(row.paid_amount) === 0 && (
-                          <IconButton label="Supprimer cette facture" onClick={() => void remove(row)}>
-                            <Trash2 className="text-red-600" aria-hidden="true" />
-                          </IconButton>
-                        )}
-                      </div>
-                    </TableCell>
+                    <TableActionsCell>
+                      <IconButton label="Détails" onClick={() => setDetailsId(row.id)}>
+                        <Eye aria-hidden="true" />
+                      </IconButton>
+                      {isAccessGranted && row.status !== "cancelled" && (
+                        <IconButton label="Modifier" onClick={() => openEditor(row.id)}>
+                          <Pencil aria-hidden="true" />
+                        </IconButton>
+                      )}
+                      <PrintPreviewButton onClick={() => setPreviewId(row.id)} />
+                      {row.status !== "paid" && row.status !== "cancelled" && (
+                        <IconButton label="Paiement" onClick={() => setPaying(row)}>
+                          <CreditCard aria-hidden="true" />
+                        </IconButton>
+                      )}
+                      {isAccessGranted && toMillimes(row.paid_amount) === 0 && (
+                        <IconButton label="Supprimer cette facture" onClick={() => void remove(row)}>
+                          <Trash2 className="text-red-600" aria-hidden="true" />
+                        </IconButton>
+                      )}
+                    </TableActionsCell>
                   </TableRow>
                 ))
               )}

@@ -2,7 +2,7 @@
 // row editing, the print preview, confirmation, cancellation, an advance, the delivery note and
 // deletion. One delivery note is created at a time.
 import { useMemo, useRef, useState } from "react";
-import { CircleX, FileText, Pencil, Plus, Receipt, Trash2, Truck } from "lucide-react";
+import { Check, CircleX, FileText, Pencil, Plus, Receipt, Trash2, Truck } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
 import { formatAmount } from "../../../data/money";
@@ -15,6 +15,8 @@ import {
   CardTitle,
   IconButton,
   Table,
+  TableActionsCell,
+  TableActionsHead,
   TableBody,
   TableCell,
   TableHead,
@@ -23,6 +25,7 @@ import {
 } from "../../../kit";
 import { useListRows } from "../../../kit/useListRows";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
+import { PrintPreviewButton } from "../../../printing/screens/PrintPreviewButton";
 import { checkOrderStockShortfall, createDeliveryNoteFromSalesOrder } from "../../services/deliveryNotes";
 import { cancelSalesOrder, confirmSalesOrder, deleteSalesOrder, listSalesOrders, type SalesOrderListRow } from "../../services/salesOrders";
 import { orderDeliveryWarehouseId } from "../../services/warehouse";
@@ -128,7 +131,7 @@ export function SalesOrdersPage() {
                 <TableHead>Statut</TableHead>
                 <TableHead className="text-right">Montant TTC</TableHead>
                 <TableHead className="text-right">Avance payée</TableHead>
-                <TableHead className="text-right">Actions</TableHead>
+                <TableActionsHead />
               </TableRow>
             </TableHeader>
             <TableBody>
@@ -162,46 +165,43 @@ export function SalesOrdersPage() {
                           <span className="text-xs text-slate-400">—</span>
                         )}
                       </TableCell>
-                      <TableCell className="text-right">
-                        <div className="flex flex-wrap justify-end gap-1">
-                          {actions.edit && (
-                            <IconButton label="Modifier" onClick={() => setEditor({ open: true, id: row.id })}>
-                              <Pencil aria-hidden="true" />
-                            </IconButton>
-                          )}
-                          <Button variant="outline" size="sm" onClick={() => setPreviewId(row.id)}>
-                            Voir / Imprimer
-                          </Button>
-                          {actions.confirm && (
-                            <Button variant="outline" size="sm" onClick={() => void confirmOrder(row)}>
-                              Confirmer
-                            </Button>
-                          )}
-                          {actions.advance && (
-                            <Button variant="outline" size="sm" className="border-amber-500 text-amber-700" onClick={() => setAdvanceTarget(row)}>
-                              <Receipt aria-hidden="true" />
-                              Avance
-                            </Button>
-                          )}
-                          {actions.deliver && (
-                            <Button variant="outline" size="sm" disabled={delivering !== null} onClick={() => void deliver(row)}>
-                              <Truck aria-hidden="true" />
-                              {delivering === row.id ? "Création…" : "Créer BL"}
-                            </Button>
-                          )}
-                          {actions.cancel && (
-                            <Button variant="outline" size="sm" className="border-red-500 text-red-600" onClick={() => void cancelOrder(row)}>
-                              <CircleX aria-hidden="true" />
-                              Annulation
-                            </Button>
-                          )}
-                          {actions.remove && (
-                            <IconButton label="Supprimer ce bon de commande" onClick={() => void removeOrder(row)}>
-                              <Trash2 className="text-destructive" aria-hidden="true" />
-                            </IconButton>
-                          )}
-                        </div>
-                      </TableCell>
+                      <TableActionsCell>
+                        {actions.edit && (
+                          <IconButton label="Modifier" onClick={() => setEditor({ open: true, id: row.id })}>
+                            <Pencil aria-hidden="true" />
+                          </IconButton>
+                        )}
+                        <PrintPreviewButton onClick={() => setPreviewId(row.id)} />
+                        {actions.confirm && (
+                          <IconButton label="Confirmer" onClick={() => void confirmOrder(row)}>
+                            <Check aria-hidden="true" />
+                          </IconButton>
+                        )}
+                        {actions.advance && (
+                          <IconButton label="Avance" className="text-amber-700" onClick={() => setAdvanceTarget(row)}>
+                            <Receipt aria-hidden="true" />
+                          </IconButton>
+                        )}
+                        {actions.deliver && (
+                          <IconButton
+                            label={delivering === row.id ? "Création…" : "Créer BL"}
+                            disabled={delivering !== null}
+                            onClick={() => void deliver(row)}
+                          >
+                            <Truck aria-hidden="true" />
+                          </IconButton>
+                        )}
+                        {actions.cancel && (
+                          <IconButton label="Annulation" className="text-red-600" onClick={() => void cancelOrder(row)}>
+                            <CircleX aria-hidden="true" />
+                          </IconButton>
+                        )}
+                        {actions.remove && (
+                          <IconButton label="Supprimer ce bon de commande" onClick={() => void removeOrder(row)}>
+                            <Trash2 className="text-destructive" aria-hidden="true" />
+                          </IconButton>
+                        )}
+                      </TableActionsCell>
                     </TableRow>
                   );
                 })

@@ -14,6 +14,8 @@ import {
   CardTitle,
   IconButton,
   Table,
+  TableActionsCell,
+  TableActionsHead,
   TableBody,
   TableCell,
   TableHead,
@@ -21,6 +23,7 @@ import {
   TableRow,
 } from "../../../kit";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
+import { PrintPreviewButton } from "../../../printing/screens/PrintPreviewButton";
 import {
   convertQuotationToSalesOrder,
   deleteQuotation,
@@ -121,7 +124,7 @@ export function QuotationsPage() {
                 <TableHead>Date</TableHead>
                 <TableHead>Statut</TableHead>
                 <TableHead className="text-right">Montant</TableHead>
-                <TableHead className="text-right">Actions</TableHead>
+                <TableActionsHead />
               </TableRow>
             </TableHeader>
             <TableBody>
@@ -148,40 +151,29 @@ export function QuotationsPage() {
                         <StatusBadge labels={QUOTATION_STATUS_LABELS} status={row.status} />
                       </TableCell>
                       <TableCell className="text-right">{`${Number(row.total_amount).toFixed(3)} TND`}</TableCell>
-                      <TableCell className="text-right">
-                        <div className="flex justify-end gap-1">
-                          {actions.convert && (
-                            <Button variant="outline" size="sm" title="Convertir en Bon de commande" onClick={() => void convert(row)}>
-                              <ArrowRight aria-hidden="true" />→ BC
-                            </Button>
-                          )}
-                          {actions.reject && (
-                            <Button
-                              variant="outline"
-                              size="sm"
-                              className="text-red-600"
-                              title="Rejeter ce devis"
-                              onClick={() => void reject(row)}
-                            >
-                              <CircleX aria-hidden="true" />
-                              Rejeter
-                            </Button>
-                          )}
-                          {actions.edit && (
-                            <IconButton label="Modifier" onClick={() => setEditor({ open: true, id: row.id })}>
-                              <Pencil aria-hidden="true" />
-                            </IconButton>
-                          )}
-                          {actions.remove && (
-                            <IconButton label="Supprimer" onClick={() => void remove(row)}>
-                              <Trash2 className="text-destructive" aria-hidden="true" />
-                            </IconButton>
-                          )}
-                          <Button variant="ghost" size="sm" onClick={() => setPreviewId(row.id)}>
-                            Voir / Imprimer
-                          </Button>
-                        </div>
-                      </TableCell>
+                      <TableActionsCell>
+                        {actions.convert && (
+                          <IconButton label="→ BC" title="Convertir en Bon de commande" onClick={() => void convert(row)}>
+                            <ArrowRight aria-hidden="true" />
+                          </IconButton>
+                        )}
+                        {actions.reject && (
+                          <IconButton label="Rejeter" title="Rejeter ce devis" className="text-red-600" onClick={() => void reject(row)}>
+                            <CircleX aria-hidden="true" />
+                          </IconButton>
+                        )}
+                        {actions.edit && (
+                          <IconButton label="Modifier" onClick={() => setEditor({ open: true, id: row.id })}>
+                            <Pencil aria-hidden="true" />
+                          </IconButton>
+                        )}
+                        {actions.remove && (
+                          <IconButton label="Supprimer" onClick={() => void remove(row)}>
+                            <Trash2 className="text-destructive" aria-hidden="true" />
+                          </IconButton>
+                        )}
+                        <PrintPreviewButton onClick={() => setPreviewId(row.id)} />
+                      </TableActionsCell>
                     </TableRow>
                   );
                 })

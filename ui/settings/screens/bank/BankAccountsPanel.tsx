@@ -4,7 +4,18 @@ import { useCallback, useEffect, useState } from "react";
 import { Landmark, Pencil, Plus, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { confirmAction } from "../../../host/confirmAction";
-import { Button, Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../../kit";
+import {
+  Button,
+  IconButton,
+  Table,
+  TableActionsCell,
+  TableActionsHead,
+  TableBody,
+  TableCell,
+  TableHead,
+  TableHeader,
+  TableRow,
+} from "../../../kit";
 import { listBankAccountBalances } from "../../../treasury/cash/balances";
 import { deleteBankAccount, listBankAccounts, type BankAccount } from "../../../treasury/cash/bankAccounts";
 import { SettingsSection } from "../SettingsSection";
@@ -51,7 +62,7 @@ export function BankAccountsPanel() {
         Un seul compte de type <b>Manager</b> est autorisé. Plusieurs comptes <b>Associé</b> sont possibles. Ces comptes
         pourront être utilisés dans les règlements et les dépenses.
       </p>
-      <Table>
+      <Table compact>
         <TableHeader>
           <TableRow>
             <TableHead>Nom du compte</TableHead>
@@ -61,7 +72,7 @@ export function BankAccountsPanel() {
             <TableHead className="text-right">Somme départ</TableHead>
             <TableHead className="text-right">Solde actuel</TableHead>
             <TableHead>Type</TableHead>
-            <TableHead className="text-right">Actions</TableHead>
+            <TableActionsHead />
           </TableRow>
         </TableHeader>
         <TableBody>
@@ -89,25 +100,18 @@ export function BankAccountsPanel() {
                     <span className="text-gray-500">Associé</span>
                   )}
                 </TableCell>
-                <TableCell className="text-right">
+                <TableActionsCell>
                   {isAccessGranted ? (
-                    <div className="flex justify-end gap-1">
-                      <Button type="button" variant="ghost" size="icon" title="Modifier" onClick={() => setEditing({ account })}>
-                        <Pencil />
-                      </Button>
-                      <Button
-                        type="button"
-                        variant="ghost"
-                        size="icon"
-                        title="Supprimer"
-                        className="text-red-600"
-                        onClick={() => void remove(account)}
-                      >
-                        <Trash2 />
-                      </Button>
-                    </div>
+                    <>
+                      <IconButton label="Modifier" onClick={() => setEditing({ account })}>
+                        <Pencil aria-hidden="true" />
+                      </IconButton>
+                      <IconButton label="Supprimer" className="text-red-600" onClick={() => void remove(account)}>
+                        <Trash2 aria-hidden="true" />
+                      </IconButton>
+                    </>
                   ) : null}
-                </TableCell>
+                </TableActionsCell>
               </TableRow>
             ))
           )}

@@ -5,7 +5,19 @@ import { Inbox, Pencil, Search, Trash2 } from "lucide-react";
 import { formatDate } from "../../../data/dates";
 import { formatAmount } from "../../../data/money";
 import { mergeClassNames } from "../../../kit/classNames";
-import { Badge, Button, Input, Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../../kit";
+import {
+  Badge,
+  IconButton,
+  Input,
+  Table,
+  TableActionsCell,
+  TableActionsHead,
+  TableBody,
+  TableCell,
+  TableHead,
+  TableHeader,
+  TableRow,
+} from "../../../kit";
 import type { InstrumentType } from "../../instruments/instruments";
 import type { OpeningEngagementRow, OpeningInstrumentRow } from "../../opening/openingSituation";
 import { OpeningStatusBadge } from "./OpeningStatusBadge";
@@ -81,7 +93,7 @@ function OpeningList<Row extends OpeningRow>({ rows, loading, canChange, onEdit,
                 {head}
               </TableHead>
             ))}
-            {canChange && <TableHead className="text-right">Actions</TableHead>}
+            {canChange && <TableActionsHead />}
           </TableRow>
         </TableHeader>
         <TableBody>
@@ -104,18 +116,14 @@ function OpeningList<Row extends OpeningRow>({ rows, loading, canChange, onEdit,
               <TableRow key={row.id} data-opening-id={row.id}>
                 {shape.cells(row)}
                 {canChange && (
-                  <TableCell className="text-right">
-                    <div className="flex justify-end gap-1">
-                      <Button size="sm" variant="ghost" title="Modifier l'opération" onClick={() => onEdit(row)}>
-                        <Pencil aria-hidden="true" />
-                        Modifier
-                      </Button>
-                      <Button size="sm" variant="ghost" className="text-red-600" title="Supprimer l'opération" onClick={() => onDelete(row)}>
-                        <Trash2 aria-hidden="true" />
-                        Supprimer
-                      </Button>
-                    </div>
-                  </TableCell>
+                  <TableActionsCell>
+                    <IconButton label="Modifier" title="Modifier l'opération" onClick={() => onEdit(row)}>
+                      <Pencil aria-hidden="true" />
+                    </IconButton>
+                    <IconButton label="Supprimer" title="Supprimer l'opération" className="text-red-600" onClick={() => onDelete(row)}>
+                      <Trash2 aria-hidden="true" />
+                    </IconButton>
+                  </TableActionsCell>
                 )}
               </TableRow>
             ))

@@ -10,9 +10,12 @@ import {
   CardContent,
   CardHeader,
   CardTitle,
+  IconButton,
   Input,
   Label,
   Table,
+  TableActionsCell,
+  TableActionsHead,
   TableBody,
   TableCell,
   TableHead,
@@ -21,6 +24,7 @@ import {
 } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
+import { PrintPreviewButton } from "../../../printing/screens/PrintPreviewButton";
 import { listBankAccounts, type BankAccount } from "../../cash/bankAccounts";
 import { canDeleteReglement, canEditReglement } from "../../payments/reglementChanges";
 import { listReglements, type ReglementListRow } from "../../payments/reglementList";
@@ -169,7 +173,7 @@ export function ReglementsPage() {
                 <TableHead className="text-right">Montant</TableHead>
                 <TableHead>Mode de paiement</TableHead>
                 <TableHead>Notes</TableHead>
-                <TableHead className="text-right">Actions</TableHead>
+                <TableActionsHead />
               </TableRow>
             </TableHeader>
             <TableBody>
@@ -199,38 +203,28 @@ export function ReglementsPage() {
                         </span>
                       </TableCell>
                       <TableCell>{row.notes || "—"}</TableCell>
-                      <TableCell className="text-right">
-                        <div className="flex justify-end gap-1">
-                          <Button variant="outline" size="sm" onClick={() => setPreviewId(row.id)}>
-                            Voir / Imprimer
-                          </Button>
-                          {isAccessGranted && edit.canEdit && (
+                      <TableActionsCell>
+                        <PrintPreviewButton onClick={() => setPreviewId(row.id)} />
+                        {isAccessGranted && edit.canEdit && (
+                          <IconButton label="Modifier le règlement" title="Modifier ce règlement" onClick={() => setEditing(row)}>
+                            <Pencil aria-hidden="true" />
+                          </IconButton>
+                        )}
+                        {isAccessGranted && (
+                          // A disabled button takes no pointer events: its wrapper carries the refusal.
+                          <span title={remove.canDelete ? "Supprimer ce règlement" : (remove.reason ?? "")}>
                             <Button
                               variant="ghost"
-                              size="icon"
-                              title="Modifier ce règlement"
-                              aria-label="Modifier le règlement"
-                              onClick={() => setEditing(row)}
+                              size="rowIcon"
+                              aria-label="Supprimer le règlement"
+                              disabled={!remove.canDelete}
+                              onClick={() => setDeleting(row)}
                             >
-                              <Pencil aria-hidden="true" />
+                              <Trash2 className={remove.canDelete ? "text-red-600" : "text-slate-400"} aria-hidden="true" />
                             </Button>
-                          )}
-                          {isAccessGranted && (
-                            // A disabled button takes no pointer events: its wrapper carries the refusal.
-                            <span title={remove.canDelete ? "Supprimer ce règlement" : (remove.reason ?? "")}>
-                              <Button
-                                variant="ghost"
-                                size="icon"
-                                aria-label="Supprimer le règlement"
-                                disabled={!remove.canDelete}
-                                onClick={() => setDeleting(row)}
-                              >
-                                <Trash2 className={remove.canDelete ? "text-red-600" : "text-slate-400"} aria-hidden="true" />
-                              </Button>
-                            </span>
-                          )}
-                        </div>
-                      </TableCell>
+                          </span>
+                        )}
+                      </TableActionsCell>
                     </TableRow>
                   );
                 })

@@ -31,14 +31,14 @@ export function InstrumentCells({ row, amountClassName }: { row: InstrumentCells
   return (
     <>
       <TableCell>{row.type === "check" ? <Badge variant="secondary">Chèque</Badge> : <Badge variant="outline">Traite</Badge>}</TableCell>
-      <TableCell className="font-medium">{row.reference}</TableCell>
+      <TableCell className="whitespace-nowrap font-medium">{row.reference}</TableCell>
       <TableCell>{row.client_name}</TableCell>
       <TableCell className={amountClassName ? `text-right ${amountClassName}` : "text-right"}>{formatAmount(row.amount)}</TableCell>
       <TableCell>{formatDate(row.payment_date)}</TableCell>
       <TableCell>{formatDate(row.due_date)}</TableCell>
       <TableCell>{row.bank || "—"}</TableCell>
       <TableCell>{row.ccb || "—"}</TableCell>
-      <TableCell>{row.invoice_number || "—"}</TableCell>
+      <TableCell className="whitespace-nowrap">{row.invoice_number || "—"}</TableCell>
     </>
   );
 }

@@ -2,7 +2,18 @@
 // Memoised, table and rows: a list of thousands renders again only when the list changes, and a
 // busy mark only in its own row, not on every dialog or history filter change of the screen.
 import { memo } from "react";
-import { Button, Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../../kit";
+import { Ban, CircleCheck, CircleX, HandCoins, Landmark, Wallet } from "lucide-react";
+import {
+  IconButton,
+  Table,
+  TableActionsCell,
+  TableActionsHead,
+  TableBody,
+  TableCell,
+  TableHead,
+  TableHeader,
+  TableRow,
+} from "../../../kit";
 import type { InstrumentListRow } from "../../instruments/instruments";
 import { InstrumentCells, InstrumentHeads } from "./InstrumentCells";
 import { instrumentStatusLabel } from "./instrumentStatus";
@@ -14,37 +25,37 @@ function RowActions({ row, view, busy, onOpen }: PortfolioRowProps) {
   if (view === "portefeuille") {
     return (
       <>
-        <Button size="sm" variant="secondary" disabled={busy} onClick={() => onOpen("deposit", row)}>
-          Vers banque
-        </Button>
-        <Button size="sm" variant="secondary" disabled={busy} onClick={() => onOpen("cashIn", row)}>
-          Vers caisse
-        </Button>
+        <IconButton label="Vers banque" disabled={busy} onClick={() => onOpen("deposit", row)}>
+          <Landmark aria-hidden="true" />
+        </IconButton>
+        <IconButton label="Vers caisse" disabled={busy} onClick={() => onOpen("cashIn", row)}>
+          <Wallet aria-hidden="true" />
+        </IconButton>
       </>
     );
   }
   if (view === "banque") {
     return (
       <>
-        <Button size="sm" disabled={busy} onClick={() => onOpen("clear", row)}>
-          Marquer encaissé
-        </Button>
+        <IconButton label="Marquer encaissé" disabled={busy} onClick={() => onOpen("clear", row)}>
+          <CircleCheck className="text-emerald-700" aria-hidden="true" />
+        </IconButton>
         {row.origin !== "depense" && (
-          <Button size="sm" variant="destructive" disabled={busy} onClick={() => onOpen("unpaid", row)}>
-            Mettre en impayé
-          </Button>
+          <IconButton label="Mettre en impayé" disabled={busy} onClick={() => onOpen("unpaid", row)}>
+            <Ban className="text-destructive" aria-hidden="true" />
+          </IconButton>
         )}
       </>
     );
   }
   return (
     <>
-      <Button size="sm" disabled={busy} onClick={() => onOpen("settle", row)}>
-        Apurer
-      </Button>
-      <Button size="sm" variant="destructive" disabled={busy} onClick={() => onOpen("lose", row)}>
-        Marquer en perte
-      </Button>
+      <IconButton label="Apurer" disabled={busy} onClick={() => onOpen("settle", row)}>
+        <HandCoins className="text-emerald-700" aria-hidden="true" />
+      </IconButton>
+      <IconButton label="Marquer en perte" disabled={busy} onClick={() => onOpen("lose", row)}>
+        <CircleX className="text-destructive" aria-hidden="true" />
+      </IconButton>
     </>
   );
 }
@@ -63,11 +74,9 @@ const PortfolioRow = memo(function PortfolioRow(props: PortfolioRowProps) {
       <InstrumentCells row={row} />
       {view === "banque" && <TableCell>{row.deposit_account_name || "—"}</TableCell>}
       {view !== "impayes" && <TableCell>{instrumentStatusLabel(row.status)}</TableCell>}
-      <TableCell className="w-[280px]">
-        <div className="flex justify-end gap-2">
-          <RowActions {...props} />
-        </div>
-      </TableCell>
+      <TableActionsCell>
+        <RowActions {...props} />
+      </TableActionsCell>
     </TableRow>
   );
 });
@@ -88,13 +97,13 @@ export const PortfolioTable = memo(function PortfolioTable({
   onOpen: PortfolioRowProps["onOpen"];
 }) {
   return (
-    <Table>
+    <Table compact>
       <TableHeader>
         <TableRow>
           <InstrumentHeads />
           {view === "banque" && <TableHead>Compte dépôt</TableHead>}
           {view !== "impayes" && <TableHead>Statut</TableHead>}
-          <TableHead className="w-[280px] text-right">Actions</TableHead>
+          <TableActionsHead />
         </TableRow>
       </TableHeader>
       <TableBody>

@@ -144,7 +144,8 @@ export function PortfolioView({ view }: { view: PortfolioViewKind }) {
         <CardHeader>
           <CardTitle className="text-lg">Instruments</CardTitle>
         </CardHeader>
-        <CardContent>
+        {/* Twelve columns at most: the table takes the card's side padding too. */}
+        <CardContent className="px-4">
           <PortfolioTable view={view} columns={config.columns} rows={rows} loading={loading} busyId={busyId} onOpen={open} />
         </CardContent>
       </Card>

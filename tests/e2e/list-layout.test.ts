@@ -1,0 +1,489 @@
+// Every list page at 1366×768, the most common laptop screen, with the sidebar open: each column
+// header and each row action lies inside the window and is the element found at its centre, so
+// nothing needs sideways scrolling. One host, one browser, one row on each list.
+import { afterAll, beforeAll, expect, it } from "vitest";
+import type { Browser, Locator, Page } from "playwright-core";
+import { launchBrowser, openApp, unlockApp } from "../support/browser";
+import { startHost, type TestHost } from "../support/host";
+import { toLocalIsoDate } from "../../ui/data/dates";
+import { initDatabase } from "../../ui/data/init";
+import { createClient } from "../../ui/clients/services/clients";
+import { createQuotation } from "../../ui/sales/services/quotations";
+import { createSalesOrder } from "../../ui/sales/services/salesOrders";
+import { createBankAccount } from "../../ui/treasury/cash/bankAccounts";
+import { recordInvoicePayment } from "../../ui/treasury/payments/invoicePayments";
+import { depositInstrumentToBank, markInstrumentUnpaid } from "../../ui/treasury/instruments/instruments";
+import { createExpense } from "../../ui/treasury/expenses/expenses";
+import { createRecette } from "../../ui/treasury/receipts/recettes";
+import { createTreasuryTransfer } from "../../ui/treasury/transfers/treasuryTransfers";
+import { createManualReleveEntry } from "../../ui/treasury/statements/manualReleveEntries";
+import { createOpeningInstrument, createOpeningEngagement } from "../../ui/treasury/opening/openingSituation";
+import { saveSupplier } from "../../ui/purchasing/services/suppliers";
+import { createSupplierPurchaseOrder } from "../../ui/purchasing/services/supplierPurchaseOrders";
+import { createGoodsReceipt } from "../../ui/purchasing/services/goodsReceipts";
+import { createSupplierInvoice } from "../../ui/purchasing/services/supplierInvoices";
+import { createEmployee } from "../../ui/staff/services/employees";
+import { setPresenceStatus } from "../../ui/staff/services/presence";
+
+let host: TestHost;
+let browser: Browser;
+
+// Today: the statements open on the current month.
+const DATE = toLocalIsoDate();
+const CLIENT = "Société Méditerranéenne de Distribution et de Services";
+const SUPPLIER = "Établissements Ben Ammar pour l'Équipement Industriel";
+
+async function seed() {
+  const db = await initDatabase();
+  const clientId = await createClient({
+    societe: CLIENT,
+    nom: "Karim Ben Salah",
+    identifiant: "1234567/A/M/000",
+    ville: "Sfax",
+    pays: "Tunisie",
+    num_tel: "+216 74 000 000",
+    email: "comptabilite@mediterraneenne-distribution.tn",
+  });
+  await db.execute(
+    "INSERT INTO products (id, name, barcode, category, buy_price, sell_price, stock) VALUES (1, ?, 'QUI-0001', 'Quincaillerie', 1.5, 2.5, 40)",
+    ["Vis inox tête fraisée six pans creux 6 x 40 mm"],
+  );
+  const bankId = await createBankAccount({
+    account_name: "Compte courant principal",
+    bank_name: "Banque Internationale Arabe de Tunisie",
+    account_number: "08 123 0001234567890 12",
+    account_holder: "Velmora SARL",
+    account_type: "associe",
+    starting_balance: 1000,
+  });
+  const line = { product_id: 1, quantity: 12, unit_price: 2.5, tva_rate: 19 };
+  await createQuotation({ document_number: "DEV-00001", client_id: clientId, date: DATE, status: "draft", total_amount: 36.7, items: [line] });
+  await createSalesOrder({ client_id: clientId, date: DATE, delivery_date: "2024-05-20", items: [line] });
+  await db.execute("INSERT INTO delivery_notes (document_number, client_id, date, status) VALUES ('BL-00001', ?, ?, 'pending')", [clientId, DATE]);
+  await db.execute("INSERT INTO delivery_note_items (delivery_note_id, product_id, quantity, unit_price, tva_rate) VALUES (1, 1, 12, 2.5, 19)");
+  for (const [number, reference] of [
+    ["FC-00001", "CHQ-4471201"],
+    ["FC-00002", "CHQ-4471202"],
+    ["FC-00003", "CHQ-4471203"],
+  ]) {
+    const { lastInsertId: invoiceId } = await db.execute(
+      "INSERT INTO invoices (document_number, client_id, date, subtotal, tva_amount, total_amount) VALUES (?, ?, ?, 1000, 190, 1191)",
+      [number, clientId, DATE],
+    );
+    await db.execute("INSERT INTO invoice_items (invoice_id, product_id, quantity, unit_price, total, tva_rate) VALUES (?, 1, 400, 2.5, 1000, 19)", [invoiceId]);
+    await recordInvoicePayment({
+      invoiceId,
+      clientId,
+      clientName: CLIENT,
+      invoiceNumber: number,
+      amount: 1191,
+      date: DATE,
+      paymentMethod: "check",
+      reference,
+      bank: "Banque de l'Habitat",
+      dueDate: "2024-06-30",
+    });
+  }
+  await depositInstrumentToBank(2, bankId);
+  await depositInstrumentToBank(3, bankId);
+  await markInstrumentUnpaid(3);
+  await db.execute(
+    "INSERT INTO credit_notes (document_number, client_id, invoice_id, date, status, amount, subtotal, tva_amount, total_amount) VALUES ('FA-00001-01', ?, 1, ?, 'available', 29.75, 25, 4.75, 29.75)",
+    [clientId, DATE],
+  );
+  await createExpense({
+    date: DATE,
+    libelle: "Fournitures de bureau et consommables informatiques",
+    partie_prenante: "Librairie Centrale de Tunis",
+    objet: "Papier, cartouches d'encre et classeurs pour le service comptable",
+    montant_ttc: 1250.75,
+    valeur_tva: 199.7,
+    type_reglement: "cash",
+  });
+  await createRecette({ date: DATE, libelle: "Loyer du dépôt de Sfax", partie_versante: "Société Immobilière du Sud", montant: 1500, payment_method: "cash" });
+  await createTreasuryTransfer({ type: "caisse_to_bank", date: DATE, amount: 500, reference: "VIR-2024-0001", toBankId: bankId });
+  await createManualReleveEntry({ scope: "caisse", date: DATE, partie: "Caisse principale", libelle: "Écart de caisse", movementType: "credit", amount: 12.5 });
+  await createManualReleveEntry({ scope: "bank", bankAccountId: bankId, date: DATE, partie: "Banque", libelle: "Frais de tenue de compte", movementType: "debit", amount: 15 });
+  await createOpeningInstrument({
+    client_id: clientId,
+    client_name: CLIENT,
+    type: "check",
+    reference: "OUV-000123",
+    amount: 2500,
+    payment_date: "2023-12-15",
+    due_date: "2024-01-15",
+    bank: "Attijari Bank",
+    ccb: null,
+  });
+  await createOpeningEngagement({
+    partie_prenante: SUPPLIER,
+    type: "traite",
+    reference: "TR-000987",
+    amount: 4200,
+    payment_date: "2023-12-20",
+    due_date: "2024-02-20",
+    bank: "BIAT",
+    ccb: null,
+    bank_account_id: bankId,
+  });
+  await saveSupplier({
+    societe: SUPPLIER,
+    address: "Zone industrielle de Poulina, route de Gabès km 4, Sfax",
+    portable: "+216 98 000 000",
+    email: "commercial@benammar-equipement.tn",
+    type_identifiant: "1",
+    identifiant: "0000000A",
+    categorie_contribuable: "PM",
+    date_naissance: "",
+    pays_identifiant: "TN",
+    is_resident: 1,
+    activite: "Équipement industriel",
+  });
+  const supplierLine = {
+    product_id: 1,
+    product_name: "Vis inox tête fraisée six pans creux 6 x 40 mm",
+    quantity: 100,
+    unit_price: 1.5,
+    remise: 0,
+    tva_rate: 19,
+    total: 150,
+    tva_amount: 28.5,
+  };
+  const supplierDocument = (number: string) => ({
+    document_number: number,
+    fournisseur_id: 1,
+    date: DATE,
+    subtotal: 150,
+    tva_amount: 28.5,
+    total_amount: 178.5,
+    effective_tva_rate: 0.19,
+    lines: [supplierLine],
+  });
+  await createSupplierPurchaseOrder(supplierDocument("BCF-2024-0001"));
+  await createGoodsReceipt(supplierDocument("BR-2024-0001"));
+  await createSupplierInvoice({ ...supplierDocument("FF-2024-0001"), applyStockMovements: false });
+  const employeeId = await createEmployee({
+    first_name: "Mohamed Amine",
+    last_name: "Ben Youssef",
+    cin: "09876543",
+    phone: "+216 20 000 000",
+    email: "m.benyoussef@velmora.tn",
+    position: "Responsable logistique",
+    salary_base: 1450,
+    hire_date: "2021-09-01",
+  });
+  await setPresenceStatus(employeeId, DATE, "present");
+}
+
+beforeAll(async () => {
+  [host, browser] = await Promise.all([startHost(), launchBrowser()]);
+  await seed();
+  ({ page, errors } = await openWithAccess());
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await host?.stop();
+});
+
+let page: Page;
+let errors: string[];
+
+// Unlocked, with the modification access granted, so that every row action is shown.
+async function openWithAccess(): Promise<{ page: Page; errors: string[] }> {
+  const opened = await openApp(browser, host.url);
+  await opened.page.setViewportSize({ width: 1366, height: 768 });
+  await unlockApp(opened.page);
+  const entry = opened.page.getByRole("button", { name: "Accès", exact: true });
+  if (!(await entry.isVisible())) await opened.page.getByRole("button", { name: "Utilitaires" }).click();
+  await entry.click();
+  await opened.page.fill("#access-password", "730518");
+  await opened.page.getByRole("dialog").getByRole("button", { name: "Confirmer" }).click();
+  await opened.page.getByRole("dialog").waitFor({ state: "detached" });
+  return opened;
+}
+
+// The sidebar entry `label`, inside the groups `path` (labels repeat across groups).
+async function go(path: string[], label: string) {
+  let scope: Locator = page.locator("aside");
+  for (const header of path) scope = scope.locator("li", { has: page.getByRole("button", { name: header, exact: true }) }).first();
+  await scope.getByRole("button", { name: label, exact: true }).last().click();
+}
+
+// What keeps the page's column headers and row buttons from being seen and clicked where they
+// stand: a table wider than its block, or a header or button outside the window, clipped by its
+// block, or under another element at its centre or either end. Each is first brought into view
+// by scrolling vertically only.
+function hidden(): Promise<string[]> {
+  return page.evaluate(() => {
+    const found: string[] = [];
+    for (const table of Array.from(document.querySelectorAll("main table"))) {
+      const block = table.parentElement!;
+      if (block.scrollWidth > block.clientWidth + 1) found.push(`a table ${block.scrollWidth} px wide in ${block.clientWidth} px`);
+    }
+    const scrollIntoViewVertically = (element: Element) => {
+      for (let box = element.parentElement; box; box = box.parentElement) {
+        if (box.scrollHeight <= box.clientHeight || !/(auto|scroll)/.test(getComputedStyle(box).overflowY)) continue;
+        const inner = element.getBoundingClientRect();
+        const outer = box.getBoundingClientRect();
+        box.scrollTop += inner.top + inner.height / 2 - (outer.top + outer.height / 2);
+      }
+    };
+    for (const element of Array.from(document.querySelectorAll<HTMLElement>("main table thead th, main table tbody button"))) {
+      scrollIntoViewVertically(element);
+      const box = element.getBoundingClientRect();
+      if (box.width === 0) continue;
+      const name = `${element.tagName.toLowerCase()} "${element.getAttribute("aria-label") ?? element.textContent?.trim() ?? ""}"`;
+      if (box.left < 0 || box.top < 0 || box.right > window.innerWidth || box.bottom > window.innerHeight) {
+        found.push(`${name} outside the window`);
+        continue;
+      }
+      for (let clip = element.parentElement; clip; clip = clip.parentElement) {
+        if (getComputedStyle(clip).overflowX === "visible") continue;
+        const outer = clip.getBoundingClientRect();
+        if (box.left < outer.left - 0.5 || box.right > outer.right + 0.5) {
+          found.push(`${name} clipped by a block around it`);
+          break;
+        }
+      }
+      // A disabled button takes no pointer events; the point is asked as if it did.
+      const events = element.style.pointerEvents;
+      element.style.pointerEvents = "auto";
+      const y = box.top + box.height / 2;
+      const covered = [box.left + box.width / 2, box.left + 2, box.right - 2].some((x) => {
+        const hit = document.elementFromPoint(x, y);
+        return !hit || (hit !== element && !element.contains(hit));
+      });
+      element.style.pointerEvents = events;
+      if (covered) found.push(`${name} covered`);
+    }
+    return found;
+  });
+}
+
+interface ListPage {
+  name: string;
+  path: string[];
+  entry: string;
+  heading: string;
+  // Text of the seeded row whose actions are looked for.
+  row: string;
+  actions: string[];
+  prepare?: () => Promise<void>;
+}
+
+const PAGES: ListPage[] = [
+  { name: "articles", path: [], entry: "Article", heading: "Gestion des articles", row: "QUI-0001", actions: ["Modifier", "Supprimer"] },
+  {
+    name: "quotations",
+    path: ["Vente"],
+    entry: "Devis",
+    heading: "Devis",
+    row: "DEV-00001",
+    actions: ["→ BC", "Rejeter", "Modifier", "Supprimer", "Voir / Imprimer"],
+  },
+  {
+    name: "sales orders",
+    path: ["Vente"],
+    entry: "Bon de commande",
+    heading: "Bons de Commande",
+    row: "BC-00001",
+    actions: ["Modifier", "Voir / Imprimer", "Confirmer", "Avance", "Créer BL", "Annulation", "Supprimer ce bon de commande"],
+  },
+  {
+    name: "delivery notes",
+    path: ["Vente"],
+    entry: "Bon de livraison",
+    heading: "Bons de Livraison",
+    row: "BL-00001",
+    actions: ["Créer Facture", "Modifier", "Supprimer", "Voir / Imprimer"],
+  },
+  {
+    name: "invoices",
+    path: ["Vente"],
+    entry: "Facture client",
+    heading: "Factures Clients",
+    row: "FC-00003",
+    actions: ["Détails", "Modifier", "Voir / Imprimer", "Paiement", "Supprimer cette facture"],
+  },
+  {
+    name: "credit notes",
+    path: ["Vente"],
+    entry: "Facture d'avoir",
+    heading: "Facture d'Avoir",
+    row: "FA-00001-01",
+    actions: ["Modifier", "Supprimer", "Voir / Imprimer", "Rembourser", "Attacher"],
+  },
+  { name: "clients", path: [], entry: "Clients", heading: "Gestion des clients", row: "Karim", actions: ["Fiche client", "Modifier", "Supprimer"] },
+  {
+    name: "client statement",
+    path: [],
+    entry: "Clients",
+    heading: "Gestion des clients",
+    row: "FC-00001",
+    actions: [],
+    prepare: () => page.getByRole("button", { name: "Fiche client" }).click(),
+  },
+  { name: "employees", path: ["Employés"], entry: "Liste des employés", heading: "Employés", row: "09876543", actions: ["Modifier"] },
+  {
+    name: "presence",
+    path: ["Employés"],
+    entry: "Présence",
+    heading: "Présence",
+    row: "Ben Youssef",
+    actions: ["Présent", "Absent", "Retard"],
+  },
+  {
+    name: "suppliers",
+    path: ["Fournisseurs"],
+    entry: "Liste des fournisseurs",
+    heading: "Gestion des fournisseurs",
+    row: "Ben Ammar",
+    actions: ["Modifier", "Supprimer"],
+  },
+  {
+    name: "supplier purchase orders",
+    path: ["Fournisseurs"],
+    entry: "Bon de commande",
+    heading: "Bon de commande fournisseur",
+    row: "BCF-2024-0001",
+    actions: ["Voir", "Modifier", "Supprimer"],
+  },
+  {
+    name: "goods receipts",
+    path: ["Fournisseurs"],
+    entry: "Bon de réception",
+    heading: "Bon de réception",
+    row: "BR-2024-0001",
+    actions: ["Voir", "Modifier", "Supprimer"],
+  },
+  {
+    name: "supplier invoices",
+    path: ["Fournisseurs"],
+    entry: "Factures fournisseurs",
+    heading: "Factures fournisseur",
+    row: "FF-2024-0001",
+    actions: ["Modifier", "Voir / Imprimer", "Paiement", "RS XML", "Supprimer cette facture fournisseur"],
+  },
+  { name: "expenses", path: [], entry: "Dépenses", heading: "Dépenses", row: "Librairie", actions: ["Modifier", "Supprimer"] },
+  { name: "receipts", path: [], entry: "Recettes", heading: "Recettes", row: "Loyer", actions: ["Modifier la recette", "Supprimer la recette"] },
+  {
+    name: "portfolio",
+    path: ["Trésorerie"],
+    entry: "Portefeuille",
+    heading: "Portefeuille",
+    row: "CHQ-4471201",
+    actions: ["Vers banque", "Vers caisse"],
+  },
+  {
+    name: "bank instruments",
+    path: ["Trésorerie"],
+    entry: "Instruments bancaires",
+    heading: "Instruments en banque",
+    row: "CHQ-4471202",
+    actions: ["Marquer encaissé", "Mettre en impayé"],
+  },
+  {
+    name: "unpaid instruments",
+    path: ["Trésorerie"],
+    entry: "Impayés",
+    heading: "Impayés",
+    row: "CHQ-4471203",
+    actions: ["Apurer", "Marquer en perte"],
+  },
+  {
+    name: "transfers",
+    path: ["Trésorerie"],
+    entry: "Mouvements",
+    heading: "Mouvements",
+    row: "VIR-2024-0001",
+    actions: ["Modifier le mouvement", "Supprimer le mouvement"],
+  },
+  {
+    name: "cash statement",
+    path: ["Trésorerie", "Relevés"],
+    entry: "Relevé de caisse",
+    heading: "Relevé de caisse",
+    row: "Écart de caisse",
+    actions: ["Modifier", "Supprimer"],
+  },
+  {
+    name: "bank account statement",
+    path: ["Trésorerie", "Relevés"],
+    entry: "Relevé par CCB",
+    heading: "Relevé par CCB",
+    row: "Frais de tenue",
+    actions: ["Modifier", "Supprimer"],
+    prepare: async () => {
+      await page.selectOption("#releve-ccb-account", { index: 1 });
+    },
+  },
+  {
+    name: "all bank accounts statement",
+    path: ["Trésorerie", "Relevés"],
+    entry: "Relevé des CCB",
+    heading: "Relevé des CCB",
+    row: "Frais de tenue",
+    actions: ["Modifier", "Supprimer"],
+  },
+  {
+    name: "payments",
+    path: [],
+    entry: "Règlements",
+    heading: "Gestion des règlements",
+    row: "00001",
+    actions: ["Voir / Imprimer", "Modifier le règlement", "Supprimer le règlement"],
+  },
+  { name: "sales statistics", path: ["Statistiques"], entry: "Vente", heading: "Statistiques de vente", row: "TND", actions: [] },
+  { name: "purchase statistics", path: ["Statistiques"], entry: "Achat", heading: "Statistiques d'achat", row: "TND", actions: [] },
+  ...["Liste des factures", "Liste des impayés", "Liste des bons de livraison", "Fiche Inventaire", "Solde des clients"].map(
+    (report): ListPage => ({
+      name: `report "${report}"`,
+      path: [],
+      entry: "États",
+      heading: "États",
+      row: report === "Fiche Inventaire" ? "Vis inox" : "Méditerranéenne",
+      actions: [],
+      prepare: async () => {
+        await page.getByRole("radio", { name: report, exact: true }).click();
+        await page.getByRole("button", { name: "Afficher" }).click();
+      },
+    }),
+  ),
+  {
+    name: "opening instruments",
+    path: ["Utilitaires"],
+    entry: "Ancienne situation",
+    heading: "Ancienne situation",
+    row: "OUV-000123",
+    actions: ["Modifier", "Supprimer"],
+  },
+  {
+    name: "opening bank commitments",
+    path: ["Utilitaires"],
+    entry: "Ancienne situation",
+    heading: "Ancienne situation",
+    row: "TR-000987",
+    actions: ["Modifier", "Supprimer"],
+    prepare: () => page.getByRole("button", { name: /Insertion engagement bancaire/ }).click(),
+  },
+  {
+    name: "bank accounts (settings)",
+    path: [],
+    entry: "Paramètres",
+    heading: "Paramètres",
+    row: "Compte courant principal",
+    actions: ["Modifier", "Supprimer"],
+  },
+];
+
+it.each(PAGES)("shows every column and row action of the $name list", async ({ path, entry, heading, row, actions, prepare }) => {
+  await go(path, entry);
+  await page.locator("main").getByRole("heading", { name: heading, exact: true }).first().waitFor();
+  await prepare?.();
+  const line = page.locator("main tbody tr").filter({ hasText: row }).first();
+  await line.waitFor();
+  for (const action of actions) expect(await line.getByRole("button", { name: action, exact: true }).count(), action).toBeGreaterThan(0);
+  expect(await hidden()).toEqual([]);
+  expect(errors).toEqual([]);
+});
