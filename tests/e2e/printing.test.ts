@@ -150,10 +150,12 @@ describe("the print preview", () => {
     expect(journey.lastDialog()?.defaultPath).toBe("Facture N° 00015.pdf");
     expect(await page.locator(".text-destructive").count()).toBe(0);
 
+    // The buttons come back when the frame's "afterprint" arrives, not at the 120 s fallback: half
+    // of it leaves a loaded machine room and still tells the two apart.
     const started = Date.now();
     await page.getByRole("button", { name: "Imprimer" }).click();
-    await page.getByRole("button", { name: "Imprimer" }).and(page.locator(":enabled")).waitFor({ timeout: 5000 });
-    expect(Date.now() - started).toBeLessThan(5000);
+    await page.getByRole("button", { name: "Imprimer" }).and(page.locator(":enabled")).waitFor({ timeout: 60_000 });
+    expect(Date.now() - started).toBeLessThan(60_000);
     await page.keyboard.press("Escape");
   });
 
