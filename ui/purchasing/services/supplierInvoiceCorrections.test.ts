@@ -116,6 +116,7 @@ describe("a supplier invoice made from a goods receipt, corrected", () => {
     ["a new line of 5", (product, received) => [...received, invoiceLine(product, 5)], 95.2, 8],
     ["its line raised from 3 to 5", (product) => [invoiceLine(product, 5)], 59.5, 5],
     ["a free line and its line lowered to 2", (product) => [invoiceLine(product, 2), invoiceLine(-1, 1)], 35.7, 3],
+    ["its line split in 0.1, 0.2 and 2.7", (product) => [0.1, 0.2, 2.7].map((quantity) => invoiceLine(product, quantity)), 35.7, 3],
   ])("given %s, stock asked for: only what the receipt did not enter goes in", async (_label, lines, total, stock) => {
     const { buyer, product, invoiceId, received } = await invoicedReceipt();
     await updateSupplierInvoice(invoiceId, invoiceInput(buyer, lines(product, received), { document_number: "FF-1", applyStockMovements: true }));
