@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, expect, it } from "vitest";
-import type { Page } from "playwright-core";
+import type { Locator, Page } from "playwright-core";
 import { confirmAnswers, openJourneyPage, pageChecks, startJourney, type Journey } from "../support/journey";
 
 let journey: Journey;
@@ -128,13 +128,18 @@ async function fillDocument(page: Page, dialogName: string, reference: string, q
   await dialog.waitFor();
   if (reference) await page.fill("#supplier-doc-reference", reference);
   await page.selectOption("#supplier-doc-supplier", { label: "Sté Amal" });
+  await addNutLine(page, dialog, quantity);
+  return dialog;
+}
+
+/** Adds a line of `quantity` "Écrou M8" in the editor `dialog`; the picker's row is the last one of that name. */
+async function addNutLine(page: Page, dialog: Locator, quantity: string) {
   await dialog.getByRole("button", { name: "Choisir…" }).click();
-  const article = page.getByRole("row", { name: /Écrou M8/ });
+  const article = page.getByRole("row", { name: /Écrou M8/ }).last();
   await article.hover();
   await article.getByRole("button", { name: "Choisir" }).click();
   await page.fill("#supplier-line-quantity", quantity);
   await dialog.getByRole("button", { name: "Ajouter", exact: true }).click();
-  return dialog;
 }
 
 it("orders: refused without reference, created, status changed, edited and deleted", async () => {
@@ -182,7 +187,7 @@ it("orders: refused without reference, created, status changed, edited and delet
 });
 
 it("receipts: saved into stock, edited, deleted, two turned into the prefilled invoice", async () => {
-  const { page, alerts, rows, violations } = await openPurchasingPage();
+  const { page, alerts, rows, violations, execute } = await openPurchasingPage();
   await page.click("#show-receipts");
   await page.getByRole("heading", { name: "Bon de réception" }).waitFor();
   const stock = async () => (await rows("SELECT stock FROM products WHERE name = 'Écrou M8'"))[0].stock;
@@ -207,12 +212,7 @@ it("receipts: saved into stock, edited, deleted, two turned into the prefilled i
   const edit = page.getByRole("dialog", { name: "Modifier le bon de réception" });
   await edit.getByRole("row", { name: /Écrou M8/ }).waitFor();
   await page.fill("#supplier-line-quantity", "1");
-  await edit.getByRole("button", { name: "Choisir…" }).click();
-  const article = page.getByRole("row", { name: /Écrou M8/ }).last();
-  await article.hover();
-  await article.getByRole("button", { name: "Choisir" }).click();
-  await page.fill("#supplier-line-quantity", "1");
-  await edit.getByRole("button", { name: "Ajouter", exact: true }).click();
+  await addNutLine(page, edit, "1");
   await edit.getByRole("button", { name: "Enregistrer les modifications" }).click();
   await edit.waitFor({ state: "detached" });
   await expect.poll(stock).toBe(11);
@@ -243,6 +243,34 @@ it("receipts: saved into stock, edited, deleted, two turned into the prefilled i
   expect(await page.getByRole("row", { name: /BR-1/ }).getByRole("button", { name: "Modifier" }).count()).toBe(0);
   expect(journey.dialogs().length).toBe(asked);
   expect(await stock()).toBe(5);
-  expect(await violations()).toEqual([]);
   expect(alerts).toEqual([]);
+
+  // The invoice keeps its receipts' supplier: another one is refused with the creation's message.
+  await execute("INSERT INTO fournisseurs (societe, is_active) VALUES ('Sté Badr', 1)");
+  await page.click("#show-invoices");
+  await page.getByRole("row", { name: /FAC-77/ }).getByRole("button", { name: "Modifier" }).click();
+  const edited = page.getByRole("dialog", { name: "Modifier la facture fournisseur" });
+  await expect.poll(() => page.inputValue("#supplier-doc-reference")).toBe("FAC-77");
+  await page.selectOption("#supplier-doc-supplier", { label: "Sté Badr" });
+  await edited.getByRole("button", { name: "Enregistrer les modifications" }).click();
+  await expect.poll(() => alerts.at(-1)).toBe("Tous les bons de réception doivent appartenir au fournisseur de la facture.");
+  expect(journey.dialogs().length).toBe(asked);
+
+  // A line added to it gets the stock question; "Oui" enters the 4 added units, not the received ones again.
+  await page.selectOption("#supplier-doc-supplier", { label: "Sté Amal" });
+  await addNutLine(page, edited, "4");
+  await expect.poll(() => edited.getByRole("row", { name: /Écrou M8/ }).count()).toBe(3);
+  journey.answer({ dialog: "ask", answer: true });
+  await edited.getByRole("button", { name: "Enregistrer les modifications" }).click();
+  await edited.waitFor({ state: "detached" });
+  expect(journey.dialogs().at(-1)).toMatchObject({
+    dialog: "ask",
+    message: "Voulez-vous appliquer les mouvements de stock (entrée) pour les articles modifiés ?",
+  });
+  expect(await stock()).toBe(9);
+  await expect.poll(() => page.getByRole("row", { name: /FAC-77/ }).innerText()).toMatch(/Sté Amal[\s\S]*26\.775 TND/);
+  await page.click("#show-receipts");
+  await expect.poll(() => page.getByRole("row", { name: /BR-2/ }).innerText()).toMatch(/Sté Amal[\s\S]*Transformé\s+FAC-77/);
+  expect(await violations()).toEqual([]);
+  expect(alerts).toHaveLength(1);
 });

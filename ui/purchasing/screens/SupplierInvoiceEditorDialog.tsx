@@ -1,8 +1,7 @@
 // The supplier invoice editor: the supplier document frame with the invoice's texts, its stock
 // decision (asked before the save button is disabled) and its service.
 import { ask } from "../../host/dialog";
-import type { SupplierDocumentLine } from "../services/supplierDocumentLines";
-import { isFreeLine } from "../services/supplierDocumentLines";
+import { isFreeLine, type SupplierDocumentDraft } from "../services/supplierDocumentLines";
 import {
   createSupplierInvoice,
   getSupplierInvoiceForEdit,
@@ -11,6 +10,7 @@ import {
   type SupplierInvoiceForEdit,
 } from "../services/supplierInvoices";
 import type { SupplierInvoicePrefill } from "../services/goodsReceiptInvoicing";
+import { quantitiesBeyondReceipts, type InvoiceReceipts } from "../services/invoiceStockBeyondReceipts";
 import { SupplierDocumentEditorDialog, type SupplierDocumentEditorBaseProps } from "./documents/SupplierDocumentEditorDialog";
 import { SUPPLIER_INVOICE_TEXTS } from "./documents/supplierEditorTexts";
 
@@ -20,21 +20,40 @@ export interface SupplierInvoiceEditorDialogProps extends SupplierDocumentEditor
   receipts?: GoodsReceiptInvoicing;
 }
 
-/** Whether the invoice makes a stock entry: settled by the invoice itself, else asked. */
+/** The goods receipts an invoice is made from and their supplier. */
+interface MadeFrom {
+  receipts: InvoiceReceipts;
+  supplierId: number;
+}
+
+/**
+ * Whether the invoice makes a stock entry: settled by the invoice itself, else asked. An invoice
+ * made from goods receipts is asked only for what it bills beyond them (the receipts entered the
+ * rest), and not at all when it was given another supplier, which the service refuses.
+ */
 async function decideStock(
-  lines: SupplierDocumentLine[],
+  draft: SupplierDocumentDraft,
   editing: boolean,
-  prefilled: boolean,
+  madeFrom: MadeFrom | null,
   loaded: SupplierInvoiceForEdit | null,
 ): Promise<boolean> {
-  if (lines.every(isFreeLine)) return false;
-  if (!editing && prefilled) return false;
-  if (editing && loaded?.from_receipts) return false;
+  if (draft.lines.every(isFreeLine)) return false;
+  if (madeFrom) {
+    if (Number(draft.fournisseur_id) !== madeFrom.supplierId) return false;
+    if ((await quantitiesBeyondReceipts(draft.lines, madeFrom.receipts)).length === 0) return false;
+  }
   if (editing && loaded?.had_stock_movements) return true;
   const question = editing
     ? "Voulez-vous appliquer les mouvements de stock (entrée) pour les articles modifiés ?"
     : "Voulez-vous créer les mouvements de stock pour les articles de cette facture fournisseur ?";
   return (await ask(question, { title: "Mouvements de stock", kind: "info", okButtonLabel: "Oui", cancelButtonLabel: "Non" })) === true;
+}
+
+/** The receipts the edited or prefilled invoice is made from, or null for a direct invoice. */
+function madeFromOf(editId: number | null, prefill: SupplierInvoicePrefill | null, loaded: SupplierInvoiceForEdit | null): MadeFrom | null {
+  if (editId !== null) return loaded?.from_receipts ? { receipts: { invoiceId: editId }, supplierId: Number(loaded.fournisseur_id) } : null;
+  if (!prefill || prefill.goods_receipt_ids.length === 0) return null;
+  return { receipts: { receiptIds: prefill.goods_receipt_ids }, supplierId: Number(prefill.fournisseur_id) };
 }
 
 export function SupplierInvoiceEditorDialog({
@@ -82,7 +101,7 @@ export function SupplierInvoiceEditorDialog({
           </>
         );
       }}
-      decide={(draft, loaded) => decideStock(draft.lines, editing, prefill !== null, loaded)}
+      decide={(draft, loaded) => decideStock(draft, editing, madeFromOf(editing ? editId : null, prefill, loaded), loaded)}
       submit={async (input, applyStockMovements) => {
         const record = { ...input, applyStockMovements: applyStockMovements === true };
         if (editing) await updateSupplierInvoice(editId, record);

@@ -9,7 +9,7 @@ import { getConsumablesDatabase, getDatabase } from "../../data/handles";
 import { idSlices, placeholders } from "../../articles/services/movementRows";
 import type { SupplierDocumentLine } from "./supplierDocumentLines";
 import { loadSupplierDocumentItemsOf } from "./supplierDocumentStore";
-import type { GoodsReceiptInvoicing } from "./supplierInvoices";
+import { RECEIPTS_OF_ANOTHER_SUPPLIER, type GoodsReceiptInvoicing } from "./supplierInvoices";
 import { readGoodsReceiptInvoiceStatus } from "./goodsReceipts";
 
 export interface SupplierInvoicePrefill {
@@ -89,7 +89,7 @@ export async function checkReceiptsForSupplierInvoice(
   if (heads.length < ids.length) throw new Error(MISSING);
   for (const head of heads) {
     if (Number(head.fournisseur_id) !== Number(supplierId)) {
-      throw new Error("Tous les bons de réception doivent appartenir au fournisseur de la facture.");
+      throw new Error(RECEIPTS_OF_ANOTHER_SUPPLIER);
     }
     if (head.invoice_status === "transforme") {
       throw new Error("Un bon de réception sélectionné a déjà été transformé en facture fournisseur.");

@@ -47,20 +47,27 @@ export function filterSupplierInvoiceRows(rows: SupplierInvoiceListRow[], filter
   });
 }
 
+type InvoiceAmounts = Pick<SupplierInvoiceListRow, "total_amount" | "paid_amount">;
+
+/** The "Reste" the page shows for a row or a sum: total less paid. */
+export function supplierInvoiceBalance(row: InvoiceAmounts): number {
+  return roundMoney(Number(row.total_amount) - Number(row.paid_amount));
+}
+
 export function sumSupplierInvoiceRows(rows: SupplierInvoiceListRow[]) {
   const total = roundMoney(rows.reduce((sum, row) => sum + Number(row.total_amount), 0));
   const paid = roundMoney(rows.reduce((sum, row) => sum + row.paid_amount, 0));
-  return { total, paid, rest: roundMoney(total - paid) };
+  return { total, paid, rest: supplierInvoiceBalance({ total_amount: total, paid_amount: paid }) };
 }
 
-/** What is left to pay, not below 0. */
-export function supplierInvoiceRest(row: Pick<SupplierInvoiceListRow, "total_amount" | "paid_amount">): number {
-  const rest = roundMoney(Number(row.total_amount) - Number(row.paid_amount));
+/** What is left to pay, not below 0 (the payment dialog's rest). */
+export function supplierInvoiceRest(row: InvoiceAmounts): number {
+  const rest = supplierInvoiceBalance(row);
   return toMillimes(rest) > 0 ? rest : 0;
 }
 
 /** The amount field's first value: the rest as plain decimal text (12.5), empty when nothing is left. */
-export function restAmountText(row: Pick<SupplierInvoiceListRow, "total_amount" | "paid_amount">): string {
+export function restAmountText(row: InvoiceAmounts): string {
   const rest = supplierInvoiceRest(row);
   return rest > 0 ? String(rest) : "";
 }

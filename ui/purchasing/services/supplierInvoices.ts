@@ -1,10 +1,12 @@
 // Supplier invoices: creation (with a stock entry on request), loading for edit, update and
 // deletion. Each operation runs in one transaction of the main file; the stock groups write the
 // consumables file on their own and hand their undo steps to that transaction's list, so a failure
-// anywhere leaves both files as they were.
+// anywhere leaves both files as they were. An invoice made from goods receipts keeps their supplier,
+// and its stock entry holds only what it bills beyond them; an edit never brings a total below what
+// is paid on the invoice.
 import type { Executor } from "../../data/database";
 import { getConsumablesDatabase, getDatabase } from "../../data/handles";
-import { reaches, toMillimes } from "../../data/money";
+import { formatAmount, reaches, toMillimes } from "../../data/money";
 import { restoreConsumableMovement, deleteConsumableMovement } from "../../articles/services/consumableLedger";
 import { movementTimestampFromDate } from "../../articles/services/movementTimestamp";
 import { deleteStockMovement } from "../../articles/services/stockLedger";
@@ -19,6 +21,7 @@ import type { SupplierDocumentInput, SupplierDocumentLine } from "./supplierDocu
 import { checkSupplierDocumentInput, HEADER_ASSIGNMENTS, HEADER_COLUMN_LIST, HEADER_PLACEHOLDERS, headerValues, numberOrZero } from "./supplierDocumentHeader";
 import { insertSupplierDocumentItems, loadSupplierDocumentItems } from "./supplierDocumentStore";
 import { stockLinesFromDocumentLines } from "./supplierDocumentStock";
+import { quantitiesBeyondReceipts, type InvoiceReceipts } from "./invoiceStockBeyondReceipts";
 
 export interface SupplierInvoiceInput extends SupplierDocumentInput {
   applyStockMovements: boolean;
@@ -54,6 +57,13 @@ const SOURCE = "facture_fournisseur";
 const NOT_FOUND = "Facture fournisseur introuvable.";
 const FULLY_PAID = "Modification interdite : cette facture fournisseur est entièrement payée.";
 
+/** Refused at creation for a chosen receipt of another supplier, and at every edit that would leave its receipts' supplier. */
+export const RECEIPTS_OF_ANOTHER_SUPPLIER = "Tous les bons de réception doivent appartenir au fournisseur de la facture.";
+
+/** An edit may not bring the total below what is already paid on the invoice. */
+const belowPaid = (reference: string, paid: unknown, total: unknown) =>
+  `Modification refusée : la facture fournisseur ${reference} est déjà payée à hauteur de ${formatAmount(Number(paid))}, ` +
+  `plus que son nouveau total de ${formatAmount(Number(total))}.`;
 
 /** Fully paid: something to pay, and paid within one millime of it. */
 export function isSupplierInvoiceFullyPaid(paid: unknown, total: unknown): boolean {
@@ -69,7 +79,7 @@ const checkInput = (input: SupplierDocumentInput) =>
  */
 export async function createSupplierInvoiceStockGroup(
   invoiceId: number,
-  lines: readonly SupplierDocumentLine[],
+  lines: readonly { product_id: number; quantity: unknown }[],
   date: string,
   notes?: string,
   db: Executor = getDatabase(),
@@ -155,6 +165,10 @@ export async function revertSupplierInvoiceStock(
   );
 }
 
+/** A direct invoice enters all its lines; one made from receipts only what it bills beyond them. */
+const linesToEnter = (lines: readonly SupplierDocumentLine[], receipts: InvoiceReceipts | null, tx: Executor) =>
+  receipts ? quantitiesBeyondReceipts(lines, receipts, tx) : Promise.resolve(lines);
+
 export async function createSupplierInvoice(
   input: SupplierInvoiceInput,
   receipts?: GoodsReceiptInvoicing,
@@ -174,8 +188,9 @@ export async function createSupplierInvoice(
     if (!invoiceId) throw new Error("Échec insertion facture fournisseur.");
     await insertSupplierDocumentItems("supplier_invoice", invoiceId, input.lines, tx);
     if (receiptIds.length > 0) await receipts!.mark(receiptIds, invoiceId, tx);
-    else if (input.applyStockMovements) {
-      await createSupplierInvoiceStockGroup(invoiceId, input.lines, input.date, undefined, tx, cdb, undo);
+    if (input.applyStockMovements) {
+      const stockLines = await linesToEnter(input.lines, receiptIds.length > 0 ? { receiptIds } : null, tx);
+      await createSupplierInvoiceStockGroup(invoiceId, stockLines, input.date, undefined, tx, cdb, undo);
     }
     return invoiceId;
   });
@@ -239,6 +254,14 @@ export async function updateSupplierInvoice(
     );
     if (!row) throw new Error(NOT_FOUND);
     if (isSupplierInvoiceFullyPaid(row.paid_amount, row.total_amount)) throw new Error(FULLY_PAID);
+    if (toMillimes(row.paid_amount) > toMillimes(input.total_amount)) {
+      throw new Error(belowPaid(row.document_number, row.paid_amount, input.total_amount));
+    }
+    const [foreign] = await tx.select(
+      "SELECT 1 AS found FROM goods_receipts WHERE supplier_invoice_id = ? AND fournisseur_id IS NOT ? LIMIT 1",
+      [invoiceId, input.fournisseur_id],
+    );
+    if (foreign) throw new Error(RECEIPTS_OF_ANOTHER_SUPPLIER);
     await revertSupplierInvoiceStock(invoiceId, tx, cdb, undo);
     await tx.execute(
       `UPDATE supplier_invoices SET ${HEADER_ASSIGNMENTS} WHERE id = ?`,
@@ -248,8 +271,8 @@ export async function updateSupplierInvoice(
     await insertSupplierDocumentItems("supplier_invoice", invoiceId, input.lines, tx);
     if (!input.applyStockMovements) return;
     const [linked] = await tx.select("SELECT 1 AS found FROM goods_receipts WHERE supplier_invoice_id = ? LIMIT 1", [invoiceId]);
-    if (linked) return;
-    await createSupplierInvoiceStockGroup(invoiceId, input.lines, input.date, `Mise à jour ${row.document_number}`, tx, cdb, undo);
+    const stockLines = await linesToEnter(input.lines, linked ? { invoiceId } : null, tx);
+    await createSupplierInvoiceStockGroup(invoiceId, stockLines, input.date, `Mise à jour ${row.document_number}`, tx, cdb, undo);
   });
 }
 

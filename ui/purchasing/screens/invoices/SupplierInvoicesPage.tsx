@@ -35,6 +35,7 @@ import {
   filterSupplierInvoiceRows,
   listSupplierInvoiceRows,
   sumSupplierInvoiceRows,
+  supplierInvoiceBalance,
   type SupplierInvoiceFilters,
   type SupplierInvoiceListRow,
 } from "../../services/supplierInvoiceList";
@@ -150,7 +151,7 @@ export function SupplierInvoicesPage() {
                       </TableCell>
                       <TableCell className="text-right">{formatAmount(row.total_amount)}</TableCell>
                       <TableCell className="text-right text-green-600">{formatAmount(row.paid_amount)}</TableCell>
-                      <TableCell className="text-right text-red-600">{formatAmount(row.total_amount - row.paid_amount)}</TableCell>
+                      <TableCell className="text-right text-red-600">{formatAmount(supplierInvoiceBalance(row))}</TableCell>
                       <TableActionsCell>
                         {isAccessGranted && !paid && (
                           <IconButton label="Modifier" onClick={() => setEditor({ editId: row.id })}>

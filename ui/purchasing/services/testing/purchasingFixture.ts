@@ -34,6 +34,10 @@ export async function resetPurchasingData(env: StockTestEnv): Promise<void> {
   await dropFailureTriggers(env.db);
   await dropFailureTriggers(env.cdb);
   for (const sql of [
+    // What a supplier invoice's payments book, before the payments themselves.
+    "DELETE FROM caisse_movements",
+    "DELETE FROM bank_account_movements",
+    "DELETE FROM portefeuille_items",
     "DELETE FROM depenses",
     "DELETE FROM supplier_invoice_items",
     "DELETE FROM supplier_purchase_order_items",
@@ -42,6 +46,7 @@ export async function resetPurchasingData(env: StockTestEnv): Promise<void> {
     "DELETE FROM goods_receipts",
     "DELETE FROM supplier_invoices",
     "DELETE FROM fournisseurs",
+    "DELETE FROM bank_accounts",
   ]) {
     await env.db.execute(sql, []);
   }
