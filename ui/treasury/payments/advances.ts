@@ -11,7 +11,7 @@ import { getDatabase } from "../../data/handles";
 import { exceeds, millimesSql, positiveAmount, requirePositiveAmount, roundMoney, TOLERANCE_MILLIMES } from "../../data/money";
 import { countsForInvoiceSql } from "./conditions";
 import { bookIncomingPayment, destinationForMethod, requireTransferAccount, type IncomingPaymentMethod } from "./incomingPayments";
-import { refreshInvoicePaidTotals, refuseAboveRestDue } from "./invoicePayments";
+import { refreshInvoicePaidTotals, refuseAboveRestDue, refuseRaiseAboveRestDue } from "./invoicePayments";
 import { optionalId, optionalText } from "../values";
 
 export interface OpenAdvance {
@@ -359,7 +359,8 @@ export async function updateAdvanceApplication(
       type: string;
       payment_method: string;
       date: string | null;
-    }>("SELECT id, client_id, invoice_id, type, payment_method, date FROM reglements WHERE id = ?", [
+      amount: number;
+    }>("SELECT id, client_id, invoice_id, type, payment_method, date, amount FROM reglements WHERE id = ?", [
       update.applicationReglementId,
     ]);
     if (!row) throw new Error("Règlement introuvable.");
@@ -374,7 +375,7 @@ export async function updateAdvanceApplication(
     const cap = roundMoney((await getAvailableAdvanceBalance(row.client_id, tx)) + (own?.total ?? 0));
     if (exceeds(amount, cap)) throw new Error(`Montant trop élevé : avance disponible ${money(cap)} TND.`);
     const { reste } = await getInvoiceRemaining(invoiceId, row.id, tx);
-    refuseAboveRestDue(amount, reste);
+    refuseRaiseAboveRestDue(amount, roundMoney(row.amount), reste);
     const date = (update.date ?? "").trim() || (row.date ?? "").trim() || toLocalIsoDate();
 
     await undoAdvanceAllocations(row.id, tx);

@@ -3,7 +3,7 @@
 import type { Executor } from "../../data/database";
 import { normalizeDocumentNumber } from "../../data/documentNumbers";
 import { getDatabase } from "../../data/handles";
-import { exceeds, requirePositiveAmount, roundMoney } from "../../data/money";
+import { exceeds, requirePositiveAmount, roundMoney, toMillimes } from "../../data/money";
 import { computeInvoiceStatus } from "../../data/invoiceStatus";
 import { optionalId, optionalText } from "../values";
 import { countsForInvoiceSql } from "./conditions";
@@ -52,6 +52,14 @@ export async function refreshInvoicePaidTotals(invoiceId: number, executor: Exec
 // The cap of every amount that pays an invoice: at most the rest due, within the tolerance.
 export function refuseAboveRestDue(amount: number, rest: number): void {
   if (exceeds(amount, rest)) throw new Error(`Montant trop élevé : reste à payer ${Math.max(0, rest).toFixed(3)} TND.`);
+}
+
+// The cap of a change to a payment, `rest` being what is left to pay without it: only what the
+// change adds is held within the rest due, so a payment saved unchanged, or lowered, is never
+// refused (an invoice whose total fell, or a bounced cheque waiting for its settlement, may leave
+// less than its stored amount to pay).
+export function refuseRaiseAboveRestDue(amount: number, stored: number, rest: number): void {
+  if (toMillimes(amount) > toMillimes(stored)) refuseAboveRestDue(amount, rest);
 }
 
 // Books one payment: a cheque or bill goes to the portfolio and moves no money until it is cashed.
