@@ -12,7 +12,7 @@ import { clientDisplayNameSql } from "../../data/clientName";
 import { billedNoteLines, priceDeliveryNoteLines, sameBilledLines, type PricedNoteLine } from "./deliveryLinePrices";
 import { HEADER_CLIENT_COLUMNS, positiveId } from "./documentLines";
 import { rebuildInvoiceFromDeliveryNotes } from "./invoiceChanges";
-import { findInvoiceBillingNote, NOTE_BILLING_SQL } from "./invoicedNotes";
+import { findInvoiceBillingNote, invoiceBillsWholeOrder, NOTE_BILLING_SQL } from "./invoicedNotes";
 import { getDeliveredQuantitiesForOrder, getOrderedQuantities, refreshSalesOrderDeliveryStatus } from "./salesOrders";
 import { joinIdenticalCall } from "./identicalCalls";
 import { createWithNumber, generateDocumentNumber, type GuardedOutcome } from "./salesNumbers";
@@ -59,6 +59,8 @@ export interface DeliveryNoteForEdit {
   items: PricedNoteLine[];
   linesLocked: boolean;
   linkedInvoiceId: number | null;
+  // The invoice bills the note's whole sales order: it keeps the order's lines when the note changes.
+  invoiceBillsWholeOrder: boolean;
 }
 
 interface PricedDeliveryLine {
@@ -476,7 +478,8 @@ export async function loadDeliveryNoteForEdit(noteId: number, executor: Executor
   if (!header) return null;
   const linkedInvoiceId = await findInvoiceBillingNote(noteId, executor);
   const items = await priceDeliveryNoteLines([noteId], executor);
-  return { header, items, linesLocked: false, linkedInvoiceId };
+  const wholeOrder = linkedInvoiceId !== null && (await invoiceBillsWholeOrder(linkedInvoiceId, executor));
+  return { header, items, linesLocked: false, linkedInvoiceId, invoiceBillsWholeOrder: wholeOrder };
 }
 
 // A row of the delivery notes page: the note, its client's and its warehouse's names, and whether

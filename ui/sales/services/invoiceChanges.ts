@@ -7,7 +7,7 @@ import { getDatabase } from "../../data/handles";
 import type { invoice_items, invoices } from "../../data/records";
 import { reaches, roundMoney, toMillimes } from "../../data/money";
 import { deleteInvoiceAdvanceApplications } from "../../treasury/payments/advances";
-import { countsForInvoiceSql } from "../../treasury/payments/conditions";
+import { paidOnInvoiceOf } from "../../treasury/payments/conditions";
 import { refreshInvoicePaidTotals } from "../../treasury/payments/invoicePayments";
 import { clientDisplayNameSql } from "../../data/clientName";
 import { billedNoteLines } from "./deliveryLinePrices";
@@ -36,10 +36,9 @@ export interface InvoiceForEdit {
 // Paid amount per normalised invoice number, from the counting payments other than advances.
 export async function loadInvoicePaidIndex(executor: Executor = getDatabase()): Promise<InvoicePaidIndex> {
   // One row per paid invoice; a payment whose invoice no longer exists drops out of the join.
-  // The payment condition names reglements columns that invoices does not have.
   const paidInvoices = await executor.select<{ document_number: string; paid: number | null }>(
     `SELECT f.document_number, SUM(r.amount) AS paid FROM reglements r JOIN invoices f ON f.id = r.invoice_id
-     WHERE ${countsForInvoiceSql} AND r.type != 'avance' GROUP BY f.id`,
+     WHERE ${paidOnInvoiceOf("r")} GROUP BY f.id`,
   );
   const sums = new Map<string, number>();
   for (const row of paidInvoices) {

@@ -9,7 +9,7 @@ import { toLocalIsoDate } from "../../data/dates";
 import { normalizeDocumentNumber } from "../../data/documentNumbers";
 import { getDatabase } from "../../data/handles";
 import { exceeds, millimesSql, positiveAmount, requirePositiveAmount, roundMoney, TOLERANCE_MILLIMES } from "../../data/money";
-import { countsForInvoiceSql } from "./conditions";
+import { countsForInvoiceSql, paidOnInvoiceOf } from "./conditions";
 import { bookIncomingPayment, destinationForMethod, requireTransferAccount, type IncomingPaymentMethod } from "./incomingPayments";
 import { refreshInvoicePaidTotals, refuseAboveRestDue, refuseRaiseAboveRestDue } from "./invoicePayments";
 import { optionalId, optionalText } from "../values";
@@ -208,8 +208,7 @@ export async function getInvoiceRemaining(
   );
   if (!invoice) throw new Error("Facture client introuvable.");
   const [paid] = await executor.select<{ total: number | null }>(
-    `SELECT COALESCE(SUM(amount), 0) AS total FROM reglements
-     WHERE invoice_id = ? AND ${countsForInvoiceSql} AND type != 'avance' AND id != ?`,
+    `SELECT COALESCE(SUM(amount), 0) AS total FROM reglements WHERE invoice_id = ? AND ${paidOnInvoiceOf()} AND id != ?`,
     [invoiceId, excludeReglementId ?? -1],
   );
   const total = roundMoney(invoice.total_amount);

@@ -11,6 +11,14 @@ export function countsForInvoiceOf(alias: string): string {
   return `COALESCE(${alias}.counts_for_invoice, 1) = 1`;
 }
 
+// Whether a payment is part of what is paid on its invoice: it counts, and it is not an advance
+// itself (an advance's applications to the invoice are). Every paid total and rest due of a
+// customer invoice sums under it; `alias` names the reglements row, unqualified columns without.
+export function paidOnInvoiceOf(alias?: string): string {
+  const column = (name: string) => (alias ? `${alias}.${name}` : name);
+  return `(COALESCE(${column("counts_for_invoice")}, 1) = 1 AND ${column("type")} != 'avance')`;
+}
+
 // Whether a payment (alias r) is money actually received, the one rule of every sum of takings
 // (the dashboard, the payments page's total): neither the application of a credit note or an
 // advance, nor a payment whose instrument went unpaid, whether it is still unpaid, lost, or settled

@@ -6,7 +6,7 @@ import { getDatabase } from "../../data/handles";
 import { exceeds, requirePositiveAmount, roundMoney, toMillimes } from "../../data/money";
 import { computeInvoiceStatus } from "../../data/invoiceStatus";
 import { optionalId, optionalText } from "../values";
-import { countsForInvoiceSql } from "./conditions";
+import { paidOnInvoiceOf } from "./conditions";
 import { bookIncomingPayment, destinationForMethod, requireTransferAccount, type IncomingPaymentMethod } from "./incomingPayments";
 
 export interface InvoicePaymentInput {
@@ -28,8 +28,7 @@ export interface InvoicePaymentInput {
 // credit-note applications and settlements of unpaid instruments are included).
 export async function computeInvoicePaidTotal(invoiceId: number, executor: Executor = getDatabase()): Promise<number> {
   const [row] = await executor.select<{ total: number | null }>(
-    `SELECT COALESCE(SUM(amount), 0) AS total FROM reglements
-     WHERE invoice_id = ? AND ${countsForInvoiceSql} AND type != 'avance'`,
+    `SELECT COALESCE(SUM(amount), 0) AS total FROM reglements WHERE invoice_id = ? AND ${paidOnInvoiceOf()}`,
     [invoiceId],
   );
   return roundMoney(row?.total ?? 0);
