@@ -164,19 +164,13 @@ const wholeOrderPaid = {
 };
 
 describe("corrections of the sales chain, every figure read after each", () => {
-  it("an invoice of the whole order, paid: the note of the 6 saved unchanged keeps billing the whole order", async () => {
+  it.each([
+    ["the note of the 6", 1],
+    ["the note it names (the 4)", 0],
+  ])("an invoice of the whole order, paid: %s saved unchanged keeps billing the whole order", async (_note, index) => {
     const scene = await wholeOrderInvoice();
     await pay(scene, 120);
-    await saveNote(scene.notes[1], scene.client);
-    const figures = await figuresOf(scene);
-    expect(figures).toMatchObject(wholeOrderPaid);
-    expectAgreement(figures);
-  });
-
-  it("an invoice of the whole order, paid: the note it names (the 4) saved unchanged keeps billing the whole order", async () => {
-    const scene = await wholeOrderInvoice();
-    await pay(scene, 120);
-    await saveNote(scene.notes[0], scene.client);
+    await saveNote(scene.notes[index], scene.client);
     const figures = await figuresOf(scene);
     expect(figures).toMatchObject(wholeOrderPaid);
     expectAgreement(figures);
