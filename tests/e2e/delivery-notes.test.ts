@@ -187,7 +187,8 @@ it("delivers orders and quotations, makes manual notes, invoices, edits and dele
   expect(await first.getByRole("button", { name: "Supprimer" }).count()).toBe(0);
   await first.getByRole("button", { name: "Modifier" }).click();
   const editor = page.getByRole("dialog", { name: "Modifier le bon de livraison BL-00001" });
-  await editor.getByText(/Ce bon de livraison est rattaché à une facture client/).waitFor();
+  // The order's invoice bills the whole order: the editor says it keeps the order's lines.
+  await editor.getByText(/relève d'une facture de tout le bon de commande : le stock sera mis à jour automatiquement, la facture garde les lignes de la commande/).waitFor();
   expect(await editor.getByRole("table", { name: "Lignes" }).innerText()).toMatch(/Vis\s+2\s+10\.000 TND/);
   await editor.getByRole("button", { name: "Annuler" }).click();
 

@@ -60,7 +60,7 @@ async function holdNoteLinesAnswer(page: Page): Promise<{ arrived: Promise<void>
   const gate = new Promise<void>((resolve) => (release = resolve));
   const pattern = "**/__velmora/invoke";
   const handler = async (route: Route) => {
-    if (!(route.request().postData() ?? "").includes("note_price")) return route.fallback();
+    if (!(route.request().postData() ?? "").includes("delivery_note_number")) return route.fallback();
     await page.unroute(pattern, handler);
     arrive();
     await gate;

@@ -1,5 +1,6 @@
-// The status rule of an invoice (customer or supplier) from its total and paid amount.
-import { toMillimes } from "./money";
+// The status rule of an invoice (customer or supplier) from its total and paid amount, and the
+// refusal of a correction that would leave it paid beyond its total.
+import { exceeds, formatAmount, roundMoney, toMillimes } from "./money";
 
 export type InvoiceStatus = "unpaid" | "partially_paid" | "paid" | "cancelled";
 
@@ -12,4 +13,12 @@ export function computeInvoiceStatus(total: unknown, paid: unknown, currentStatu
   if (paidMillimes >= toMillimes(total)) return "paid";
   if (paidMillimes > 0) return "partially_paid";
   return "unpaid";
+}
+
+// The refusal of a correction (a line change, a rebuild from delivery notes) that would bring an
+// invoice's total below what is already paid on it, by more than the tolerance; null when the new
+// total still covers the paid amount. The same words for a customer's and a supplier's invoice.
+export function totalBelowPaidRefusal(invoiceNumber: string, newTotal: unknown, paid: unknown): string | null {
+  if (!exceeds(paid, newTotal)) return null;
+  return `Modification refusée : la facture ${invoiceNumber} passerait à ${formatAmount(roundMoney(newTotal))}, en dessous des ${formatAmount(roundMoney(paid))} déjà payés.`;
 }

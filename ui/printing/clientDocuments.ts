@@ -3,7 +3,6 @@
 import type { Executor } from "../data/database";
 import { roundMoney } from "../data/money";
 import { FALLBACK_LINE_TVA, priceDeliveryNoteLines } from "../sales/services/deliveryLinePrices";
-import { findInvoiceForDeliveryNote } from "../sales/services/deliveryNotes";
 import { computeLineTotal } from "../sales/services/totals";
 import { computeLineTotals } from "./printHelpers";
 import { CLIENT_PARTY_COLUMNS, clientParty } from "./printParty";
@@ -116,8 +115,7 @@ async function loadItemLines(tables: ClientDocumentTables, id: number, db: Execu
 // Delivery-note lines priced by the sales chain's rule (a bare line takes its invoice's, then its
 // order's values); a line whose article is missing is left out, as on the other documents.
 async function loadDeliveryNoteLines(id: number, db: Executor): Promise<PrintLine[]> {
-  const invoiceId = await findInvoiceForDeliveryNote(id, db);
-  const lines = await priceDeliveryNoteLines([id], invoiceId, db);
+  const lines = await priceDeliveryNoteLines([id], db);
   return lines
     .filter((line) => line.product_exists)
     .map((line) => ({

@@ -1,75 +1,52 @@
-// The delivery-note and sales-order lists. Delivery notes store no totals, so each line is valued
-// here, a missing price, discount or rate taken from the lowest-id line of the same article on the
-// note's invoice, then on its sales order, then from the article.
+// The delivery-note and sales-order lists. Delivery notes store no totals: each note has the one
+// value its invoice bills it at (`valueDeliveryNotes`), and counts as invoiced when an invoice bills
+// it (`NOTE_BILLING_SQL`), as on the delivery notes page and the invoice editor.
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
 import { roundMoney } from "../../data/money";
 import { clientDisplayNameSql } from "../../data/clientName";
-import { billsWholeOrderSql } from "../../sales/services/invoicedNotes";
+import { valueDeliveryNotes, type NoteSelection } from "../../sales/services/deliveryLinePrices";
+import { NOTE_BILLING_SQL } from "../../sales/services/invoicedNotes";
 import type { DeliveryNoteInvoicingMode, ReportFilters, ReportResult } from "./catalogue";
 import { addDateRangeConditions, buildWhereClause } from "./queryHelpers";
 import { amountOf, clientCodeSql } from "./reportRules";
 
 // NULL and '' both count as empty.
 const given = (column: string) => `NULLIF(${column}, '')`;
-const PRICE = `COALESCE(${given("l.unit_price")}, ${given("ii.unit_price")}, ${given("soi.unit_price")}, ${given("pr.sell_price")}, 0)`;
-const REMISE = `COALESCE(${given("l.remise")}, ${given("ii.remise")}, ${given("soi.remise")}, 0)`;
-const RATE = `COALESCE(${given("l.tva_rate")}, ${given("ii.tva_rate")}, ${given("soi.tva_rate")}, 19)`;
-const NET = `(COALESCE(l.quantity, 0) * ${PRICE} * (1 - ${REMISE} / 100.0))`;
 
-// One row per note: its lines joined once each, each fallback line the single lowest-id line of the
-// same article (grouped once, so a note line never meets two invoice or order lines).
-function deliveryNoteSums(where: string): string {
-  return `SELECT n.id, n.document_number, n.date, n.sales_order_id, n.invoice_id,
-                 ${clientDisplayNameSql} AS client_name, ${clientCodeSql("n.client_id")} AS client_code,
-                 COALESCE(SUM(${NET}), 0) AS ht,
-                 COALESCE(SUM(${NET} * ${RATE} / 100.0), 0) AS tva,
-                 COALESCE(SUM(${NET} * (1 + ${RATE} / 100.0)), 0) AS ttc
-          FROM delivery_notes n
-          LEFT JOIN clients c ON c.id = n.client_id
-          LEFT JOIN delivery_note_items l ON l.delivery_note_id = n.id
-          LEFT JOIN (SELECT invoice_id, product_id, MIN(id) AS id FROM invoice_items GROUP BY invoice_id, product_id) fi
-            ON fi.invoice_id = n.invoice_id AND fi.product_id = l.product_id
-          LEFT JOIN invoice_items ii ON ii.id = fi.id
-          LEFT JOIN (SELECT sales_order_id, product_id, MIN(id) AS id FROM sales_order_items GROUP BY sales_order_id, product_id) fo
-            ON fo.sales_order_id = n.sales_order_id AND fo.product_id = l.product_id
-          LEFT JOIN sales_order_items soi ON soi.id = fo.id
-          LEFT JOIN products pr ON pr.id = l.product_id
-          ${where}
-          GROUP BY n.id
-          ORDER BY n.date ASC, n.id ASC`;
-}
-
-interface NoteSums {
+interface NoteRow {
   id: number;
   document_number: string;
   date: string;
-  sales_order_id: number | null;
-  invoice_id: number | null;
   client_name: string | null;
   client_code: string;
+  invoiced: number;
   ht: number;
   tva: number;
   ttc: number;
 }
 
-async function selectNotes(fixed: string[], filters: ReportFilters, db: Executor): Promise<NoteSums[]> {
+// The notes that the fixed conditions and the period keep (alias dn), oldest first, each with its
+// value and whether an invoice bills it: two queries whatever the number of notes.
+async function selectNotes(fixed: string[], filters: ReportFilters, db: Executor): Promise<NoteRow[]> {
   const conditions = [...fixed];
   const params: unknown[] = [];
-  addDateRangeConditions(conditions, params, "n.date", filters);
-  return db.select<NoteSums>(deliveryNoteSums(buildWhereClause(conditions)), params);
-}
-
-// A note is invoiced by its own link, by an invoice naming it, or by an invoice that bills its whole
-// sales order, whatever the invoice's status. The invoices are read once and looked up in two sets.
-async function invoicedTest(db: Executor): Promise<(note: NoteSums) => boolean> {
-  const invoices = await db.select<{ delivery_note_id: number | null; billed_order_id: number | null }>(
-    `SELECT f.delivery_note_id, CASE WHEN ${billsWholeOrderSql("f")} THEN f.sales_order_id END AS billed_order_id FROM invoices f`,
-  );
-  const noteIds = new Set(invoices.map((invoice) => invoice.delivery_note_id).filter((id) => id !== null));
-  const orderIds = new Set(invoices.map((invoice) => invoice.billed_order_id).filter((id) => id !== null));
-  return (note) =>
-    note.invoice_id !== null || noteIds.has(note.id) || (note.sales_order_id !== null && orderIds.has(note.sales_order_id));
+  addDateRangeConditions(conditions, params, "dn.date", filters);
+  const selection: NoteSelection = { condition: conditions.length ? conditions.join(" AND ") : "1", params };
+  const [notes, values] = await Promise.all([
+    db.select<Omit<NoteRow, "ht" | "tva" | "ttc">>(
+      `SELECT dn.id, dn.document_number, dn.date, ${clientDisplayNameSql} AS client_name, ${clientCodeSql("dn.client_id")} AS client_code,
+              billing.note_id IS NOT NULL AS invoiced
+       FROM delivery_notes dn
+       LEFT JOIN clients c ON c.id = dn.client_id
+       LEFT JOIN (${NOTE_BILLING_SQL}) billing ON billing.note_id = dn.id
+       ${buildWhereClause(conditions)}
+       ORDER BY dn.date ASC, dn.id ASC`,
+      params,
+    ),
+    valueDeliveryNotes(selection, db),
+  ]);
+  return notes.map((note) => ({ ...note, ...(values.get(note.id) ?? { ht: 0, tva: 0, ttc: 0 }) }));
 }
 
 export async function getDeliveryNoteInvoicingReport(
@@ -78,7 +55,6 @@ export async function getDeliveryNoteInvoicingReport(
   db: Executor = getDatabase(),
 ): Promise<ReportResult> {
   const notes = await selectNotes([], filters, db);
-  const isInvoiced = await invoicedTest(db);
   const wanted = mode === "factures";
   return {
     columns: [
@@ -89,7 +65,7 @@ export async function getDeliveryNoteInvoicingReport(
       { key: "montant_ttc", header: mode === "factures" ? "Montant TTC" : "Montant", type: "currency" },
     ],
     rows: notes
-      .filter((note) => isInvoiced(note) === wanted)
+      .filter((note) => (Number(note.invoiced) === 1) === wanted)
       .map((note) => ({
         document_number: note.document_number,
         date: note.date,
@@ -124,7 +100,7 @@ function documentListRow(row: { client_name: string | null; document_number: str
 }
 
 export async function getDeliveryNoteListReport(filters: ReportFilters, db: Executor = getDatabase()): Promise<ReportResult> {
-  const notes = await selectNotes(["COALESCE(n.status, '') != 'cancelled'"], filters, db);
+  const notes = await selectNotes(["COALESCE(dn.status, '') != 'cancelled'"], filters, db);
   return { columns: [...documentListColumns("N° BL")], rows: notes.map(documentListRow) };
 }
 

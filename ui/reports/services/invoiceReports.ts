@@ -3,7 +3,7 @@ import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
 import { roundMoney } from "../../data/money";
 import { clientDisplayNameSql } from "../../data/clientName";
-import { countsForInvoiceOf } from "../../treasury/payments/conditions";
+import { countsForInvoiceOf, paidOnInvoiceOf } from "../../treasury/payments/conditions";
 import type { AdvanceSettlementMode, ReportColumn, ReportFilters, ReportResult, ReportRow } from "./catalogue";
 import { addDateRangeConditions, buildWhereClause } from "./queryHelpers";
 import { amountOf, clientCodeSql, remainderOpenSql, remainderSettledSql } from "./reportRules";
@@ -60,7 +60,7 @@ export async function getPaidInvoicesReport(filters: ReportFilters, db: Executor
   // The latest counting payment of every invoice, grouped once rather than looked up per row.
   const lastPayments = `LEFT JOIN (
       SELECT r.invoice_id, MAX(r.date) AS last_payment_date FROM reglements r
-      WHERE r.invoice_id IS NOT NULL AND ${countsForInvoiceOf("r")} AND COALESCE(r.type, '') != 'avance'
+      WHERE r.invoice_id IS NOT NULL AND ${paidOnInvoiceOf("r")}
       GROUP BY r.invoice_id) lp ON lp.invoice_id = i.id`;
   const rows = await selectRows(
     [NOT_CANCELLED, "i.total_amount > 0", remainderSettledSql("i.total_amount", INVOICE_PAID)],

@@ -8,8 +8,8 @@ import { getDatabase } from "../../data/handles";
 import { exceeds, requirePositiveAmount, roundMoney } from "../../data/money";
 import { registerCreditNoteHooks } from "../../treasury/creditNoteHooks";
 import { createExpense } from "../../treasury/expenses/expenses";
-import { countsForInvoiceSql } from "../../treasury/payments/conditions";
-import { refreshInvoicePaidTotals } from "../../treasury/payments/invoicePayments";
+import { paidOnInvoiceOf } from "../../treasury/payments/conditions";
+import { computeInvoicePaidTotal, refreshInvoicePaidTotals } from "../../treasury/payments/invoicePayments";
 import { failureText } from "../../treasury/values";
 import { refreshCreditNoteStatus } from "./creditNotes";
 import { computeCreditNoteStatus, creditNoteTotal } from "./creditNoteStatus";
@@ -176,13 +176,9 @@ async function storeRefund(input: RefundCreditNoteInput, executor: Executor): Pr
   });
 }
 
-// Rest to pay of an invoice: its total less every counting payment.
+// Rest to pay of an invoice: its total less what is paid on it.
 async function invoiceRest(invoiceId: number, total: number, executor: Executor): Promise<{ paid: number; rest: number }> {
-  const [row] = await executor.select<{ paid: number | null }>(
-    `SELECT COALESCE(SUM(amount), 0) AS paid FROM reglements WHERE invoice_id = ? AND ${countsForInvoiceSql}`,
-    [invoiceId],
-  );
-  const paid = roundMoney(row?.paid ?? 0);
+  const paid = await computeInvoicePaidTotal(invoiceId, executor);
   return { paid, rest: roundMoney(total - paid) };
 }
 
@@ -193,7 +189,7 @@ export async function listOpenInvoicesForClient(clientId: number, executor: Exec
     `SELECT i.id, i.document_number, i.date, i.total_amount, paid.amount AS paid
      FROM invoices i
      LEFT JOIN (SELECT invoice_id, SUM(amount) AS amount FROM reglements
-                WHERE invoice_id IN (SELECT id FROM invoices WHERE client_id = ?) AND ${countsForInvoiceSql}
+                WHERE invoice_id IN (SELECT id FROM invoices WHERE client_id = ?) AND ${paidOnInvoiceOf()}
                 GROUP BY invoice_id) paid ON paid.invoice_id = i.id
      WHERE i.client_id = ? ORDER BY i.created_at DESC, i.id DESC`,
     [clientId, clientId],

@@ -124,6 +124,8 @@ describe("editing a note of an invoiced order", () => {
 
     const loaded = await loadDeliveryNoteForEdit(noteId);
     expect(loaded?.linkedInvoiceId).toBe(invoiceId);
+    // "Créer Facture" on a note of an order bills the whole order: the editor says the invoice keeps its lines.
+    expect(loaded?.invoiceBillsWholeOrder).toBe(true);
     expect(loaded?.items).toMatchObject([{ product_id: vis, quantity: 3, unit_price: 12.5, tva_rate: 7, remise: 5, is_service: false }]);
     const items = (loaded?.items ?? []).map(({ product_id, quantity, unit_price, tva_rate, remise }) => ({ product_id, quantity, unit_price, tva_rate, remise }));
     await updateDeliveryNote(noteId, { client_id: client, date: "2024-06-30", items });

@@ -1,6 +1,7 @@
 // Delivery notes (BL-NNNNN): the document that takes goods out of stock. Every creator finalizes the
 // note at once (one stock exit per non-service line); a rewrite reverses and books the stock again
-// and rebuilds the invoice that took the note; a delete gives the stock back.
+// and, when it changed what the note bills, rebuilds the invoice that bills it; a delete gives the
+// stock back.
 import { addStockMovement, checkStockSufficiency } from "../../articles/services/stockLedger";
 import type { Executor } from "../../data/database";
 import { releaseSalesDocumentNumber } from "../../data/counters";
@@ -8,10 +9,10 @@ import { toLocalIsoDate } from "../../data/dates";
 import { getDatabase } from "../../data/handles";
 import { roundMoney } from "../../data/money";
 import { clientDisplayNameSql } from "../../data/clientName";
-import { priceDeliveryNoteLines, type PricedNoteLine } from "./deliveryLinePrices";
+import { billedNoteLines, priceDeliveryNoteLines, sameBilledLines, type PricedNoteLine } from "./deliveryLinePrices";
 import { HEADER_CLIENT_COLUMNS, positiveId } from "./documentLines";
 import { rebuildInvoiceFromDeliveryNotes } from "./invoiceChanges";
-import { billsWholeOrderSql } from "./invoicedNotes";
+import { findInvoiceBillingNote, invoiceBillsWholeOrder, NOTE_BILLING_SQL } from "./invoicedNotes";
 import { getDeliveredQuantitiesForOrder, getOrderedQuantities, refreshSalesOrderDeliveryStatus } from "./salesOrders";
 import { joinIdenticalCall } from "./identicalCalls";
 import { createWithNumber, generateDocumentNumber, type GuardedOutcome } from "./salesNumbers";
@@ -58,6 +59,8 @@ export interface DeliveryNoteForEdit {
   items: PricedNoteLine[];
   linesLocked: boolean;
   linkedInvoiceId: number | null;
+  // The invoice bills the note's whole sales order: it keeps the order's lines when the note changes.
+  invoiceBillsWholeOrder: boolean;
 }
 
 interface PricedDeliveryLine {
@@ -400,8 +403,11 @@ export async function checkStockShortfall(
 }
 
 // Rewrites the note's header and lines; a finalized note gets its stock reversed from the stored
-// lines and booked again from the new ones, and the invoice that took it is rebuilt. The same
-// rewrite sent twice at once books its corrections once.
+// lines and booked again from the new ones. The invoice that bills the note changes only by what the
+// note changed: when its lines bill what they billed before (the note saved unchanged, or with a new
+// date or client), the invoice is not touched; otherwise it is rebuilt (rebuildInvoiceFromDeliveryNotes),
+// which refuses a total below what is paid on it, and the whole rewrite with it. The same rewrite
+// sent twice at once books its corrections once.
 export function updateDeliveryNote(noteId: number, update: DeliveryNoteUpdate, executor: Executor = getDatabase()): Promise<void> {
   return joinIdenticalCall(executor, "updateDeliveryNote", [noteId, update], () => rewriteNote(noteId, update, executor));
 }
@@ -421,6 +427,8 @@ async function rewriteNote(noteId: number, update: DeliveryNoteUpdate, executor:
     });
     const finalized = note.status === "finalized";
     const correction = `Correction modification BL #${noteId}`;
+    const invoiceId = await findInvoiceBillingNote(noteId, tx);
+    const billedBefore = invoiceId === null ? [] : await billedNoteLines([noteId], tx);
     // The reversal reads the stored lines, so it runs before they are replaced.
     if (finalized) await reverseDeliveryNoteStock(noteId, note.warehouse_id, correction, tx);
     const notes = update.notes === undefined ? note.notes : update.notes || "";
@@ -433,8 +441,9 @@ async function rewriteNote(noteId: number, update: DeliveryNoteUpdate, executor:
     await tx.execute("DELETE FROM delivery_note_items WHERE delivery_note_id = ?", [noteId]);
     await insertPricedLines(noteId, lines, tx);
     if (finalized) await bookNoteStock(noteId, "OUT", await resolveWarehouseId(note.warehouse_id, tx), correction, tx);
-    const invoiceId = await findInvoiceForDeliveryNote(noteId, tx);
-    if (invoiceId !== null) await rebuildInvoiceFromDeliveryNotes(invoiceId, tx);
+    if (invoiceId !== null && !sameBilledLines(billedBefore, await billedNoteLines([noteId], tx))) {
+      await rebuildInvoiceFromDeliveryNotes(invoiceId, tx);
+    }
   });
 }
 
@@ -447,7 +456,7 @@ export async function deleteDeliveryNote(noteId: number, executor: Executor = ge
       [noteId],
     );
     if (!note) throw new Error("Bon de livraison introuvable.");
-    if ((await findInvoiceForDeliveryNote(noteId, tx)) !== null) {
+    if ((await findInvoiceBillingNote(noteId, tx)) !== null) {
       throw new Error("Suppression interdite : ce bon de livraison est rattaché à une facture client.");
     }
     if (note.status === "finalized") {
@@ -459,28 +468,6 @@ export async function deleteDeliveryNote(noteId: number, executor: Executor = ge
   });
 }
 
-// The invoice that took the note: its own link, else an invoice naming it, else the invoice that
-// bills its whole sales order.
-export async function findInvoiceForDeliveryNote(noteId: number, executor: Executor = getDatabase()): Promise<number | null> {
-  const [note] = await executor.select<{ invoice_id: number | null; sales_order_id: number | null }>(
-    "SELECT invoice_id, sales_order_id FROM delivery_notes WHERE id = ?",
-    [noteId],
-  );
-  if (!note) return null;
-  if (note.invoice_id !== null && note.invoice_id !== undefined) return note.invoice_id;
-  const [named] = await executor.select<{ id: number }>(
-    "SELECT id FROM invoices WHERE delivery_note_id = ? ORDER BY id ASC LIMIT 1",
-    [noteId],
-  );
-  if (named) return named.id;
-  if (note.sales_order_id === null || note.sales_order_id === undefined) return null;
-  const [ofOrder] = await executor.select<{ id: number }>(
-    `SELECT id FROM invoices f WHERE f.sales_order_id = ? AND ${billsWholeOrderSql("f")} ORDER BY id ASC LIMIT 1`,
-    [note.sales_order_id],
-  );
-  return ofOrder ? ofOrder.id : null;
-}
-
 // The note with its client and its lines, each priced as the invoice rebuild and the printed note
 // price it, so the editor shows and sends back what the note counts at.
 export async function loadDeliveryNoteForEdit(noteId: number, executor: Executor = getDatabase()): Promise<DeliveryNoteForEdit | null> {
@@ -489,9 +476,10 @@ export async function loadDeliveryNoteForEdit(noteId: number, executor: Executor
     [noteId],
   );
   if (!header) return null;
-  const linkedInvoiceId = await findInvoiceForDeliveryNote(noteId, executor);
-  const items = await priceDeliveryNoteLines([noteId], linkedInvoiceId, executor);
-  return { header, items, linesLocked: false, linkedInvoiceId };
+  const linkedInvoiceId = await findInvoiceBillingNote(noteId, executor);
+  const items = await priceDeliveryNoteLines([noteId], executor);
+  const wholeOrder = linkedInvoiceId !== null && (await invoiceBillsWholeOrder(linkedInvoiceId, executor));
+  return { header, items, linesLocked: false, linkedInvoiceId, invoiceBillsWholeOrder: wholeOrder };
 }
 
 // A row of the delivery notes page: the note, its client's and its warehouse's names, and whether
@@ -510,16 +498,14 @@ export interface DeliveryNoteListRow extends Record<string, unknown> {
   facture_exists: boolean;
 }
 
-// Every note, newest creation first then id descending, in one query: the invoices that name a
-// note and those of an order are grouped once and joined, not asked per note.
+// Every note, newest creation first then id descending, in one query: which invoice bills each note
+// is grouped once and joined (invoicedNotes.ts), not asked per note.
 export async function listDeliveryNotes(executor: Executor = getDatabase()): Promise<DeliveryNoteListRow[]> {
   const rows = await executor.select<Record<string, unknown>>(
-    `SELECT dn.*, ${clientDisplayNameSql} AS client_name, w.name AS warehouse_name,
-       (dn.invoice_id IS NOT NULL OR fn.delivery_note_id IS NOT NULL OR fo.sales_order_id IS NOT NULL) AS facture_exists
+    `SELECT dn.*, ${clientDisplayNameSql} AS client_name, w.name AS warehouse_name, billing.note_id IS NOT NULL AS facture_exists
      FROM delivery_notes dn LEFT JOIN clients c ON c.id = dn.client_id
      LEFT JOIN warehouses w ON w.id = dn.warehouse_id
-     LEFT JOIN (SELECT DISTINCT delivery_note_id FROM invoices WHERE delivery_note_id IS NOT NULL) fn ON fn.delivery_note_id = dn.id
-     LEFT JOIN (SELECT DISTINCT f.sales_order_id FROM invoices f WHERE ${billsWholeOrderSql("f")}) fo ON fo.sales_order_id = dn.sales_order_id
+     LEFT JOIN (${NOTE_BILLING_SQL}) billing ON billing.note_id = dn.id
      ORDER BY dn.created_at DESC, dn.id DESC`,
   );
   return rows.map((row) => ({ ...row, facture_exists: Number(row.facture_exists) === 1 }) as DeliveryNoteListRow);

@@ -100,12 +100,14 @@ describe("invoice changes", () => {
     expect((await one<{ total_amount: number }>("SELECT total_amount FROM invoices WHERE id = ?", [invoiceId])).total_amount).toBe(75.375);
     await pay(invoiceId, client, 75.375);
 
-    // The first note is rewritten with its own price (its new lines now come last); the second
-    // keeps lines without a price.
+    // The first note is rewritten with its own price, the one it was billed at: it bills what it
+    // billed, so the invoice is left as it is; the second keeps lines without a price.
+    const billed = await rows("SELECT * FROM invoice_items WHERE invoice_id = ? ORDER BY id", [invoiceId]);
     await updateDeliveryNote(first, { client_id: client, date: "2024-03-05", items: [{ product_id: a, quantity: 2, unit_price: 12.5, tva_rate: 19 }] });
-    expect(await rows("SELECT quantity, unit_price, tva_rate, total FROM invoice_items WHERE invoice_id = ? ORDER BY id", [invoiceId])).toEqual([
-      { quantity: 3, unit_price: 12.5, tva_rate: 19, total: 37.5 },
+    expect(await rows("SELECT * FROM invoice_items WHERE invoice_id = ? ORDER BY id", [invoiceId])).toEqual(billed);
+    expect(billed).toMatchObject([
       { quantity: 2, unit_price: 12.5, tva_rate: 19, total: 25 },
+      { quantity: 3, unit_price: 12.5, tva_rate: 19, total: 37.5 },
     ]);
     expect(await one("SELECT total_amount, paid_amount, status FROM invoices WHERE id = ?", [invoiceId])).toEqual({
       total_amount: 75.375,
@@ -113,8 +115,13 @@ describe("invoice changes", () => {
       status: "paid",
     });
 
-    // A larger delivery raises the total; the paid status follows.
+    // A larger delivery rebuilds the invoice from both notes (the first one's new lines now come
+    // last) and raises the total; the paid status follows.
     await updateDeliveryNote(first, { client_id: client, date: "2024-03-05", items: [{ product_id: a, quantity: 3, unit_price: 12.5, tva_rate: 19 }] });
+    expect(await rows("SELECT quantity, unit_price, total FROM invoice_items WHERE invoice_id = ? ORDER BY id", [invoiceId])).toEqual([
+      { quantity: 3, unit_price: 12.5, total: 37.5 },
+      { quantity: 3, unit_price: 12.5, total: 37.5 },
+    ]);
     expect(await one("SELECT total_amount, status FROM invoices WHERE id = ?", [invoiceId])).toEqual({ total_amount: 90.25, status: "partially_paid" });
     expect(await getDeliveredQuantitiesForInvoice(invoiceId)).toEqual(new Map([[a, 6]]));
   });

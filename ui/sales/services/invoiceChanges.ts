@@ -7,14 +7,14 @@ import { getDatabase } from "../../data/handles";
 import type { invoice_items, invoices } from "../../data/records";
 import { reaches, roundMoney, toMillimes } from "../../data/money";
 import { deleteInvoiceAdvanceApplications } from "../../treasury/payments/advances";
-import { countsForInvoiceSql } from "../../treasury/payments/conditions";
+import { paidOnInvoiceOf } from "../../treasury/payments/conditions";
 import { refreshInvoicePaidTotals } from "../../treasury/payments/invoicePayments";
 import { clientDisplayNameSql } from "../../data/clientName";
-import { FALLBACK_LINE_TVA, priceDeliveryNoteLines } from "./deliveryLinePrices";
+import { billedNoteLines } from "./deliveryLinePrices";
 import { HEADER_CLIENT_COLUMNS, insertPricedLines, pricedLineOf, selectLinesWithNames, type PricedLine, type PricedLineInput } from "./documentLines";
-import { computeInvoiceStatus } from "../../data/invoiceStatus";
-import { invoiceBillsNoteSql } from "./invoicedNotes";
-import { computeDocumentTotals, computeLineTotal, storedStamp } from "./totals";
+import { computeInvoiceStatus, totalBelowPaidRefusal } from "../../data/invoiceStatus";
+import { invoiceBillsNoteSql, invoiceBillsWholeOrder, notesBilledBy } from "./invoicedNotes";
+import { computeDocumentTotals, storedStamp } from "./totals";
 
 export interface InvoicePaidIndex {
   paidForInvoiceDocument(invoiceNumber: string | null | undefined): number;
@@ -36,10 +36,9 @@ export interface InvoiceForEdit {
 // Paid amount per normalised invoice number, from the counting payments other than advances.
 export async function loadInvoicePaidIndex(executor: Executor = getDatabase()): Promise<InvoicePaidIndex> {
   // One row per paid invoice; a payment whose invoice no longer exists drops out of the join.
-  // The payment condition names reglements columns that invoices does not have.
   const paidInvoices = await executor.select<{ document_number: string; paid: number | null }>(
     `SELECT f.document_number, SUM(r.amount) AS paid FROM reglements r JOIN invoices f ON f.id = r.invoice_id
-     WHERE ${countsForInvoiceSql} AND r.type != 'avance' GROUP BY f.id`,
+     WHERE ${paidOnInvoiceOf("r")} GROUP BY f.id`,
   );
   const sums = new Map<string, number>();
   for (const row of paidInvoices) {
@@ -73,27 +72,39 @@ export async function loadInvoiceForEdit(id: number, executor: Executor = getDat
   };
 }
 
-async function writeAmounts(invoiceId: number, lines: PricedLine[], stamp: number, tx: Executor): Promise<void> {
-  const totals = computeDocumentTotals(lines, { stamp, mode: "document", givenLineTotals: true });
+interface InvoiceToRewrite {
+  id: number;
+  document_number: string;
+  paid_amount: number | null;
+  timbre_fiscal: number | null;
+}
+
+// Rewrites the invoice's lines and amounts (TVA rounded once, the stored stamp kept), then its paid
+// state. A total that would fall below what is paid on the invoice is refused before any write, so
+// no correction leaves an invoice paid beyond its total.
+async function rewriteLines(invoice: InvoiceToRewrite, lines: PricedLine[], tx: Executor): Promise<void> {
+  const totals = computeDocumentTotals(lines, { stamp: storedStamp(invoice.timbre_fiscal), mode: "document", givenLineTotals: true });
+  const refusal = totalBelowPaidRefusal(invoice.document_number, totals.totalAmount, paidOf(invoice, await loadInvoicePaidIndex(tx)));
+  if (refusal !== null) throw new Error(refusal);
   await tx.execute("UPDATE invoices SET subtotal = ?, tva_rate = ?, tva_amount = ?, total_amount = ? WHERE id = ?", [
     totals.subtotal,
     totals.tvaRatio,
     totals.tvaAmount,
     totals.totalAmount,
-    invoiceId,
+    invoice.id,
   ]);
-  await tx.execute("DELETE FROM invoice_items WHERE invoice_id = ?", [invoiceId]);
-  await insertPricedLines("invoice_items", invoiceId, lines, tx);
+  await tx.execute("DELETE FROM invoice_items WHERE invoice_id = ?", [invoice.id]);
+  await insertPricedLines("invoice_items", invoice.id, lines, tx);
+  await refreshInvoicePaidTotals(invoice.id, tx);
 }
 
+const INVOICE_TO_REWRITE = "SELECT id, document_number, total_amount, paid_amount, timbre_fiscal, status FROM invoices WHERE id = ?";
+
 // Rewrites the header and, until the invoice is fully paid, its lines and amounts (TVA rounded once,
-// the stored stamp kept). No delivery note and no stock is touched.
+// the stored stamp kept), never below what is paid on it. No delivery note and no stock is touched.
 export async function updateInvoice(id: number, update: InvoiceUpdate, executor: Executor = getDatabase()): Promise<void> {
   await executor.transaction(async (tx) => {
-    const [invoice] = await tx.select<{ document_number: string; total_amount: number; paid_amount: number; timbre_fiscal: number | null }>(
-      "SELECT document_number, total_amount, paid_amount, timbre_fiscal, status FROM invoices WHERE id = ?",
-      [id],
-    );
+    const [invoice] = await tx.select<InvoiceToRewrite & { total_amount: number }>(INVOICE_TO_REWRITE, [id]);
     if (!invoice) throw new Error("Facture client introuvable.");
     const items = update.items ?? [];
     const header = [update.client_id, update.date, update.notes || ""];
@@ -104,40 +115,21 @@ export async function updateInvoice(id: number, update: InvoiceUpdate, executor:
     }
     if (items.length === 0) throw new Error("Ajoutez au moins un article.");
     await tx.execute("UPDATE invoices SET client_id = ?, date = ?, notes = ? WHERE id = ?", [...header, id]);
-    await writeAmounts(id, items.map((item) => pricedLineOf(item, 0)), storedStamp(invoice.timbre_fiscal), tx);
-    await refreshInvoicePaidTotals(id, tx);
+    await rewriteLines(invoice, items.map((item) => pricedLineOf(item, 0)), tx);
   });
 }
 
-// Rebuilds the lines and amounts from the invoice's delivery notes (stamp kept), then its paid
-// state. Note lines are priced as the printed note prices them (deliveryLinePrices.ts), so a
-// rebuild keeps the prices the invoice was made with.
+// Rebuilds an invoice of delivery notes from every note it bills (invoicedNotes.ts), each line at
+// the price the note counts at (deliveryLinePrices.ts), so a rebuild keeps the prices the invoice
+// was made with; then its paid state. An invoice of a whole sales order bills the order's lines,
+// whatever its notes become, and is left as it is; so is an invoice without notes.
 export async function rebuildInvoiceFromDeliveryNotes(invoiceId: number, executor: Executor = getDatabase()): Promise<void> {
   await executor.transaction(async (tx) => {
-    const [invoice] = await tx.select<{ timbre_fiscal: number | null; delivery_note_id: number | null }>(
-      "SELECT timbre_fiscal, delivery_note_id FROM invoices WHERE id = ?",
-      [invoiceId],
-    );
-    if (!invoice) return;
-    const notes = await tx.select<{ id: number }>(
-      "SELECT id FROM delivery_notes WHERE invoice_id = ? OR id = ? ORDER BY id ASC",
-      [invoiceId, invoice.delivery_note_id ?? -1],
-    );
+    const [invoice] = await tx.select<InvoiceToRewrite>(INVOICE_TO_REWRITE, [invoiceId]);
+    if (!invoice || (await invoiceBillsWholeOrder(invoiceId, tx))) return;
+    const notes = await notesBilledBy(invoiceId, tx);
     if (notes.length === 0) return;
-    // Lines whose article is gone are left out, as on the printed invoice.
-    const lines = (await priceDeliveryNoteLines(notes.map((note) => note.id), invoiceId, tx)).filter((line) => line.product_exists);
-    const rebuilt: PricedLine[] = lines.map((line) => {
-      const priced = {
-        product_id: line.product_id,
-        quantity: line.quantity,
-        unit_price: line.unit_price,
-        tva_rate: line.tva_rate ?? FALLBACK_LINE_TVA,
-        remise: line.remise,
-      };
-      return { ...priced, total: computeLineTotal(priced) };
-    });
-    await writeAmounts(invoiceId, rebuilt, storedStamp(invoice.timbre_fiscal), tx);
-    await refreshInvoicePaidTotals(invoiceId, tx);
+    await rewriteLines(invoice, await billedNoteLines(notes, tx), tx);
   });
 }
 

@@ -1,7 +1,12 @@
-// Which delivery notes an invoice bills. An invoice made from delivery notes bills the notes linked
-// to it (and the one it names), even when it records their sales order; an invoice made from a sales
-// order bills the ordered quantities, so every note of that order counts as billed by it. SQL
-// conditions on the aliases the caller gives; the aliases are fixed text of the callers.
+// Which delivery notes an invoice bills: the one rule that invoice creation, the delivery notes
+// page, the invoice editor's offer, the rebuild after a note is saved, the invoice details and the
+// reports all read. An invoice made from delivery notes bills the notes linked to it (and the one
+// it names), even when it records their sales order; an invoice made from a sales order bills the
+// ordered quantities, so every note of that order counts as billed by it, and its lines stay the
+// order's whatever its notes become. SQL conditions on the aliases the caller gives; the aliases
+// are fixed text of the callers.
+import type { Executor } from "../../data/database";
+import { getDatabase } from "../../data/handles";
 
 // The invoice bills its whole sales order.
 export function billsWholeOrderSql(invoice: string): string {
@@ -20,4 +25,36 @@ export function noteNotInvoicedSql(note: string): string {
   return `(${note}.invoice_id IS NULL
     AND NOT EXISTS (SELECT 1 FROM invoices nb WHERE nb.delivery_note_id = ${note}.id)
     AND NOT EXISTS (SELECT 1 FROM invoices nb WHERE nb.sales_order_id = ${note}.sales_order_id AND ${billsWholeOrderSql("nb")}))`;
+}
+
+// Every delivery note that an invoice bills, with that invoice (columns note_id, invoice_id): its
+// own link first, else the invoice naming it, else the invoice of its whole sales order (the lowest
+// id of each). The invoices are grouped once, so a list joins this without a lookup per note.
+export const NOTE_BILLING_SQL = `SELECT bn.id AS note_id, COALESCE(bn.invoice_id, named.invoice_id, whole.invoice_id) AS invoice_id
+  FROM delivery_notes bn
+  LEFT JOIN (SELECT delivery_note_id, MIN(id) AS invoice_id FROM invoices WHERE delivery_note_id IS NOT NULL GROUP BY delivery_note_id) named
+    ON named.delivery_note_id = bn.id
+  LEFT JOIN (SELECT bf.sales_order_id, MIN(bf.id) AS invoice_id FROM invoices bf WHERE ${billsWholeOrderSql("bf")} GROUP BY bf.sales_order_id) whole
+    ON whole.sales_order_id = bn.sales_order_id
+  WHERE COALESCE(bn.invoice_id, named.invoice_id, whole.invoice_id) IS NOT NULL`;
+
+// The invoice that bills the note, or null when none does (an unknown note included).
+export async function findInvoiceBillingNote(noteId: number, executor: Executor = getDatabase()): Promise<number | null> {
+  const [row] = await executor.select<{ invoice_id: number }>(`SELECT invoice_id FROM (${NOTE_BILLING_SQL}) WHERE note_id = ?`, [noteId]);
+  return row ? Number(row.invoice_id) : null;
+}
+
+// Whether the invoice bills its whole sales order (false for an unknown invoice).
+export async function invoiceBillsWholeOrder(invoiceId: number, executor: Executor): Promise<boolean> {
+  const [row] = await executor.select<{ whole: number }>(`SELECT ${billsWholeOrderSql("f")} AS whole FROM invoices f WHERE f.id = ?`, [invoiceId]);
+  return Number(row?.whole) === 1;
+}
+
+// The ids of the notes the invoice bills, in ascending id.
+export async function notesBilledBy(invoiceId: number, executor: Executor): Promise<number[]> {
+  const notes = await executor.select<{ id: number }>(
+    `SELECT dn.id FROM delivery_notes dn JOIN invoices f ON f.id = ? WHERE ${invoiceBillsNoteSql("f", "dn")} ORDER BY dn.id ASC`,
+    [invoiceId],
+  );
+  return notes.map((note) => Number(note.id));
 }

@@ -10,12 +10,12 @@ import type { Executor } from "../../data/database";
 import { toLocalIsoDate } from "../../data/dates";
 import { getDatabase } from "../../data/handles";
 import { roundMoney } from "../../data/money";
-import { FALLBACK_LINE_TVA, priceDeliveryNoteLines } from "./deliveryLinePrices";
+import { billedNoteLines, FALLBACK_LINE_TVA, priceDeliveryNoteLines, valueDeliveryNotes } from "./deliveryLinePrices";
 import { insertPricedLines, positiveId, pricedLineOf, type PricedLine, type PricedLineInput } from "./documentLines";
 import { joinIdenticalCall } from "./identicalCalls";
 import { billsWholeOrderSql, noteNotInvoicedSql } from "./invoicedNotes";
 import { createWithNumber, generateDocumentNumber, type GuardedOutcome } from "./salesNumbers";
-import { clampPercent, computeDocumentTotals, computeLineTotal, readNumber, TIMBRE_FISCAL_AMOUNT, type DocumentTotals } from "./totals";
+import { clampPercent, computeDocumentTotals, readNumber, TIMBRE_FISCAL_AMOUNT, type DocumentTotals } from "./totals";
 
 export interface InvoiceableDeliveryNote {
   id: number;
@@ -144,29 +144,17 @@ interface NoteToInvoice {
   totals: DocumentTotals;
 }
 
-// The note priced for its invoice: each line from the note, else the article's price, at 19 % unless
-// the line has a rate.
+// The note priced for its invoice as every road prices a note (deliveryLinePrices.ts): each line
+// from the note, else its order's line, else the article's price, at 19 % unless a line gives a rate.
 async function readNoteToInvoice(noteId: number, executor: Executor): Promise<{ refusal: string } | { note: NoteToInvoice }> {
   const [note] = await executor.select<{ client_id: number; notes: string | null }>(
     "SELECT client_id, notes FROM delivery_notes WHERE id = ?",
     [noteId],
   );
   if (!note) return { refusal: "Bon de livraison introuvable" };
-  const rows = await executor.select<{ product_id: number; quantity: number; unit_price: number | null; sell_price: number | null; tva_rate: number | null; remise: number | null }>(
-    "SELECT dni.product_id, dni.quantity, dni.unit_price, p.sell_price, dni.tva_rate, dni.remise FROM delivery_note_items dni " +
-      "JOIN products p ON p.id = dni.product_id WHERE dni.delivery_note_id = ? ORDER BY dni.id ASC",
-    [noteId],
-  );
-  if (rows.length === 0) return { refusal: "Le bon de livraison n'a aucune ligne article ; impossible de créer la facture." };
-  const priced = rows.map((row) => ({
-    product_id: row.product_id,
-    quantity: Number(row.quantity),
-    unit_price: roundMoney(row.unit_price ?? row.sell_price ?? 0),
-    tva_rate: Number(row.tva_rate ?? 19),
-    remise: clampPercent(row.remise),
-  }));
-  const totals = computeDocumentTotals(priced, { stamp: TIMBRE_FISCAL_AMOUNT, mode: "document" });
-  const lines: PricedLine[] = priced.map((line, i) => ({ ...line, total: totals.lineTotals[i] }));
+  const lines = await billedNoteLines([noteId], executor);
+  if (lines.length === 0) return { refusal: "Le bon de livraison n'a aucune ligne article ; impossible de créer la facture." };
+  const totals = computeDocumentTotals(lines, { stamp: TIMBRE_FISCAL_AMOUNT, mode: "document", givenLineTotals: true });
   return { note: { client_id: note.client_id, notes: note.notes, lines, totals } };
 }
 
@@ -321,7 +309,7 @@ export async function createInvoiceFromSalesOrder(
 }
 
 // The client's delivery notes that are neither cancelled nor invoiced, newest first, with their
-// line count and their HT at the prices their lines are invoiced at (`priceDeliveryNoteLines`).
+// line count and their HT at the prices their lines are invoiced at (`valueDeliveryNotes`).
 export async function listInvoiceableDeliveryNotes(clientId: number, executor: Executor = getDatabase()): Promise<InvoiceableDeliveryNote[]> {
   const notes = await executor.select<Omit<InvoiceableDeliveryNote, "total_ht">>(
     `SELECT dn.id, dn.document_number, dn.date, dn.status, dn.sales_order_id,
@@ -331,11 +319,8 @@ export async function listInvoiceableDeliveryNotes(clientId: number, executor: E
      ORDER BY dn.date DESC, dn.id DESC`,
     [clientId],
   );
-  const sums = new Map<number, number>();
-  for (const line of await priceDeliveryNoteLines(notes.map((note) => note.id), null, executor)) {
-    sums.set(line.delivery_note_id, (sums.get(line.delivery_note_id) ?? 0) + computeLineTotal(line));
-  }
-  return notes.map((note) => ({ ...note, line_count: Number(note.line_count), total_ht: roundMoney(sums.get(note.id) ?? 0) }));
+  const values = await valueDeliveryNotes(notes.map((note) => note.id), executor);
+  return notes.map((note) => ({ ...note, line_count: Number(note.line_count), total_ht: values.get(note.id)?.ht ?? 0 }));
 }
 
 // The lines of the chosen notes as the editor offers them, priced by `priceDeliveryNoteLines` (the
@@ -344,7 +329,7 @@ export async function listInvoiceableDeliveryNotes(clientId: number, executor: E
 // are not invoiced yet, so no invoice's lines come into the chain.
 export async function getDeliveryNoteLinesForInvoicing(noteIds: unknown[], executor: Executor = getDatabase()): Promise<InvoicingLine[]> {
   const ids = noteIds.map((id) => positiveId(id)).filter((id): id is number => id !== null);
-  const lines = (await priceDeliveryNoteLines(ids, null, executor)).sort((a, b) => a.delivery_note_id - b.delivery_note_id);
+  const lines = (await priceDeliveryNoteLines(ids, executor)).sort((a, b) => a.delivery_note_id - b.delivery_note_id);
   return lines.map((line) => ({
     delivery_note_id: line.delivery_note_id,
     delivery_note_number: line.delivery_note_number,

@@ -303,9 +303,10 @@ describe("an unpaid cheque whose payment changes", () => {
     ["raised above the invoice at the bank, then unpaid and settled", [actions.deposit, refused(change(600), "Montant trop élevé : reste à payer 500.000 TND."), actions.unpaid, actions.settle], 500, 500],
     ["lowered while unpaid, then settled", [actions.deposit, actions.unpaid, change(300), actions.settle], 300, 300],
     ["paid again in cash while unpaid, then settled", [actions.deposit, actions.unpaid, payCash, refused(actions.settle, "Montant trop élevé : reste à payer 0.000 TND."), actions.lose], 500, 500],
-    ["paid in part in cash while unpaid, then raised", [actions.deposit, actions.unpaid, async () => {
+    // Saved again at its own 500 it is accepted: only what a change adds is held within the rest.
+    ["paid in part in cash while unpaid, then saved unchanged and raised", [actions.deposit, actions.unpaid, async () => {
       await recordInvoicePayment({ invoiceId, clientId, clientName: "Société Alpha", invoiceNumber: "FC-00007", amount: 200, date: "2024-03-20", paymentMethod: "cash" });
-    }, refused(change(500), "Montant trop élevé : reste à payer 300.000 TND."), change(300), actions.settle], 500, 500],
+    }, change(500), refused(change(600), "Montant trop élevé : reste à payer 300.000 TND."), change(300), actions.settle], 500, 500],
   ];
   it.each(cases)("%s", async (_case, steps, paid, cash) => {
     const id = await chequeIn("en_portefeuille");

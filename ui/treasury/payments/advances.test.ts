@@ -207,6 +207,19 @@ describe("changing and deleting applications", () => {
     );
   });
 
+  it("holds only what a change adds within the rest due: saved unchanged or lowered on an invoice paid beyond its total, it passes", async () => {
+    const invoiceId = await addInvoice(db, clientId, 200);
+    const { applicationReglementId: id } = await applyAdvanceToInvoice({ invoiceId, amount: 150 });
+    // A total that fell below what is paid, as older data may hold.
+    await db.execute("UPDATE invoices SET total_amount = 100 WHERE id = ?", [invoiceId]);
+    await updateAdvanceApplication({ applicationReglementId: id, amount: 150 });
+    await updateAdvanceApplication({ applicationReglementId: id, amount: 120 });
+    expect(await rows(db, "SELECT amount FROM reglements WHERE id = ?", [id])).toEqual([{ amount: 120 }]);
+    await expect(updateAdvanceApplication({ applicationReglementId: id, amount: 130 })).rejects.toThrow(
+      "Montant trop élevé : reste à payer 100.000 TND.",
+    );
+  });
+
   it("keeps the old application whole when the new plan falls short", async () => {
     const invoiceId = await addInvoice(db, clientId, 1000);
     const { applicationReglementId: id } = await applyAdvanceToInvoice({ invoiceId, amount: 150 });

@@ -9,9 +9,9 @@ import { toLocalIsoDate } from "../../data/dates";
 import { normalizeDocumentNumber } from "../../data/documentNumbers";
 import { getDatabase } from "../../data/handles";
 import { exceeds, millimesSql, positiveAmount, requirePositiveAmount, roundMoney, TOLERANCE_MILLIMES } from "../../data/money";
-import { countsForInvoiceSql } from "./conditions";
+import { countsForInvoiceSql, paidOnInvoiceOf } from "./conditions";
 import { bookIncomingPayment, destinationForMethod, requireTransferAccount, type IncomingPaymentMethod } from "./incomingPayments";
-import { refreshInvoicePaidTotals, refuseAboveRestDue } from "./invoicePayments";
+import { refreshInvoicePaidTotals, refuseAboveRestDue, refuseRaiseAboveRestDue } from "./invoicePayments";
 import { optionalId, optionalText } from "../values";
 
 export interface OpenAdvance {
@@ -208,8 +208,7 @@ export async function getInvoiceRemaining(
   );
   if (!invoice) throw new Error("Facture client introuvable.");
   const [paid] = await executor.select<{ total: number | null }>(
-    `SELECT COALESCE(SUM(amount), 0) AS total FROM reglements
-     WHERE invoice_id = ? AND ${countsForInvoiceSql} AND type != 'avance' AND id != ?`,
+    `SELECT COALESCE(SUM(amount), 0) AS total FROM reglements WHERE invoice_id = ? AND ${paidOnInvoiceOf()} AND id != ?`,
     [invoiceId, excludeReglementId ?? -1],
   );
   const total = roundMoney(invoice.total_amount);
@@ -359,7 +358,8 @@ export async function updateAdvanceApplication(
       type: string;
       payment_method: string;
       date: string | null;
-    }>("SELECT id, client_id, invoice_id, type, payment_method, date FROM reglements WHERE id = ?", [
+      amount: number;
+    }>("SELECT id, client_id, invoice_id, type, payment_method, date, amount FROM reglements WHERE id = ?", [
       update.applicationReglementId,
     ]);
     if (!row) throw new Error("Règlement introuvable.");
@@ -374,7 +374,7 @@ export async function updateAdvanceApplication(
     const cap = roundMoney((await getAvailableAdvanceBalance(row.client_id, tx)) + (own?.total ?? 0));
     if (exceeds(amount, cap)) throw new Error(`Montant trop élevé : avance disponible ${money(cap)} TND.`);
     const { reste } = await getInvoiceRemaining(invoiceId, row.id, tx);
-    refuseAboveRestDue(amount, reste);
+    refuseRaiseAboveRestDue(amount, roundMoney(row.amount), reste);
     const date = (update.date ?? "").trim() || (row.date ?? "").trim() || toLocalIsoDate();
 
     await undoAdvanceAllocations(row.id, tx);

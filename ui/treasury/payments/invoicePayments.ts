@@ -3,10 +3,10 @@
 import type { Executor } from "../../data/database";
 import { normalizeDocumentNumber } from "../../data/documentNumbers";
 import { getDatabase } from "../../data/handles";
-import { exceeds, requirePositiveAmount, roundMoney } from "../../data/money";
+import { exceeds, requirePositiveAmount, roundMoney, toMillimes } from "../../data/money";
 import { computeInvoiceStatus } from "../../data/invoiceStatus";
 import { optionalId, optionalText } from "../values";
-import { countsForInvoiceSql } from "./conditions";
+import { paidOnInvoiceOf } from "./conditions";
 import { bookIncomingPayment, destinationForMethod, requireTransferAccount, type IncomingPaymentMethod } from "./incomingPayments";
 
 export interface InvoicePaymentInput {
@@ -28,8 +28,7 @@ export interface InvoicePaymentInput {
 // credit-note applications and settlements of unpaid instruments are included).
 export async function computeInvoicePaidTotal(invoiceId: number, executor: Executor = getDatabase()): Promise<number> {
   const [row] = await executor.select<{ total: number | null }>(
-    `SELECT COALESCE(SUM(amount), 0) AS total FROM reglements
-     WHERE invoice_id = ? AND ${countsForInvoiceSql} AND type != 'avance'`,
+    `SELECT COALESCE(SUM(amount), 0) AS total FROM reglements WHERE invoice_id = ? AND ${paidOnInvoiceOf()}`,
     [invoiceId],
   );
   return roundMoney(row?.total ?? 0);
@@ -52,6 +51,14 @@ export async function refreshInvoicePaidTotals(invoiceId: number, executor: Exec
 // The cap of every amount that pays an invoice: at most the rest due, within the tolerance.
 export function refuseAboveRestDue(amount: number, rest: number): void {
   if (exceeds(amount, rest)) throw new Error(`Montant trop élevé : reste à payer ${Math.max(0, rest).toFixed(3)} TND.`);
+}
+
+// The cap of a change to a payment, `rest` being what is left to pay without it: only what the
+// change adds is held within the rest due, so a payment saved unchanged, or lowered, is never
+// refused (an invoice whose total fell, or a bounced cheque waiting for its settlement, may leave
+// less than its stored amount to pay).
+export function refuseRaiseAboveRestDue(amount: number, stored: number, rest: number): void {
+  if (toMillimes(amount) > toMillimes(stored)) refuseAboveRestDue(amount, rest);
 }
 
 // Books one payment: a cheque or bill goes to the portfolio and moves no money until it is cashed.

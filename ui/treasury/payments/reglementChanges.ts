@@ -4,13 +4,13 @@
 // operation checks everything first and writes in one transaction.
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
-import { exceeds, positiveAmount, roundMoney } from "../../data/money";
+import { exceeds, positiveAmount, roundMoney, toMillimes } from "../../data/money";
 import { creditNoteHooks } from "../creditNoteHooks";
 import { optionalId, optionalText } from "../values";
-import { countAdvanceAllocations, deleteAdvanceApplication, isAdvanceApplication, updateAdvanceApplication } from "./advances";
+import { countAdvanceAllocations, deleteAdvanceApplication, getInvoiceRemaining, isAdvanceApplication, updateAdvanceApplication } from "./advances";
 import { countsForInvoiceSql } from "./conditions";
 import { TRANSFER_ACCOUNT_REQUIRED } from "./incomingPayments";
-import { refreshInvoicePaidTotals, refuseAboveRestDue } from "./invoicePayments";
+import { refreshInvoicePaidTotals, refuseRaiseAboveRestDue } from "./invoicePayments";
 
 export interface ReglementPermission {
   canDelete?: boolean;
@@ -217,21 +217,17 @@ export async function updateReglement(input: ReglementUpdateInput, executor: Exe
       }
     }
     // A payment whose instrument came back unpaid counts again once that instrument is settled, by a
-    // settlement of its amount: its amount stays within the rest due too.
+    // settlement of its amount: what a change adds to it stays within the rest due too.
     const returnsToInvoice = row.counts_for_invoice === 1 || row.instrument_status === "impaye";
     if (row.invoice_id !== null && row.invoice_id !== undefined && returnsToInvoice) {
-      const [invoice] = await tx.select<{ total_amount: number }>("SELECT total_amount FROM invoices WHERE id = ?", [
-        row.invoice_id,
-      ]);
-      if (invoice) {
-        const [others] = await tx.select<{ total: number | null }>(
-          `SELECT COALESCE(SUM(amount), 0) AS total FROM reglements WHERE invoice_id = ? AND id != ? AND ${countsForInvoiceSql}`,
-          [row.invoice_id, row.id],
-        );
-        refuseAboveRestDue(amount, roundMoney(invoice.total_amount - roundMoney(others?.total ?? 0)));
+      const invoice = await tx.select("SELECT 1 FROM invoices WHERE id = ?", [row.invoice_id]);
+      if (invoice.length > 0) {
+        refuseRaiseAboveRestDue(amount, row.amount, (await getInvoiceRemaining(row.invoice_id, row.id, tx)).reste);
       }
     }
-    if (row.credit_note_id !== null && row.credit_note_id !== undefined) {
+    // Likewise only what a change adds to a credit note's application is held within what is left
+    // on the credit note.
+    if (row.credit_note_id !== null && row.credit_note_id !== undefined && toMillimes(amount) > toMillimes(row.amount)) {
       const [note] = await tx.select<{ total: number | null; refunded: number | null }>(
         "SELECT COALESCE(total_amount, amount) AS total, COALESCE(refunded_amount, 0) AS refunded FROM credit_notes WHERE id = ?",
         [row.credit_note_id],

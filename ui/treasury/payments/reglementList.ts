@@ -1,23 +1,28 @@
 // The payments page's list: every client payment and advance with its client's display name, its
-// invoice and order numbers and the status of its latest instrument, in one query.
+// invoice and order numbers, the status of its latest instrument and whether it is money received,
+// in one query.
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
 import type { reglements } from "../../data/records";
 import { clientDisplayNameSql } from "../../data/clientName";
+import { effectivePaymentSql } from "./conditions";
 
 export interface ReglementListRow extends reglements {
   client_name: string;
   invoice_number: string | null;
   order_number: string | null;
   instrument_status: string;
+  // Money actually received (`effectivePaymentSql`): what the page's total sums.
+  received: boolean;
 }
 
 // Payments whose client no longer exists are not listed. The latest instrument is found in one
 // grouped pass over the portfolio rather than a lookup per payment.
-export function listReglements(executor: Executor = getDatabase()): Promise<ReglementListRow[]> {
-  return executor.select<ReglementListRow>(
+export async function listReglements(executor: Executor = getDatabase()): Promise<ReglementListRow[]> {
+  const rows = await executor.select<Omit<ReglementListRow, "received"> & { received: number | null }>(
     `SELECT r.*, ${clientDisplayNameSql} AS client_name, f.document_number AS invoice_number,
-       so.document_number AS order_number, COALESCE(pi.status, '') AS instrument_status
+       so.document_number AS order_number, COALESCE(pi.status, '') AS instrument_status,
+       COALESCE(${effectivePaymentSql}, 0) AS received
      FROM reglements r
      JOIN clients c ON c.id = r.client_id
      LEFT JOIN invoices f ON f.id = r.invoice_id
@@ -27,4 +32,5 @@ export function listReglements(executor: Executor = getDatabase()): Promise<Regl
      LEFT JOIN portefeuille_items pi ON pi.id = latest.id
      ORDER BY r.date DESC, r.id DESC`,
   );
+  return rows.map((row) => ({ ...row, received: Number(row.received) === 1 }));
 }

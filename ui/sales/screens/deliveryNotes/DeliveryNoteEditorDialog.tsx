@@ -34,6 +34,7 @@ export function DeliveryNoteEditorDialog({ isOpen, deliveryNoteId, onClose, onSa
   const { lines, setLines, setEntry } = lineState;
   const [number, setNumber] = useState("");
   const [linkedInvoiceId, setLinkedInvoiceId] = useState<number | null>(null);
+  const [wholeOrderInvoice, setWholeOrderInvoice] = useState(false);
   const [client, setClient] = useState<EditorClient | null>(null);
   const [date, setDate] = useState(toLocalIsoDate());
   const [loading, setLoading] = useState(false);
@@ -57,6 +58,7 @@ export function DeliveryNoteEditorDialog({ isOpen, deliveryNoteId, onClose, onSa
         const { header } = loaded;
         setNumber(String(header.document_number ?? ""));
         setLinkedInvoiceId(loaded.linkedInvoiceId);
+        setWholeOrderInvoice(loaded.invoiceBillsWholeOrder);
         setClient(header.c_id === null || header.c_id === undefined ? null : editorClientOf(header, "c_id"));
         setDate(String(header.date ?? "").slice(0, 10) || toLocalIsoDate());
         setLines(
@@ -119,7 +121,9 @@ export function DeliveryNoteEditorDialog({ isOpen, deliveryNoteId, onClose, onSa
           <>
             {linkedInvoiceId !== null && (
               <div className="rounded-md border border-blue-200 bg-blue-50 p-3 text-sm text-blue-800">
-                Ce bon de livraison est rattaché à une facture client : la facture et le stock seront mis à jour automatiquement.
+                {wholeOrderInvoice
+                  ? "Ce bon de livraison relève d'une facture de tout le bon de commande : le stock sera mis à jour automatiquement, la facture garde les lignes de la commande."
+                  : "Ce bon de livraison est rattaché à une facture client : la facture et le stock seront mis à jour automatiquement."}
               </div>
             )}
             <div className="grid grid-cols-2 gap-4">

@@ -45,7 +45,14 @@ describe("validateOutgoingPayment", () => {
 });
 
 describe("payments list filters", () => {
-  const row = (id: number, client_name: string, type: string, date: string, amount = 10) => ({ id, client_name, type, date, amount });
+  const row = (id: number, client_name: string, type: string, date: string, amount = 10, received = true) => ({
+    id,
+    client_name,
+    type,
+    date,
+    amount,
+    received,
+  });
   const rows = [
     row(12, "Alpha", "reglement_facture", "2024-03-01"),
     row(112, "Beta", "avance", "2024-03-05 09:00:00"),
@@ -66,10 +73,18 @@ describe("payments list filters", () => {
     expect(ids({ type: "avance" })).toEqual([112]);
   });
 
-  it("takes both date ends and counts what is kept", () => {
+  it("takes both date ends and counts what is kept; the total sums only the money received", () => {
     expect(ids({ from: "2024-03-05", to: "2024-03-31" })).toEqual([112, 120, 7]);
     expect(reglementFooter(filterReglements(rows, { search: "", type: "all", from: "2024-03-05", to: "2024-03-31" }))).toEqual({
       count: 3,
+      advances: 1,
+      total: 30,
+    });
+    // A cheque that went unpaid, settled or not, and an advance applied to an invoice are listed
+    // but brought no money of their own.
+    const kept = [...rows, row(121, "Eta", "reglement_facture", "2024-03-12", 36.7, false), row(122, "Eta", "reglement_facture", "2024-03-12", 5, false)];
+    expect(reglementFooter(filterReglements(kept, { search: "", type: "all", from: "2024-03-05", to: "2024-03-31" }))).toEqual({
+      count: 5,
       advances: 1,
       total: 30,
     });

@@ -34,11 +34,14 @@ export interface ReglementFooter {
   total: number;
 }
 
-export function reglementFooter(rows: Pick<ReglementListRow, "type" | "amount">[]): ReglementFooter {
+// The rows kept, their advances, and the money received among them: a credit note or an advance
+// applied to an invoice, and a cheque or bill that went unpaid (its settlement brings the money),
+// count in the rows but not in the total, as on the dashboard.
+export function reglementFooter(rows: Pick<ReglementListRow, "type" | "amount" | "received">[]): ReglementFooter {
   return {
     count: rows.length,
     advances: rows.filter((row) => row.type === "avance").length,
-    total: roundMoney(rows.reduce((sum, row) => sum + Number(row.amount || 0), 0)),
+    total: roundMoney(rows.reduce((sum, row) => sum + (row.received ? Number(row.amount || 0) : 0), 0)),
   };
 }
 
