@@ -187,7 +187,7 @@ describe("a paid supplier invoice, corrected", () => {
     await expect(
       updateSupplierInvoice(invoiceId, invoiceInput(buyer, [invoiceLine(product, 20)], { document_number: "FF-A" })),
     ).rejects.toThrow(
-      "Modification refusée : la facture fournisseur FF-A est déjà payée à hauteur de 350.000 TND, plus que son nouveau total de 238.000 TND.",
+      "Modification refusée : la facture fournisseur FF-A passerait à 238.000 TND, en dessous des 350.000 TND déjà payés.",
     );
     expect(await purchasingSnapshot(env)).toEqual(before);
     const seen = await figures(product);

@@ -6,7 +6,8 @@
 // is paid on the invoice.
 import type { Executor } from "../../data/database";
 import { getConsumablesDatabase, getDatabase } from "../../data/handles";
-import { formatAmount, reaches, toMillimes } from "../../data/money";
+import { reaches, toMillimes } from "../../data/money";
+import { totalBelowPaidRefusal } from "../../data/invoiceStatus";
 import { restoreConsumableMovement, deleteConsumableMovement } from "../../articles/services/consumableLedger";
 import { movementTimestampFromDate } from "../../articles/services/movementTimestamp";
 import { deleteStockMovement } from "../../articles/services/stockLedger";
@@ -60,10 +61,6 @@ const FULLY_PAID = "Modification interdite : cette facture fournisseur est enti�
 /** Refused at creation for a chosen receipt of another supplier, and at every edit that would leave its receipts' supplier. */
 export const RECEIPTS_OF_ANOTHER_SUPPLIER = "Tous les bons de réception doivent appartenir au fournisseur de la facture.";
 
-/** An edit may not bring the total below what is already paid on the invoice. */
-const belowPaid = (reference: string, paid: unknown, total: unknown) =>
-  `Modification refusée : la facture fournisseur ${reference} est déjà payée à hauteur de ${formatAmount(Number(paid))}, ` +
-  `plus que son nouveau total de ${formatAmount(Number(total))}.`;
 
 /** Fully paid: something to pay, and paid within one millime of it. */
 export function isSupplierInvoiceFullyPaid(paid: unknown, total: unknown): boolean {
@@ -254,9 +251,8 @@ export async function updateSupplierInvoice(
     );
     if (!row) throw new Error(NOT_FOUND);
     if (isSupplierInvoiceFullyPaid(row.paid_amount, row.total_amount)) throw new Error(FULLY_PAID);
-    if (toMillimes(row.paid_amount) > toMillimes(input.total_amount)) {
-      throw new Error(belowPaid(row.document_number, row.paid_amount, input.total_amount));
-    }
+    const belowPaid = totalBelowPaidRefusal(`fournisseur ${row.document_number}`, input.total_amount, row.paid_amount);
+    if (belowPaid) throw new Error(belowPaid);
     const [foreign] = await tx.select(
       "SELECT 1 AS found FROM goods_receipts WHERE supplier_invoice_id = ? AND fournisseur_id IS NOT ? LIMIT 1",
       [invoiceId, input.fournisseur_id],
