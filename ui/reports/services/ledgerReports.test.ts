@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
+import { depositInstrumentToBank, markInstrumentUnpaid, settleUnpaidInstrument } from "../../treasury/instruments/instruments";
 import { applyAdvanceToInvoice, recordClientAdvance } from "../../treasury/payments/advances";
-import { addClient, withTreasuryHost } from "../../treasury/testing/fixture";
+import { addBankAccount, addClient, withTreasuryHost } from "../../treasury/testing/fixture";
 import { getReport } from "./getReport";
 import { getClientLedgerEntries, listReportClients } from "./ledgerReports";
 import { addDatedInvoice, db, documentNumberOf, pay } from "./testing/reportFixture";
@@ -118,6 +119,19 @@ describe("client balances", () => {
       { client: "dupont", debit: 20, credit: 0, solde: 20 },
       { client: "Dupont", debit: 50.5, credit: 15.25, solde: 35.25 },
     ]);
+  });
+
+  it("counts an advance whose cheque bounced once, by the cash that settled it", async () => {
+    const client = await addClient(db, "Société Alpha");
+    await recordClientAdvance(null, client, 50, "2024-05-01", "check", "CH-9", "BIAT", "2024-05-15");
+    const [instrument] = await db.select<{ id: number }>("SELECT id FROM portefeuille_items");
+    await depositInstrumentToBank(instrument.id, await addBankAccount(db));
+    await markInstrumentUnpaid(instrument.id);
+    await settleUnpaidInstrument(instrument.id, { date: "2024-05-20", paymentMethod: "cash" });
+    expect((await getReport("fiche_client", { clientId: client })).rows).toEqual([
+      { date: "2024-05-20", label: "Paiement (Espèces)", debit: null, credit: 50 },
+    ]);
+    expect((await getReport("solde_clients")).rows).toEqual([{ client: "Société Alpha", debit: 0, credit: 50, solde: -50 }]);
   });
 
   it("offers every client by name without regard to case", async () => {

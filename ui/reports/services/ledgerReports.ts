@@ -84,6 +84,7 @@ interface LedgerQuery {
 // An allocation without its own date is dated by its invoice (NULL and '' alike).
 const ALLOCATION_DATE = "COALESCE(NULLIF(a.date, ''), i.date)";
 const NOT_CANCELLED = "COALESCE(i.status, '') != 'cancelled'";
+const ADVANCE_MONEY = "(r.type = 'avance' OR (r.type = 'reglement_impaye' AND r.invoice_id IS NULL))";
 
 const text = (value: unknown) => (value === null || value === undefined ? "" : String(value));
 const common = (row: Record<string, unknown>) => ({
@@ -133,7 +134,9 @@ const ledgerQueries: LedgerQuery[] = [
     }),
   },
   {
-    fixed: ["r.type = 'avance'", "r.amount > 0", countsForInvoiceOf("r")],
+    // The settlement of an advance's bounced cheque or bill bills no invoice and is no advance to
+    // apply, but it is the client's money received in place of the bounced one.
+    fixed: [ADVANCE_MONEY, "r.amount > 0", countsForInvoiceOf("r")],
     clientColumn: "r.client_id",
     dateColumn: "r.date",
     idColumn: "r.id",
