@@ -4,8 +4,9 @@ import reactHooks from "eslint-plugin-react-hooks";
 import tseslint from "typescript-eslint";
 
 // The floors of the front end (ui/) and what each may import; tests and testing fixtures aside.
-// The ground imports no domain. The domains depend one way, each importing only those before it;
-// a domain's services import no screens. Printing and mail sit above every domain's services and
+// The ground imports no domain, and its folders depend one way too, each importing only those
+// before it: host < data < kit < access. The domains depend one way, each importing only those
+// before it; a domain's services import no screens. Printing and mail sit above every domain's services and
 // below every domain's screens; reports and dashboard above them all; app, at the top, imports
 // anything and nothing imports it.
 const ground = ["host", "data", "kit", "access"];
@@ -52,7 +53,7 @@ function floorRules(folders, forbidden, { ignores = [], ownScreens = false } = {
 
 const screensOf = (names) => names.map((name) => `${name}/screens`);
 const importOrder = [
-  ...floorRules(ground, [...domains, "printing", "mail", ...tops, "app"]),
+  ...ground.flatMap((name, index) => floorRules([name], [...ground.slice(index + 1), ...domains, "printing", "mail", ...tops, "app"])),
   ...domains.flatMap((name, index) => {
     const above = domains.slice(index + 1);
     return [

@@ -7,7 +7,8 @@ const JOURNEY_WORK = 120_000;
 // Journeys in real headless Chromium against the real host in browser mode. The runner's own
 // time-outs sit above the bounds of the set-up steps (tests/support/setupSteps.ts), so a set-up that
 // does not finish fails with the message of its step: a hook may run every step, a test opens its
-// page and may unlock it.
+// page and may unlock it. `expect.poll` waits for what the page shows as long as Playwright's own
+// waits do (30 s), not the runner's 1 s.
 export default defineConfig({
   test: {
     include: ["tests/e2e/**/*.test.ts"],
@@ -15,6 +16,7 @@ export default defineConfig({
     testTimeout: SETUP_BOUNDS["first page"] + SETUP_BOUNDS["test page"] + SETUP_BOUNDS.unlock + JOURNEY_WORK,
     hookTimeout: SETUP_BOUNDS_TOTAL + JOURNEY_WORK,
     fileParallelism: false,
+    expect: { poll: { timeout: 30_000 } },
     env: { TZ: "Africa/Tunis" },
   },
 });

@@ -20,6 +20,7 @@ beforeAll(async () => {
     response.setHeader("Content-Type", "text/html; charset=utf-8");
     response.end(
       `<!doctype html><iframe id="app" src="${host.url}"></iframe><script>` +
+        `window.frameLoaded = new Promise((resolve) => document.getElementById("app").addEventListener("load", () => resolve(true)));` +
         `window.callResult = fetch(${JSON.stringify(`${host.baseUrl}/__velmora/session`)}, { method: "POST",` +
         ` headers: { "X-Velmora-Token": ${JSON.stringify(host.token)} } }).then((r) => "status " + r.status,` +
         ` () => "refused");</script>`,
@@ -53,8 +54,8 @@ it("cannot be framed or called from another loopback port", async () => {
   const page = await context.newPage();
   await page.goto(`${otherOrigin}/`);
   expect(await page.evaluate(() => (window as unknown as { callResult: Promise<string> }).callResult)).toBe("refused");
-  // The framed application never ran: its frame holds no page of the host.
-  await page.waitForTimeout(500);
+  // The framed application never ran: once its frame has loaded, it holds no page of the host.
+  expect(await page.evaluate(() => (window as unknown as { frameLoaded: Promise<boolean> }).frameLoaded)).toBe(true);
   const framed = page.frames().find((frame) => frame.url().startsWith(host.baseUrl));
   expect(framed ? await framed.locator("#root").count() : 0).toBe(0);
   await context.close();

@@ -172,7 +172,7 @@ it("makes, pays, inspects and deletes invoices", async () => {
   await editor.getByRole("button", { name: "Ajouter" }).click();
   await editor.getByRole("button", { name: "Enregistrer la facture" }).dblclick();
   await page.getByRole("row", { name: /FC-00005/ }).waitFor();
-  await page.waitForTimeout(300);
+  // Read through the page's own queue of statements, behind any second save the double click made.
   expect(await rows("SELECT document_number, total_amount FROM invoices WHERE document_number >= 'FC-00005'")).toEqual([
     { document_number: "FC-00005", total_amount: 29.56 },
   ]);

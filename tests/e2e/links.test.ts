@@ -19,7 +19,12 @@ afterAll(async () => {
 const openerCalls = () => host.stderr().split("\n").filter((line) => line.startsWith("[invoke] plugin:opener|open_url"));
 
 it("sends qualifying link clicks to the host opener and leaves the others to the page", async () => {
-  const { page } = await openApp(browser, host.url);
+  // The addresses the page asks the opener for, in the order asked.
+  const asked: string[] = [];
+  const { page } = await openApp(browser, host.url, (request) => {
+    const body = request.url().endsWith("/__velmora/invoke") ? (request.postDataJSON() as { cmd?: string; args?: { url?: string } }) : null;
+    if (body?.cmd === "plugin:opener|open_url") asked.push(body.args?.url ?? "");
+  });
   // The page has started once its start-up lock shows.
   await page.locator("#app-password").waitFor();
   await page.evaluate(() => {
@@ -50,6 +55,8 @@ it("sends qualifying link clicks to the host opener and leaves the others to the
   await page.click("#plain-tel", { modifiers: ["Control"] });
   await expect.poll(() => openerCalls().length).toBe(2);
   await page.click("#plain-tel", { modifiers: ["Alt"] });
-  await page.waitForTimeout(300);
-  expect(openerCalls()).toHaveLength(2);
+  // A qualifying click after it: its call comes next, with none for the Alt click before it.
+  await page.click("#blank-tel");
+  await expect.poll(() => openerCalls().length).toBe(3);
+  await expect.poll(() => asked).toEqual(["tel:+21671000000", "tel:+21671000001", "tel:+21671000000"]);
 });

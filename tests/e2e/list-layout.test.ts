@@ -1,6 +1,7 @@
 // Every list page at 1366×768, the most common laptop screen, with the sidebar open: each column
 // header and each row action lies inside the window and is the element found at its centre, so
-// nothing needs sideways scrolling. One host, one browser, one row on each list.
+// nothing needs sideways scrolling. One host, one browser, one row on each list, with the long texts
+// of real books: long company names, a bank's full name, a 20-digit CCB, long labels.
 import { afterAll, beforeAll, expect, it } from "vitest";
 import type { Browser, Locator, Page } from "playwright-core";
 import { launchBrowser, openApp, unlockApp } from "../support/browser";
@@ -32,6 +33,9 @@ let browser: Browser;
 const DATE = toLocalIsoDate();
 const CLIENT = "Société Méditerranéenne de Distribution et de Services";
 const SUPPLIER = "Établissements Ben Ammar pour l'Équipement Industriel";
+const BANK = "Banque Internationale Arabe de Tunisie";
+// A CCB (RIB) is 20 digits without a blank: it cannot wrap.
+const CCB = "08123000123456789012";
 
 async function seed() {
   const db = await initDatabase();
@@ -45,13 +49,13 @@ async function seed() {
     email: "comptabilite@mediterraneenne-distribution.tn",
   });
   await db.execute(
-    "INSERT INTO products (id, name, barcode, category, buy_price, sell_price, stock) VALUES (1, ?, 'QUI-0001', 'Quincaillerie', 1.5, 2.5, 40)",
+    "INSERT INTO products (id, name, barcode, category, buy_price, sell_price, stock) VALUES (1, ?, 'QUI-0001', 'Quincaillerie et visserie industrielle', 1.5, 2.5, 40)",
     ["Vis inox tête fraisée six pans creux 6 x 40 mm"],
   );
   const bankId = await createBankAccount({
     account_name: "Compte courant principal",
-    bank_name: "Banque Internationale Arabe de Tunisie",
-    account_number: "08 123 0001234567890 12",
+    bank_name: BANK,
+    account_number: CCB,
     account_holder: "Velmora SARL",
     account_type: "associe",
     starting_balance: 1000,
@@ -80,7 +84,8 @@ async function seed() {
       date: DATE,
       paymentMethod: "check",
       reference,
-      bank: "Banque de l'Habitat",
+      bank: BANK,
+      ccb: CCB,
       dueDate: "2024-06-30",
     });
   }
@@ -100,10 +105,31 @@ async function seed() {
     valeur_tva: 199.7,
     type_reglement: "cash",
   });
-  await createRecette({ date: DATE, libelle: "Loyer du dépôt de Sfax", partie_versante: "Société Immobilière du Sud", montant: 1500, payment_method: "cash" });
+  await createRecette({
+    date: DATE,
+    libelle: "Loyer du dépôt de Sfax, route de Gabès, pour le trimestre en cours",
+    partie_versante: "Société Immobilière du Sud et du Centre de la Tunisie",
+    montant: 1500,
+    payment_method: "cash",
+  });
   await createTreasuryTransfer({ type: "caisse_to_bank", date: DATE, amount: 500, reference: "VIR-2024-0001", toBankId: bankId });
-  await createManualReleveEntry({ scope: "caisse", date: DATE, partie: "Caisse principale", libelle: "Écart de caisse", movementType: "credit", amount: 12.5 });
-  await createManualReleveEntry({ scope: "bank", bankAccountId: bankId, date: DATE, partie: "Banque", libelle: "Frais de tenue de compte", movementType: "debit", amount: 15 });
+  await createManualReleveEntry({
+    scope: "caisse",
+    date: DATE,
+    partie: "Caisse principale du magasin de Sfax",
+    libelle: "Écart de caisse constaté à la clôture de la journée",
+    movementType: "credit",
+    amount: 12.5,
+  });
+  await createManualReleveEntry({
+    scope: "bank",
+    bankAccountId: bankId,
+    date: DATE,
+    partie: BANK,
+    libelle: "Frais de tenue de compte et commissions sur effets remis à l'encaissement",
+    movementType: "debit",
+    amount: 15,
+  });
   await createOpeningInstrument({
     client_id: clientId,
     client_name: CLIENT,
@@ -112,8 +138,8 @@ async function seed() {
     amount: 2500,
     payment_date: "2023-12-15",
     due_date: "2024-01-15",
-    bank: "Attijari Bank",
-    ccb: null,
+    bank: BANK,
+    ccb: CCB,
   });
   await createOpeningEngagement({
     partie_prenante: SUPPLIER,
@@ -122,8 +148,8 @@ async function seed() {
     amount: 4200,
     payment_date: "2023-12-20",
     due_date: "2024-02-20",
-    bank: "BIAT",
-    ccb: null,
+    bank: BANK,
+    ccb: CCB,
     bank_account_id: bankId,
   });
   await saveSupplier({
@@ -168,7 +194,7 @@ async function seed() {
     cin: "09876543",
     phone: "+216 20 000 000",
     email: "m.benyoussef@velmora.tn",
-    position: "Responsable logistique",
+    position: "Responsable logistique et approvisionnement",
     salary_base: 1450,
     hire_date: "2021-09-01",
   });

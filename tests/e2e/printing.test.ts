@@ -11,6 +11,7 @@ import { upsertCompanySetting } from "../../ui/data/companySettings";
 import { initDatabase } from "../../ui/data/init";
 import { invoke } from "../../ui/host/invoke";
 import { amountInFrenchWords } from "../../ui/printing/amountInWords";
+import { printTimeoutMs } from "../../ui/printing/printHtml";
 import { openApp, unlockApp } from "../support/browser";
 import { openJourneyPage, startJourney, type Journey } from "../support/journey";
 import { startSmtpPeer, type SmtpPeer } from "../support/smtp";
@@ -150,12 +151,29 @@ describe("the print preview", () => {
     expect(journey.lastDialog()?.defaultPath).toBe("Facture N° 00015.pdf");
     expect(await page.locator(".text-destructive").count()).toBe(0);
 
-    // The buttons come back when the frame's "afterprint" arrives, not at the 120 s fallback: half
-    // of it leaves a loaded machine room and still tells the two apart.
-    const started = Date.now();
+    // The buttons come back when the frame's "afterprint" arrives, not at the 120 s fallback: the
+    // page counts its fallback timers that were set and those that fired.
+    await page.evaluate((fallbackMs) => {
+      const setTimer = window.setTimeout;
+      const fallbacks = { set: 0, fired: 0, restore: () => void (window.setTimeout = setTimer) };
+      (window as unknown as { printFallbacks: typeof fallbacks }).printFallbacks = fallbacks;
+      window.setTimeout = ((handler: TimerHandler, ms?: number, ...rest: unknown[]) => {
+        if (ms !== fallbackMs || typeof handler !== "function") return setTimer(handler, ms, ...rest);
+        fallbacks.set++;
+        return setTimer(() => {
+          fallbacks.fired++;
+          (handler as (...values: unknown[]) => void)(...rest);
+        }, ms);
+      }) as typeof window.setTimeout;
+    }, printTimeoutMs);
     await page.getByRole("button", { name: "Imprimer" }).click();
     await page.getByRole("button", { name: "Imprimer" }).and(page.locator(":enabled")).waitFor({ timeout: 60_000 });
-    expect(Date.now() - started).toBeLessThan(60_000);
+    const fallbacks = await page.evaluate(() => {
+      const { set, fired, restore } = (window as unknown as { printFallbacks: { set: number; fired: number; restore: () => void } }).printFallbacks;
+      restore();
+      return { set, fired };
+    });
+    expect(fallbacks).toEqual({ set: 1, fired: 0 });
     await page.keyboard.press("Escape");
   });
 

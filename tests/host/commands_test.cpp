@@ -1,10 +1,12 @@
 // The native command table: exact name matching, argument decoding and its texts, and the logo
 // read as a data URL (images only, within the grants, off the main thread).
+#include <fcntl.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -243,11 +245,15 @@ TEST(LogoDataUrlServed, InsideTheScopeAnswersOutsideIsRefusedAndTheHostAnswersMe
   EXPECT_EQ(read("/etc/passwd"), denied);
   EXPECT_EQ(read(host.home() / "Images" / ".." / ".." / "logo.png"), denied);
 
-  const auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(read(host.home() / "Images" / "pipe.png"),
-            (json{{"ok", false}, {"value", "Lecture logo: Invalid argument (os error 22)"}}));
+  // A pipe is refused without being read: once answered, no reader holds it open (a writer that
+  // asks not to wait finds none), and the host answers on.
+  const fs::path pipe = host.home() / "Images" / "pipe.png";
+  EXPECT_EQ(read(pipe), (json{{"ok", false}, {"value", "Lecture logo: Invalid argument (os error 22)"}}));
+  const int writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+  const int error = writer < 0 ? errno : 0;
+  if (writer >= 0) close(writer);
+  EXPECT_EQ(error, ENXIO);
   EXPECT_EQ(json::parse(testing_support::invoke_over_http(host, "plugin:app|version"))["value"], "1.0.8");
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
 std::string file_content(const fs::path& path) {

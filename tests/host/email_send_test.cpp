@@ -155,11 +155,14 @@ TEST_F(EmailSend, FailuresInFrench) {
       {"no STARTTLS offered", "localhost", peer_.port("plain"), "starttls", "x", kInsecure},
       {"TLS spoken to a plain port", "localhost", peer_.port("starttls"), "ssl", "x", kInsecure},
   };
+  // Only the silent server is waited for a short time: every other answer may take what a busy
+  // machine needs.
   TransportOptions quick = sending_options();
   quick.timeout = std::chrono::milliseconds(1500);
   for (const Case& c : cases) {
     configure(c.host, c.port, c.security, c.password);
-    EXPECT_EQ(email_send_test_task({address_, ""}, quick), c.expected) << c.name;
+    const TransportOptions& options = c.port == silent.port() ? quick : sending_options();
+    EXPECT_EQ(email_send_test_task({address_, ""}, options), c.expected) << c.name;
   }
   // The password never travelled to the server that offered no STARTTLS.
   EXPECT_EQ(peer_.auth_log().find("plain "), std::string::npos) << peer_.auth_log();

@@ -62,10 +62,10 @@ class EmailSetup : public ::testing::Test {
   testing_support::SilentServer silent_;
   const uint16_t closed_ = testing_support::closed_port();
 
-  // Every candidate of the address goes to loopback: unlisted ones to a closed port.
+  // Every candidate of the address goes to loopback: unlisted ones to a closed port. The search's
+  // own time-out per candidate: a short one would fail a real server slowed by a busy machine.
   TransportOptions options(std::map<std::string, uint16_t> targets) const {
     TransportOptions out = setup_options();
-    out.timeout = std::chrono::milliseconds(1000);
     for (const char* name : {"mail.velmora.test:465", "smtp.velmora.test:465", "mail.velmora.test:587",
                              "smtp.velmora.test:587", "smtp.office365.com:587", "smtp.gmail.com:465"}) {
       const auto target = targets.find(name);

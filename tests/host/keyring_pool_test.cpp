@@ -1,5 +1,5 @@
-// The credential store is reached off the main loop: against a stand-in Secret Service that takes
-// its time to answer, the real host keeps answering other invocations meanwhile.
+// The credential store is reached off the main loop: against a stand-in Secret Service that holds
+// its answer, the real host keeps answering other invocations meanwhile.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -7,11 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <future>
 #include <nlohmann/json.hpp>
 #include <thread>
+#include <utility>
 
 #include "support/test_support.hpp"
 
@@ -34,11 +36,11 @@ constexpr const char* kInterface = R"(<node>
   </interface>
 </node>)";
 
-// A private bus (its own dbus-daemon, nothing activated) holding a Secret Service that opens a
-// session only after `delay` and holds no item.
-class SlowKeyring {
+// A private bus (its own dbus-daemon, nothing activated) holding a Secret Service that holds no item
+// and opens a session only once released, as a keyring busy unlocking would.
+class HeldKeyring {
  public:
-  explicit SlowKeyring(std::chrono::milliseconds delay) : delay_(delay) {
+  HeldKeyring() {
     const auto config = dir_.path() / "bus.conf";
     address_ = "unix:path=" + (dir_.path() / "bus").string();
     std::ofstream(config) << "<busconfig><type>session</type><listen>" << address_
@@ -50,14 +52,16 @@ class SlowKeyring {
       execlp("dbus-daemon", "dbus-daemon", "--nofork", ("--config-file=" + config.string()).c_str(), nullptr);
       _exit(127);
     }
-    for (int i = 0; i < 100 && !std::filesystem::exists(dir_.path() / "bus"); ++i)
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (!std::filesystem::exists(dir_.path() / "bus") && Clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::promise<bool> ready;
     auto owned = ready.get_future();
     thread_ = std::thread([this, &ready] { serve(ready); });
     ready_ = owned.get();
   }
-  ~SlowKeyring() {
+  ~HeldKeyring() {
+    release();
     if (loop_) g_main_loop_quit(loop_);
     if (thread_.joinable()) thread_.join();
     kill(daemon_, SIGTERM);
@@ -66,9 +70,27 @@ class SlowKeyring {
   bool ready() const { return ready_; }
   const std::string& address() const { return address_; }
 
+  // True once a session has been asked, within `limit`.
+  bool asked_within(std::chrono::seconds limit) { return asked_future_.wait_for(limit) == std::future_status::ready; }
+
+  // Opens the held session, and any asked later at once.
+  void release() {
+    if (released_.exchange(true) || !context_) return;
+    g_main_context_invoke(
+        context_,
+        [](gpointer data) -> gboolean {
+          auto* self = static_cast<HeldKeyring*>(data);
+          self->open_at_once_ = true;
+          if (self->held_) open_session(std::exchange(self->held_, nullptr));
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
+
  private:
   void serve(std::promise<bool>& ready) {
     GMainContext* context = g_main_context_new();
+    context_ = context;
     g_main_context_push_thread_default(context);
     GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
         address_.c_str(),
@@ -99,38 +121,42 @@ class SlowKeyring {
 
   static void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant*,
                       GDBusMethodInvocation* invocation, gpointer data) {
-    auto* self = static_cast<SlowKeyring*>(data);
+    auto* self = static_cast<HeldKeyring*>(data);
     if (std::string(method) == "SearchItems") {
       g_dbus_method_invocation_return_value(
           invocation, g_variant_new("(@ao@ao)", g_variant_new_objv(nullptr, 0), g_variant_new_objv(nullptr, 0)));
       return;
     }
-    // OpenSession: answered once the delay is over, as a keyring busy unlocking would.
-    GSource* later = g_timeout_source_new(static_cast<guint>(self->delay_.count()));
-    g_source_set_callback(
-        later,
-        [](gpointer pending) -> gboolean {
-          g_dbus_method_invocation_return_value(static_cast<GDBusMethodInvocation*>(pending),
-                                                g_variant_new("(@vo)", g_variant_new_variant(g_variant_new_string("")),
-                                                              "/org/freedesktop/secrets/session/1"));
-          return G_SOURCE_REMOVE;
-        },
-        invocation, nullptr);
-    g_source_attach(later, g_main_context_get_thread_default());
-    g_source_unref(later);
+    // OpenSession: held until released.
+    if (self->open_at_once_) return open_session(invocation);
+    self->held_ = invocation;
+    if (!self->asked_set_.exchange(true)) self->asked_.set_value();
   }
 
-  std::chrono::milliseconds delay_;
+  static void open_session(GDBusMethodInvocation* invocation) {
+    g_dbus_method_invocation_return_value(
+        invocation,
+        g_variant_new("(@vo)", g_variant_new_variant(g_variant_new_string("")), "/org/freedesktop/secrets/session/1"));
+  }
+
   TempDir dir_;
   std::string address_;
   pid_t daemon_ = -1;
   std::thread thread_;
   GMainLoop* loop_ = nullptr;
+  GMainContext* context_ = nullptr;
   bool ready_ = false;
+  // Touched on the keyring's own thread only.
+  GDBusMethodInvocation* held_ = nullptr;
+  bool open_at_once_ = false;
+  std::promise<void> asked_;
+  std::future<void> asked_future_ = asked_.get_future();
+  std::atomic<bool> asked_set_{false};
+  std::atomic<bool> released_{false};
 };
 
 TEST(KeyringOffTheMainLoop, OtherInvocationsAreAnsweredWhileTheKeyringIsSlow) {
-  SlowKeyring keyring(std::chrono::milliseconds(1500));
+  HeldKeyring keyring;
   ASSERT_TRUE(keyring.ready());
   ServedHost host({{"DBUS_SESSION_BUS_ADDRESS", keyring.address()}});
   const std::vector<std::string> headers = {"X-Velmora-Token: " + host.token(), "Origin: " + host.base_url(),
@@ -142,17 +168,21 @@ TEST(KeyringOffTheMainLoop, OtherInvocationsAreAnsweredWhileTheKeyringIsSlow) {
     return json::parse(http_request("POST", host.base_url() + "/__velmora/invoke", headers, request.dump()).body);
   };
 
-  const auto started = Clock::now();
   auto keyring_call = std::async(std::launch::async, [&] {
     return invoke("email_has_password", {{"email", "a@b.tn"}});
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(invoke("plugin:app|version", json::object())["value"], "1.0.8");
-  EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(1200)) << "the main loop waited for the keyring";
+  ASSERT_TRUE(keyring.asked_within(std::chrono::seconds(60)));
+  // The keyring holds its answer: a host whose main loop waited for it would answer nothing else
+  // until its call to the keyring gives up, after D-Bus's 25 s. The version is asked for with a
+  // bound below that, far above what a loaded machine takes to answer it.
+  auto version = std::async(std::launch::async, [&] { return invoke("plugin:app|version", json::object()); });
+  EXPECT_EQ(version.wait_for(std::chrono::seconds(20)), std::future_status::ready)
+      << "the main loop waited for the keyring";
   EXPECT_EQ(keyring_call.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
 
+  keyring.release();
+  EXPECT_EQ(version.get()["value"], "1.0.8");
   EXPECT_EQ(keyring_call.get(), (json{{"ok", true}, {"value", false}}));
-  EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(1400));
 }
 
 }  // namespace

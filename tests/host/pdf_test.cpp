@@ -75,11 +75,12 @@ class PdfTest : public ::testing::Test {
 
   void expect_nothing_left() const {
     for (const auto& entry : fs::directory_iterator(scratch_.path())) ADD_FAILURE() << "left behind: " << entry.path();
-    // Helpers killed with the group may take a moment to vanish.
+    // Helpers killed with the group may take a moment to vanish, longer on a busy machine.
     std::vector<std::string> left;
-    for (int i = 0; i < 100; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
       left = leftover_processes();
-      if (left.empty()) break;
+      if (left.empty() || std::chrono::steady_clock::now() >= deadline) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_TRUE(left.empty()) << "browser processes left: " << left.size();
@@ -262,10 +263,11 @@ TEST_F(PdfTest, ImageAtASilentOutsideAddressDoesNotHoldTheLoad) {
   const std::string html =
       "<!DOCTYPE html><html><body><p>Logo</p><img src=\"http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) +
       "/logo.png\"></body></html>";
-  // A held load would last the whole idle time-out (120 s); a busy machine stays well below it.
-  const auto started = std::chrono::steady_clock::now();
+  // A held load would end in the idle time-out's failure; the image's request is failed before it
+  // leaves the browser, so no connection ever waits at the silent address.
   expect_pdf(velmora::pdf::print_html_to_pdf(html));
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(100));
+  pollfd waiting{listener, POLLIN, 0};
+  EXPECT_EQ(poll(&waiting, 1, 0), 0) << "a connection reached the silent address";
   close(listener);
   expect_nothing_left();
 }

@@ -1,7 +1,9 @@
 // What jsdom lacks and the Radix primitives call on open: ResizeObserver, pointer capture and
-// scrolling into view. Imported first by component tests.
+// scrolling into view; and the page's message boxes, which the application installs at start.
+// Imported first by component tests.
 import { afterEach } from "vitest";
 import { cleanup } from "@testing-library/react";
+import { installMessageBoxes } from "../../ui/kit/installMessageBoxes";
 
 class NoResizeObserver {
   observe() {}
@@ -16,5 +18,7 @@ if (typeof Element !== "undefined") {
   Element.prototype.releasePointerCapture ??= () => {};
   Element.prototype.scrollIntoView ??= () => {};
 }
+
+installMessageBoxes();
 
 afterEach(() => cleanup());

@@ -7,8 +7,14 @@ import { render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import type { StartOptions, TestHost } from "../../tests/support/host";
 import type { UpdateCheck } from "./startServices";
+import { UPDATE_CHECK_DELAY_MS } from "./useOneTimeUpdateCheck";
 
-// Password hashing and the start-up statements are slow on a busy machine.
+// Password hashing and the start-up statements are slow on a busy machine. The page's timers are
+// fake but keep pace with real time, so the host's answers come as they do; a test moves them a
+// minute ahead at once to show that nothing waits on a timer, and reads the fake clock for when
+// something happened.
+const A_MINUTE = 60_000;
+const moveAMinuteAhead = () => vi.advanceTimersByTimeAsync(A_MINUTE);
 
 // The tests put a recording update check in place of the real one.
 const updateCheck = vi.hoisted(() => ({ fn: null as null | ReturnType<typeof vi.fn> }));
@@ -22,6 +28,7 @@ vi.mock("./startServices", () => ({
 let host: TestHost | undefined;
 let keptFolder: string | undefined;
 afterEach(async () => {
+  vi.useRealTimers();
   await host?.stop();
   host = undefined;
   if (keptFolder) rmSync(keptFolder, { recursive: true, force: true });
@@ -32,6 +39,7 @@ afterEach(async () => {
 // A page load: fresh modules (handles, start-up state, transport) on a host of its own.
 async function startApp(prepare?: (host: TestHost) => void, options: StartOptions = {}) {
   vi.resetModules();
+  vi.useFakeTimers({ shouldAdvanceTime: true, toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval", "Date"] });
   const { startHost } = await import("../../tests/support/host");
   host = await startHost(options);
   prepare?.(host);
@@ -62,34 +70,46 @@ describe("App", () => {
       expect.arrayContaining(["Failed to initialize database:", "Error details:"]),
     );
 
-    await new Promise((resolve) => setTimeout(resolve, 500));
+    await moveAMinuteAhead();
     expect(screen.getByRole("heading", { name: "Erreur" })).toBeTruthy();
     expect(screen.queryByLabelText("Mot de passe")).toBeNull();
     expect(screen.queryByRole("complementary")).toBeNull();
   });
 
   it("opens the data layer, locks, checks for an update once after unlocking and shows its banner", async () => {
-    const check = vi.fn<UpdateCheck>().mockResolvedValue({ status: "available", version: "1.0.9" });
+    const checkedAt: number[] = [];
+    const check = vi.fn<UpdateCheck>(async () => {
+      checkedAt.push(Date.now());
+      return { status: "available", version: "1.0.9" };
+    });
     updateCheck.fn = check;
     const logs = vi.spyOn(console, "log");
     await startApp();
     const field = await screen.findByLabelText("Mot de passe", undefined, { timeout: 20000 });
     expect(logs).toHaveBeenCalledWith("Application initialized successfully");
 
-    // Well past the delay while locked: no check.
-    await new Promise((resolve) => setTimeout(resolve, 3500));
+    // However long the lock stays: no check.
+    await moveAMinuteAhead();
     expect(check).not.toHaveBeenCalled();
 
+    // The moment the lock leaves the page; the check's delay counts from the unlocking, which
+    // comes no earlier.
+    let unlockedAt: number | undefined;
+    const lockGone = new MutationObserver(() => {
+      if (!field.isConnected) unlockedAt ??= Date.now();
+    });
+    lockGone.observe(document.body, { childList: true, subtree: true });
     const user = userEvent.setup();
     await user.type(field, "4071{Enter}");
     await screen.findByRole("heading", { name: "Tableau de bord" }, { timeout: 20000 });
+    lockGone.disconnect();
     expect(screen.getByRole("complementary")).toBeTruthy();
-    expect(check).not.toHaveBeenCalled();
 
     const banner = await screen.findByRole("status", undefined, { timeout: 15000 });
     expect(banner.textContent).toContain("Nouvelle version 1.0.9 disponible.");
     expect(check).toHaveBeenCalledTimes(1);
-    await new Promise((resolve) => setTimeout(resolve, 3500));
+    expect(checkedAt[0] - unlockedAt!).toBeGreaterThanOrEqual(UPDATE_CHECK_DELAY_MS);
+    await moveAMinuteAhead();
     expect(check).toHaveBeenCalledTimes(1);
   }, 90000);
 

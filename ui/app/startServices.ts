@@ -2,6 +2,7 @@
 // each other, installed before the first render; the automatic backup, started once the databases
 // are open; and the one-time update check made after unlocking (the root reads only the status and
 // the version of its answer).
+import { installMessageBoxes } from "../kit/installMessageBoxes";
 import { installCreditNoteHooks } from "../sales/services/creditNoteRefunds";
 import { startAutoBackup } from "../settings/autoBackup";
 import { checkForUpdate } from "../settings/services/updater";
@@ -18,7 +19,8 @@ export function startBackgroundServices(): void {
 }
 
 // The treasury calls the credit-note services through hooks (expense edits and deletions, payment
-// changes that name a credit note).
+// changes that name a credit note); the host's dialogs show the kit's message box in browser mode.
 export function installServiceHooks(): void {
   installCreditNoteHooks();
+  installMessageBoxes();
 }

@@ -1,5 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startHost, type TestHost } from "../../tests/support/host";
+import { setTransport } from "../host/invoke";
 import { Database, type Executor } from "./database";
 import {
   CONSUMABLES_DATABASE_PATH,
@@ -160,15 +161,27 @@ describe("database handles and transactions against the real host", () => {
 
   it("makes statements issued elsewhere wait until the transaction ends, then runs them", async () => {
     await db.execute("DELETE FROM items");
+    // The statements the host receives, in the order sent.
+    const sent: string[] = [];
+    setTransport({
+      send(cmd, args) {
+        if (cmd.startsWith("plugin:sql|")) sent.push([args.query, ...((args.values as unknown[] | undefined) ?? [])].join(" "));
+        return host.transport.send(cmd, args);
+      },
+    });
     let release!: () => void;
     const gate = new Promise<void>((r) => (release = r));
+    let opened!: (tx: Executor) => void;
+    const open = new Promise<Executor>((r) => (opened = r));
     const order: string[] = [];
     const transaction = db.transaction(async (tx) => {
       await tx.execute("INSERT INTO items (name) VALUES (?)", ["in-tx"]);
+      opened(tx);
       await gate;
       order.push("tx-end");
       throw new Error("annulée");
     });
+    const tx = await open;
     // Issued while the transaction is open: must not see nor join its writes.
     const outside = db.execute("INSERT INTO items (name) VALUES (?)", ["outside"]).then((r) => {
       order.push("outside");
@@ -178,13 +191,17 @@ describe("database handles and transactions against the real host", () => {
       order.push("read");
       return rows;
     });
-    await new Promise((r) => setTimeout(r, 100));
+    // A statement of the transaction, issued after them, goes to the host and back while neither
+    // has been sent.
+    expect(await names(tx)).toEqual(["in-tx"]);
+    expect(sent).toEqual(["BEGIN IMMEDIATE", "INSERT INTO items (name) VALUES (?) in-tx", "SELECT name FROM items ORDER BY id"]);
     expect(order).toEqual([]);
     release();
     await expect(transaction).rejects.toThrow("annulée");
     expect((await outside).rowsAffected).toBe(1);
     expect(await read).toEqual(["outside"]);
     expect(order).toEqual(["tx-end", "outside", "read"]);
+    setTransport(host.transport);
   });
 
   it("gives a deleted top id back after a resync, on the main handle and on another handle", async () => {

@@ -52,12 +52,31 @@ type Buttons = "ok" | "okCancel" | "yesNo";
 const HOST_COMMAND = { ok: "plugin:dialog|message", okCancel: "plugin:dialog|confirm", yesNo: "plugin:dialog|ask" } as const;
 const DEFAULT_LABELS = { ok: ["OK"], okCancel: ["OK", "Annuler"], yesNo: ["Oui", "Non"] } as const;
 
+// Browser mode's message box, drawn by the kit in the page: the kit sits above the host, so it
+// hands its box over at start (ui/kit/installMessageBoxes.ts) and the host never imports it.
+export interface PageMessageBoxRequest {
+  title: string;
+  message: string;
+  kind: MessageKind;
+  okLabel: string;
+  cancelLabel?: string; // absent: one button
+}
+
+// True for the confirming (first) button; false for the other one or Escape.
+export type PageMessageBox = (request: PageMessageBoxRequest) => Promise<boolean>;
+
+let pageMessageBox: PageMessageBox | undefined;
+
+export function setPageMessageBox(show: PageMessageBox): void {
+  pageMessageBox = show;
+}
+
 // True for the first (confirming) button; false for the other one or when the box is closed.
 async function messageBox(buttons: Buttons, message: string, options: MessageDialogOptions): Promise<boolean> {
   if ((await hostFace()) === "window") return invoke(HOST_COMMAND[buttons], { message, ...options });
+  if (!pageMessageBox) throw new Error("No message box in the page: the kit installs it at start (installMessageBoxes).");
   const [okLabel, cancelLabel] = DEFAULT_LABELS[buttons];
-  const { showMessageBox } = await import("../kit/messageBox");
-  return showMessageBox({
+  return pageMessageBox({
     // The native box is titled with the application's name when the caller gives no title.
     title: options.title ?? (await getName()),
     message,

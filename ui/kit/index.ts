@@ -32,4 +32,5 @@ export {
   TableRow,
   TableSpacerRow,
   TruncatedText,
+  CodeText,
 } from "./table";

@@ -4,16 +4,9 @@
 import { AlertTriangle, Info, XCircle } from "lucide-react";
 import { useRef, useState } from "react";
 import { createRoot } from "react-dom/client";
+import type { PageMessageBoxRequest } from "../host/dialog";
 import { Button } from "./button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "./dialog";
-
-export interface MessageBoxRequest {
-  title: string;
-  message: string;
-  kind: "info" | "warning" | "error";
-  okLabel: string;
-  cancelLabel?: string; // absent: one button
-}
 
 const ICONS = { info: Info, warning: AlertTriangle, error: XCircle };
 const ICON_COLOURS = { info: "text-sky-600", warning: "text-amber-600", error: "text-red-600" };
@@ -21,7 +14,7 @@ const ICON_COLOURS = { info: "text-sky-600", warning: "text-amber-600", error: "
 // Enter activates the focused button and confirms from anywhere else in the box; Escape cancels.
 // Before a warning (a removal, a negative stock), the focus starts on the safe button, so an
 // Enter pressed out of habit never confirms it.
-function MessageBox({ request, onAnswer }: { request: MessageBoxRequest; onAnswer: (answer: boolean) => void }) {
+function MessageBox({ request, onAnswer }: { request: PageMessageBoxRequest; onAnswer: (answer: boolean) => void }) {
   const [answered, setAnswered] = useState(false);
   const confirmRef = useRef<HTMLButtonElement>(null);
   const cancelRef = useRef<HTMLButtonElement>(null);
@@ -72,7 +65,7 @@ function MessageBox({ request, onAnswer }: { request: MessageBoxRequest; onAnswe
   );
 }
 
-function present(request: MessageBoxRequest): Promise<boolean> {
+function present(request: PageMessageBoxRequest): Promise<boolean> {
   return new Promise((resolve) => {
     const container = document.createElement("div");
     document.body.appendChild(container);
@@ -97,7 +90,7 @@ function present(request: MessageBoxRequest): Promise<boolean> {
 let turn: Promise<unknown> = Promise.resolve();
 
 // True for the confirming (first) button; false for the other one or Escape.
-export function showMessageBox(request: MessageBoxRequest): Promise<boolean> {
+export function showMessageBox(request: PageMessageBoxRequest): Promise<boolean> {
   const shown = turn.then(() => present(request));
   turn = shown;
   return shown;

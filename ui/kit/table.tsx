@@ -4,7 +4,8 @@ import { mergeClassNames } from "./classNames";
 // The table scrolls sideways inside its own block, so a wide table never widens the page. Its
 // scroll bar is a copy that stays at the bottom of the scrolling page while the table goes on
 // below it (the block's own bar would sit under the last row, out of sight on a long list).
-// `compact` is for a table of many columns: smaller type, narrower cells, smaller row buttons.
+// `compact` is for a table of many columns (up to twelve at 1366 px with the sidebar open): smaller
+// type, narrower cells, smaller row buttons.
 export function Table({ className, ref, compact = false, ...props }: ComponentProps<"table"> & { compact?: boolean }) {
   const box = useRef<HTMLDivElement>(null);
   const bar = useRef<HTMLDivElement>(null);
@@ -38,7 +39,7 @@ export function Table({ className, ref, compact = false, ...props }: ComponentPr
           ref={ref}
           className={mergeClassNames(
             "w-full caption-bottom text-sm",
-            compact && "text-[13px] [&_td]:px-1 [&_th]:px-1 [&_td_button]:size-7",
+            compact && "text-xs [&_td]:px-1 [&_th]:px-1 [&_td_button]:size-7",
             className,
           )}
           {...props}
@@ -141,6 +142,13 @@ export function TruncatedText({ text, className }: { text: string; className?: s
       {text}
     </span>
   );
+}
+
+// A code without blanks (a CCB's 20 digits) would hold its column as wide as itself: it wraps into
+// lines of ten characters instead. An empty code shows "—".
+export function CodeText({ text, className }: { text: string | null | undefined; className?: string }) {
+  if (!text) return <>—</>;
+  return <span className={mergeClassNames("inline-block w-[10ch] max-w-full break-all tabular-nums", className)}>{text}</span>;
 }
 
 export function TableCaption({ className, ...props }: ComponentProps<"caption">) {

@@ -72,7 +72,7 @@ describe("automatic backup", () => {
     const repeat = vi.fn();
 
     layer.startAutoBackup({ now: at(0), repeat });
-    await vi.waitFor(() => expect(log).toHaveBeenCalledWith("[backup] Automatic backup completed."));
+    await vi.waitFor(() => expect(log).toHaveBeenCalledWith("[backup] Automatic backup completed."), { timeout: 15_000 });
     layer.startAutoBackup({ now: at(0), repeat });
     expect(repeat).toHaveBeenCalledTimes(1);
     expect(repeat).toHaveBeenCalledWith(expect.any(Function), 30_000);

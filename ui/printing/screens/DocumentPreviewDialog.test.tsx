@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import "../../../tests/support/dom";
-import { render, screen, waitFor } from "@testing-library/react";
+import type { ReactElement } from "react";
+import { act, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { startHost, type TestHost } from "../../../tests/support/host";
@@ -58,11 +59,21 @@ describe("DocumentPreviewDialog", () => {
   });
 
   it("loads nothing for a null kind or id", async () => {
-    render(<Preview kind={null} id={5} />);
+    // A load sends its first invocation as soon as its effect runs: one task after the render,
+    // it has been sent, as the last step shows with both given.
+    const rendered = async (preview: ReactElement) => {
+      view.rerender(preview);
+      await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+    };
+    const view = render(<Preview kind={null} id={null} />);
+    await rendered(<Preview kind={null} id={5} />);
     expect(screen.getByText("Aperçu document")).toBeTruthy();
-    await new Promise((r) => setTimeout(r, 100));
+    await rendered(<Preview kind="facture-client" id={null} />);
     expect(asked).toEqual([]);
     expect(screen.queryByTestId("print-page")).toBeNull();
+    await rendered(<Preview kind="facture-client" id={5} />);
+    expect(asked).not.toEqual([]);
+    await screen.findAllByTestId("print-page");
   });
 
   it("shows the not-found text in place of the pages", async () => {

@@ -2,7 +2,7 @@
 import "../../../../tests/support/dom";
 import { useState } from "react";
 import { afterAll, beforeAll, expect, it } from "vitest";
-import { fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { startHost, type TestHost } from "../../../../tests/support/host";
 import { PEER_SECRET, startSmtpPeer, type SmtpPeer } from "../../../../tests/support/smtpPeer";
@@ -107,11 +107,19 @@ it("sets up the account by hand after a failed automatic setup, tests it and del
 it("shows the Google help for a Google address, and ignores a late answer for an earlier address", async () => {
   const slow = `lent${run}@gmail.com`;
   await emailSavePassword(slow, PEER_SECRET);
-  // The earlier address's answers come late; every other invocation goes straight through.
+  // The earlier address's two reads (password, settings) are held until released; every other
+  // invocation goes straight through.
+  let release!: () => void;
+  const gate = new Promise<void>((resolve) => (release = resolve));
+  let started!: () => void;
+  const bothStarted = new Promise<void>((resolve) => (started = resolve));
+  const slowAnswers: Promise<unknown>[] = [];
   setTransport({
-    async send(cmd, args) {
-      if (args.email === slow) await new Promise((r) => setTimeout(r, 800));
-      return host.transport.send(cmd, args);
+    send(cmd, args) {
+      if (args.email !== slow) return host.transport.send(cmd, args);
+      const answer = gate.then(() => host.transport.send(cmd, args));
+      if (slowAnswers.push(answer) === 2) started();
+      return answer;
     },
   });
   const user = userEvent.setup();
@@ -122,11 +130,17 @@ it("shows the Google help for a Google address, and ignores a late answer for an
   await emailSaveConfig(current, "127.0.0.1", peer.port("tls"), "ssl");
   await user.clear(screen.getByLabelText("Adresse"));
   await user.type(screen.getByLabelText("Adresse"), slow);
-  await new Promise((r) => setTimeout(r, 400)); // the reads for the slow address have started
+  await bothStarted;
   await user.clear(screen.getByLabelText("Adresse"));
   await user.type(screen.getByLabelText("Adresse"), current);
   await waitFor(() => expect(screen.queryByTestId("google-help")).toBeNull());
-  await new Promise((r) => setTimeout(r, 1000)); // the slow answers have arrived by now
+  // The late answers arrive and their handlers run (a task after them, every promise has settled).
+  await act(async () => {
+    release();
+    await Promise.all(slowAnswers);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+  });
+  expect(slowAnswers).toHaveLength(2);
   expect(screen.queryByTestId("google-help")).toBeNull();
   expect(screen.queryByTestId("email-configured")).toBeNull();
 

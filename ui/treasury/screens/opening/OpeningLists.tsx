@@ -7,6 +7,7 @@ import { formatAmount } from "../../../data/money";
 import { mergeClassNames } from "../../../kit/classNames";
 import {
   Badge,
+  CodeText,
   IconButton,
   Input,
   Table,
@@ -85,7 +86,7 @@ function OpeningList<Row extends OpeningRow>({ rows, loading, canChange, onEdit,
           <Input className="pl-9" placeholder={shape.placeholder} value={text} onChange={(event) => setText(event.target.value)} />
         </div>
       </div>
-      <Table>
+      <Table compact>
         <TableHeader>
           <TableRow>
             {shape.heads.map((head) => (
@@ -145,7 +146,9 @@ function commonCells(row: OpeningRow) {
       <TableCell className="font-mono">{row.reference}</TableCell>
       <TableCell>{formatDate(row.due_date)}</TableCell>
       <TableCell>{row.bank || "—"}</TableCell>
-      <TableCell>{row.type === "check" ? row.ccb || "—" : "—"}</TableCell>
+      <TableCell>
+        <CodeText text={row.type === "check" ? row.ccb : null} />
+      </TableCell>
       <TableCell>
         <OpeningStatusBadge status={row.status} />
       </TableCell>

@@ -1,7 +1,7 @@
 // The nine columns every portfolio table starts with, "Type" to "Facture".
 import { formatDate } from "../../../data/dates";
 import { formatAmount } from "../../../data/money";
-import { Badge, TableCell, TableHead } from "../../../kit";
+import { Badge, CodeText, TableCell, TableHead } from "../../../kit";
 import type { InstrumentListRow } from "../../instruments/instruments";
 
 type InstrumentCellsRow = Pick<
@@ -37,7 +37,9 @@ export function InstrumentCells({ row, amountClassName }: { row: InstrumentCells
       <TableCell>{formatDate(row.payment_date)}</TableCell>
       <TableCell>{formatDate(row.due_date)}</TableCell>
       <TableCell>{row.bank || "—"}</TableCell>
-      <TableCell>{row.ccb || "—"}</TableCell>
+      <TableCell>
+        <CodeText text={row.ccb} />
+      </TableCell>
       <TableCell className="whitespace-nowrap">{row.invoice_number || "—"}</TableCell>
     </>
   );
