@@ -32,8 +32,9 @@ TEST(Backup, AFolderSwappedForALinkAfterItsCheckIsNotFollowed) {
 
   const auto refusal = webshell::back_up_into_new_folder({source}, target);
   ASSERT_TRUE(refusal.has_value());
-  EXPECT_EQ(*refusal, "Impossible de faire la sauvegarde dans « " + target.string() + " » : le dossier « " +
-                          root.string() + " » n'existe pas, ou il a été remplacé par un lien depuis sa vérification.");
+  EXPECT_EQ(*refusal, "Impossible de faire la sauvegarde dans « " + target.string() + " » : le chemin « " +
+                          root.string() +
+                          " » ne mène pas à un dossier : un fichier ou un lien a pris la place d'un dossier.");
   EXPECT_TRUE(fs::is_empty(outside));
   EXPECT_TRUE(fs::is_empty(dir.path() / "sauvegardes.avant"));
 }

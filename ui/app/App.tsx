@@ -1,6 +1,8 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
+import { DamagedFilesError, judgeDataFiles } from "../data/fileChecks";
 import { initDatabase } from "../data/init";
 import { AppLockScreen, useAccess } from "../access";
+import { askAboutDamagedFiles } from "../settings/damagedFiles";
 import { startBackgroundServices, UPDATE_CHECK } from "./startServices";
 import { useOneTimeUpdateCheck } from "./useOneTimeUpdateCheck";
 import { Workspace } from "./Workspace";
@@ -8,6 +10,7 @@ import { Workspace } from "./Workspace";
 const START_ERROR_PREFIX = "Erreur lors de l'initialisation de la base de données: ";
 
 function startErrorText(error: unknown): string {
+  if (error instanceof DamagedFilesError) return error.message;
   const message = typeof error === "object" && error !== null ? (error as { message?: unknown }).message : undefined;
   return START_ERROR_PREFIX + (typeof message === "string" && message !== "" ? message : String(error));
 }
@@ -17,10 +20,12 @@ function FullScreen({ children }: { children: ReactNode }) {
 }
 
 // The front end as the user meets it: opens the data layer once, shows the start-up lock, then
-// the workspace on the dashboard. A failed start is final for the run.
+// the workspace on the dashboard. A damaged data file is put to the user before anything else may
+// write (the backup, the pages); a failed start, or his choice to stop, is final for the run.
 export function App() {
   const { checkAndApplyAccessSetting } = useAccess();
   const [ready, setReady] = useState(false);
+  const [filesJudged, setFilesJudged] = useState(false);
   const [startError, setStartError] = useState<string | null>(null);
   const [unlocked, setUnlocked] = useState(false);
   const [updateVersion, setUpdateVersion] = useState<string | null>(null);
@@ -31,19 +36,23 @@ export function App() {
   useEffect(() => {
     if (started.current) return;
     started.current = true;
-    initDatabase().then(
-      async () => {
+    void (async () => {
+      try {
+        await initDatabase({ onDamage: askAboutDamagedFiles });
         console.log("Application initialized successfully");
         setReady(true);
-        startBackgroundServices();
-        await applyAccessSetting.current();
-      },
-      (error: unknown) => {
+        // At once when the start had to write; else the check of the files ends meanwhile.
+        await judgeDataFiles();
+      } catch (error) {
         console.error("Failed to initialize database:", error);
         console.error("Error details:", JSON.stringify(error, null, 2));
         setStartError(startErrorText(error));
-      },
-    );
+        return;
+      }
+      setFilesJudged(true);
+      startBackgroundServices();
+      await applyAccessSetting.current();
+    })();
   }, []);
 
   useOneTimeUpdateCheck(ready && unlocked && startError === null, UPDATE_CHECK, setUpdateVersion);
@@ -69,5 +78,12 @@ export function App() {
     );
   }
   if (!unlocked) return <AppLockScreen onUnlocked={() => setUnlocked(true)} />;
+  if (!filesJudged) {
+    return (
+      <FullScreen>
+        <p className="text-muted-foreground">Vérification des fichiers de données…</p>
+      </FullScreen>
+    );
+  }
   return <Workspace updateVersion={updateVersion} />;
 }

@@ -31,14 +31,20 @@ struct Failure {
 };
 
 // Opens the existing folder `folder` (absolute) one component at a time from the root, following
-// no link on the way.
+// no link on the way; throws the failure.
 UniqueFd open_folder_no_links(const fs::path& folder) {
   UniqueFd current(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
   for (const auto& part : folder.relative_path()) {
     if (!current.valid()) break;
     current = UniqueFd(openat(current.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   }
-  return current;
+  if (current.valid()) return current;
+  if (errno == ENOENT) throw Failure{"le dossier " + quoted(folder) + " n'existe pas."};
+  if (errno == ENOTDIR || errno == ELOOP) {
+    throw Failure{"le chemin " + quoted(folder) +
+                  " ne mène pas à un dossier : un fichier ou un lien a pris la place d'un dossier."};
+  }
+  throw Failure{write_failure_text(errno, folder / "")};
 }
 
 // Removes the folder `name` below `parent` and the files in it, following no link; a folder
@@ -176,10 +182,11 @@ std::optional<std::string> back_up_into_new_folder(const std::vector<fs::path>& 
   }
   if (present.empty()) return refused + "aucun des fichiers à sauvegarder n'existe.";
 
-  UniqueFd root = open_folder_no_links(parent);
-  if (!root.valid()) {
-    return refused + "le dossier " + quoted(parent) +
-           " n'existe pas, ou il a été remplacé par un lien depuis sa vérification.";
+  UniqueFd root;
+  try {
+    root = open_folder_no_links(parent);
+  } catch (const Failure& failure) {
+    return refused + failure.text;
   }
   remove_incomplete_backups(root.get());
   struct stat existing {};

@@ -14,10 +14,10 @@ export function removeHome(home: string | undefined): void {
   if (home) rmSync(home, { recursive: true, force: true });
 }
 
-export async function freshStart(home: string = newHome()) {
+export async function freshStart(home: string = newHome(), env: Record<string, string> = {}) {
   vi.resetModules();
   const { startHost } = await import("../../../tests/support/host");
-  const host = await startHost({ home });
+  const host = await startHost({ home, env });
   const { initDatabase } = await import("../init");
   const { Database } = await import("../database");
   const handles = await import("../handles");
