@@ -44,7 +44,7 @@ function messagesShown(home: string): { title: string; message: string; kind: st
 // the host's environment.
 async function start(home = newHome(), env: Record<string, string> = {}) {
   if (!homes.includes(home)) homes.push(home);
-  const layer = await freshStart(home, { VELMORA_DIALOG_SCRIPT: dialogScript(home), ...env });
+  const layer = await freshStart(home, { env: { VELMORA_DIALOG_SCRIPT: dialogScript(home), ...env } });
   host = layer.host;
   await layer.initDatabase({ onDamage: async () => undefined });
   const places = await import("./backupPlaces");
@@ -140,7 +140,7 @@ describe("automatic backup", () => {
   it("backs up the file that exists when the other is missing", async () => {
     const home = newHome();
     homes.push(home);
-    const layer = await freshStart(home, { VELMORA_DIALOG_SCRIPT: dialogScript(home) });
+    const layer = await freshStart(home, { env: { VELMORA_DIALOG_SCRIPT: dialogScript(home) } });
     host = layer.host;
     layer.handles.setDatabase(layer.main); // the consumables file was never opened
     const { performBackup } = await import("./backup");
