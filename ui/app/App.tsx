@@ -41,8 +41,8 @@ export function App() {
         await initDatabase({ onDamage: askAboutDamagedFiles });
         console.log("Application initialized successfully");
         setReady(true);
-        // At once when the start had to write; else the check of the files ends meanwhile.
-        await judgeDataFiles();
+        // Answered at once when the start had to write, which waited for it.
+        await judgeDataFiles(askAboutDamagedFiles);
       } catch (error) {
         console.error("Failed to initialize database:", error);
         console.error("Error details:", JSON.stringify(error, null, 2));
@@ -62,7 +62,7 @@ export function App() {
       <FullScreen>
         <div className="text-center">
           <h1 className="mb-2 text-2xl font-semibold text-destructive">Erreur</h1>
-          <p className="text-muted-foreground">{startError}</p>
+          <p className="whitespace-pre-line text-muted-foreground">{startError}</p>
         </div>
       </FullScreen>
     );

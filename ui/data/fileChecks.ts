@@ -2,8 +2,7 @@
 // it starts, beside the page's own start ("plugin:sql|check"); the start asks for both verdicts
 // before it writes anything, and a damaged file is put to the user, who decides whether the program
 // goes on with it. Nothing is written into a damaged file before that decision: a start with nothing
-// to write does not wait for the verdict, and the application root waits for it before anything else
-// may write.
+// to write does not ask, and the application root asks before anything else may write.
 import { invoke } from "../host/invoke";
 import type { Executor } from "./database";
 import { CONSUMABLES_DATABASE_PATH, MAIN_DATABASE_PATH } from "./handles";

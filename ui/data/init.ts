@@ -67,9 +67,10 @@ export function initDatabase(options: StartOptions = {}): Promise<Database> {
   return running;
 }
 
+// The verdict on the files is asked for before the first write only: the host's check started with
+// the program and has ended long before, and a start with nothing to write does not ask at all (the
+// application root does, once it is up).
 async function startDataLayer({ onDamage }: StartOptions): Promise<Database> {
-  // Asked at once; its outcome is awaited before the first write.
-  judgeDataFiles(onDamage).catch(() => undefined);
   let waited = false;
   const ready = () => {
     waited = true;
