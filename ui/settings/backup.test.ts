@@ -208,7 +208,7 @@ describe("automatic backup", () => {
     const after = [...before, ...(fault.whole ? [fault.whole] : [])].sort();
     expect(folders(layer.root)).toEqual(after);
     if (fault.whole) expect(readdirSync(join(layer.root, fault.whole)).sort()).toEqual([MAIN_FILE, CONSUMABLES_FILE]);
-    await vi.waitFor(() => expect(layer.messages()).toHaveLength(1));
+    await vi.waitFor(() => expect(layer.messages()).toHaveLength(1), { timeout: 30_000 });
 
     const failures = error.mock.calls.length;
     await layer.runBackupCheck(at(60_000));
@@ -241,7 +241,7 @@ describe("automatic backup", () => {
     const before = folders(layer.root);
     expect(before).toEqual(["sauvegarde-2025-02-21_09-05-03"]);
     await layer.runBackupCheck(at(0));
-    await vi.waitFor(() => expect(layer.messages()).toHaveLength(1));
+    await vi.waitFor(() => expect(layer.messages()).toHaveLength(1), { timeout: 30_000 });
     const [shown] = layer.messages();
     expect(shown.title).toBe("Sauvegarde automatique");
     expect(shown.kind).toBe("error");

@@ -49,7 +49,8 @@ it("leaves no empty group after a kill mid-save; the next start tidies its consu
   }
   const consumablesPath = first.handles.CONSUMABLES_DATABASE_PATH;
   const transport = first.host.transport;
-  let killed: Promise<unknown> | undefined;
+  const exited = new Promise((resolve) => first.host.process.once("exit", resolve));
+  let killed = false;
   // The first call after the consumables file committed a line never leaves the page: the program
   // is killed there.
   first.setTransport({
@@ -57,15 +58,15 @@ it("leaves no empty group after a kill mid-save; the next start tidies its consu
       if (killed) return new Promise<string>(() => undefined);
       const answer = await transport.send(cmd, args);
       if (args.db === consumablesPath && args.query === "COMMIT") {
-        killed = new Promise((resolve) => first.host.process.once("exit", resolve));
+        killed = true;
         first.host.process.kill("SIGKILL");
       }
       return answer;
     },
   });
   void first.createStockMovementGroup(entry(lines)).catch(() => undefined);
-  await expect.poll(() => killed).toBeDefined();
-  await killed;
+  await exited;
+  expect(killed).toBe(true);
   host = undefined;
 
   const main = join(first.host.dataDir, "gestion_commercial.db");
