@@ -263,6 +263,18 @@ function restoreConsumableLine(line: StockGroupLine, group: StockMovementGroupVi
     );
 }
 
+// The consumable lines under a group id above every id the main file has given out, read through
+// `db` (the main file) and `cdb`.
+async function linesOfUnsavedGroups(db: Executor, cdb: Executor): Promise<{ id: number }[]> {
+  const [given] = await db.select<{ top: number }>(
+    "SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'stock_movement_groups'), 0), " +
+      "COALESCE((SELECT MAX(id) FROM stock_movement_groups), 0)) AS top",
+  );
+  return cdb.select<{ id: number }>("SELECT id FROM consumable_stock_movements WHERE group_id > ? ORDER BY id", [
+    Number(given?.top ?? 0),
+  ]);
+}
+
 /**
  * Removes the consumable lines that creations interrupted before their main-file commit left: lines
  * under a group id above every id the main file has given out, which only a creation that never
@@ -271,14 +283,7 @@ function restoreConsumableLine(line: StockGroupLine, group: StockMovementGroupVi
  * stock effect is reversed with them. Answers how many it removed.
  */
 async function removeInterruptedLines(tx: Executor, cdb: Executor): Promise<number> {
-  const [given] = await tx.select<{ top: number }>(
-    "SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'stock_movement_groups'), 0), " +
-      "COALESCE((SELECT MAX(id) FROM stock_movement_groups), 0)) AS top",
-  );
-  const lines = await cdb.select<{ id: number }>(
-    "SELECT id FROM consumable_stock_movements WHERE group_id > ? ORDER BY id",
-    [Number(given?.top ?? 0)],
-  );
+  const lines = await linesOfUnsavedGroups(tx, cdb);
   for (const line of lines) await deleteConsumableMovement(line.id, cdb);
   if (lines.length > 0) {
     console.warn(`[stock] removed ${lines.length} consumable line(s) of a stock document whose save was interrupted`);
@@ -286,11 +291,17 @@ async function removeInterruptedLines(tx: Executor, cdb: Executor): Promise<numb
   return lines.length;
 }
 
-/** What an interrupted creation left, removed at start; see `removeInterruptedLines`. */
+/**
+ * What an interrupted creation left, removed at start; see `removeInterruptedLines`. A first look
+ * outside any transaction finds nothing in the usual case (a creation half-way in another program
+ * can only make it see lines that are not left over), so the main file is held only when there may
+ * be something to remove.
+ */
 export async function tidyInterruptedStockSaves(
   db: Executor = getDatabase(),
   cdb: Executor = getConsumablesDatabase(),
 ): Promise<number> {
+  if ((await linesOfUnsavedGroups(db, cdb)).length === 0) return 0;
   return db.transaction((tx) => removeInterruptedLines(tx, cdb));
 }
 
