@@ -1,6 +1,8 @@
 // The engine's failures a user can meet, on the real host and real files: the text the page shows
 // is a French sentence, with the engine's own text after it for support.
+import { spawn } from "node:child_process";
 import { chmodSync, mkdirSync } from "node:fs";
+import { createInterface } from "node:readline";
 import { join } from "node:path";
 import { afterAll, afterEach, describe, expect, it, vi } from "vitest";
 import type { TestHost } from "../../tests/support/host";
@@ -54,6 +56,54 @@ describe("French texts for the engine's failures", () => {
       `Le disque est plein : l'enregistrement dans « ${join(data, "gestion_commercial.db")} » n'a pas pu se faire. ` +
         "Libérez de la place sur le disque, puis recommencez. (SQLite error 13: database or disk is full)",
     );
+  });
+
+  it("says the file is read-only when the folder is not", async () => {
+    const folder = home();
+    const first = await freshStart(folder);
+    await first.initDatabase();
+    await first.host.stop();
+    const file = join(dataFolder(folder), "gestion_commercial.db");
+    chmodSync(file, 0o444);
+    try {
+      const layer = await freshStart(folder, { wrapper: asAUser });
+      host = layer.host;
+      const db = await layer.initDatabase();
+      await expect(db.execute("UPDATE company_settings SET value = 'Sté Jasmin' WHERE key = 'societe'")).rejects.toBe(
+        `Le fichier « ${file} » est en lecture seule : l'application ne peut pas y enregistrer. Donnez le droit ` +
+          "d'écriture sur ce fichier, puis relancez l'application. (SQLite error 8: attempt to write a readonly database)",
+      );
+    } finally {
+      chmodSync(file, 0o644);
+    }
+  });
+
+  it("says the database is busy when another program holds it longer than the wait", async () => {
+    const folder = home();
+    const layer = await freshStart(folder);
+    host = layer.host;
+    const db = await layer.initDatabase();
+    const file = join(dataFolder(folder), "gestion_commercial.db");
+    // Another program takes the file for writing and keeps it until told to end.
+    const holder = spawn("/usr/bin/python3", [
+      "-c",
+      "import sqlite3, sys\n" +
+        "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n" +
+        "c.execute('BEGIN IMMEDIATE')\n" +
+        "print('held', flush=True)\n" +
+        "sys.stdin.read()\n",
+      file,
+    ]);
+    try {
+      await new Promise<void>((resolve) => createInterface({ input: holder.stdout }).once("line", () => resolve()));
+      await expect(db.execute("UPDATE company_settings SET value = 'Sté Jasmin' WHERE key = 'societe'")).rejects.toBe(
+        `La base de données « ${file} » est occupée par une autre opération ou un autre programme : réessayez dans ` +
+          "un instant. (SQLite error 5: database is locked)",
+      );
+    } finally {
+      holder.stdin.end();
+      await new Promise((resolve) => holder.once("exit", resolve));
+    }
   });
 
   // The data folder of an earlier start, or an empty one at the first start.

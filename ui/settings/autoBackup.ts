@@ -17,7 +17,7 @@ let failureTold = false;
 
 const reasonOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
-export async function backupFailureMessage(error: unknown): Promise<string> {
+async function backupFailureMessage(error: unknown): Promise<string> {
   return [
     `La sauvegarde automatique des données n'a pas pu se faire. ${reasonOf(error)}`,
     describeLastBackup(await findLastWholeBackup()),
