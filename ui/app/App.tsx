@@ -1,8 +1,7 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
-import { DamagedFilesError, judgeDataFiles } from "../data/fileChecks";
+import { DamagedFilesError, judgeDataFiles, type DamageDecision } from "../data/fileChecks";
 import { initDatabase } from "../data/init";
 import { AppLockScreen, useAccess } from "../access";
-import { askAboutDamagedFiles } from "../settings/damagedFiles";
 import { startBackgroundServices, UPDATE_CHECK } from "./startServices";
 import { useOneTimeUpdateCheck } from "./useOneTimeUpdateCheck";
 import { Workspace } from "./Workspace";
@@ -14,6 +13,10 @@ function startErrorText(error: unknown): string {
   const message = typeof error === "object" && error !== null ? (error as { message?: unknown }).message : undefined;
   return START_ERROR_PREFIX + (typeof message === "string" && message !== "" ? message : String(error));
 }
+
+// Loaded only when a file is damaged.
+const askAboutDamagedFiles: DamageDecision = async (damaged) =>
+  (await import("../settings/damagedFiles")).askAboutDamagedFiles(damaged);
 
 function FullScreen({ children }: { children: ReactNode }) {
   return <div className="flex min-h-screen items-center justify-center p-4">{children}</div>;

@@ -3,7 +3,6 @@
 // the automatic backup, started once the databases are open and judged whole (or the user chose to
 // go on); and the one-time update check made after unlocking (the root reads only the status and
 // the version of its answer).
-import { tidyInterruptedStockSaves } from "../articles/services/stockGroups";
 import { installCreditNoteHooks } from "../sales/services/creditNoteRefunds";
 import { startAutoBackup } from "../settings/autoBackup";
 import { checkForUpdate } from "../settings/services/updater";
@@ -16,7 +15,10 @@ export const UPDATE_CHECK: UpdateCheck | null = checkForUpdate;
 
 // Returns at once; never fails towards the root.
 export function startBackgroundServices(): void {
-  tidyInterruptedStockSaves().catch((error: unknown) => console.error("[stock] Interrupted saves not tidied:", error));
+  // The stock services are a chunk of their own, loaded after the first paint.
+  import("../articles/services/stockGroups")
+    .then(({ tidyInterruptedStockSaves }) => tidyInterruptedStockSaves())
+    .catch((error: unknown) => console.error("[stock] Interrupted saves not tidied:", error));
   startAutoBackup();
 }
 

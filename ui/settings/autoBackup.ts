@@ -1,11 +1,9 @@
 // The automatic backup: a check at start and every 30 seconds; a check backs up when the last
 // backup is seven days old or more. The first failure since the last whole backup is shown to the
 // user; the outcome of every check goes to the console.
-import { message } from "../host/dialog";
 import { performBackup } from "./backup";
 import { readLastBackupTime } from "./backupMarker";
 import { BACKUP_INTERVAL_MS, systemClock, type Clock } from "./backupPlaces";
-import { describeLastBackup, findLastWholeBackup } from "./lastBackup";
 
 export const CHECK_PERIOD_MS = 30_000;
 // After a failed backup, the checks wait this long before trying again.
@@ -18,6 +16,7 @@ let failureTold = false;
 const reasonOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 async function backupFailureMessage(error: unknown): Promise<string> {
+  const { describeLastBackup, findLastWholeBackup } = await import("./lastBackup");
   return [
     `La sauvegarde automatique des données n'a pas pu se faire. ${reasonOf(error)}`,
     describeLastBackup(await findLastWholeBackup()),
@@ -25,13 +24,15 @@ async function backupFailureMessage(error: unknown): Promise<string> {
   ].join("\n\n");
 }
 
-// Shown once until a backup succeeds again; the checks go on meanwhile.
+// Shown once until a backup succeeds again; the checks go on meanwhile. What it needs is loaded on
+// the first failure, not with the first paint.
 function tellFailure(error: unknown): void {
   if (failureTold) return;
   failureTold = true;
-  void (async () => message(await backupFailureMessage(error), { title: "Sauvegarde automatique", kind: "error" }))().catch(
-    (shown: unknown) => console.error("[backup] The failure could not be shown:", shown),
-  );
+  void (async () => {
+    const { message } = await import("../host/dialog");
+    await message(await backupFailureMessage(error), { title: "Sauvegarde automatique", kind: "error" });
+  })().catch((shown: unknown) => console.error("[backup] The failure could not be shown:", shown));
 }
 
 // Never fails. A check that comes while the previous one still runs is skipped.
