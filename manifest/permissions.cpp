@@ -57,7 +57,7 @@ const std::vector<ServiceCommands>& granted_commands() {
       {"path", {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve", "resolve_directory"}},
       {"process", {"exit", "restart"}},
       {"resources", {"close"}},
-      {"sql", {"backup", "close", "execute", "load", "select"}},
+      {"sql", {"backup", "check", "close", "execute", "load", "select"}},
       {"tray",
        {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template", "set_menu",
         "set_show_menu_on_left_click", "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"}},
@@ -103,6 +103,7 @@ const std::vector<std::pair<const char*, ScopeIds>>& special_grants() {
       {"plugin:fs|exists", {std::nullopt, 4}},
       {"plugin:fs|mkdir", {std::nullopt, 5}},
       {"plugin:fs|open", {2}},
+      {"plugin:fs|read_dir", {8}},
       {"plugin:fs|read_text_file", {std::nullopt, 1}},
       {"plugin:fs|write", {2}},
       {"plugin:fs|write_file", {2}},
@@ -158,6 +159,8 @@ webshell::ResolvedCapability resolved_capability() {
   capability.command_scopes[6] = path_scope(data_and_config);
   // The copies of the databases go only below the backup root, beside the data folder.
   capability.command_scopes[7] = path_scope({"$CONFIG/data.velmora.sauvegarde/**"});
+  // The backup folders are listed to name the last whole backup to the user.
+  capability.command_scopes[8] = path_scope({"$CONFIG/data.velmora.sauvegarde", "$CONFIG/data.velmora.sauvegarde/**"});
 
   capability.global_scopes["fs"] = {};
   ScopeLists opener;

@@ -11,6 +11,7 @@
 #include "src/lib/os_error.hpp"
 #include "src/webshell/app.hpp"
 #include "src/webshell/path_scope.hpp"
+#include "src/webshell/unique_fd.hpp"
 
 namespace velmora {
 
@@ -38,20 +39,6 @@ std::string trim_white_space(const std::string& text) {
 }
 
 webshell::Answer refusal(int error) { return webshell::Answer::reject("Lecture logo: " + os_error_text(error)); }
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -136,7 +123,7 @@ std::variant<fs::path, webshell::Answer> check_logo_path(const std::string& path
 
 webshell::Answer read_logo_file(const fs::path& resolved) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below, never read.
-  const Fd fd(open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+  const webshell::UniqueFd fd(open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
   if (fd.get() < 0) return refusal(errno);
   struct stat info {};
   if (fstat(fd.get(), &info) != 0) return refusal(errno);

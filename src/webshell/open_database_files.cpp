@@ -36,6 +36,13 @@ OpenDatabaseFiles::Hold& OpenDatabaseFiles::Hold::operator=(Hold&& other) noexce
 
 OpenDatabaseFiles::Hold::~Hold() { release(); }
 
+void OpenDatabaseFiles::Hold::record_identity() {
+  if (!owner_) return;
+  auto identity = identity_of(entry_->file);
+  std::lock_guard lock(owner_->mutex_);
+  if (identity) entry_->identity = identity;
+}
+
 void OpenDatabaseFiles::Hold::release() {
   if (!owner_) return;
   std::lock_guard lock(owner_->mutex_);
@@ -44,16 +51,28 @@ void OpenDatabaseFiles::Hold::release() {
 }
 
 OpenDatabaseFiles::Hold OpenDatabaseFiles::hold(const std::filesystem::path& file) {
+  // SQLite opens a file under its name with symbolic links resolved, and names its companions after
+  // that name; a file that does not exist yet keeps its name as given.
+  std::error_code error;
+  auto named = std::filesystem::weakly_canonical(file, error);
+  if (error) named = file.lexically_normal();
+  const auto identity = identity_of(named);
   std::lock_guard lock(mutex_);
-  entries_.push_back({file, identity_of(file)});
+  entries_.push_back({named, identity});
   return Hold(shared_from_this(), std::prev(entries_.end()));
 }
 
 std::optional<std::filesystem::path> OpenDatabaseFiles::holding(const std::filesystem::path& path) const {
   const auto wanted = identity_of(path);
-  if (!wanted) return std::nullopt;
+  const std::string name = path.lexically_normal().string();
   std::lock_guard lock(mutex_);
   for (const auto& entry : entries_) {
+    // By name first: a companion SQLite has not made yet (a rollback journal beside a file in WAL
+    // mode) would be taken for SQLite's own the moment it exists.
+    const bool named = std::any_of(kCompanions.begin(), kCompanions.end(),
+                                   [&](const char* suffix) { return name == entry.file.string() + suffix; });
+    if (named) return entry.file;
+    if (!wanted) continue;
     if (entry.identity == wanted) return entry.file;
     // Looked up now: SQLite creates and deletes its companions while the file is open.
     const bool companion = std::any_of(kCompanions.begin(), kCompanions.end(), [&](const char* suffix) {

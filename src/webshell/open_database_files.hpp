@@ -19,8 +19,8 @@ namespace webshell {
 // Shared: each hold keeps the registry alive.
 class OpenDatabaseFiles : public std::enable_shared_from_this<OpenDatabaseFiles> {
   struct Entry {
-    std::filesystem::path file;
-    std::optional<std::pair<dev_t, ino_t>> identity;  // of the file when it was registered
+    std::filesystem::path file;                       // as SQLite names it, symbolic links resolved
+    std::optional<std::pair<dev_t, ino_t>> identity;  // of the file SQLite opened
   };
 
  public:
@@ -31,6 +31,10 @@ class OpenDatabaseFiles : public std::enable_shared_from_this<OpenDatabaseFiles>
     Hold(Hold&& other) noexcept;
     Hold& operator=(Hold&& other) noexcept;
     ~Hold();
+
+    // Records the identity of the file now at the registered name: called once SQLite has opened or
+    // created it, so that the file is known by its device and inode even after it is renamed.
+    void record_identity();
 
    private:
     friend class OpenDatabaseFiles;
@@ -43,9 +47,10 @@ class OpenDatabaseFiles : public std::enable_shared_from_this<OpenDatabaseFiles>
   // Registers `file` (to be held while SQLite has it open) from this moment.
   Hold hold(const std::filesystem::path& file);
 
-  // The registered database file that `path` is, or whose companion it is, compared by device and
-  // inode, so that a link or a second name of the file is caught; std::nullopt for any other file and
-  // for a path that names nothing.
+  // The registered database file that `path` is, or whose companion it is: by name (the file and its
+  // "-wal", "-shm" and "-journal" companions, whether they exist or not), and by device and inode, so
+  // that a link or a second name of the file or of a companion is caught; std::nullopt for any other
+  // path.
   std::optional<std::filesystem::path> holding(const std::filesystem::path& path) const;
 
  private:

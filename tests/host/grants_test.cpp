@@ -26,8 +26,8 @@ TEST(GrantTable, KeysGrantsAndScopes) {
       EXPECT_EQ(grant.context.kind, webshell::OriginKind::Local) << key;
     }
   }
-  EXPECT_EQ(capability.allowed.size(), 128u);
-  EXPECT_EQ(grants, 138u);
+  EXPECT_EQ(capability.allowed.size(), 129u);
+  EXPECT_EQ(grants, 139u);
   EXPECT_EQ(two_grants, (std::set<std::string>{"plugin:dialog|open", "plugin:dialog|save", "plugin:fs|exists",
                                                "plugin:fs|mkdir", "plugin:fs|read_text_file", "plugin:process|restart",
                                                "plugin:sql|load", "plugin:sql|select", "plugin:updater|check",
@@ -49,6 +49,7 @@ TEST(GrantTable, KeysGrantsAndScopes) {
   EXPECT_EQ(ids("plugin:fs|write_file"), (Ids{2}));
   EXPECT_EQ(ids("plugin:fs|write_text_file"), (Ids{3}));
   EXPECT_EQ(ids("plugin:fs|read_file"), (Ids{std::nullopt}));
+  EXPECT_EQ(ids("plugin:fs|read_dir"), (Ids{8}));
   EXPECT_EQ(ids("plugin:sql|backup"), (Ids{7}));
 
   auto patterns = [&](uint64_t id) {
@@ -60,7 +61,7 @@ TEST(GrantTable, KeysGrantsAndScopes) {
   using Patterns = std::vector<std::string>;
   const Patterns everywhere = {"$APPDATA/*",  "$APPDATA/**",  "$CONFIG/*",    "$CONFIG/**",
                                "$DESKTOP/**", "$DOCUMENT/**", "$DOWNLOAD/**", "$HOME/**"};
-  EXPECT_EQ(capability.command_scopes.size(), 7u);
+  EXPECT_EQ(capability.command_scopes.size(), 8u);
   EXPECT_EQ(patterns(1), (Patterns{"$APPDATA/*", "$APPDATA/**", "$CONFIG/*", "$CONFIG/**"}));
   EXPECT_EQ(patterns(2),
             (Patterns{"$APPDATA/*", "$APPDATA/**", "$DESKTOP/**", "$DOCUMENT/**", "$DOWNLOAD/**", "$HOME/**"}));
@@ -70,6 +71,7 @@ TEST(GrantTable, KeysGrantsAndScopes) {
                                    "$DOWNLOAD/**", "$HOME/**"}));
   EXPECT_EQ(patterns(6), patterns(1));
   EXPECT_EQ(patterns(7), (Patterns{"$CONFIG/data.velmora.sauvegarde/**"}));
+  EXPECT_EQ(patterns(8), (Patterns{"$CONFIG/data.velmora.sauvegarde", "$CONFIG/data.velmora.sauvegarde/**"}));
 
   ASSERT_EQ(capability.global_scopes.size(), 2u);
   EXPECT_TRUE(capability.global_scopes.at("fs").allow.empty());

@@ -1,7 +1,7 @@
 // The files of an open database in the real host over loopback HTTP: no host path but SQLite opens
 // them, under any of their names, so SQLite's locks stay in place (after another process opened and
-// closed the file, the host's next commit is still in it); the backup command copies a database
-// through SQLite, holding its last committed state.
+// closed the file, the host's next commit is still in it); the backup command makes a new folder of
+// copies made through SQLite, each holding its file's last committed state.
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
@@ -146,6 +146,13 @@ TEST_F(OpenDatabase, FileServicesRefuseItUnderEveryName) {
        "plugin:fs|write_text_file",
        {{"path", (data() / "gestion_commercial.db-shm").string()}, {"data", "x"}},
        refused(write + quoted(data() / "gestion_commercial.db-shm") + reason)},
+      // In WAL mode there is no rollback journal; one written there would make every later write
+      // of the database fail.
+      {"write_text_file of its rollback journal, which does not exist",
+       "plugin:fs|write_text_file",
+       {{"path", "gestion_commercial.db-journal"}, {"data", "x"}, {"options", {{"baseDir", "AppData"}}}},
+       refused(write + quoted(data() / "gestion_commercial.db-journal") + reason)},
+
       {"copy_file from a hard link",
        "plugin:fs|copy_file",
        {{"fromPath", hard_link.string()}, {"toPath", (backups() / "copie.db").string()}},
@@ -176,47 +183,74 @@ TEST_F(OpenDatabase, FileServicesRefuseItUnderEveryName) {
   std::ofstream(data() / ".last_backup.json") << "{}";
   for (const auto& c : cases) EXPECT_EQ(call(c.command, c.args), c.expected) << c.what;
   EXPECT_FALSE(fs::exists(backups() / "copie.db"));
+  EXPECT_FALSE(fs::exists(data() / "gestion_commercial.db-journal"));
   expect_locks_kept("après les refus");
 }
 
-TEST_F(OpenDatabase, BackupCopiesTheLastCommittedStateThroughSqlite) {
-  const auto backup = [&](const char* db, const json& path, const json& options = json::object()) {
-    return call("plugin:sql|backup", {{"db", db}, {"path", path}, {"options", options}});
+// The file SQLite created at the first start is known by its identity, so under another name it is
+// still SQLite's alone.
+TEST_F(OpenDatabase, TheFileCreatedAtTheFirstStartIsRefusedOnceRenamed) {
+  const fs::path main = data() / "gestion_commercial.db";
+  const fs::path moved = data() / "ailleurs.db";
+  fs::rename(main, moved);
+  const std::string reason = ": il appartient à une base de données ouverte par l'application";
+  EXPECT_EQ(call("plugin:fs|read_text_file", {{"path", moved.string()}}),
+            refused("Impossible de lire le fichier " + quoted(moved) + reason));
+  EXPECT_EQ(call("plugin:fs|write_text_file", {{"path", moved.string()}, {"data", "écrasé"}}),
+            refused("Impossible d'écrire le fichier " + quoted(moved) + reason));
+  // Its name stays SQLite's too, while the file is away.
+  EXPECT_EQ(call("plugin:fs|write_text_file", {{"path", main.string()}, {"data", "x"}}),
+            refused("Impossible d'écrire le fichier " + quoted(main) + reason));
+  fs::rename(moved, main);
+  expect_locks_kept("après le retour");
+}
+
+TEST_F(OpenDatabase, BackupMakesOneWholeFolderThroughSqlite) {
+  const auto backup = [&](const json& dbs, const json& path, const json& options = {{"baseDir", "Config"}}) {
+    return call("plugin:sql|backup", {{"dbs", dbs}, {"path", path}, {"options", options}});
   };
-  const std::string target = "data.velmora.sauvegarde/sauvegarde-2026-03-01_10-00-00/gestion_commercial.db";
-  const json config = {{"baseDir", "Config"}};
-  const std::string refused_from = "Impossible de sauvegarder " + quoted(data() / "gestion_commercial.db") + " vers ";
+  const json both = json::array({kMain, kConsumables});
+  const std::string root = "data.velmora.sauvegarde/";
+  const fs::path folder = backups();
+  const std::string refused_into = "Impossible de faire la sauvegarde dans " + quoted(folder) + " : ";
+  fs::remove(folder);  // the backup makes it
+
+  // The consumables file does not exist yet: the folder holds the one that does.
+  EXPECT_EQ(backup(both, root + "sauvegarde-2026-03-01_09-00-00"), ok());
+  EXPECT_EQ(entries(folder.parent_path() / "sauvegarde-2026-03-01_09-00-00"),
+            std::vector<std::string>{"gestion_commercial.db"});
 
   // Writes of a transaction still open on the host's connection are not in the copy.
+  ASSERT_EQ(call("plugin:sql|load", {{"db", kConsumables}}), ok(kConsumables));
   ASSERT_EQ(sql(kMain, "BEGIN IMMEDIATE")["ok"], true);
   ASSERT_EQ(sql(kMain, "INSERT INTO t VALUES ('pas encore validée')")["ok"], true);
-  EXPECT_EQ(backup(kMain, target, config), ok());
+  EXPECT_EQ(backup(both, root + folder.filename().string()), ok());
   ASSERT_EQ(sql(kMain, "COMMIT")["ok"], true);
-  const fs::path copy = backups() / "gestion_commercial.db";
-  EXPECT_EQ(read_outside(copy, "SELECT v FROM t"), std::vector<std::string>{"avant"});
-  EXPECT_EQ(read_outside(copy, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
-  EXPECT_EQ(entries(backups()), std::vector<std::string>{"gestion_commercial.db"});  // one file, no log
+  EXPECT_EQ(entries(folder), (std::vector<std::string>{"gestion_commercial.db", "gestion_commercial_consommables.db"}));
+  EXPECT_EQ(read_outside(folder / "gestion_commercial.db", "SELECT v FROM t"), std::vector<std::string>{"avant"});
+  for (const char* file : {"gestion_commercial.db", "gestion_commercial_consommables.db"}) {
+    EXPECT_EQ(read_outside(folder / file, "PRAGMA integrity_check"), std::vector<std::string>{"ok"}) << file;
+  }
   expect_locks_kept("après la sauvegarde");
 
-  // A missing database is no copy: nothing is left at the target.
-  const std::string consumables_target = "data.velmora.sauvegarde/sauvegarde-2026-03-01_10-00-00/c.db";
-  const json missing = backup(kConsumables, consumables_target, config);
-  EXPECT_EQ(missing["ok"], false);
-  EXPECT_TRUE(missing["value"].get<std::string>().starts_with("Impossible de sauvegarder ")) << missing;
-  EXPECT_FALSE(fs::exists(backups() / "c.db"));
+  // A folder that exists is never written into, whatever it holds: here a link to the live log
+  // planted under the name the copy's log would take.
+  const fs::path planted = folder.parent_path() / "sauvegarde-2026-03-01_11-00-00";
+  fs::create_directories(planted);
+  fs::create_hard_link(data() / "gestion_commercial.db-wal", planted / "gestion_commercial.db-wal");
+  EXPECT_EQ(backup(both, root + planted.filename().string()),
+            refused("Impossible de faire la sauvegarde dans " + quoted(planted) + " : elle existe déjà."));
+  EXPECT_EQ(entries(planted), std::vector<std::string>{"gestion_commercial.db-wal"});
+  EXPECT_EQ(backup(both, root + folder.filename().string()), refused(refused_into + "elle existe déjà."));
+  expect_locks_kept("après les refus");
 
-  ASSERT_EQ(call("plugin:sql|load", {{"db", kConsumables}}), ok(kConsumables));
-  const fs::path link = backups() / "lien-dur.db";
-  fs::create_hard_link(data() / "gestion_commercial_consommables.db", link);
-  EXPECT_EQ(backup(kMain, link.string()), refused(refused_from + quoted(link) + ": " + quoted(link) +
-                                                  " appartient à une base de données ouverte par l'application"));
-  EXPECT_EQ(backup(kMain, "copie.db", {{"baseDir", "AppData"}}),
-            refused("forbidden path: " + (data() / "copie.db").string()));
-  EXPECT_EQ(backup("sqlite:../x.db", target, config)["value"].get<std::string>().rfind("Invalid database path", 0), 0u);
-  EXPECT_EQ(call("plugin:sql|backup", {{"db", kMain}}),
-            refused("invalid args `path` for command `backup`: missing required key"));
-  EXPECT_EQ(read_outside(data() / "gestion_commercial_consommables.db", "PRAGMA integrity_check"),
-            std::vector<std::string>{"ok"});
+  EXPECT_EQ(backup(both, "copie", {{"baseDir", "AppData"}}), refused("forbidden path: " + (data() / "copie").string()));
+  EXPECT_EQ(backup(json::array({kMain, "sqlite:../x.db"}), root + "x")["value"].get<std::string>().rfind(
+                "Invalid database path", 0),
+            0u);
+  EXPECT_EQ(call("plugin:sql|backup", {{"path", root + "x"}}),
+            refused("invalid args `dbs` for command `backup`: expected a list of texts"));
+  EXPECT_FALSE(fs::exists(folder.parent_path() / "x"));
 }
 
 }  // namespace

@@ -33,12 +33,14 @@ export interface StartOptions {
   executable?: string; // another copy of the program (the update tests install over it)
   home?: string; // reuse a folder (a second start on the same data)
   keepFolder?: boolean;
+  wrapper?: string[]; // a command that runs the program, given after it (a namespace, dropped rights)
 }
 
 export async function startHost(options: StartOptions = {}): Promise<TestHost> {
   const home = options.home ?? mkdtempSync(join(tmpdir(), "velmora-test-"));
   const dataHome = join(home, ".local", "share");
-  const child = spawn(options.executable ?? VELMORA_EXECUTABLE, ["--serve"], {
+  const [command, ...args] = [...(options.wrapper ?? []), options.executable ?? VELMORA_EXECUTABLE, "--serve"];
+  const child = spawn(command, args, {
     env: {
       ...process.env,
       HOME: home,

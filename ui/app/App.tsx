@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
+import { DamagedFilesError, judgeDataFiles, type DamageDecision } from "../data/fileChecks";
 import { initDatabase } from "../data/init";
 import { AppLockScreen, useAccess } from "../access";
 import { startBackgroundServices, UPDATE_CHECK } from "./startServices";
@@ -8,19 +9,26 @@ import { Workspace } from "./Workspace";
 const START_ERROR_PREFIX = "Erreur lors de l'initialisation de la base de données: ";
 
 function startErrorText(error: unknown): string {
+  if (error instanceof DamagedFilesError) return error.message;
   const message = typeof error === "object" && error !== null ? (error as { message?: unknown }).message : undefined;
   return START_ERROR_PREFIX + (typeof message === "string" && message !== "" ? message : String(error));
 }
+
+// Loaded only when a file is damaged.
+const askAboutDamagedFiles: DamageDecision = async (damaged) =>
+  (await import("../settings/damagedFiles")).askAboutDamagedFiles(damaged);
 
 function FullScreen({ children }: { children: ReactNode }) {
   return <div className="flex min-h-screen items-center justify-center p-4">{children}</div>;
 }
 
 // The front end as the user meets it: opens the data layer once, shows the start-up lock, then
-// the workspace on the dashboard. A failed start is final for the run.
+// the workspace on the dashboard. A damaged data file is put to the user before anything else may
+// write (the backup, the pages); a failed start, or his choice to stop, is final for the run.
 export function App() {
   const { checkAndApplyAccessSetting } = useAccess();
   const [ready, setReady] = useState(false);
+  const [filesJudged, setFilesJudged] = useState(false);
   const [startError, setStartError] = useState<string | null>(null);
   const [unlocked, setUnlocked] = useState(false);
   const [updateVersion, setUpdateVersion] = useState<string | null>(null);
@@ -31,19 +39,23 @@ export function App() {
   useEffect(() => {
     if (started.current) return;
     started.current = true;
-    initDatabase().then(
-      async () => {
+    void (async () => {
+      try {
+        await initDatabase({ onDamage: askAboutDamagedFiles });
         console.log("Application initialized successfully");
         setReady(true);
-        startBackgroundServices();
-        await applyAccessSetting.current();
-      },
-      (error: unknown) => {
+        // Answered at once when the start had to write, which waited for it.
+        await judgeDataFiles(askAboutDamagedFiles);
+      } catch (error) {
         console.error("Failed to initialize database:", error);
         console.error("Error details:", JSON.stringify(error, null, 2));
         setStartError(startErrorText(error));
-      },
-    );
+        return;
+      }
+      setFilesJudged(true);
+      startBackgroundServices();
+      await applyAccessSetting.current();
+    })();
   }, []);
 
   useOneTimeUpdateCheck(ready && unlocked && startError === null, UPDATE_CHECK, setUpdateVersion);
@@ -53,7 +65,7 @@ export function App() {
       <FullScreen>
         <div className="text-center">
           <h1 className="mb-2 text-2xl font-semibold text-destructive">Erreur</h1>
-          <p className="text-muted-foreground">{startError}</p>
+          <p className="whitespace-pre-line text-muted-foreground">{startError}</p>
         </div>
       </FullScreen>
     );
@@ -69,5 +81,12 @@ export function App() {
     );
   }
   if (!unlocked) return <AppLockScreen onUnlocked={() => setUnlocked(true)} />;
+  if (!filesJudged) {
+    return (
+      <FullScreen>
+        <p className="text-muted-foreground">Vérification des fichiers de données…</p>
+      </FullScreen>
+    );
+  }
   return <Workspace updateVersion={updateVersion} />;
 }

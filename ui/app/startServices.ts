@@ -1,6 +1,7 @@
 // What the application starts besides the data layer, kept in one place: the services' hooks into
-// each other, installed before the first render; the automatic backup, started once the databases
-// are open; and the one-time update check made after unlocking (the root reads only the status and
+// each other, installed before the first render; the removal of what an interrupted save left and
+// the automatic backup, started once the databases are open and judged whole (or the user chose to
+// go on); and the one-time update check made after unlocking (the root reads only the status and
 // the version of its answer).
 import { installMessageBoxes } from "../kit/installMessageBoxes";
 import { installCreditNoteHooks } from "../sales/services/creditNoteRefunds";
@@ -15,6 +16,10 @@ export const UPDATE_CHECK: UpdateCheck | null = checkForUpdate;
 
 // Returns at once; never fails towards the root.
 export function startBackgroundServices(): void {
+  // The stock services are a chunk of their own, loaded after the first paint.
+  import("../articles/services/stockGroups")
+    .then(({ tidyInterruptedStockSaves }) => tidyInterruptedStockSaves())
+    .catch((error: unknown) => console.error("[stock] Interrupted saves not tidied:", error));
   startAutoBackup();
 }
 

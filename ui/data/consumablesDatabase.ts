@@ -2,6 +2,7 @@
 // consumables that older versions kept among the products of the main file moved into it. Its
 // schema work is skipped when its stamp matches, as for the main file.
 import { Database, type Executor } from "./database";
+import { writesAfter } from "./fileChecks";
 import {
   CONSUMABLES_DATABASE_PATH,
   findConsumablesDatabase,
@@ -35,11 +36,13 @@ const CONSUMABLES_IDENTITY = stepsIdentity([
   GROUP_INDEX,
 ]);
 
-export async function openConsumablesDatabase(main: Executor): Promise<Database> {
+// `ready` is awaited before the first write into the file (the verdict on the files at start).
+export async function openConsumablesDatabase(main: Executor, ready?: () => Promise<void>): Promise<Database> {
   const existing = findConsumablesDatabase();
   if (existing) return existing;
-  const consumables = await Database.load(CONSUMABLES_DATABASE_PATH);
-  setConsumablesDatabase(consumables);
+  const loaded = await Database.load(CONSUMABLES_DATABASE_PATH);
+  setConsumablesDatabase(loaded);
+  const consumables = ready ? writesAfter(loaded, ready) : loaded;
   const current = isSchemaCurrent(await readSchemaStamp(consumables, CONSUMABLES_IDENTITY));
   let clean = true;
   if (!current) {
@@ -51,7 +54,7 @@ export async function openConsumablesDatabase(main: Executor): Promise<Database>
   await moveConsumablesOnce(main, consumables);
   await alignArticleSequences(main, consumables);
   if (!current && clean) await writeSchemaStamp(consumables, CONSUMABLES_IDENTITY);
-  return consumables;
+  return loaded;
 }
 
 export async function isConsumablesMigrated(consumables: Executor): Promise<boolean> {

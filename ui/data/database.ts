@@ -35,12 +35,13 @@ function sendSelect<T>(path: string, sql: string, params: unknown[] = []): Promi
   return invoke("plugin:sql|select", { db: path, query: sql, values: params }) as Promise<unknown[]> as Promise<T[]>;
 }
 
-// Writes a copy of the database file `path` ("sqlite:<file name>") at `target`, relative to
-// `options.baseDir` when given. The host makes it with SQLite, never by copying the open file, in
-// its turn among the statements: the copy is the last committed state, with every commit answered
-// before the call.
-export async function backUpDatabase(path: string, target: string, options: FsOptions = {}): Promise<void> {
-  await invoke("plugin:sql|backup", { db: path, path: target, options });
+// Makes the new folder `folder` (relative to `options.baseDir` when given) holding a copy of each
+// database file of `paths` ("sqlite:<file name>") that exists. The host makes each copy with SQLite,
+// never by copying the open file, in its turn among the statements: a copy is the last committed
+// state, with every commit answered before the call, and passes SQLite's integrity check. The folder
+// holds every copy or does not exist; a failure rejects with the host's French text.
+export async function backUpDatabases(paths: string[], folder: string, options: FsOptions = {}): Promise<void> {
+  await invoke("plugin:sql|backup", { dbs: paths, path: folder, options });
 }
 
 // A first-in first-out lane of statements: each operation starts when the one before it settled.

@@ -2,10 +2,12 @@
 // main handle. It runs once per page: a call while it runs waits for the same run, a later call
 // answers the handle (also after a failed run that got as far as loading the main file). A file
 // whose schema stamp matches skips the schema work and runs only the steps that refresh data, in
-// the same order as the full run.
+// the same order as the full run. Nothing is written before the verdict on the files: a damaged file
+// is put to the user first (./fileChecks.ts).
 import { openConsumablesDatabase } from "./consumablesDatabase";
 import { resyncSalesDocumentCounters, salesCountersToResync } from "./counters";
 import { Database, type Executor } from "./database";
+import { judgeDataFiles, writesAfter, type DamageDecision } from "./fileChecks";
 import { findDatabase, MAIN_DATABASE_PATH, setDatabase } from "./handles";
 import { isSchemaCurrent, readSchemaStamp, stepsIdentity, writeSchemaStamp } from "./migrations/stamp";
 import {
@@ -48,34 +50,50 @@ export const MAIN_IDENTITY = stepsIdentity([
   ...MIGRATION_STEPS.map((step) => step.name),
 ]);
 
+export interface StartOptions {
+  // How a damaged file is put to the user; without it, a damaged file stops the start.
+  onDamage?: DamageDecision;
+}
+
 let running: Promise<Database> | undefined;
 
-export function initDatabase(): Promise<Database> {
+export function initDatabase(options: StartOptions = {}): Promise<Database> {
   if (running) return running;
   const main = findDatabase();
   if (main) return Promise.resolve(main);
-  running = startDataLayer().finally(() => {
+  running = startDataLayer(options).finally(() => {
     running = undefined;
   });
   return running;
 }
 
-async function startDataLayer(): Promise<Database> {
-  const main = await Database.load(MAIN_DATABASE_PATH);
-  setDatabase(main);
+// The verdict on the files is asked for before the first write only: the host's check started with
+// the program and has ended long before, and a start with nothing to write does not ask at all (the
+// application root does, once it is up).
+async function startDataLayer({ onDamage }: StartOptions): Promise<Database> {
+  let waited = false;
+  const ready = () => {
+    waited = true;
+    return judgeDataFiles(onDamage);
+  };
+  const loaded = await Database.load(MAIN_DATABASE_PATH);
+  setDatabase(loaded);
+  const main = writesAfter(loaded, ready);
   if (isSchemaCurrent(await readSchemaStamp(main, MAIN_IDENTITY))) {
     await refreshData(main);
   } else {
     const clean = await buildSchema(main);
     if (clean) await writeSchemaStamp(main, MAIN_IDENTITY);
   }
-  await openConsumablesDatabase(main);
-  return main;
+  await openConsumablesDatabase(main, ready);
+  // A stop met by a step whose failures are ignored still ends the start.
+  if (waited) await ready();
+  return loaded;
 }
 
 // Every step, in order; answers whether none failed (a step whose failure is ignored or logged
 // leaves the file unstamped, so that the next start runs it again).
-async function buildSchema(main: Database): Promise<boolean> {
+async function buildSchema(main: Executor): Promise<boolean> {
   await createTables(main, FIRST_TABLES);
   let clean = await runStep(seedExpenseLabels, main);
   await createTables(main, SECOND_TABLES);
@@ -93,7 +111,7 @@ async function buildSchema(main: Database): Promise<boolean> {
 
 // The data steps of the full run, in its order, on a file whose schema is current; those with
 // nothing to do are found in one read and skipped.
-async function refreshData(main: Database): Promise<void> {
+async function refreshData(main: Executor): Promise<void> {
   await runPendingSteps(REFRESH_STEPS, main);
   console.log("Database initialized successfully");
 }

@@ -123,8 +123,11 @@ export interface HostCommands {
   "plugin:sql|execute": { args: SqlStatementArgs; answer: [rowsAffected: number, lastInsertId: number] };
   "plugin:sql|select": { args: SqlStatementArgs; answer: Record<string, unknown>[] };
   "plugin:sql|close": { args: { db: string }; answer: null };
-  // Writes a copy of the database at `path` through SQLite: its last committed state, checked whole.
-  "plugin:sql|backup": { args: { db: string; path: string; options?: FsOptions }; answer: null };
+  // Makes the new folder `path` holding a copy of each database of `dbs` that exists, made through
+  // SQLite: each its last committed state, checked whole; the folder holds every copy or none.
+  "plugin:sql|backup": { args: { dbs: string[]; path: string; options?: FsOptions }; answer: null };
+  // The verdict of the file's check at the program's start.
+  "plugin:sql|check": { args: { db: string }; answer: { damaged: boolean; detail: string } };
 }
 
 export type HostCommand = keyof HostCommands;

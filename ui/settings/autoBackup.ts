@@ -1,16 +1,39 @@
 // The automatic backup: a check at start and every 30 seconds; a check backs up when the last
-// backup is seven days old or more. Nothing reaches the user: the outcome goes to the console.
+// backup is seven days old or more. The first failure since the last whole backup is shown to the
+// user; the outcome of every check goes to the console.
 import { performBackup } from "./backup";
 import { readLastBackupTime } from "./backupMarker";
 import { BACKUP_INTERVAL_MS, systemClock, type Clock } from "./backupPlaces";
 
 export const CHECK_PERIOD_MS = 30_000;
-// After a failed backup, the checks wait this long before trying again, so that a lasting fault
-// does not leave a new dated folder every 30 seconds.
+// After a failed backup, the checks wait this long before trying again.
 export const RETRY_DELAY_MS = 10 * 60 * 1000;
 
 let checking = false;
 let retryNotBefore = 0;
+let failureTold = false;
+
+const reasonOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
+
+async function backupFailureMessage(error: unknown): Promise<string> {
+  const { describeLastBackup, findLastWholeBackup } = await import("./lastBackup");
+  return [
+    `La sauvegarde automatique des données n'a pas pu se faire. ${reasonOf(error)}`,
+    describeLastBackup(await findLastWholeBackup()),
+    `L'application réessaiera dans ${RETRY_DELAY_MS / 60_000} minutes ; ce message ne reviendra pas avant qu'une sauvegarde ait réussi.`,
+  ].join("\n\n");
+}
+
+// Shown once until a backup succeeds again; the checks go on meanwhile. What it needs is loaded on
+// the first failure, not with the first paint.
+function tellFailure(error: unknown): void {
+  if (failureTold) return;
+  failureTold = true;
+  void (async () => {
+    const { message } = await import("../host/dialog");
+    await message(await backupFailureMessage(error), { title: "Sauvegarde automatique", kind: "error" });
+  })().catch((shown: unknown) => console.error("[backup] The failure could not be shown:", shown));
+}
 
 // Never fails. A check that comes while the previous one still runs is skipped.
 export async function runBackupCheck(now: Clock = systemClock): Promise<void> {
@@ -24,9 +47,11 @@ export async function runBackupCheck(now: Clock = systemClock): Promise<void> {
       await performBackup(now);
     } catch (error) {
       retryNotBefore = now().getTime() + RETRY_DELAY_MS;
+      tellFailure(error);
       throw error;
     }
     retryNotBefore = 0;
+    failureTold = false;
     console.log("[backup] Automatic backup completed.");
   } catch (error) {
     console.error("[backup] Backup check failed:", error);

@@ -1,8 +1,12 @@
+import { execFileSync } from "node:child_process";
 import { copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { constants } from "node:fs";
+import { open as openFile } from "node:fs/promises";
 import { join } from "node:path";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { TestHost } from "../../tests/support/host";
 import type { InvokeArgs, Transport } from "../host/invoke";
+import { damageTablePage } from "../data/testing/damage";
 import { freshStart, newHome, removeHome } from "../data/testing/dataLayer";
 import { dumpDatabase } from "../data/testing/snapshot";
 import { readOutside } from "../../tests/support/sqliteOutside";
@@ -24,12 +28,25 @@ afterEach(async () => {
 
 const at = (offsetMs: number) => () => new Date(START.getTime() + offsetMs);
 
-async function start() {
-  const home = newHome();
-  homes.push(home);
-  const layer = await freshStart(home);
+// Every host answers the page's message boxes through the scripted stand-in, which writes down each
+// box it shows (and answers none): the messages the user would see.
+const dialogScript = (home: string) => join(home, "dialogs.json");
+function messagesShown(home: string): { title: string; message: string; kind: string }[] {
+  const log = `${dialogScript(home)}.log`;
+  if (!existsSync(log)) return [];
+  return readFileSync(log, "utf8")
+    .split("\n")
+    .filter((line) => line !== "")
+    .map((line) => JSON.parse(line) as { title: string; message: string; kind: string });
+}
+
+// A start of the program on `home` (a new folder by default), the data layer started; `env` adds to
+// the host's environment.
+async function start(home = newHome(), env: Record<string, string> = {}) {
+  if (!homes.includes(home)) homes.push(home);
+  const layer = await freshStart(home, { env: { VELMORA_DIALOG_SCRIPT: dialogScript(home), ...env } });
   host = layer.host;
-  await layer.initDatabase();
+  await layer.initDatabase({ onDamage: async () => undefined });
   const places = await import("./backupPlaces");
   return {
     ...layer,
@@ -38,6 +55,7 @@ async function start() {
     ...(await import("./backupMarker")),
     root: join(layer.host.dataHome, places.BACKUP_ROOT),
     marker: join(layer.host.dataDir, ".last_backup.json"),
+    messages: () => messagesShown(home),
   };
 }
 
@@ -89,6 +107,7 @@ describe("automatic backup", () => {
     expect(folders(layer.root)).toEqual([first, "sauvegarde-2025-03-08_09-05-03"]);
     expect(readFileSync(layer.marker, "utf8")).toBe('{"lastBackupAt":"2025-03-08T08:05:03.000Z"}');
 
+    expect(layer.messages()).toEqual([]);
     const copies = await openCopies(join(layer.root, first));
     expect({ main: await dumpDatabase(copies.main), consumables: await dumpDatabase(copies.consumables) }).toEqual(expected);
   });
@@ -121,7 +140,7 @@ describe("automatic backup", () => {
   it("backs up the file that exists when the other is missing", async () => {
     const home = newHome();
     homes.push(home);
-    const layer = await freshStart(home);
+    const layer = await freshStart(home, { env: { VELMORA_DIALOG_SCRIPT: dialogScript(home) } });
     host = layer.host;
     layer.handles.setDatabase(layer.main); // the consumables file was never opened
     const { performBackup } = await import("./backup");
@@ -144,27 +163,25 @@ describe("automatic backup", () => {
     name: string;
     setUp: (root: string, marker: string) => void;
     clear: (root: string, marker: string) => void;
-    failedLine: string;
     oldMarkerInRoot?: boolean; // where the marker of the last whole backup lies
+    whole?: string; // the folder of whole copies the backup made before it failed
   }[] = [
     {
-      name: "a database file cannot be copied",
+      name: "the dated folder exists already",
       setUp: (root) => mkdirSync(join(root, "sauvegarde-2025-03-01_09-05-03", MAIN_FILE), { recursive: true }),
       clear: () => undefined,
-      failedLine: `[backup] Failed to back up ${MAIN_FILE}:`,
     },
     {
       name: "the backup root cannot be made",
       setUp: (root) => writeFileSync(root, ""),
       clear: (root) => rmSync(root),
-      failedLine: "[backup] Backup check failed:",
     },
     {
       name: "the marker cannot be written",
       setUp: (_root, marker) => mkdirSync(marker),
       clear: (_root, marker) => rmSync(marker, { recursive: true }),
-      failedLine: "[backup] Backup check failed:",
       oldMarkerInRoot: true,
+      whole: "sauvegarde-2025-03-01_09-05-03",
     },
   ];
 
@@ -179,24 +196,24 @@ describe("automatic backup", () => {
       writeFileSync(layer.marker, markerText);
     }
     fault.setUp(layer.root, layer.marker);
+    const before = folders(layer.root);
     const error = vi.spyOn(console, "error");
     const log = vi.spyOn(console, "log");
 
     await layer.runBackupCheck(at(0));
-    expect(error).toHaveBeenCalledWith(fault.failedLine, expect.anything());
     expect(error).toHaveBeenCalledWith("[backup] Backup check failed:", expect.anything());
     expect(log).not.toHaveBeenCalledWith("[backup] Automatic backup completed.");
     expect(await layer.readLastBackupTime(START.getTime())).toBe(lastBackup);
-    if (fault.name === "a database file cannot be copied") {
-      // The other file is still copied.
-      expect(existsSync(join(layer.root, "sauvegarde-2025-03-01_09-05-03", CONSUMABLES_FILE))).toBe(true);
-    }
+    // A dated folder holds every copy or does not exist.
+    const after = [...before, ...(fault.whole ? [fault.whole] : [])].sort();
+    expect(folders(layer.root)).toEqual(after);
+    if (fault.whole) expect(readdirSync(join(layer.root, fault.whole)).sort()).toEqual([MAIN_FILE, CONSUMABLES_FILE]);
+    await vi.waitFor(() => expect(layer.messages()).toHaveLength(1), { timeout: 30_000 });
 
-    const afterFailure = folders(layer.root);
     const failures = error.mock.calls.length;
     await layer.runBackupCheck(at(60_000));
     await layer.runBackupCheck(at(layer.RETRY_DELAY_MS - 1000));
-    expect(folders(layer.root)).toEqual(afterFailure);
+    expect(folders(layer.root)).toEqual(after);
     expect(error).toHaveBeenCalledTimes(failures);
 
     fault.clear(layer.root, layer.marker);
@@ -205,6 +222,80 @@ describe("automatic backup", () => {
     expect(await layer.readLastBackupTime(START.getTime())).toBe(START.getTime() + layer.RETRY_DELAY_MS);
     const retried = join(layer.root, "sauvegarde-2025-03-01_09-15-03");
     expect(readdirSync(retried).sort()).toEqual([MAIN_FILE, CONSUMABLES_FILE]);
+    expect(layer.messages()).toHaveLength(1);
+  });
+
+  it("tells the first failure of a damaged file once, with the last whole backup, and leaves no folder", async () => {
+    // A whole backup eight days ago, then the main file damaged while the program was closed.
+    const first = await start();
+    await first.main.execute(
+      `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)
+       INSERT INTO clients (societe, nom) SELECT printf('Société %04d', i), '' FROM n`,
+    );
+    await first.performBackup(at(-8 * DAY_MS));
+    await first.host.stop();
+    damageTablePage(join(first.host.dataDir, MAIN_FILE), "clients");
+
+    const layer = await start(first.host.home);
+    const marker = readFileSync(layer.marker, "utf8");
+    const before = folders(layer.root);
+    expect(before).toEqual(["sauvegarde-2025-02-21_09-05-03"]);
+    await layer.runBackupCheck(at(0));
+    await vi.waitFor(() => expect(layer.messages()).toHaveLength(1), { timeout: 30_000 });
+    const [shown] = layer.messages();
+    expect(shown.title).toBe("Sauvegarde automatique");
+    expect(shown.kind).toBe("error");
+    const lines = shown.message.split("\n\n");
+    expect(lines[0]).toMatch(
+      new RegExp(
+        "^La sauvegarde automatique des données n'a pas pu se faire\\. Impossible de faire la sauvegarde dans « .*/sauvegarde-2025-03-01_09-05-03 » : " +
+          `Le fichier « .*/${MAIN_FILE} » est endommagé : une partie de son contenu ne peut plus être lue correctement\\.`,
+      ),
+    );
+    expect(lines.slice(1)).toEqual([
+      `Dernière sauvegarde complète : le 21/02/2025 à 09:05:03, dans le dossier « ${join(layer.root, before[0])} ».`,
+      "L'application réessaiera dans 10 minutes ; ce message ne reviendra pas avant qu'une sauvegarde ait réussi.",
+    ]);
+    expect(folders(layer.root)).toEqual(before);
+    expect(readFileSync(layer.marker, "utf8")).toBe(marker);
+
+    // The fault lasts: the retry fails again, in silence, and still leaves no folder.
+    await layer.runBackupCheck(at(layer.RETRY_DELAY_MS));
+    expect(folders(layer.root)).toEqual(before);
+    expect(readFileSync(layer.marker, "utf8")).toBe(marker);
+    expect(layer.messages()).toHaveLength(1);
+  });
+
+  it("leaves no dated folder when killed in the middle of a backup, and the next start makes a whole one", async () => {
+    const home = newHome();
+    const pause = join(home, "pause");
+    execFileSync("mkfifo", [pause]);
+    const layer = await start(home, { VELMORA_BACKUP_PAUSE: pause });
+    await layer.main.execute("UPDATE company_settings SET value = ? WHERE key = 'societe'", ["Sauvegardée"]);
+    const backup = layer.performBackup(at(0)).then(
+      () => "ended",
+      () => "failed",
+    );
+    // The host opens the pipe once the first copy is written and waits for it: kill it there.
+    const paused = openFile(pause, "w");
+    const reached = await Promise.race([paused.then(() => "paused"), backup]);
+    const exited = new Promise((resolve) => layer.host.process.once("exit", resolve));
+    layer.host.process.kill("SIGKILL");
+    await exited;
+    // A program that never paused leaves the pipe's writer waiting: a reader lets it go.
+    if (reached !== "paused") await (await openFile(pause, constants.O_RDONLY | constants.O_NONBLOCK)).close();
+    await (await paused).close();
+    expect(reached).toBe("paused");
+    expect(folders(layer.root).filter((name) => !name.startsWith("."))).toEqual([]);
+    expect(existsSync(layer.marker)).toBe(false);
+
+    const again = await start(home);
+    await again.runBackupCheck(at(60_000));
+    expect(folders(again.root)).toEqual(["sauvegarde-2025-03-01_09-06-03"]);
+    const copies = await openCopies(join(again.root, "sauvegarde-2025-03-01_09-06-03"));
+    expect(await copies.main.select("SELECT value FROM company_settings WHERE key = 'societe'")).toEqual([
+      { value: "Sauvegardée" },
+    ]);
   });
 
   it("takes a consistent copy while the page keeps writing, one backup at a time", async () => {
@@ -252,20 +343,17 @@ describe("automatic backup", () => {
 
     expect(folders(layer.root)).toEqual(["sauvegarde-2025-03-01_09-05-03"]);
     expect(error).not.toHaveBeenCalled();
-    // Each file is copied by SQLite, once; the file commands only ask whether it exists.
+    // Both files are copied by SQLite, in one call; no file command names a database.
     const namesADatabase = (c: InvokeArgs) => JSON.stringify(c).includes("gestion_commercial");
-    expect(calls.filter((c) => c.cmd === "plugin:sql|backup")).toEqual(
-      [MAIN_FILE, CONSUMABLES_FILE].map((file) => ({
+    expect(calls.filter((c) => c.cmd === "plugin:sql|backup")).toEqual([
+      {
         cmd: "plugin:sql|backup",
-        db: `sqlite:${file}`,
-        path: `data.velmora.sauvegarde/sauvegarde-2025-03-01_09-05-03/${file}`,
+        dbs: [`sqlite:${MAIN_FILE}`, `sqlite:${CONSUMABLES_FILE}`],
+        path: "data.velmora.sauvegarde/sauvegarde-2025-03-01_09-05-03",
         options: { baseDir: "Config" },
-      })),
-    );
-    expect(calls.filter((c) => String(c.cmd).startsWith("plugin:fs|") && namesADatabase(c)).map((c) => c.cmd)).toEqual([
-      "plugin:fs|exists",
-      "plugin:fs|exists",
+      },
     ]);
+    expect(calls.filter((c) => String(c.cmd).startsWith("plugin:fs|") && namesADatabase(c))).toEqual([]);
 
     const copies = await openCopies(join(layer.root, "sauvegarde-2025-03-01_09-05-03"));
     for (const db of [copies.main, copies.consumables]) {

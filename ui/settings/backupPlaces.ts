@@ -13,3 +13,13 @@ export function backupFolderName(at: Date = new Date()): string {
   const time = [pad(at.getHours()), pad(at.getMinutes()), pad(at.getSeconds())].join("-");
   return `sauvegarde-${day}_${time}`;
 }
+
+const FOLDER_NAME = /^sauvegarde-(\d{4})-(\d{2})-(\d{2})_(\d{2})-(\d{2})-(\d{2})$/;
+
+// The local time a backup folder's name gives; null for any other name.
+export function backupFolderTime(name: string): Date | null {
+  const parts = FOLDER_NAME.exec(name);
+  if (!parts) return null;
+  const [year, month, day, hour, minute, second] = parts.slice(1).map(Number);
+  return new Date(year, month - 1, day, hour, minute, second);
+}

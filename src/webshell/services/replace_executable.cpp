@@ -8,6 +8,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "src/webshell/unique_fd.hpp"
+
 namespace webshell {
 
 namespace {
@@ -15,25 +17,6 @@ namespace {
 std::string refused(const std::string& step, int error) {
   return "cannot replace executable: " + step + " (" + std::strerror(error) + ")";
 }
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() { close(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  // Closes now; answers the close's errno, or 0.
-  int close() {
-    if (fd_ < 0) return 0;
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -48,7 +31,7 @@ std::optional<std::string> replace_executable(const std::filesystem::path& targe
   if (auto refusal = check_replaceable(target)) return refusal;
   const std::filesystem::path folder = target.parent_path();
   std::string temporary = (folder / ("." + target.filename().string() + ".update-XXXXXX")).string();
-  Fd file(mkostemp(temporary.data(), O_CLOEXEC));
+  UniqueFd file(mkostemp(temporary.data(), O_CLOEXEC));
   if (file.get() < 0) return refused("the new file cannot be created", errno);
 
   auto fail = [&](const std::string& step, int error) -> std::optional<std::string> {
@@ -69,7 +52,7 @@ std::optional<std::string> replace_executable(const std::filesystem::path& targe
   if (rename(temporary.c_str(), target.c_str()) != 0) return fail("putting the new file in place", errno);
 
   // The rename itself reaches the disk with the folder's entry.
-  Fd directory(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd directory(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory.get() < 0 || fsync(directory.get()) != 0) {
     std::cerr << "[updater] the folder of " << target << " could not be flushed: " << std::strerror(errno) << "\n";
   }

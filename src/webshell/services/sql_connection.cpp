@@ -1,6 +1,7 @@
 #include "src/webshell/services/sql_connection.hpp"
 
 #include "src/webshell/json_text.hpp"
+#include "src/webshell/services/sql_failure.hpp"
 
 #include <charconv>
 #include <cstring>
@@ -14,19 +15,10 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
 
-struct ConnectionCloser {
-  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-using Handle = std::unique_ptr<sqlite3, ConnectionCloser>;
-
 struct StatementFinalizer {
   void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
-
-std::string engine_error(sqlite3* db) {
-  return "SQLite error " + std::to_string(sqlite3_extended_errcode(db)) + ": " + sqlite3_errmsg(db);
-}
 
 // Files stay confined to the data folder: ATTACH and VACUUM INTO may not name a file. A nameless
 // database (the temporary one plain VACUUM attaches) or an in-memory one is harmless; a name the
@@ -43,7 +35,7 @@ std::optional<std::string> prepare_one(sqlite3* db, const std::string& sql, Stat
   const char* tail = nullptr;
   sqlite3_stmt* raw = nullptr;
   if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, &tail) != SQLITE_OK) {
-    return engine_error(db);
+    return engine_failure(db);
   }
   if (raw == nullptr) return "No SQL statement to run";
   out.reset(raw);
@@ -106,7 +98,7 @@ std::optional<std::string> bind_value(sqlite3_stmt* statement, int slot, const j
       return "Unsupported value at position " + std::to_string(position) +
              ": only text, numbers, booleans and null can be bound";
   }
-  if (rc != SQLITE_OK) return engine_error(sqlite3_db_handle(statement));
+  if (rc != SQLITE_OK) return engine_failure(sqlite3_db_handle(statement));
   return std::nullopt;
 }
 
@@ -161,68 +153,46 @@ void append_column(std::string& out, sqlite3_stmt* statement, int column) {
   }
 }
 
-std::optional<std::string> open_handle(const std::filesystem::path& file, int flags, Handle& out) {
+}  // namespace
+
+std::optional<std::string> open_sqlite(const std::filesystem::path& file, int flags, SqliteHandle& out) {
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(file.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
-  Handle db(raw);
+  SqliteHandle db(raw);
   if (rc != SQLITE_OK) {
-    return "Unable to open " + file.string() + ": " + (raw ? engine_error(raw) : std::string(sqlite3_errstr(rc)));
+    if (raw == nullptr) return std::string(sqlite3_errstr(rc));
+    // A sentence for the user names the file itself; the engine's text alone does not.
+    const std::string failure = engine_failure(raw, file);
+    return failure.starts_with("SQLite error") ? "Unable to open " + file.string() + ": " + failure : failure;
   }
   sqlite3_busy_timeout(raw, kBusyTimeoutMs);
   out = std::move(db);
   return std::nullopt;
 }
 
-// Copies every page in one step, so within one read transaction of the source: one state of it.
-std::optional<std::string> copy_pages(sqlite3* from, sqlite3* to) {
-  sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
-  if (backup == nullptr) return engine_error(to);
-  const int step = sqlite3_backup_step(backup, -1);
-  // finish() puts the failure of the copy on the target's connection.
-  if (sqlite3_backup_finish(backup) != SQLITE_OK || step != SQLITE_DONE) return engine_error(to);
-  return std::nullopt;
-}
-
-std::optional<std::string> check_integrity(sqlite3* db) {
+FileVerdict check_file(sqlite3* db, const char* pragma) {
+  // A file that is no database at all ("file is not a database") is not called damaged here: nothing
+  // can go on with it, and opening it tells so.
+  const auto failed = [db] {
+    const bool damage = (sqlite3_extended_errcode(db) & 0xff) == SQLITE_CORRUPT;
+    return FileVerdict{damage ? FileVerdict::State::Damaged : FileVerdict::State::Unchecked, engine_text(db)};
+  };
   Statement statement;
-  if (auto error = prepare_one(db, "PRAGMA integrity_check", statement)) return error;
-  std::string verdict;
+  if (prepare_one(db, pragma, statement)) return failed();
+  std::string findings;
   int rc;
   while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
-    verdict += (verdict.empty() ? "" : "; ") + std::string(text ? text : "");
+    findings += (findings.empty() ? "" : "; ") + std::string(text ? text : "");
   }
-  if (rc != SQLITE_DONE) return engine_error(db);
-  if (verdict != "ok") return "the copy fails its integrity check: " + verdict;
-  return std::nullopt;
-}
-
-std::optional<std::string> write_backup(const std::filesystem::path& source, const std::filesystem::path& target) {
-  Handle from, to;
-  if (auto error = open_handle(source, SQLITE_OPEN_READONLY, from)) return error;
-  if (auto error = open_handle(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, to)) return error;
-  if (auto error = copy_pages(from.get(), to.get())) return error;
-  return check_integrity(to.get());
-}
-
-}  // namespace
-
-std::optional<std::string> backup_database_file(const std::filesystem::path& source,
-                                                const std::filesystem::path& target) {
-  std::error_code ignored;
-  const bool existed = std::filesystem::exists(target, ignored);
-  auto error = write_backup(source, target);
-  if (error && !existed) {
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-      std::filesystem::remove(target.string() + suffix, ignored);
-    }
-  }
-  return error;
+  if (rc != SQLITE_DONE) return failed();
+  if (findings == "ok") return {};
+  return {FileVerdict::State::Damaged, findings};
 }
 
 std::optional<std::string> SqlConnection::open(const std::filesystem::path& file, std::unique_ptr<SqlConnection>& out) {
-  Handle db;
-  if (auto error = open_handle(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db)) return error;
+  SqliteHandle db;
+  if (auto error = open_sqlite(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db)) return error;
   std::unique_ptr<SqlConnection> connection(new SqlConnection(db.release()));
   if (auto error = connection->apply_settings()) return error;
   out = std::move(connection);
@@ -234,7 +204,7 @@ std::optional<std::string> SqlConnection::apply_settings() {
   sqlite3_set_authorizer(db, confine_attached_files, nullptr);
   for (const char* pragma :
        {"PRAGMA foreign_keys = ON", "PRAGMA recursive_triggers = OFF", "PRAGMA synchronous = FULL"}) {
-    if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK) return engine_error(db);
+    if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK) return engine_failure(db);
   }
   auto mode = select("PRAGMA journal_mode = WAL", json::array());
   if (!mode.ok) return mode.value.get<std::string>();
@@ -263,7 +233,7 @@ Answer SqlConnection::execute(const std::string& sql, const json& values) {
   }
   const int64_t inserted_id = sqlite3_last_insert_rowid(db);
   if (inserted_id == 0) sqlite3_set_last_insert_rowid(db, previous_id);
-  if (rc != SQLITE_DONE) return Answer::reject(engine_error(db));
+  if (rc != SQLITE_DONE) return Answer::reject(engine_failure(db));
   const int64_t affected = sqlite3_total_changes64(db) != total_before ? sqlite3_changes64(db) : 0;
   return Answer::resolve(json::array({affected, inserted_id}));
 }
@@ -301,7 +271,7 @@ Answer SqlConnection::select(const std::string& sql, const json& values) {
     }
     text.push_back('}');
   }
-  if (rc != SQLITE_DONE) return Answer::reject(engine_error(db));
+  if (rc != SQLITE_DONE) return Answer::reject(engine_failure(db));
   text.push_back(']');
   return Answer::resolve_json_text(std::move(text));
 }

@@ -13,6 +13,11 @@
 
 namespace webshell {
 
+struct SqliteCloser {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using SqliteHandle = std::unique_ptr<sqlite3, SqliteCloser>;
+
 class SqlConnection {
  public:
   // Opens (creating when missing) the file and applies the connection settings: foreign keys on,
@@ -31,20 +36,25 @@ class SqlConnection {
   bool in_transaction() const { return sqlite3_get_autocommit(db_.get()) == 0; }
 
  private:
-  struct Closer {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-  };
   explicit SqlConnection(sqlite3* db) : db_(db) {}
   std::optional<std::string> apply_settings();
 
-  std::unique_ptr<sqlite3, Closer> db_;
+  SqliteHandle db_;
 };
 
-// Writes a copy of the database file `source` at `target` with SQLite's online backup, read through
-// a read-only connection of its own (never by opening the file outside SQLite, which would drop the
-// locks of the connections on it). The copy is one state of the database, the last committed one,
-// and passes "PRAGMA integrity_check". A failed copy leaves no new file. Answers the failure text.
-std::optional<std::string> backup_database_file(const std::filesystem::path& source,
-                                                const std::filesystem::path& target);
+// Opens `file` with `flags` (plus no connection mutex and extended result codes) and the busy
+// time-out of every connection. Answers the failure text.
+std::optional<std::string> open_sqlite(const std::filesystem::path& file, int flags, SqliteHandle& out);
+
+// What a check pragma ("PRAGMA quick_check", "PRAGMA integrity_check") says of the file of `db`:
+// whole; damaged, with its findings joined by "; " or the engine's text of the damage it met; or not
+// checked, when the check itself failed for another reason (a busy file, a file that is no database
+// at all), with that failure.
+struct FileVerdict {
+  enum class State { Whole, Damaged, Unchecked };
+  State state = State::Whole;
+  std::string detail;
+};
+FileVerdict check_file(sqlite3* db, const char* pragma);
 
 }  // namespace webshell

@@ -4,8 +4,10 @@
 #include <system_error>
 
 #include "src/webshell/app.hpp"
+#include "src/webshell/runtime.hpp"
 #include "src/webshell/services/args.hpp"
 #include "src/webshell/services/scoped_path.hpp"
+#include "src/webshell/services/sql_backup.hpp"
 
 namespace webshell {
 
@@ -21,11 +23,16 @@ std::optional<std::string> text_argument(const json& args, const char* key) {
 
 Answer missing(const char* key) { return Answer::reject(std::string("Missing text argument ") + key); }
 
-std::string quoted(const std::filesystem::path& path) { return "« " + path.string() + " »"; }
+std::vector<std::filesystem::path> database_files(const SqlOptions& options) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& name : options.databases) files.push_back(options.data_dir / name);
+  return files;
+}
 
 }  // namespace
 
-SqlService::SqlService(SqlOptions options) : options_(std::move(options)), worker_([this] { work(); }) {}
+SqlService::SqlService(SqlOptions options)
+    : options_(std::move(options)), checks_(database_files(options_)), worker_([this] { work(); }) {}
 
 SqlService::~SqlService() {
   {
@@ -47,14 +54,26 @@ void SqlService::attach(App& app) {
   app_ = &app;
   open_files_ = app.open_database_files();
   variables_ = resolve_path_variables(app.context().config.identifier);
+  // Once the loop runs: after the set-up, which may still move the files into the data folder.
+  post_to_main([this] { checks_.start(); });
 }
 
 bool SqlService::handle(const std::string& command, Invocation& invocation, Responder& responder) {
   std::function<Answer(const json&)> work;
+  if (command == "check") return check(invocation, responder);
   if (command == "backup") {
-    // The target is checked here, against the scopes that came with the invocation.
+    // The target is checked here, against the scopes that came with the invocation; the backup
+    // then reaches it without following a link swapped in meanwhile.
     std::variant<std::filesystem::path, std::string> target = std::string("no application to check the path against");
+    std::vector<std::string> paths;
     try {
+      auto dbs = invocation.args.find("dbs");
+      if (dbs == invocation.args.end() || !dbs->is_array())
+        throw InvalidArgs(command, "dbs", "expected a list of texts");
+      for (const auto& db : *dbs) {
+        if (!db.is_string()) throw InvalidArgs(command, "dbs", "expected a list of texts");
+        paths.push_back(db.get<std::string>());
+      }
       if (app_) target = scoped_path(command, invocation, variables_, app_->path_allowance());
     } catch (const InvalidArgs& invalid) {
       target = std::string(invalid.what());
@@ -63,9 +82,8 @@ bool SqlService::handle(const std::string& command, Invocation& invocation, Resp
       responder.reject(*refusal);
       return true;
     }
-    work = [this, target = std::get<std::filesystem::path>(std::move(target))](const json& args) {
-      auto path = text_argument(args, "db");
-      return path ? backup(*path, target) : missing("db");
+    work = [this, paths = std::move(paths), target = std::get<std::filesystem::path>(std::move(target))](const json&) {
+      return backup(paths, target);
     };
   } else if (command == "load") {
     work = [this](const json& args) {
@@ -132,9 +150,11 @@ Answer SqlService::load(const std::string& path) {
   std::filesystem::create_directories(options_.data_dir, error);
   if (error)
     return Answer::reject("Unable to create the data folder " + options_.data_dir.string() + ": " + error.message());
-  // Registered before SQLite opens it, so that no other service opens it meanwhile.
+  // Registered before SQLite opens it, so that no other service opens it meanwhile, and known by its
+  // identity once SQLite has opened or created it.
   OpenFile opened{open_files_->hold(*file), nullptr};
   if (auto failure = SqlConnection::open(*file, opened.connection)) return Answer::reject(*failure);
+  opened.hold.record_identity();
   connections_.emplace(key, std::move(opened));
   return Answer::resolve(path);
 }
@@ -166,16 +186,32 @@ Answer SqlService::close(const std::string& path) {
   return Answer::resolve();
 }
 
-Answer SqlService::backup(const std::string& path, const std::filesystem::path& target) {
-  auto source = resolve(path);
-  if (!source) return invalid_path(path);
-  const std::string refused = "Impossible de sauvegarder " + quoted(*source) + " vers " + quoted(target) + ": ";
-  // Both files are SQLite's for the time of the copy; the target may not be a file of an open
-  // database (the source itself included), which the copy would overwrite.
-  auto source_hold = open_files_->hold(*source);
-  if (open_files_->holding(target)) return Answer::reject(refused + open_database_reason(quoted(target)));
-  auto target_hold = open_files_->hold(target);
-  if (auto failure = backup_database_file(*source, target)) return Answer::reject(refused + *failure);
+bool SqlService::check(const Invocation& invocation, Responder& responder) {
+  auto path = text_argument(invocation.args, "db");
+  auto file = path ? resolve(*path) : std::nullopt;
+  if (!file) {
+    responder.reject(path ? invalid_path(*path).value.get<std::string>() : std::string("Missing text argument db"));
+    return true;
+  }
+  auto shared = std::make_shared<Responder>(std::move(responder));
+  checks_.when_checked(*file, [shared](const FileVerdict& verdict) {
+    const bool damaged = verdict.state == FileVerdict::State::Damaged;
+    shared->resolve(json{{"damaged", damaged}, {"detail", verdict.detail}});
+  });
+  return true;
+}
+
+Answer SqlService::backup(const std::vector<std::string>& paths, const std::filesystem::path& target) {
+  std::vector<std::filesystem::path> sources;
+  for (const auto& path : paths) {
+    auto source = resolve(path);
+    if (!source) return invalid_path(path);
+    sources.push_back(*source);
+  }
+  // The files are SQLite's for the time of the copy.
+  std::vector<OpenDatabaseFiles::Hold> holds;
+  for (const auto& source : sources) holds.push_back(open_files_->hold(source));
+  if (auto failure = back_up_into_new_folder(sources, target)) return Answer::reject(*failure);
   return Answer::resolve();
 }
 

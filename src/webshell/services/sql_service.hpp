@@ -1,10 +1,12 @@
 // The "sql" service: SQLite files of the data folder, reached as "sqlite:<name>" through
 // "plugin:sql|load", "|execute", "|select" and "|close". One connection per file; every statement
 // runs on the service's own worker thread, strictly in arrival order, so the main loop never waits.
-// "plugin:sql|backup" {db, path, options: {baseDir}} writes a copy of a database file at `path`
-// (within the command's path scopes) through SQLite, in its turn among the statements, so the copy
-// holds every commit answered before it. The files it has open are registered with the
-// application's OpenDatabaseFiles while they are open.
+// "plugin:sql|backup" {dbs, path, options: {baseDir}} makes the new folder `path` (within the
+// command's path scopes) holding a copy of each database of `dbs` that exists, made through SQLite in
+// its turn among the statements, so that each copy holds every commit answered before it; the folder
+// holds every copy whole or does not exist (see sql_backup.hpp). "plugin:sql|check" {db} answers the
+// verdict of the file's check at start, {damaged, detail} (see sql_file_checks.hpp). The files it has
+// open are registered with the application's OpenDatabaseFiles while they are open.
 #pragma once
 
 #include <condition_variable>
@@ -18,11 +20,13 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "src/webshell/open_database_files.hpp"
 #include "src/webshell/path_scope.hpp"
 #include "src/webshell/service.hpp"
 #include "src/webshell/services/sql_connection.hpp"
+#include "src/webshell/services/sql_file_checks.hpp"
 
 namespace webshell {
 
@@ -50,7 +54,8 @@ class SqlService : public Service {
   Answer load(const std::string& path);
   Answer run(const json& args, bool select);
   Answer close(const std::string& path);
-  Answer backup(const std::string& path, const std::filesystem::path& target);
+  Answer backup(const std::vector<std::string>& paths, const std::filesystem::path& target);
+  bool check(const Invocation& invocation, Responder& responder);
   Answer invalid_path(const std::string& path) const;
 
   // A connection and the registration of its file, released once the connection is closed.
@@ -66,6 +71,8 @@ class SqlService : public Service {
   PathVariables variables_;
   // Owned by the worker thread.
   std::map<std::string, OpenFile> connections_;
+
+  FileChecks checks_;
 
   std::mutex mutex_;
   std::condition_variable ready_;

@@ -135,15 +135,15 @@ describe("createStockMovementGroup", () => {
 });
 
 describe("a page reload while a group is being created", () => {
-  it("leaves the consumable lines already written under their own group, never under the next one", async () => {
+  it("leaves no group and no number used; the next creation removes the consumable line it left", async () => {
     const screw = await addProduct(env.db, "Vis");
     const glue = await addConsumable(env.cdb, "Colle");
     const consumablesPath = getConsumablesDatabase().path;
     const page = env.host.transport;
     let gone = false;
     // The page goes away once the consumables file has committed the group's consumable line, while
-    // the main transaction holding its article line is still open: nothing it sends after reaches
-    // the host, its own undo steps included.
+    // the main transaction holding its number, its row and its article line is still open: nothing
+    // it sends after reaches the host, its own undo steps included.
     setTransport({
       async send(cmd, args) {
         if (gone) throw new Error("page gone");
@@ -162,17 +162,18 @@ describe("a page reload while a group is being created", () => {
 
     // The reloaded page opens a new session, which rolls back what the former page left open.
     setTransport(httpTransport({ baseUrl: env.host.baseUrl, token: env.host.token, origin: true }));
+    const warned = vi.spyOn(console, "warn").mockImplementation(() => {});
     const next = await createStockMovementGroup(entry([{ product_id: screw, is_consumable: false, quantity: 1 }]));
     expect(env.host.stderr()).toContain("rolled back the transaction left open by the previous page");
+    expect(warned).toHaveBeenCalledWith("[stock] removed 1 consumable line(s) of a stock document whose save was interrupted");
 
     const view = await getStockMovementGroup(next);
     expect(view!.lines.map((line) => [line.name, line.quantity])).toEqual([["Vis", 1]]);
-    expect(view!.number).toBe("ENT-00002");
+    expect(view!.number).toBe("ENT-00001");
     const groups = await env.db.select<{ id: number }>("SELECT id FROM stock_movement_groups ORDER BY id", []);
-    expect(groups.map((g) => g.id)).toEqual([next - 1, next]);
-    const interrupted = await getStockMovementGroup(next - 1);
-    expect(interrupted!.lines.map((line) => [line.name, line.quantity, line.is_consumable])).toEqual([["Colle", 3, true]]);
-    expect([await stockOf(env.db, "products", screw), await stockOf(env.cdb, "consumable_articles", glue)]).toEqual([1, 3]);
+    expect(groups.map((g) => g.id)).toEqual([next]);
+    expect(await movementRows("consumable_stock_movements")).toEqual([]);
+    expect([await stockOf(env.db, "products", screw), await stockOf(env.cdb, "consumable_articles", glue)]).toEqual([1, 0]);
   });
 });
 

@@ -1,7 +1,9 @@
 // Stock movement groups: numbered entry (ENT) and exit (SOR) documents whose lines are movements of
 // both ledgers. The main file's writes of one operation run in one transaction; the consumables file
 // cannot join it, so every consumable write records the step that undoes it, and a failure runs those
-// steps last first before the main transaction's rollback reaches the caller.
+// steps last first before the main transaction's rollback reaches the caller. What a creation
+// stopped before its main commit leaves in the consumables file is removed at the next start or
+// creation (`tidyInterruptedStockSaves`).
 //
 // A caller that writes a group inside its own main-file transaction passes that transaction's `tx`
 // as `db` and its own undo list as `callerUndo`: once the group succeeded, the undo steps of its
@@ -261,20 +263,56 @@ function restoreConsumableLine(line: StockGroupLine, group: StockMovementGroupVi
     );
 }
 
-/** Undoes a creation's group row: the row goes and its number is given back when still the last. */
-async function removeGroupRow(groupId: number, kind: StockDocumentKind, number: number, db: Executor): Promise<void> {
-  await db.transaction(async (tx) => {
-    await tx.execute("DELETE FROM stock_movement_groups WHERE id = ?", [groupId]);
-    await releaseStockDocumentNumber(kind, number, tx);
-  });
+// The consumable lines under a group id above every id the main file has given out, read through
+// `db` (the main file) and `cdb`.
+async function linesOfUnsavedGroups(db: Executor, cdb: Executor): Promise<{ id: number }[]> {
+  const [given] = await db.select<{ top: number }>(
+    "SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'stock_movement_groups'), 0), " +
+      "COALESCE((SELECT MAX(id) FROM stock_movement_groups), 0)) AS top",
+  );
+  return cdb.select<{ id: number }>("SELECT id FROM consumable_stock_movements WHERE group_id > ? ORDER BY id", [
+    Number(given?.top ?? 0),
+  ]);
 }
 
 /**
- * Creates a numbered group and its lines. The number and the group row are committed first, on
- * their own: the consumables file commits each of its lines at once, and a page that goes away
- * before the lines' transaction ends must leave those lines under a group id that no later group
- * can take (a rolled-back row would give its id to the next group). The article lines are written
- * in one transaction; a failure undoes the consumable lines, then the group row and its number.
+ * Removes the consumable lines that creations interrupted before their main-file commit left: lines
+ * under a group id above every id the main file has given out, which only a creation that never
+ * committed can have written. Read through `tx`, a write transaction of the main file, so that no
+ * creation is half-way meanwhile (one holds the main file from its group row to its commit); their
+ * stock effect is reversed with them. Answers how many it removed.
+ */
+async function removeInterruptedLines(tx: Executor, cdb: Executor): Promise<number> {
+  const lines = await linesOfUnsavedGroups(tx, cdb);
+  for (const line of lines) await deleteConsumableMovement(line.id, cdb);
+  if (lines.length > 0) {
+    console.warn(`[stock] removed ${lines.length} consumable line(s) of a stock document whose save was interrupted`);
+  }
+  return lines.length;
+}
+
+/**
+ * What an interrupted creation left, removed at start; see `removeInterruptedLines`. A first look
+ * outside any transaction finds nothing in the usual case (a creation half-way in another program
+ * can only make it see lines that are not left over), so the main file is held only when there may
+ * be something to remove.
+ */
+export async function tidyInterruptedStockSaves(
+  db: Executor = getDatabase(),
+  cdb: Executor = getConsumablesDatabase(),
+): Promise<number> {
+  if ((await linesOfUnsavedGroups(db, cdb)).length === 0) return 0;
+  return db.transaction((tx) => removeInterruptedLines(tx, cdb));
+}
+
+/**
+ * Creates a numbered group and its lines. The number, the group row and the article lines are
+ * written in one transaction of the main file; the consumables file cannot join it and commits each
+ * of its lines at once, under the group's id, with the step that undoes it recorded. A failure rolls
+ * the main file back (the number is given back with it) and undoes the consumable lines. A program
+ * that stops before the main commit leaves no group and no number used, only consumable lines under
+ * an id the main file never gave out: every creation first removes such lines, before its group can
+ * take that id, and so does the start (`tidyInterruptedStockSaves`).
  */
 export async function createStockMovementGroup(
   input: StockGroupInput,
@@ -285,16 +323,16 @@ export async function createStockMovementGroup(
   const lines = await validateStockGroupLines(input.lines, db, cdb);
   const kind = stockDocumentKind(input.type);
   const notes = trimmedOrNull(input.notes);
-  const { groupId, number } = await db.transaction(async (tx) => {
-    const drawn = await nextStockDocumentNumber(kind, tx);
-    const inserted = await tx.execute(
-      "INSERT INTO stock_movement_groups (type, doc_number, source, notes, created_at) VALUES (?, ?, ?, ?, ?)",
-      [input.type, drawn, input.source, notes, input.created_at],
-    );
-    return { groupId: inserted.lastInsertId, number: drawn };
-  });
-  try {
-    await withGroupTransaction(db, async (tx, undo) => {
+  return withGroupTransaction(
+    db,
+    async (tx, undo) => {
+      await removeInterruptedLines(tx, cdb);
+      const number = await nextStockDocumentNumber(kind, tx);
+      const inserted = await tx.execute(
+        "INSERT INTO stock_movement_groups (type, doc_number, source, notes, created_at) VALUES (?, ?, ?, ?, ?)",
+        [input.type, number, input.source, notes, input.created_at],
+      );
+      const groupId = inserted.lastInsertId;
       const warehouseId = (await isAdvancedStockMode(tx)) ? (input.warehouse_id ?? null) : null;
       for (const line of lines) {
         const movementId = await writeStockGroupLine(
@@ -313,12 +351,10 @@ export async function createStockMovementGroup(
         );
         if (line.is_consumable) undo.push(() => deleteConsumableMovement(movementId, cdb));
       }
-    }, callerUndo);
-  } catch (error) {
-    await runRollbackSteps([() => removeGroupRow(groupId, kind, number, db)]);
-    throw error;
-  }
-  return groupId;
+      return groupId;
+    },
+    callerUndo,
+  );
 }
 
 interface LineRow {

@@ -5,6 +5,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { vi } from "vitest";
+import type { StartOptions } from "../../../tests/support/host";
 
 export function newHome(): string {
   return mkdtempSync(join(tmpdir(), "velmora-data-"));
@@ -14,10 +15,10 @@ export function removeHome(home: string | undefined): void {
   if (home) rmSync(home, { recursive: true, force: true });
 }
 
-export async function freshStart(home: string = newHome()) {
+export async function freshStart(home: string = newHome(), options: Omit<StartOptions, "home"> = {}) {
   vi.resetModules();
   const { startHost } = await import("../../../tests/support/host");
-  const host = await startHost({ home });
+  const host = await startHost({ ...options, home });
   const { initDatabase } = await import("../init");
   const { Database } = await import("../database");
   const handles = await import("../handles");

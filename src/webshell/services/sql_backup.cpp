@@ -1,0 +1,215 @@
+#include "src/webshell/services/sql_backup.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "src/webshell/services/sql_connection.hpp"
+#include "src/webshell/services/sql_failure.hpp"
+#include "src/webshell/unique_fd.hpp"
+
+namespace webshell {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kIncompleteSuffix = ".incomplete";
+
+std::string quoted(const fs::path& path) { return "« " + path.string() + " »"; }
+
+// A failure of one backup, answered as its text.
+struct Failure {
+  std::string text;
+};
+
+// Opens the existing folder `folder` (absolute) one component at a time from the root, following
+// no link on the way; throws the failure.
+UniqueFd open_folder_no_links(const fs::path& folder) {
+  UniqueFd current(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  for (const auto& part : folder.relative_path()) {
+    if (!current.valid()) break;
+    current = UniqueFd(openat(current.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  }
+  if (current.valid()) return current;
+  if (errno == ENOENT) throw Failure{"le dossier " + quoted(folder) + " n'existe pas."};
+  if (errno == ENOTDIR || errno == ELOOP) {
+    throw Failure{"le chemin " + quoted(folder) +
+                  " ne mène pas à un dossier : un fichier ou un lien a pris la place d'un dossier."};
+  }
+  throw Failure{write_failure_text(errno, folder / "")};
+}
+
+// Removes the folder `name` below `parent` and the files in it, following no link; a folder
+// holding a folder is left as it is.
+void remove_folder(int parent, const std::string& name) {
+  UniqueFd folder(openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!folder.valid()) return;
+  const int listed = dup(folder.get());
+  if (DIR* entries = listed >= 0 ? fdopendir(listed) : nullptr) {
+    while (const dirent* entry = readdir(entries)) {
+      const std::string file = entry->d_name;
+      if (file != "." && file != "..") unlinkat(folder.get(), file.c_str(), 0);
+    }
+    closedir(entries);
+  } else if (listed >= 0) {
+    close(listed);
+  }
+  unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+}
+
+// The hidden folders that killed backups left in `parent`.
+void remove_incomplete_backups(int parent) {
+  UniqueFd listed(openat(parent, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  DIR* entries = listed.valid() ? fdopendir(listed.get()) : nullptr;
+  if (!entries) return;
+  (void)listed.release();
+  std::vector<std::string> leftovers;
+  while (const dirent* entry = readdir(entries)) {
+    const std::string name = entry->d_name;
+    if (name.size() > 1 && name[0] == '.' && name.ends_with(kIncompleteSuffix) && name != "..") {
+      leftovers.push_back(name);
+    }
+  }
+  closedir(entries);
+  for (const auto& name : leftovers) remove_folder(parent, name);
+}
+
+// Test seam: when VELMORA_BACKUP_PAUSE names a FIFO, a backup waits, once its first file is written
+// into the temporary folder, until a writer has opened the FIFO and closed it again, so that a test
+// can kill the program in the middle of a backup. Never active unless the variable is set.
+void pause_for_tests() {
+  const char* fifo = std::getenv("VELMORA_BACKUP_PAUSE");
+  if (!fifo || !*fifo) return;
+  UniqueFd reader(open(fifo, O_RDONLY | O_CLOEXEC));
+  char buffer[64];
+  while (reader.valid() && read(reader.get(), buffer, sizeof buffer) > 0) {
+  }
+}
+
+struct SerializedFree {
+  void operator()(unsigned char* data) const { sqlite3_free(data); }
+};
+
+// The copy of `source` in memory, of one state of it that passes the integrity check; throws the
+// failure. The check and the copy read within one read transaction of the source, so they see the
+// same state: the last committed one. (The copy itself is not read: its header keeps the source's
+// WAL mark, which an in-memory database cannot open.)
+SqliteHandle copy_in_memory(const fs::path& source) {
+  SqliteHandle from, to;
+  if (auto error = open_sqlite(source, SQLITE_OPEN_READONLY, from)) throw Failure{*error};
+  // A private in-memory database of SQLite's "memdb" kind, whose image can be read in one piece.
+  if (auto error = open_sqlite("file:velmora-backup?vfs=memdb",
+                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, to)) {
+    throw Failure{*error};
+  }
+  if (sqlite3_exec(from.get(), "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    throw Failure{engine_failure(from.get(), source)};
+  }
+  const FileVerdict verdict = check_file(from.get(), "PRAGMA integrity_check");
+  if (verdict.state == FileVerdict::State::Damaged) {
+    throw Failure{damaged_file_text(source) + " Il ne passe pas la vérification d'intégrité (" + verdict.detail + ")."};
+  }
+  if (verdict.state == FileVerdict::State::Unchecked) throw Failure{engine_failure(from.get(), source)};
+  // Every page in one step, within the same read transaction.
+  sqlite3_backup* backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
+  if (backup == nullptr) throw Failure{engine_failure(to.get(), source)};
+  const int step = sqlite3_backup_step(backup, -1);
+  // finish() puts the failure of the copy on the target's connection.
+  if (sqlite3_backup_finish(backup) != SQLITE_OK || step != SQLITE_DONE) {
+    throw Failure{engine_failure(to.get(), source)};
+  }
+  sqlite3_exec(from.get(), "COMMIT", nullptr, nullptr, nullptr);
+  return to;
+}
+
+void write_all(int fd, const unsigned char* data, size_t size, const fs::path& shown) {
+  for (size_t written = 0; written < size;) {
+    const ssize_t n = write(fd, data + written, size - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw Failure{write_failure_text(errno, shown)};
+    written += static_cast<size_t>(n);
+  }
+}
+
+// Writes the checked copy of `source` as `name` in the folder `folder` (shown to the user as `shown`).
+void write_copy(const fs::path& source, int folder, const fs::path& shown) {
+  SqliteHandle copy = copy_in_memory(source);
+  sqlite3_int64 size = 0;
+  unsigned char* image = sqlite3_serialize(copy.get(), "main", &size, SQLITE_SERIALIZE_NOCOPY);
+  std::unique_ptr<unsigned char, SerializedFree> owned;
+  if (image == nullptr) {
+    owned.reset(sqlite3_serialize(copy.get(), "main", &size, 0));
+    image = owned.get();
+  }
+  if (image == nullptr) throw Failure{"Impossible de sauvegarder " + quoted(source) + " : mémoire insuffisante."};
+  const std::string name = source.filename().string();
+  UniqueFd file(openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  if (!file.valid()) throw Failure{write_failure_text(errno, shown)};
+  write_all(file.get(), image, static_cast<size_t>(size), shown);
+  if (fsync(file.get()) != 0) throw Failure{write_failure_text(errno, shown)};
+  if (const int error = file.close()) throw Failure{write_failure_text(error, shown)};
+}
+
+void flush_folder(int parent, const std::string& name) {
+  UniqueFd folder(openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (folder.valid()) fsync(folder.get());
+}
+
+}  // namespace
+
+std::string incomplete_backup_name(const fs::path& folder) {
+  return "." + folder.filename().string() + kIncompleteSuffix;
+}
+
+std::optional<std::string> back_up_into_new_folder(const std::vector<fs::path>& sources, const fs::path& folder) {
+  const fs::path parent = folder.parent_path();
+  const std::string name = folder.filename().string();
+  const std::string incomplete = incomplete_backup_name(folder);
+  const std::string refused = "Impossible de faire la sauvegarde dans " + quoted(folder) + " : ";
+
+  std::vector<fs::path> present;
+  for (const auto& source : sources) {
+    struct stat info {};
+    if (stat(source.c_str(), &info) == 0) present.push_back(source);
+  }
+  if (present.empty()) return refused + "aucun des fichiers à sauvegarder n'existe.";
+
+  UniqueFd root;
+  try {
+    root = open_folder_no_links(parent);
+  } catch (const Failure& failure) {
+    return refused + failure.text;
+  }
+  remove_incomplete_backups(root.get());
+  struct stat existing {};
+  if (fstatat(root.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) return refused + "elle existe déjà.";
+  if (mkdirat(root.get(), incomplete.c_str(), 0755) != 0) return refused + write_failure_text(errno, folder);
+  try {
+    UniqueFd temporary(openat(root.get(), incomplete.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!temporary.valid()) throw Failure{write_failure_text(errno, folder)};
+    for (size_t i = 0; i < present.size(); ++i) {
+      write_copy(present[i], temporary.get(), folder / present[i].filename());
+      if (i == 0) pause_for_tests();
+    }
+    flush_folder(root.get(), incomplete);
+    if (renameat2(root.get(), incomplete.c_str(), root.get(), name.c_str(), RENAME_NOREPLACE) != 0) {
+      throw Failure{errno == EEXIST ? std::string("elle existe déjà.") : write_failure_text(errno, folder)};
+    }
+  } catch (const Failure& failure) {
+    remove_folder(root.get(), incomplete);
+    return refused + failure.text;
+  }
+  UniqueFd listed(openat(root.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (listed.valid()) fsync(listed.get());
+  return std::nullopt;
+}
+
+}  // namespace webshell
