@@ -141,13 +141,16 @@ ProcessResult run_process(const std::vector<std::string>& argv, const Env& env, 
   return result;
 }
 
-ServedHost::ServedHost(Env env, const std::function<void(const std::filesystem::path&)>& prepare) {
+ServedHost::ServedHost(Env env, const std::function<void(const std::filesystem::path&)>& prepare,
+                       const std::vector<std::string>& launcher) {
   env["HOME"] = home_.path().string();
   env["XDG_DATA_HOME"] = (home_.path() / ".local/share").string();
   if (prepare) prepare(home_.path());
   int out_pipe[2], err_pipe[2];
   if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  pid_ = spawn({VELMORA_EXECUTABLE, "--serve"}, env, out_pipe[1], err_pipe[1]);
+  std::vector<std::string> argv = launcher;
+  argv.insert(argv.end(), {VELMORA_EXECUTABLE, "--serve"});
+  pid_ = spawn(argv, env, out_pipe[1], err_pipe[1]);
   close(out_pipe[1]);
   close(err_pipe[1]);
   err_fd_ = err_pipe[0];
@@ -202,7 +205,7 @@ std::string ServedHost::stderr_text() const {
 }
 
 HttpResponse http_request(const std::string& method, const std::string& url, const std::vector<std::string>& headers,
-                          const std::string& body) {
+                          const std::string& body, std::chrono::milliseconds timeout) {
   HttpResponse response;
   CURL* curl = curl_easy_init();
   curl_slist* list = nullptr;
@@ -215,6 +218,7 @@ HttpResponse http_request(const std::string& method, const std::string& url, con
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, collect_header);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response.headers);
   curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
   if (method == "POST") {
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
