@@ -134,7 +134,7 @@ class StreamedAnswer {
 struct HttpServer::Impl {
   App& app;
   GObjectPtr<SoupServer> server;
-  std::unique_ptr<LoopbackListener> listener;  // declared after the server: closed before it
+  std::unique_ptr<LoopbackListener> listener;  // declared after the server: ends before it
   uint16_t port = 0;
   std::string token;
   std::string origin;  // "http://127.0.0.1:PORT"
@@ -173,15 +173,6 @@ struct HttpServer::Impl {
       if (auto refusal = self->judge(msg, path ? path : "/")) refuse_unread(msg, *refusal);
       return true;
     });
-  }
-
-  void accept(GSocketConnection* connection) {
-    GObjectPtr<GSocketAddress> local(g_socket_connection_get_local_address(connection, nullptr));
-    GObjectPtr<GSocketAddress> remote(g_socket_connection_get_remote_address(connection, nullptr));
-    GError* error = nullptr;
-    if (!soup_server_accept_iostream(server.get(), G_IO_STREAM(connection), local.get(), remote.get(), &error)) {
-      std::cerr << "[serve] connection dropped: " << take_error_message(error) << std::endl;
-    }
   }
 
   static void handle(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer data) {
@@ -278,8 +269,7 @@ HttpServer::HttpServer(App& app, uint16_t port) : impl_(std::make_unique<Impl>(a
   s.server.reset(SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, "server-header", "velmora", nullptr)));
   soup_server_add_early_handler(s.server.get(), nullptr, Impl::judge_early, &s, nullptr);
   soup_server_add_handler(s.server.get(), nullptr, Impl::handle, &s, nullptr);
-  s.listener = std::make_unique<LoopbackListener>(port, idle_timeout(),
-                                                  [&s](GSocketConnection* connection) { s.accept(connection); });
+  s.listener = std::make_unique<LoopbackListener>(s.server.get(), port, idle_timeout());
   s.port = s.listener->port();
   s.host = "127.0.0.1:" + std::to_string(s.port);
   s.origin = "http://" + s.host;

@@ -140,7 +140,11 @@ it("tells a tab taken over by another, gives it back on its button, and loses no
   await first.unroute("**/__velmora/invoke");
   await first.getByRole("button", { name: "Utiliser l'application dans cet onglet" }).click();
   await unlockApp(first);
-  await second.getByRole("button", { name: "Clients", exact: true }).click();
+  // A click in the second tab makes a call, unless a call of its own has already met the takeover.
+  await second
+    .getByRole("button", { name: "Clients", exact: true })
+    .click({ timeout: 5000 })
+    .catch(() => undefined);
   await second.getByRole("heading", { name: TAKEN_OVER }).waitFor();
   await first.getByRole("button", { name: "Article", exact: true }).click();
   await expect.poll(() => first.getByTestId("article-row").count()).toBe(2);

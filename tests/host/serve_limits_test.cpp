@@ -75,6 +75,25 @@ class RawConnection {
     return head;
   }
 
+  // One whole answer (head and body of its announced length) within `timeout`; empty if none came.
+  std::string read_answer(std::chrono::milliseconds timeout) {
+    std::string answer = read_head(timeout);
+    const auto end = answer.find("\r\n\r\n");
+    const auto length = answer.find("Content-Length: ");
+    if (end == std::string::npos || length == std::string::npos) return {};
+    const size_t total = end + 4 + std::stoul(answer.substr(length + 16));
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (answer.size() < total && std::chrono::steady_clock::now() < deadline) {
+      pollfd ready{fd_, POLLIN, 0};
+      if (poll(&ready, 1, 1000) <= 0) continue;
+      char buffer[4096];
+      const ssize_t n = recv(fd_, buffer, std::min(sizeof buffer, total - answer.size()), 0);
+      if (n <= 0) break;
+      answer.append(buffer, static_cast<size_t>(n));
+    }
+    return answer.size() == total ? answer : std::string();
+  }
+
   // True when the peer closes the connection within `timeout` (whatever it sends first is dropped).
   bool closed_within(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -252,10 +271,20 @@ TEST(ServeLimits, AFloodOfIdleConnectionsCannotStopTheServer) {
   EXPECT_TRUE(again) << "with the flood left open";
 }
 
-// The idle time-out closes only connections that wait for nothing: a call the host takes longer
-// than it to answer still gets its answer.
-TEST(ServeLimits, ACallLongerThanTheIdleTimeOutIsAnswered) {
+// The idle time-out closes only connections that wait for nothing: a kept-alive connection serves
+// request after request, and a call the host takes longer than the time-out to answer gets its
+// answer.
+TEST(ServeLimits, TheIdleTimeOutClosesOnlyConnectionsThatWaitForNothing) {
   ServedHost host(Env{{"VELMORA_SERVE_IDLE_SECONDS", "1"}});
+  const Caller call{host};
+  {
+    RawConnection kept(port_of(host));
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(kept.send_all(call.head("POST", "/__velmora/session", {call.origin(), call.token()})));
+      EXPECT_EQ(status_of(kept.read_answer(10s)), "HTTP/1.1 200 OK") << "request " << i + 1;
+    }
+    EXPECT_TRUE(kept.closed_within(30s)) << "the idle connection stayed open";
+  }
   const auto session = json::parse(http_request("POST", host.base_url() + "/__velmora/session",
                                                 {"X-Velmora-Token: " + host.token(), "Origin: " + host.base_url()})
                                        .body);
