@@ -156,8 +156,9 @@ TEST(PdfFolders, OnlyFoldersOfAGoneProcessAreRemoved) {
   if (gone == 0) _exit(0);
   waitpid(gone, nullptr, 0);
   const std::string dead = std::to_string(gone);
-  for (const std::string name :
-       {"velmora-pdf-document-" + dead + "-a1b2c3", "velmora-pdf-profile-" + dead + "-zzzzzz"}) {
+  const std::vector<std::string> abandoned = {"velmora-pdf-document-" + dead + "-a1b2c3",
+                                              "velmora-pdf-profile-" + dead + "-zzzzzz"};
+  for (const auto& name : abandoned) {
     fs::create_directories(temp.path() / name / "sub");
     std::ofstream(temp.path() / name / "sub" / "document.html") << "<p>x</p>";
   }

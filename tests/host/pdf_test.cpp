@@ -185,15 +185,7 @@ TEST_F(PdfTest, DocumentLoadsNeitherLocalFilesNorOutsideAddresses) {
 class CountingListener {
  public:
   CountingListener() {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(fd_, 64);
-    socklen_t length = sizeof address;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    fd_ = testing_support::listen_on_loopback(port_, 64);
     counter_ = std::thread([this] {
       while (!stop_) {
         pollfd pending{fd_, POLLIN, 0};

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -34,6 +35,9 @@ struct ProcessResult {
 };
 
 using Env = std::map<std::string, std::string>;
+
+// A TCP socket listening on 127.0.0.1 at a free port, which is stored in `port`; -1 on failure.
+int listen_on_loopback(uint16_t& port, int backlog);
 
 // Runs a program to its end (killed after `timeout`), with `env` added to the current environment.
 ProcessResult run_process(const std::vector<std::string>& argv, const Env& env = {},
