@@ -2,6 +2,7 @@
 
 #include <libsecret/secret.h>
 
+#include <iostream>
 #include <memory>
 #include <utility>
 
@@ -55,6 +56,19 @@ StoreError platform_failure(GError* error) {
 
 StoreError missing_entry() { return StoreError{true, "No matching entry found in secure storage"}; }
 
+// The Secret Service of the session (an owned reference), or null when it cannot be reached: no
+// session bus (a machine used without a desktop session), or no keyring on it. The system's reason
+// goes to the log; the user is told what is missing and what to do.
+SecretService* connect_store() {
+  GError* error = nullptr;
+  SecretService* store = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+  if (!store) {
+    std::cerr << "[email] no Secret Service: Couldn't access platform secure storage: "
+              << webshell::take_error_message(error) << std::endl;
+  }
+  return store;
+}
+
 }  // namespace
 
 CredentialEntry::CredentialEntry(SecretService* store, std::string service, std::string account)
@@ -80,13 +94,16 @@ CredentialEntry::~CredentialEntry() {
 }
 
 CredentialEntry::Opened CredentialEntry::open(const std::string& service, const std::string& address) {
-  GError* error = nullptr;
-  SecretService* store = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
-  if (!store) {
-    return Opened{std::nullopt, "Coffre d'identifiants indisponible: Couldn't access platform secure storage: " +
-                                    webshell::take_error_message(error)};
-  }
+  SecretService* store = connect_store();
+  if (!store) return Opened{std::nullopt, kKeyringUnavailable};
   return Opened{CredentialEntry(store, service, account_for(address)), {}};
+}
+
+std::optional<std::string> credential_store_problem() {
+  SecretService* store = connect_store();
+  if (!store) return std::string(kKeyringUnavailable);
+  g_object_unref(store);
+  return std::nullopt;
 }
 
 SecretRead CredentialEntry::read() const {

@@ -13,6 +13,16 @@ namespace velmora::email {
 inline constexpr const char* kSmtpConfigService = "Velmora-email-smtp";
 inline constexpr const char* kPasswordService = "Velmora-email";
 
+// The failure where no keyring can be reached. There is no other place for the password, so the
+// text says what is missing and what to do instead.
+inline constexpr const char* kKeyringUnavailable =
+    "Coffre d'identifiants indisponible: aucun trousseau de clés de session de bureau n'est accessible ici, et le "
+    "mot de passe d'envoi ne peut être gardé nulle part ailleurs. Lancez l'application depuis une session de "
+    "bureau (dans sa fenêtre) pour configurer l'envoi d'emails.";
+
+// kKeyringUnavailable when the session's keyring cannot be reached, otherwise nothing.
+std::optional<std::string> credential_store_problem();
+
 // A failure of the store. A missing entry is kept apart from every other failure.
 struct StoreError {
   bool missing = false;
@@ -27,8 +37,8 @@ struct SecretRead {
 class CredentialEntry {
  public:
   struct Opened;
-  // The entry of `address` (trimmed, lower-cased) under `service`. Fails with the French text
-  // "Coffre d'identifiants indisponible: " + description when the store cannot be reached.
+  // The entry of `address` (trimmed, lower-cased) under `service`. Fails with kKeyringUnavailable
+  // when the store cannot be reached.
   static Opened open(const std::string& service, const std::string& address);
 
   CredentialEntry(CredentialEntry&&) noexcept;

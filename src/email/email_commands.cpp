@@ -85,6 +85,11 @@ webshell::Answer email_delete_password(const EmailAddressArgs& args) {
   return webshell::Answer::resolve();
 }
 
+webshell::Answer email_keyring_problem() {
+  if (auto problem = credential_store_problem()) return webshell::Answer::resolve(*problem);
+  return webshell::Answer::resolve();
+}
+
 bool has_recipient(const std::vector<std::string>& to) {
   for (const auto& entry : to) {
     if (!trim_unicode(entry).empty()) return true;

@@ -54,6 +54,9 @@ webshell::Answer email_save_config(const EmailSaveConfigArgs& args);
 webshell::Answer email_has_password(const EmailAddressArgs& args);
 webshell::Answer email_save_password(const EmailSavePasswordArgs& args);
 webshell::Answer email_delete_password(const EmailAddressArgs& args);
+// Null when the session's keyring can be reached, else the French text that says what is missing
+// and what to do (the page shows it where it would otherwise send the user to the settings).
+webshell::Answer email_keyring_problem();
 
 // Asynchronous: a failed blocking task is answered "Tâche email: " + its description.
 void email_setup(EmailSetupArgs args, webshell::Responder responder);

@@ -186,6 +186,11 @@ bool email_delete_password(webshell::Invocation& invocation, webshell::Responder
   return true;
 }
 
+bool email_keyring_problem(webshell::Invocation&, webshell::Responder& responder) {
+  on_keyring_pool([] { return email::email_keyring_problem(); }, responder);
+  return true;
+}
+
 // The asynchronous commands decode on the main thread (cheap) and hand the responder to their body,
 // which answers once its blocking work on the pool has ended.
 bool email_setup(webshell::Invocation& invocation, webshell::Responder& responder) {
@@ -300,12 +305,13 @@ struct NativeCommand {
   Handler handler;
 };
 
-constexpr std::array<NativeCommand, 12> kNativeCommands = {{
+constexpr std::array<NativeCommand, 13> kNativeCommands = {{
     {"email_get_config", email_get_config},
     {"email_save_config", email_save_config},
     {"email_has_password", email_has_password},
     {"email_save_password", email_save_password},
     {"email_delete_password", email_delete_password},
+    {"email_keyring_problem", email_keyring_problem},
     {"email_setup", email_setup},
     {"email_send_test", email_send_test},
     {"email_send_document", email_send_document},

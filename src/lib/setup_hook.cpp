@@ -5,7 +5,9 @@
 #include "manifest/app_config.hpp"
 #include "src/lib/installation_settings.hpp"
 #include "src/lib/legacy_data_folder.hpp"
+#include "src/lib/pdf/private_folders.hpp"
 #include "src/lib/updater_settings.hpp"
+#include "src/webshell/runtime.hpp"
 #include "src/webshell/services/dialog_service.hpp"
 #include "src/webshell/services/fs_service.hpp"
 #include "src/webshell/services/opener_service.hpp"
@@ -43,6 +45,9 @@ std::optional<std::string> setup_hook(webshell::App& app) {
   if (auto* refused = std::get_if<std::string>(&updater)) return *refused;
   app.register_service(std::move(std::get<std::unique_ptr<webshell::Service>>(updater)));
   app.register_service(webshell::make_process_service());
+  // The conversions of a run that was killed left their temporary folders (the document, the
+  // browser's profile) behind.
+  webshell::spawn_blocking([] { pdf::remove_abandoned_folders(); });
   return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,6 +44,23 @@ void launch_detached(const std::filesystem::path& program, const std::vector<std
   GError* error = nullptr;
   if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_CHILD_INHERITS_STDIN, nullptr, nullptr, nullptr, &error)) {
     std::cerr << "restart failed: " << take_error_message(error) << std::endl;
+  }
+}
+
+// Connections, database files and the PDF browser's pipes all take descriptors, and the usual soft
+// limit (1024) is far below what the system lets this process have: it is raised to the hard limit,
+// so a flood of local connections cannot use up every descriptor.
+void raise_open_file_limit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  if (limit.rlim_cur == RLIM_INFINITY) {
+    // The kernel's own ceiling stands for "unlimited".
+    std::ifstream ceiling("/proc/sys/fs/nr_open");
+    if (rlim_t most = 0; ceiling >> most) limit.rlim_cur = most;
+  }
+  if (setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+    std::cerr << "cannot raise the open files limit: " << std::strerror(errno) << std::endl;
   }
 }
 
@@ -151,6 +169,7 @@ int fatal(const std::string& message) {
 
 int AppBuilder::run(AppContext context, const RunOptions& options) {
   mark_main_thread();
+  raise_open_file_limit();
   if (!options.serve && !gtk_init_check(nullptr, nullptr)) {
     return fatal("error while running application: cannot open the display (use --serve for browser mode)");
   }

@@ -3,12 +3,17 @@
 #include <libsoup/soup.h>
 #include <sodium.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
 #include <memory>
-#include <stdexcept>
+#include <optional>
+#include <string_view>
 
 #include "src/webshell/app.hpp"
 #include "src/webshell/callback_guard.hpp"
 #include "src/webshell/gobject_ptr.hpp"
+#include "src/webshell/loopback_listener.hpp"
 #include "src/webshell/services/dialogs.hpp"
 
 namespace webshell {
@@ -17,6 +22,35 @@ namespace {
 
 constexpr const char* kInvokePath = "/__velmora/invoke";
 constexpr const char* kSessionPath = "/__velmora/session";
+
+// The largest body of a call: about twice the largest call of the page, a document's print HTML
+// (for the PDF or the e-mail) with a logo of 5 MiB inline, about 7.5 MB. Page requests carry none.
+constexpr goffset kCallBodyLimit = 16 * 1024 * 1024;
+
+// A connection that waits this long for its next request is closed; VELMORA_SERVE_IDLE_SECONDS
+// shortens it (tests).
+std::chrono::seconds idle_timeout() {
+  if (const char* value = std::getenv("VELMORA_SERVE_IDLE_SECONDS")) {
+    const long seconds = std::strtol(value, nullptr, 10);
+    if (seconds > 0) return std::chrono::seconds(seconds);
+  }
+  return std::chrono::seconds(30);
+}
+
+// No other page may frame the application, whatever the answer.
+constexpr std::pair<const char*, const char*> kFramingHeaders[] = {
+    {"Content-Security-Policy", "frame-ancestors 'none'"},
+    {"X-Frame-Options", "DENY"},
+};
+
+struct Refusal {
+  unsigned status;
+  std::string_view reason;  // the status line's phrase, also the answer's text
+};
+
+constexpr Refusal kForbidden{403, "Forbidden"};
+constexpr Refusal kTooLarge{413, "Payload Too Large"};
+constexpr Refusal kLengthRequired{411, "Length Required"};
 
 // The dialogs the page meets, told in the session answer. Where the scripted stand-in answers the
 // host's dialogs (tests of the window), the page uses them as in the window; otherwise nobody could
@@ -36,6 +70,23 @@ std::string header(SoupServerMessage* msg, const char* name) {
 void respond(SoupServerMessage* msg, unsigned status, const std::string& mime, const std::string& body) {
   soup_server_message_set_status(msg, status, nullptr);
   soup_server_message_set_response(msg, mime.c_str(), SOUP_MEMORY_COPY, body.data(), body.size());
+}
+
+// Answers a request refused on its headers and closes its connection, so that its body, however
+// large, is never read: the connection is taken from the server, which would read the whole body
+// before answering. The answer is a few hundred bytes, which the socket takes at once.
+void refuse_unread(SoupServerMessage* msg, const Refusal& refusal) {
+  GObjectPtr<GIOStream> stream(soup_server_message_steal_connection(msg));
+  if (!stream) return;
+  std::string answer =
+      "HTTP/1.1 " + std::to_string(refusal.status) + " " + std::string(refusal.reason) +
+      "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " + std::to_string(refusal.reason.size()) +
+      "\r\nCache-Control: no-store\r\nConnection: close\r\n";
+  for (const auto& [name, value] : kFramingHeaders) answer += std::string(name) + ": " + value + "\r\n";
+  answer += "\r\n" + std::string(refusal.reason);
+  g_output_stream_write_all(g_io_stream_get_output_stream(stream.get()), answer.data(), answer.size(), nullptr, nullptr,
+                            nullptr);
+  g_io_stream_close(stream.get(), nullptr, nullptr);
 }
 
 // An answer sent in pieces (chunked), for invocations that carry channel messages. Pieces written
@@ -83,6 +134,7 @@ class StreamedAnswer {
 struct HttpServer::Impl {
   App& app;
   GObjectPtr<SoupServer> server;
+  std::unique_ptr<LoopbackListener> listener;  // declared after the server: ends before it
   uint16_t port = 0;
   std::string token;
   std::string origin;  // "http://127.0.0.1:PORT"
@@ -101,12 +153,32 @@ struct HttpServer::Impl {
     return !request_origin.empty() && same_secret(header(msg, "X-Velmora-Token"), token);
   }
 
+  // Every request is judged on its headers, before any of its body is read: who may ask, and a
+  // body of announced size within the limit (none for the page and its assets).
+  std::optional<Refusal> judge(SoupServerMessage* msg, std::string_view route) const {
+    const bool call = route == kSessionPath || route == kInvokePath;
+    if (!admitted(msg, call)) return kForbidden;
+    auto* headers = soup_server_message_get_request_headers(msg);
+    const SoupEncoding encoding = soup_message_headers_get_encoding(headers);
+    if (encoding == SOUP_ENCODING_CHUNKED) return call ? kLengthRequired : kTooLarge;
+    const goffset length =
+        encoding == SOUP_ENCODING_CONTENT_LENGTH ? soup_message_headers_get_content_length(headers) : 0;
+    if (length > (call ? kCallBodyLimit : 0)) return kTooLarge;
+    return std::nullopt;
+  }
+
+  static void judge_early(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    guarded("the loopback server", false, [&] {
+      if (auto refusal = self->judge(msg, path ? path : "/")) refuse_unread(msg, *refusal);
+      return true;
+    });
+  }
+
   static void handle(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer data) {
     auto* self = static_cast<Impl*>(data);
-    // No other page may frame the application, whatever the answer.
     auto* headers = soup_server_message_get_response_headers(msg);
-    soup_message_headers_replace(headers, "Content-Security-Policy", "frame-ancestors 'none'");
-    soup_message_headers_replace(headers, "X-Frame-Options", "DENY");
+    for (const auto& [name, value] : kFramingHeaders) soup_message_headers_replace(headers, name, value);
     bool handed_over = false;
     const bool handled = guarded("the loopback server", false, [&] {
       self->route(msg, path ? path : "/", handed_over);
@@ -116,14 +188,10 @@ struct HttpServer::Impl {
   }
 
   // `handed_over` is set once a responder owns the message and will answer it.
+  // Runs once the request was admitted on its headers (`judge`) and its body is read.
   void route(SoupServerMessage* msg, const std::string& route, bool& handed_over) {
     const std::string method = soup_server_message_get_method(msg);
-    const bool call = route == kSessionPath || route == kInvokePath;
-    if (!admitted(msg, call)) {
-      respond(msg, 403, "text/plain; charset=utf-8", "Forbidden");
-      return;
-    }
-    if (call) {
+    if (route == kSessionPath || route == kInvokePath) {
       soup_message_headers_replace(soup_server_message_get_response_headers(msg), "Cache-Control", "no-store");
       if (method != "POST") {
         respond(msg, 405, "text/plain; charset=utf-8", "Method not allowed");
@@ -199,21 +267,16 @@ struct HttpServer::Impl {
 HttpServer::HttpServer(App& app, uint16_t port) : impl_(std::make_unique<Impl>(app)) {
   auto& s = *impl_;
   s.server.reset(SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, "server-header", "velmora", nullptr)));
+  soup_server_add_early_handler(s.server.get(), nullptr, Impl::judge_early, &s, nullptr);
   soup_server_add_handler(s.server.get(), nullptr, Impl::handle, &s, nullptr);
-  GObjectPtr<GInetAddress> loopback(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
-  GObjectPtr<GSocketAddress> address(g_inet_socket_address_new(loopback.get(), port));
-  GError* error = nullptr;
-  if (!soup_server_listen(s.server.get(), address.get(), static_cast<SoupServerListenOptions>(0), &error)) {
-    throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + take_error_message(error));
-  }
-  GSList* uris = soup_server_get_uris(s.server.get());
-  if (uris) s.port = static_cast<uint16_t>(g_uri_get_port(static_cast<GUri*>(uris->data)));
-  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  s.listener = std::make_unique<LoopbackListener>(s.server.get(), port, idle_timeout());
+  s.port = s.listener->port();
   s.host = "127.0.0.1:" + std::to_string(s.port);
   s.origin = "http://" + s.host;
 }
 
 HttpServer::~HttpServer() {
+  impl_->listener.reset();
   if (impl_->server) soup_server_disconnect(impl_->server.get());
 }
 

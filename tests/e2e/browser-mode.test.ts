@@ -1,11 +1,12 @@
 // Browser mode in real Chromium: the start address's fragment is the only way in, no cookie is
 // set, every call carries the token as a header, and a page of another loopback port can neither
-// frame the application nor call the host.
+// frame the application nor call the host. The bare address is explained; a tab that another tab
+// took over says so, in place of the whole page, and loses nothing it sent.
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { afterAll, beforeAll, expect, it } from "vitest";
-import type { Browser } from "playwright-core";
-import { launchBrowser, openApp } from "../support/browser";
+import type { Browser, Page, Route } from "playwright-core";
+import { launchBrowser, openApp, unlockApp } from "../support/browser";
 import { startHost, type TestHost } from "../support/host";
 
 let host: TestHost;
@@ -58,5 +59,96 @@ it("cannot be framed or called from another loopback port", async () => {
   expect(await page.evaluate(() => (window as unknown as { frameLoaded: Promise<boolean> }).frameLoaded)).toBe(true);
   const framed = page.frames().find((frame) => frame.url().startsWith(host.baseUrl));
   expect(framed ? await framed.locator("#root").count() : 0).toBe(0);
+  await context.close();
+});
+
+it("explains the bare address instead of a database error", async () => {
+  const context = await browser.newContext({ locale: "fr-FR" });
+  const page = await context.newPage();
+  await page.goto(`${host.baseUrl}/`);
+  await page.getByRole("heading", { name: "Ouvrez l'adresse complète de l'application" }).waitFor();
+  const text = await page.locator("body").innerText();
+  expect(text).toContain("affichée au démarrage");
+  expect(text).not.toContain("Erreur");
+  await context.close();
+});
+
+const TAKEN_OVER = "L'application est ouverte dans un autre onglet";
+
+async function addArticle(page: Page, name: string) {
+  await page.getByRole("button", { name: "Ajouter un article" }).click();
+  const form = page.getByRole("dialog");
+  await form.getByLabel("Nom de l'article").fill(name);
+  await form.getByLabel("Catégorie").fill("Outillage");
+  await form.getByLabel("Prix d'achat (TND)").fill("8");
+  await form.getByLabel("Prix de vente (TND)").fill("12.5");
+  await form.getByRole("button", { name: "Ajouter" }).click();
+}
+
+it("tells a tab taken over by another, gives it back on its button, and loses nothing it sent", async () => {
+  // Two tabs of one browser, as a user opens the start address twice.
+  const context = await browser.newContext({ locale: "fr-FR", timezoneId: "Africa/Tunis" });
+  const alerts: string[] = [];
+  const open = async () => {
+    const page = await context.newPage();
+    page.on("dialog", (dialog) => {
+      alerts.push(dialog.message());
+      void dialog.accept();
+    });
+    await page.goto(host.url);
+    await unlockApp(page);
+    return page;
+  };
+  const first = await open();
+  await first.getByRole("button", { name: "Article", exact: true }).click();
+  await addArticle(first, "Marteau");
+  await first.getByRole("dialog").waitFor({ state: "detached" });
+  await first.getByTestId("article-row").filter({ hasText: "Marteau" }).waitFor();
+
+  // A second article is being saved: its transaction is open, its commit held on the way.
+  let held: Route | undefined;
+  const commitHeld = new Promise<void>((resolve) =>
+    first.route("**/__velmora/invoke", async (route) => {
+      if (!held && (route.request().postData() ?? "").includes('"query":"COMMIT"')) {
+        held = route;
+        resolve();
+      } else {
+        await route.continue();
+      }
+    }),
+  );
+  await addArticle(first, "Gants");
+  await commitHeld;
+
+  // The second tab takes over; the commit of the first then arrives.
+  const second = await open();
+  await held!.continue();
+  await first.getByRole("heading", { name: TAKEN_OVER }).waitFor();
+  expect(await first.getByTestId("article-row").count()).toBe(0);
+  expect(await first.getByText("Aucun article dans l'inventaire").count()).toBe(0);
+  expect(await first.getByRole("dialog").count()).toBe(0);
+  expect(alerts).toEqual([]);
+
+  // The write left open by the first tab is gone whole; what it had saved is there.
+  await second.getByRole("button", { name: "Article", exact: true }).click();
+  await second.getByTestId("article-row").filter({ hasText: "Marteau" }).waitFor();
+  expect(await second.getByTestId("article-row").filter({ hasText: "Gants" }).count()).toBe(0);
+  await addArticle(second, "Gants");
+  await second.getByRole("dialog").waitFor({ state: "detached" });
+  await second.getByTestId("article-row").filter({ hasText: "Gants" }).waitFor();
+
+  // The button takes the application back in the first tab; the second then says so on its next call.
+  await first.unroute("**/__velmora/invoke");
+  await first.getByRole("button", { name: "Utiliser l'application dans cet onglet" }).click();
+  await unlockApp(first);
+  // A click in the second tab makes a call, unless a call of its own has already met the takeover.
+  await second
+    .getByRole("button", { name: "Clients", exact: true })
+    .click({ timeout: 5000 })
+    .catch(() => undefined);
+  await second.getByRole("heading", { name: TAKEN_OVER }).waitFor();
+  await first.getByRole("button", { name: "Article", exact: true }).click();
+  await expect.poll(() => first.getByTestId("article-row").count()).toBe(2);
+  expect(alerts).toEqual([]);
   await context.close();
 });

@@ -65,7 +65,7 @@ json with(json record, const std::string& key, json value) {
 }
 
 TEST(NativeCommands, NamesMatchExactly) {
-  EXPECT_EQ(velmora::native_commands().size(), 12u);
+  EXPECT_EQ(velmora::native_commands().size(), 13u);
   for (const auto name : velmora::native_commands()) {
     std::string upper(name);
     upper[0] = static_cast<char>(std::toupper(upper[0]));

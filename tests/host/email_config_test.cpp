@@ -143,24 +143,42 @@ TEST(EmailCommands, PasswordLifecycle) {
   EXPECT_EQ(email_get_config({address}).value["host"], "smtp.velmora.test");
 }
 
-// Runs in a child process whose session bus address leads nowhere (see the test below).
+// What the user reads where no keyring can be reached: what is missing and what to do.
+const std::string kNoKeyring =
+    "Coffre d'identifiants indisponible: aucun trousseau de clés de session de bureau n'est accessible ici, "
+    "et le mot de passe d'envoi ne peut être gardé nulle part ailleurs. Lancez l'application depuis une "
+    "session de bureau (dans sa fenêtre) pour configurer l'envoi d'emails.";
+
+TEST(EmailCommands, TheKeyringOfTheSessionIsReachable) { EXPECT_EQ(email_keyring_problem().value, nullptr); }
+
+// Runs in a child process whose session bus leads nowhere, or that has none (see the test below).
 TEST(EmailCommands, WithoutSecretServiceChild) {
   if (!std::getenv("VELMORA_EXPECT_NO_SECRET_SERVICE")) GTEST_SKIP() << "run by WithoutSecretService";
-  const std::string unavailable = "Coffre d'identifiants indisponible: Couldn't access platform secure storage: ";
+  if (std::getenv("VELMORA_NO_SESSION_BUS")) {
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    unsetenv("DISPLAY");
+  }
   EXPECT_EQ(email_has_password({"a@b.tn"}).value, false);
   EXPECT_EQ(email_get_config({"a@b.tn"}).value.dump(), R"({"host":"mail.b.tn","port":465,"security":"ssl"})");
   for (const auto& answer : {email_save_password({"a@b.tn", "pw"}), email_delete_password({"a@b.tn"}),
                              email_save_config({"a@b.tn", "smtp.b.tn", 465, "ssl"})}) {
-    EXPECT_TRUE(rejection(answer).starts_with(unavailable)) << answer.value;
+    EXPECT_EQ(rejection(answer), kNoKeyring);
   }
+  EXPECT_EQ(email_keyring_problem().value, kNoKeyring);
 }
 
 TEST(EmailCommands, WithoutSecretService) {
-  const auto result = testing_support::run_process(
-      {"/proc/self/exe", "--gtest_filter=EmailCommands.WithoutSecretServiceChild"},
-      {{"VELMORA_EXPECT_NO_SECRET_SERVICE", "1"}, {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}});
-  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
-  EXPECT_NE(result.out.find("[  PASSED  ] 1 test"), std::string::npos) << result.out;
+  const std::vector<testing_support::Env> cases = {
+      {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}},  // a bus that is gone
+      {{"VELMORA_NO_SESSION_BUS", "1"}},                             // no desktop session at all
+  };
+  for (auto env : cases) {
+    env["VELMORA_EXPECT_NO_SECRET_SERVICE"] = "1";
+    const auto result =
+        testing_support::run_process({"/proc/self/exe", "--gtest_filter=EmailCommands.WithoutSecretServiceChild"}, env);
+    EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("[  PASSED  ] 1 test"), std::string::npos) << result.out;
+  }
 }
 
 }  // namespace

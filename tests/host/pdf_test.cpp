@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -178,6 +179,72 @@ TEST_F(PdfTest, DocumentLoadsNeitherLocalFilesNorOutsideAddresses) {
   pollfd pending{listener, POLLIN, 0};
   EXPECT_EQ(poll(&pending, 1, 0), 0) << "the outside address was contacted";
   close(listener);
+  expect_nothing_left();
+}
+
+// A loopback listener that counts every connection made to it, from its start until it is read.
+class CountingListener {
+ public:
+  CountingListener() {
+    fd_ = testing_support::listen_on_loopback(port_, 64);
+    counter_ = std::thread([this] {
+      while (!stop_) {
+        pollfd pending{fd_, POLLIN, 0};
+        if (poll(&pending, 1, 50) <= 0) continue;
+        const int accepted = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (accepted >= 0) {
+          ++connections_;
+          close(accepted);
+        }
+      }
+    });
+  }
+  ~CountingListener() {
+    stop_ = true;
+    counter_.join();
+    close(fd_);
+  }
+  CountingListener(const CountingListener&) = delete;
+  CountingListener& operator=(const CountingListener&) = delete;
+
+  std::string url(const std::string& host, const std::string& path) const {
+    return "http://" + host + ":" + std::to_string(port_) + path;
+  }
+  int connections() const { return connections_; }
+
+ private:
+  int fd_ = -1;
+  uint16_t port_ = 0;
+  std::atomic<bool> stop_ = false;
+  std::atomic<int> connections_ = 0;
+  std::thread counter_;
+};
+
+// Requests are failed before they leave the tab, but a browser also connects ahead of them (a
+// preconnect hint, a frame's or an object's navigation): no connection may leave the conversion,
+// which would tell someone that a document was printed.
+TEST_F(PdfTest, AConversionOpensNoConnectionToAnyHost) {
+  const CountingListener hints, frames, objects;
+  std::string html = "<!DOCTYPE html><html><head><meta charset=\"UTF-8\">";
+  for (const char* host : {"127.0.0.1", "localhost"}) {
+    html += "<link rel=\"preconnect\" href=\"" + hints.url(host, "") + "\">";
+    html += "<link rel=\"dns-prefetch\" href=\"" + hints.url(host, "") + "\">";
+    html += "<link rel=\"prefetch\" href=\"" + hints.url(host, "/next.html") + "\">";
+  }
+  html += "</head><body><p>Document hors ligne</p>";
+  for (const char* host : {"127.0.0.1", "localhost"}) {
+    html += "<iframe src=\"" + frames.url(host, "/frame.html") + "\"></iframe>";
+    html += "<object data=\"" + objects.url(host, "/object.html") + "\" type=\"text/html\"></object>";
+    html += "<a href=\"" + hints.url(host, "/link.html") + "\">lien</a>";
+  }
+  html += "</body></html>";
+  const auto text = pdf_text(expect_pdf(velmora::pdf::print_html_to_pdf(html)));
+  EXPECT_NE(text.find("Document hors ligne"), std::string::npos) << text;
+  // A connection the browser started is in the listener's queue by now; let the counter take it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(hints.connections(), 0) << "preconnect or prefetch";
+  EXPECT_EQ(frames.connections(), 0) << "frames";
+  EXPECT_EQ(objects.connections(), 0) << "objects";
   expect_nothing_left();
 }
 

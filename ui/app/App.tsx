@@ -1,7 +1,9 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
+import { onSessionLoss, type SessionLoss } from "../host/invoke";
 import { DamagedFilesError, judgeDataFiles, type DamageDecision } from "../data/fileChecks";
 import { initDatabase } from "../data/init";
 import { AppLockScreen, useAccess } from "../access";
+import { SessionLossPage } from "./SessionLossPage";
 import { startBackgroundServices, UPDATE_CHECK } from "./startServices";
 import { useOneTimeUpdateCheck } from "./useOneTimeUpdateCheck";
 import { Workspace } from "./Workspace";
@@ -24,7 +26,9 @@ function FullScreen({ children }: { children: ReactNode }) {
 
 // The front end as the user meets it: opens the data layer once, shows the start-up lock, then
 // the workspace on the dashboard. A damaged data file is put to the user before anything else may
-// write (the backup, the pages); a failed start, or his choice to stop, is final for the run.
+// write (the backup, the pages); a failed start, or his choice to stop, is final for the run. A
+// page that can no longer reach the host (another tab took over, or the address lacks its token)
+// shows that in place of everything, whatever screen was open.
 export function App() {
   const { checkAndApplyAccessSetting } = useAccess();
   const [ready, setReady] = useState(false);
@@ -32,9 +36,13 @@ export function App() {
   const [startError, setStartError] = useState<string | null>(null);
   const [unlocked, setUnlocked] = useState(false);
   const [updateVersion, setUpdateVersion] = useState<string | null>(null);
+  const [sessionLoss, setSessionLoss] = useState<SessionLoss | null>(null);
   const started = useRef(false);
   const applyAccessSetting = useRef(checkAndApplyAccessSetting);
   applyAccessSetting.current = checkAndApplyAccessSetting;
+
+  // Listening before the first call, so that no screen ever shows a lost session's refusal.
+  useEffect(() => onSessionLoss(setSessionLoss), []);
 
   useEffect(() => {
     if (started.current) return;
@@ -60,6 +68,7 @@ export function App() {
 
   useOneTimeUpdateCheck(ready && unlocked && startError === null, UPDATE_CHECK, setUpdateVersion);
 
+  if (sessionLoss !== null) return <SessionLossPage loss={sessionLoss} />;
   if (startError !== null) {
     return (
       <FullScreen>

@@ -48,6 +48,8 @@ export interface HostCommands {
   "email_has_password": { args: { email: string }; answer: boolean };
   "email_save_password": { args: { email: string; password: string }; answer: null };
   "email_delete_password": { args: { email: string }; answer: null };
+  // Null when the session's keyring is reachable; else the French text saying what is missing.
+  "email_keyring_problem": { args: NoArgs; answer: string | null };
   // Finds the SMTP settings of the address's provider and tries them with the password.
   "email_setup": { args: { email: string; password: string }; answer: SmtpConfig };
   "email_send_test": { args: { email: string; senderName: string }; answer: null };

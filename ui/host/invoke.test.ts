@@ -1,7 +1,16 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startHost, type TestHost } from "../../tests/support/host";
 import { decodeBytes, encodeBytes } from "./bytes";
-import { invoke, invokeUnchecked, tokenFromAddress } from "./invoke";
+import {
+  httpTransport,
+  invoke,
+  invokeUnchecked,
+  onSessionLoss,
+  setTransport,
+  tokenFromAddress,
+  type SessionLoss,
+  type Transport,
+} from "./invoke";
 
 describe("invoke against the real host", () => {
   let host: TestHost;
@@ -18,6 +27,72 @@ describe("invoke against the real host", () => {
     await expect(invokeUnchecked("plugin:fs|remove", { path: "/tmp" })).rejects.toBe(
       "Command plugin:fs|remove not allowed by ACL",
     );
+  });
+});
+
+describe("a lost session", () => {
+  let host: TestHost;
+  beforeAll(async () => {
+    host = await startHost();
+  });
+  afterAll(async () => {
+    await host.stop();
+  });
+
+  // A page of its own on the host, counting what it sends.
+  function page(token = host.token): { sent: () => number } {
+    let sent = 0;
+    const http = httpTransport({ baseUrl: host.baseUrl, token, origin: true });
+    const counting: Transport = {
+      send: (...args) => {
+        sent += 1;
+        return http.send(...args);
+      },
+      face: () => http.face!(),
+    };
+    setTransport(counting);
+    return { sent: () => sent };
+  }
+  const outcome = (call: Promise<unknown>) =>
+    Promise.race([call.then(() => "settled", () => "settled"), new Promise((resolve) => setTimeout(resolve, 100, "pending"))]);
+
+  it("is the page's loss once a newer page took over: told to the listener, the calls held", async () => {
+    page();
+    await expect(invoke("plugin:app|version")).resolves.toBe("1.0.8");
+    await httpTransport({ baseUrl: host.baseUrl, token: host.token, origin: true }).face!(); // a newer page load
+    // Without a listener (no page root), the host's text.
+    await expect(invoke("plugin:app|version")).rejects.toBe("Page superseded by a newer page load");
+
+    const shown = page();
+    await invoke("plugin:app|version");
+    await httpTransport({ baseUrl: host.baseUrl, token: host.token, origin: true }).face!();
+    const told: SessionLoss[] = [];
+    const stop = onSessionLoss((loss) => told.push(loss));
+    try {
+      const refused = invoke("plugin:app|version");
+      expect(await outcome(refused)).toBe("pending");
+      expect(told).toEqual(["superseded"]);
+      // Later calls never reach the host.
+      const sentBefore = shown.sent();
+      expect(await outcome(invoke("plugin:app|version"))).toBe("pending");
+      expect(shown.sent()).toBe(sentBefore);
+    } finally {
+      stop();
+    }
+  });
+
+  it("is the address's fault when the session is refused (no token, or another run's)", async () => {
+    page("");
+    await expect(invoke("plugin:app|version")).rejects.toBe("Session refusée par l'application hôte (403).");
+    page("00");
+    const told: SessionLoss[] = [];
+    const stop = onSessionLoss((loss) => told.push(loss));
+    try {
+      expect(await outcome(invoke("plugin:app|version"))).toBe("pending");
+      expect(told).toEqual(["address"]);
+    } finally {
+      stop();
+    }
   });
 });
 

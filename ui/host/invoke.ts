@@ -1,6 +1,8 @@
 // The page's only way to the host: `invoke(cmd, args)`. The transport is chosen by itself: the web
 // view's message handler inside the desktop window, else loopback HTTP (browser mode). A refusal
-// rejects with the bare text the host sent.
+// rejects with the bare text the host sent, except the refusals that mean the page has lost its way
+// to the host (another tab took the application over, or the address lacks the run's token): these
+// become the page's session loss, which the root shows in place of the whole page.
 import { decodeBytes, encodeBytes } from "./bytes";
 import { Channel, deliverChannelMessage } from "./channel";
 import type { HostCommand, HostCommandAnswer, HostCommandArgList } from "./commands";
@@ -18,6 +20,59 @@ export interface Transport {
   send(cmd: string, args: InvokeArgs, streamed?: boolean): Promise<string>;
   // The face the host told; a transport without one has the window's.
   face?(): Promise<HostFace>;
+}
+
+// The host's refusal of every call of a page that a newer page load took over.
+const SUPERSEDED = "Page superseded by a newer page load";
+
+// Why the page can no longer reach the host: another tab (a newer page load) took the application
+// over, or the address does not carry this run's token (the bare address, one of an earlier run).
+export type SessionLoss = "superseded" | "address";
+
+// A transport's refusal that means the session is lost; `text` is what a caller without a listener
+// is rejected with.
+class SessionRefusal {
+  constructor(
+    readonly loss: SessionLoss,
+    readonly text: string,
+  ) {}
+}
+
+type SessionLossListener = (loss: SessionLoss) => void;
+
+const lossListeners = new Set<SessionLossListener>();
+let sessionLoss: SessionLoss | undefined;
+
+// Tells `listener` once the page has lost its session (at once when it already has). While a listener
+// is registered, the call that met the loss and every later one never settle and never reach the
+// host: the listener shows the loss in place of the whole page, so no screen answers the refusal
+// with an empty list or a failure of its own. Without one (tests outside a page), they reject with
+// the host's text as any refusal does.
+export function onSessionLoss(listener: SessionLossListener): () => void {
+  lossListeners.add(listener);
+  if (sessionLoss) listener(sessionLoss);
+  return () => {
+    lossListeners.delete(listener);
+  };
+}
+
+// Runs one exchange with the host, turning a lost session into the page's loss.
+async function inSession<T>(exchange: () => Promise<T>): Promise<T> {
+  if (sessionLoss && lossListeners.size > 0) return new Promise<T>(() => {});
+  try {
+    return await exchange();
+  } catch (error) {
+    if (!(error instanceof SessionRefusal)) throw error;
+    sessionLoss ??= error.loss;
+    if (lossListeners.size === 0) throw error.text;
+    for (const listener of lossListeners) listener(sessionLoss);
+    return new Promise<T>(() => {});
+  }
+}
+
+// A request the loopback transport saw refused: a 403 means the page holds no valid token for this run.
+function refusal(status: number, text: string): unknown {
+  return status === 403 ? new SessionRefusal("address", text) : text;
 }
 
 export interface Envelope {
@@ -109,7 +164,7 @@ export function httpTransport({ baseUrl, token, origin = false }: HttpTransportO
   let session: Promise<Session> | undefined;
   const openSession = async (): Promise<Session> => {
     const response = await fetch(`${baseUrl}/__velmora/session`, { method: "POST", headers, credentials: "omit" });
-    if (!response.ok) throw `Session refusée par l'application hôte (${response.status}).`;
+    if (!response.ok) throw refusal(response.status, `Session refusée par l'application hôte (${response.status}).`);
     const answer = (await response.json()) as { page: number; face?: unknown };
     return { page: answer.page, face: answer.face === "browser" ? "browser" : "window" };
   };
@@ -129,7 +184,7 @@ export function httpTransport({ baseUrl, token, origin = false }: HttpTransportO
         credentials: "omit",
         keepalive: false,
       });
-      if (!response.ok) throw `${await response.text()} (${response.status})`;
+      if (!response.ok) throw refusal(response.status, `${await response.text()} (${response.status})`);
       return streamed ? readStreamedAnswer(response) : response.text();
     },
   };
@@ -137,9 +192,10 @@ export function httpTransport({ baseUrl, token, origin = false }: HttpTransportO
 
 let transport: Transport | undefined;
 
-// Replaces the transport (tests bind `invoke` to a host they started).
+// Replaces the transport (tests bind `invoke` to a host they started), with a session of its own.
 export function setTransport(next: Transport | undefined): void {
   transport = next;
+  sessionLoss = undefined;
 }
 
 function currentTransport(): Transport {
@@ -154,7 +210,7 @@ function currentTransport(): Transport {
 
 // The page's face, as its transport tells it.
 export async function hostFace(): Promise<HostFace> {
-  return (await currentTransport().face?.()) ?? "window";
+  return (await inSession(async () => currentTransport().face?.())) ?? "window";
 }
 
 // Invokes a host command of the typed table in ./commands.ts.
@@ -172,9 +228,11 @@ export async function invokeUnchecked(cmd: string, args: InvokeArgs = {}): Promi
     : args;
   channels.forEach((channel) => channel.open());
   try {
-    const envelope = parseEnvelope(await currentTransport().send(cmd, encodeBytes(wire) as InvokeArgs, channels.length > 0));
-    if (!envelope.ok) throw envelope.value;
-    return envelope.value;
+    return await inSession(async () => {
+      const envelope = parseEnvelope(await currentTransport().send(cmd, encodeBytes(wire) as InvokeArgs, channels.length > 0));
+      if (envelope.ok) return envelope.value;
+      throw envelope.value === SUPERSEDED ? new SessionRefusal("superseded", SUPERSEDED) : envelope.value;
+    });
   } finally {
     channels.forEach((channel) => channel.close());
   }

@@ -74,7 +74,7 @@ describe("SendByEmailDialog", () => {
   it("says sending is not set up when no password is stored", async () => {
     open({ senderEmail: "nobody@velmora.test" });
     await screen.findByText(/L'envoi d'emails n'est pas encore configuré\./);
-    expect(asked).toEqual(["email_has_password"]);
+    expect(asked).toEqual(["email_has_password", "email_keyring_problem"]);
   });
 
   it("checks the recipients, then the copies, before getting the HTML", async () => {
@@ -113,5 +113,26 @@ describe("SendByEmailDialog", () => {
     expect((await screen.findByRole("alert")).textContent).toBe("Document non prêt.");
     expect(screen.getByLabelText("Objet")).toHaveProperty("value", "Facture N° 00005 - Velmora !");
     expect(asked).toEqual(["email_has_password"]);
+  });
+});
+
+// A host that reaches no keyring (browser mode on a machine without a desktop session): the settings
+// page could not store anything, so the dialog says what is missing instead of sending the user there.
+describe("SendByEmailDialog without a keyring", () => {
+  let lone: TestHost;
+  beforeAll(async () => {
+    lone = await startHost({ env: { DBUS_SESSION_BUS_ADDRESS: "unix:path=/nonexistent/bus" } });
+  });
+  afterAll(async () => {
+    await lone.stop();
+    setTransport(host.transport);
+  });
+
+  it("tells that a desktop session's keyring is needed", async () => {
+    open({ senderEmail: "contact@velmora.test" });
+    const text = await screen.findByText(/aucun trousseau de clés de session de bureau n'est accessible ici/);
+    expect(text.textContent).toContain("Lancez l'application depuis une session de bureau (dans sa fenêtre)");
+    expect(screen.queryByText(/Paramètres/)).toBeNull();
+    expect(screen.getByRole("button", { name: "Fermer" })).toBeTruthy();
   });
 });

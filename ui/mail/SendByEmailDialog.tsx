@@ -1,9 +1,16 @@
 // "Envoyer par email": sends the previewed document as a PDF attachment. It first asks the host
-// whether a password is stored for the sender; without one it only says where to set sending up.
+// whether a password is stored for the sender; without one it only says where to set sending up, or,
+// where the host reaches no keyring (so nothing can be set up), what is missing.
 import { useEffect, useRef, useState } from "react";
 import { CheckCircle2, Loader2, Mail } from "lucide-react";
 import { Button, Dialog, DialogContent, DialogHeader, DialogTitle, Input, Label } from "../kit";
-import { addressListError, emailHasPassword, sendDocumentByEmail, splitAddressList } from "./services/sendDocument";
+import {
+  addressListError,
+  emailHasPassword,
+  emailKeyringProblem,
+  sendDocumentByEmail,
+  splitAddressList,
+} from "./services/sendDocument";
 
 export interface SendByEmailDialogProps {
   open: boolean;
@@ -19,6 +26,12 @@ export interface SendByEmailDialogProps {
 
 type Configured = "checking" | boolean;
 
+// Whether a password is stored for the sender, and, when none is, why none can be (the host's text).
+async function sendingState(senderEmail: string): Promise<{ configured: boolean; keyringProblem: string | null }> {
+  if (await emailHasPassword(senderEmail)) return { configured: true, keyringProblem: null };
+  return { configured: false, keyringProblem: await emailKeyringProblem().catch(() => null) };
+}
+
 function sendFailureText(error: unknown): string {
   if (typeof error === "string") return error;
   if (error instanceof Error) return error.message;
@@ -32,6 +45,7 @@ export function SendByEmailDialog(props: SendByEmailDialogProps) {
   const [subject, setSubject] = useState(defaultSubject);
   const [body, setBody] = useState(defaultBody);
   const [configured, setConfigured] = useState<Configured>("checking");
+  const [keyringProblem, setKeyringProblem] = useState<string | null>(null);
   const [sending, setSending] = useState(false);
   const [sent, setSent] = useState(false);
   const [error, setError] = useState("");
@@ -49,13 +63,16 @@ export function SendByEmailDialog(props: SendByEmailDialogProps) {
     setSent(false);
     setSending(false);
     setConfigured("checking");
+    setKeyringProblem(null);
     if (senderEmail.trim() === "") {
       setConfigured(false);
       return;
     }
-    emailHasPassword(senderEmail).then(
-      (answer) => {
-        if (opening.current === current) setConfigured(answer);
+    sendingState(senderEmail).then(
+      (state) => {
+        if (opening.current !== current) return;
+        setKeyringProblem(state.keyringProblem);
+        setConfigured(state.configured);
       },
       () => {
         if (opening.current === current) setConfigured(false);
@@ -103,11 +120,15 @@ export function SendByEmailDialog(props: SendByEmailDialogProps) {
         </DialogHeader>
         {configured === false ? (
           <div className="space-y-4">
-            <p className="text-sm">
-              {senderSet ? "L'envoi d'emails n'est pas encore configuré." : "Aucun email n'est renseigné pour la société."}{" "}
-              Ouvrez <strong>Paramètres</strong> puis la section <strong>Envoi d&apos;emails</strong> pour renseigner
-              l&apos;email de la société et son mot de passe d&apos;application.
-            </p>
+            {keyringProblem ? (
+              <p className="text-sm">{keyringProblem}</p>
+            ) : (
+              <p className="text-sm">
+                {senderSet ? "L'envoi d'emails n'est pas encore configuré." : "Aucun email n'est renseigné pour la société."}{" "}
+                Ouvrez <strong>Paramètres</strong> puis la section <strong>Envoi d&apos;emails</strong> pour renseigner
+                l&apos;email de la société et son mot de passe d&apos;application.
+              </p>
+            )}
             <div className="flex justify-end">
               <Button variant="outline" onClick={() => onOpenChange(false)}>
                 Fermer

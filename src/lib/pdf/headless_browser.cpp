@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "src/lib/os_error.hpp"
+#include "src/lib/pdf/private_folders.hpp"
 
 extern char** environ;
 
@@ -95,6 +96,7 @@ std::vector<std::string> browser_arguments(const fs::path& executable, const fs:
       "--disable-features=Translate,OptimizationHints,MediaRouter,AutofillServerCommunication",
       "--metrics-recording-only",
       "--no-pings",
+      "--host-resolver-rules=MAP * ~NOTFOUND",
       "--password-store=basic",
       "--mute-audio",
       "--hide-scrollbars",
@@ -110,11 +112,9 @@ std::vector<std::string> browser_arguments(const fs::path& executable, const fs:
 HeadlessBrowser::~HeadlessBrowser() { shut_down(); }
 
 std::optional<std::string> HeadlessBrowser::launch(const fs::path& executable) {
-  std::error_code error;
-  std::string pattern = (fs::temp_directory_path(error) / "velmora-pdf-profile-XXXXXX").string();
-  if (error) return os_error_text(error);
-  if (!mkdtemp(pattern.data())) return os_error_text(errno);
-  profile_ = pattern;
+  auto made = make_private_folder("profile");
+  if (auto* error = std::get_if<std::string>(&made)) return *error;
+  profile_ = std::get<fs::path>(std::move(made));
 
   int to_child[2], from_child[2];
   if (pipe2(to_child, O_CLOEXEC) != 0) return os_error_text(errno);

@@ -11,6 +11,7 @@
 #include "src/lib/os_error.hpp"
 #include "src/lib/pdf/headless_browser.hpp"
 #include "src/lib/pdf/pdf.hpp"
+#include "src/lib/pdf/private_folders.hpp"
 
 namespace velmora::pdf {
 
@@ -38,11 +39,9 @@ const std::string kNoBrowser =
 class ConversionFolder {
  public:
   std::optional<std::string> create() {
-    std::error_code error;
-    std::string pattern = (fs::temp_directory_path(error) / "velmora-pdf-XXXXXX").string();
-    if (error) return os_error_text(error);
-    if (!mkdtemp(pattern.data())) return os_error_text(errno);
-    path_ = pattern;
+    auto made = make_private_folder("document");
+    if (auto* error = std::get_if<std::string>(&made)) return *error;
+    path_ = std::get<fs::path>(std::move(made));
     return std::nullopt;
   }
   ~ConversionFolder() {

@@ -1,9 +1,12 @@
 #include "support/test_support.hpp"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,6 +105,21 @@ size_t collect_header(char* data, size_t size, size_t count, void* target) {
 
 }  // namespace
 
+int listen_on_loopback(uint16_t& port, int backlog) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, backlog) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (fd >= 0) close(fd);
+    return -1;
+  }
+  port = ntohs(address.sin_port);
+  return fd;
+}
+
 ProcessResult run_process(const std::vector<std::string>& argv, const Env& env, std::chrono::milliseconds timeout) {
   int out_pipe[2], err_pipe[2];
   if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
@@ -141,13 +159,16 @@ ProcessResult run_process(const std::vector<std::string>& argv, const Env& env, 
   return result;
 }
 
-ServedHost::ServedHost(Env env, const std::function<void(const std::filesystem::path&)>& prepare) {
+ServedHost::ServedHost(Env env, const std::function<void(const std::filesystem::path&)>& prepare,
+                       const std::vector<std::string>& launcher) {
   env["HOME"] = home_.path().string();
   env["XDG_DATA_HOME"] = (home_.path() / ".local/share").string();
   if (prepare) prepare(home_.path());
   int out_pipe[2], err_pipe[2];
   if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  pid_ = spawn({VELMORA_EXECUTABLE, "--serve"}, env, out_pipe[1], err_pipe[1]);
+  std::vector<std::string> argv = launcher;
+  argv.insert(argv.end(), {VELMORA_EXECUTABLE, "--serve"});
+  pid_ = spawn(argv, env, out_pipe[1], err_pipe[1]);
   close(out_pipe[1]);
   close(err_pipe[1]);
   err_fd_ = err_pipe[0];
@@ -202,7 +223,7 @@ std::string ServedHost::stderr_text() const {
 }
 
 HttpResponse http_request(const std::string& method, const std::string& url, const std::vector<std::string>& headers,
-                          const std::string& body) {
+                          const std::string& body, std::chrono::milliseconds timeout) {
   HttpResponse response;
   CURL* curl = curl_easy_init();
   curl_slist* list = nullptr;
@@ -215,6 +236,7 @@ HttpResponse http_request(const std::string& method, const std::string& url, con
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, collect_header);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response.headers);
   curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
   if (method == "POST") {
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -35,15 +36,20 @@ struct ProcessResult {
 
 using Env = std::map<std::string, std::string>;
 
+// A TCP socket listening on 127.0.0.1 at a free port, which is stored in `port`; -1 on failure.
+int listen_on_loopback(uint16_t& port, int backlog);
+
 // Runs a program to its end (killed after `timeout`), with `env` added to the current environment.
 ProcessResult run_process(const std::vector<std::string>& argv, const Env& env = {},
                           std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 // The host in browser mode, started in its own HOME and XDG_DATA_HOME; stopped on destruction.
 // `prepare`, when given, runs with the new HOME before the host starts (to lay out files).
+// `launcher`, when given, is put before the program (a program that execs it, such as prlimit).
 class ServedHost {
  public:
-  explicit ServedHost(Env env = {}, const std::function<void(const std::filesystem::path& home)>& prepare = {});
+  explicit ServedHost(Env env = {}, const std::function<void(const std::filesystem::path& home)>& prepare = {},
+                      const std::vector<std::string>& launcher = {});
   ~ServedHost();
   ServedHost(const ServedHost&) = delete;
   ServedHost& operator=(const ServedHost&) = delete;
@@ -55,6 +61,7 @@ class ServedHost {
   const std::filesystem::path& home() const { return home_.path(); }
   std::filesystem::path data_dir() const { return home_.path() / ".local/share/data.velmora"; }
   std::string stderr_text() const;
+  pid_t pid() const { return pid_; }
 
  private:
   TempDir home_;
@@ -69,8 +76,10 @@ struct HttpResponse {
   std::string body;
 };
 
+// A request that has no answer within `timeout` has status 0.
 HttpResponse http_request(const std::string& method, const std::string& url,
-                          const std::vector<std::string>& headers = {}, const std::string& body = {});
+                          const std::vector<std::string>& headers = {}, const std::string& body = {},
+                          std::chrono::milliseconds timeout = std::chrono::seconds(120));
 
 // Opens a page session and invokes one command through the loopback transport with the token;
 // returns the answer envelope {"ok", "value"} as JSON text.

@@ -5,7 +5,7 @@ import { invoke } from "../../host/invoke";
 
 export type EmailSendDocumentArgs = HostCommandArgs<"email_send_document">;
 
-export { emailHasPassword } from "../../settings/services/emailAccount";
+export { emailHasPassword, emailKeyringProblem } from "../../settings/services/emailAccount";
 
 export async function sendDocumentByEmail(args: EmailSendDocumentArgs): Promise<void> {
   await invoke("email_send_document", { ...args });

@@ -13,6 +13,12 @@ export function emailHasPassword(email: string): Promise<boolean> {
   return invoke("email_has_password", { email });
 }
 
+// Null when the host reaches the session's keyring; else its French text saying what is missing and
+// what to do (without a keyring nothing of the sending account can be stored).
+export function emailKeyringProblem(): Promise<string | null> {
+  return invoke("email_keyring_problem");
+}
+
 export function emailGetConfig(email: string): Promise<SmtpConfig> {
   return invoke("email_get_config", { email });
 }
