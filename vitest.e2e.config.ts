@@ -8,14 +8,16 @@ const JOURNEY_WORK = 120_000;
 // time-outs sit above the bounds of the set-up steps (tests/support/setupSteps.ts), so a set-up that
 // does not finish fails with the message of its step: a hook may run every step, a test opens its
 // page and may unlock it. `expect.poll` waits for what the page shows as long as Playwright's own
-// waits do (30 s), not the runner's 1 s.
+// waits do (30 s), not the runner's 1 s. Each file starts its own host, browser and folders, so two
+// files run side by side: the journeys mostly wait on the browser and the host, not on a core.
 export default defineConfig({
   test: {
     include: ["tests/e2e/**/*.test.ts"],
     environment: "node",
     testTimeout: SETUP_BOUNDS["first page"] + SETUP_BOUNDS["test page"] + SETUP_BOUNDS.unlock + JOURNEY_WORK,
     hookTimeout: SETUP_BOUNDS_TOTAL + JOURNEY_WORK,
-    fileParallelism: false,
+    maxWorkers: 2,
+    minWorkers: 1,
     expect: { poll: { timeout: 30_000 } },
     env: { TZ: "Africa/Tunis" },
   },
