@@ -55,8 +55,8 @@ function paidOf(invoice: { document_number: string; paid_amount: number | null }
   return Math.max(Number(invoice.paid_amount ?? 0) || 0, index.paidForInvoiceDocument(invoice.document_number));
 }
 
-function isFullyPaid(invoice: { document_number: string; paid_amount: number | null; total_amount: number }, index: InvoicePaidIndex) {
-  return reaches(paidOf(invoice, index), invoice.total_amount);
+function isFullyPaid(paid: number, invoice: { total_amount: number }) {
+  return reaches(paid, invoice.total_amount);
 }
 
 export async function loadInvoiceForEdit(id: number, executor: Executor = getDatabase()): Promise<InvoiceForEdit | null> {
@@ -68,7 +68,7 @@ export async function loadInvoiceForEdit(id: number, executor: Executor = getDat
   return {
     header,
     items: await selectLinesWithNames("invoice_items", id, executor),
-    linesLocked: isFullyPaid(header, await loadInvoicePaidIndex(executor)),
+    linesLocked: isFullyPaid(paidOf(header, await loadInvoicePaidIndex(executor)), header),
   };
 }
 
@@ -80,11 +80,11 @@ interface InvoiceToRewrite {
 }
 
 // Rewrites the invoice's lines and amounts (TVA rounded once, the stored stamp kept), then its paid
-// state. A total that would fall below what is paid on the invoice is refused before any write, so
-// no correction leaves an invoice paid beyond its total.
-async function rewriteLines(invoice: InvoiceToRewrite, lines: PricedLine[], tx: Executor): Promise<void> {
+// state. A total that would fall below `paid`, what is paid on the invoice, is refused before any
+// write, so no correction leaves an invoice paid beyond its total.
+async function rewriteLines(invoice: InvoiceToRewrite, lines: PricedLine[], paid: number, tx: Executor): Promise<void> {
   const totals = computeDocumentTotals(lines, { stamp: storedStamp(invoice.timbre_fiscal), mode: "document", givenLineTotals: true });
-  const refusal = totalBelowPaidRefusal(invoice.document_number, totals.totalAmount, paidOf(invoice, await loadInvoicePaidIndex(tx)));
+  const refusal = totalBelowPaidRefusal(invoice.document_number, totals.totalAmount, paid);
   if (refusal !== null) throw new Error(refusal);
   await tx.execute("UPDATE invoices SET subtotal = ?, tva_rate = ?, tva_amount = ?, total_amount = ? WHERE id = ?", [
     totals.subtotal,
@@ -108,14 +108,15 @@ export async function updateInvoice(id: number, update: InvoiceUpdate, executor:
     if (!invoice) throw new Error("Facture client introuvable.");
     const items = update.items ?? [];
     const header = [update.client_id, update.date, update.notes || ""];
-    if (isFullyPaid(invoice, await loadInvoicePaidIndex(tx))) {
+    const paid = paidOf(invoice, await loadInvoicePaidIndex(tx));
+    if (isFullyPaid(paid, invoice)) {
       if (items.length > 0) throw new Error("Modification des lignes interdite : cette facture est entièrement payée.");
       await tx.execute("UPDATE invoices SET client_id = ?, date = ?, notes = ? WHERE id = ?", [...header, id]);
       return;
     }
     if (items.length === 0) throw new Error("Ajoutez au moins un article.");
     await tx.execute("UPDATE invoices SET client_id = ?, date = ?, notes = ? WHERE id = ?", [...header, id]);
-    await rewriteLines(invoice, items.map((item) => pricedLineOf(item, 0)), tx);
+    await rewriteLines(invoice, items.map((item) => pricedLineOf(item, 0)), paid, tx);
   });
 }
 
@@ -129,7 +130,7 @@ export async function rebuildInvoiceFromDeliveryNotes(invoiceId: number, executo
     if (!invoice || (await invoiceBillsWholeOrder(invoiceId, tx))) return;
     const notes = await notesBilledBy(invoiceId, tx);
     if (notes.length === 0) return;
-    await rewriteLines(invoice, await billedNoteLines(notes, tx), tx);
+    await rewriteLines(invoice, await billedNoteLines(notes, tx), paidOf(invoice, await loadInvoicePaidIndex(tx)), tx);
   });
 }
 
