@@ -6,9 +6,9 @@ import tseslint from "typescript-eslint";
 // The floors of the front end (ui/) and what each may import; tests and testing fixtures aside.
 // The ground imports no domain, and its folders depend one way too, each importing only those
 // before it: host < data < kit < access. The domains depend one way, each importing only those
-// before it; a domain's services import no screens. Printing and mail sit above every domain's services and
-// below every domain's screens; reports and dashboard above them all; app, at the top, imports
-// anything and nothing imports it.
+// before it; a domain's services import no screens. Printing and mail sit above every domain's
+// services and below every domain's screens; reports and dashboard above them all; app, at the
+// top, imports anything and nothing imports it.
 const ground = ["host", "data", "kit", "access"];
 const domains = ["articles", "clients", "treasury", "sales", "purchasing", "staff", "settings"];
 const tops = ["reports", "dashboard"];

@@ -2,9 +2,10 @@
 // that waits for nothing for that long (no request yet, a request that stalls, or the next request
 // on a kept-alive connection) is closed, so connections that a process opens and leaves idle cannot
 // hold the host's descriptors for ever. A call the host is still answering is not waiting for its
-// peer, so the time-out never cuts it. The server accepts on the socket itself, but gives up for good on the first
-// accept that fails (the process out of descriptors); this listener accepts there too and, when accepting fails, pauses
-// shortly and tries again, so the server serves again as soon as connections close.
+// peer, so the time-out never cuts it. The server accepts on the socket itself, but gives up for
+// good on the first accept that fails (the process out of descriptors); this listener accepts there
+// too and, when accepting fails, pauses shortly and tries again, so the server serves again as soon
+// as connections close.
 #pragma once
 
 #include <libsoup/soup.h>

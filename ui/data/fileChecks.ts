@@ -5,7 +5,7 @@
 // to write does not ask, and the application root asks before anything else may write.
 import { invoke } from "../host/invoke";
 import type { Executor } from "./database";
-import { CONSUMABLES_DATABASE_PATH, MAIN_DATABASE_PATH } from "./handles";
+import { CONSUMABLES_DATABASE_PATH, databaseFileName, MAIN_DATABASE_PATH } from "./handles";
 
 export interface DamagedFile {
   path: string; // "sqlite:<file name>"
@@ -39,7 +39,7 @@ const FILES = [MAIN_DATABASE_PATH, CONSUMABLES_DATABASE_PATH];
 async function damagedFiles(): Promise<DamagedFile[]> {
   const verdicts = await Promise.all(FILES.map((db) => invoke("plugin:sql|check", { db })));
   return FILES.flatMap((path, i) =>
-    verdicts[i].damaged ? [{ path, fileName: path.slice("sqlite:".length), detail: verdicts[i].detail }] : [],
+    verdicts[i].damaged ? [{ path, fileName: databaseFileName(path), detail: verdicts[i].detail }] : [],
   );
 }
 

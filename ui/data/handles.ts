@@ -5,6 +5,11 @@ import type { Database, Executor } from "./database";
 export const MAIN_DATABASE_PATH = "sqlite:gestion_commercial.db";
 export const CONSUMABLES_DATABASE_PATH = "sqlite:gestion_commercial_consommables.db";
 
+// The file name in the data folder of a database path ("sqlite:<file name>").
+export function databaseFileName(path: string): string {
+  return path.slice("sqlite:".length);
+}
+
 let mainDatabase: Database | undefined;
 let consumablesDatabase: Database | undefined;
 

@@ -2,7 +2,7 @@
 // backup root that holds the main database file (a backup folder holds every copy or does not
 // exist; folders of older versions may hold only the other file).
 import { formatDate } from "../data/dates";
-import { MAIN_DATABASE_PATH } from "../data/handles";
+import { databaseFileName, MAIN_DATABASE_PATH } from "../data/handles";
 import { exists, readDir } from "../host/fs";
 import { resolveDirectory } from "../host/path";
 import { BACKUP_ROOT, backupFolderTime } from "./backupPlaces";
@@ -12,7 +12,7 @@ export interface WholeBackup {
   at: Date; // when it was made, local time
 }
 
-const MAIN_FILE = MAIN_DATABASE_PATH.slice("sqlite:".length);
+const MAIN_FILE = databaseFileName(MAIN_DATABASE_PATH);
 const pad = (value: number) => String(value).padStart(2, "0");
 
 // Null when there is none, or when the backup root cannot be read.

@@ -23,8 +23,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kIncompleteSuffix = ".incomplete";
 
-std::string quoted(const fs::path& path) { return "« " + path.string() + " »"; }
-
 // A failure of one backup, answered as its text.
 struct Failure {
   std::string text;

@@ -11,8 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string quoted(const fs::path& path) { return "« " + path.string() + " »"; }
-
 bool writable(const fs::path& path) { return access(path.c_str(), W_OK) == 0; }
 
 bool present(const fs::path& path) { return access(path.c_str(), F_OK) == 0; }
@@ -42,6 +40,8 @@ std::optional<std::string> read_only_place(const fs::path& file) {
 }
 
 }  // namespace
+
+std::string quoted(const fs::path& path) { return "« " + path.string() + " »"; }
 
 std::string engine_text(sqlite3* db) {
   return "SQLite error " + std::to_string(sqlite3_extended_errcode(db)) + ": " + sqlite3_errmsg(db);

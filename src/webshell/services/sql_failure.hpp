@@ -14,6 +14,9 @@
 
 namespace webshell {
 
+// A path as the French texts show it: « path ».
+std::string quoted(const std::filesystem::path& path);
+
 // The engine's own text of the last failure on `db`: "SQLite error N: message".
 std::string engine_text(sqlite3* db);
 

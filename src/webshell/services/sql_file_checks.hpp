@@ -8,7 +8,6 @@
 
 #include <sqlite3.h>
 
-#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <map>

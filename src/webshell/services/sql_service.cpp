@@ -190,7 +190,7 @@ bool SqlService::check(const Invocation& invocation, Responder& responder) {
   auto path = text_argument(invocation.args, "db");
   auto file = path ? resolve(*path) : std::nullopt;
   if (!file) {
-    responder.reject(path ? invalid_path(*path).value.get<std::string>() : std::string("Missing text argument db"));
+    responder.reject((path ? invalid_path(*path) : missing("db")).value.get<std::string>());
     return true;
   }
   auto shared = std::make_shared<Responder>(std::move(responder));

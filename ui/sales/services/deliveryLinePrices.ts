@@ -120,9 +120,10 @@ function countedLine(row: CountedRow) {
   };
 }
 
-async function selectPricedLines(notes: NoteSelection, executor: Executor): Promise<PricedNoteLine[]> {
+// The lines of the given notes in stored order, each priced against the invoice that bills it.
+export async function priceDeliveryNoteLines(noteIds: number[], executor: Executor): Promise<PricedNoteLine[]> {
   const rows = await selectLines<SourceRow>(
-    notes,
+    noteIds,
     `, n.id, dn.document_number AS delivery_note_number, p.id AS product_exists, p.name AS product_name,
        p.is_service, COALESCE(p.barcode_original, p.barcode) AS barcode`,
     "",
@@ -137,11 +138,6 @@ async function selectPricedLines(notes: NoteSelection, executor: Executor): Prom
     is_service: Number(row.is_service) === 1,
     barcode: row.barcode === null || row.barcode === undefined ? null : String(row.barcode),
   }));
-}
-
-// The lines of the given notes in stored order, each priced against the invoice that bills it.
-export function priceDeliveryNoteLines(noteIds: number[], executor: Executor): Promise<PricedNoteLine[]> {
-  return selectPricedLines(noteIds, executor);
 }
 
 // A note line as an invoice bills it: the rate 19 where no source gives one, its total by the

@@ -1,5 +1,6 @@
-// The two conditions every query about customer payments uses: what counts as paid on an invoice
-// (and a credit note, an advance, a client's account), and what is money actually received.
+// The conditions every query about customer payments uses: what counts for an invoice (and a credit
+// note, an advance, a client's account), what is paid on an invoice, and what is money actually
+// received.
 
 // Whether a payment counts for its invoice, its credit note, the advance balance and the reports:
 // it does unless its cheque or bill of exchange went unpaid. The column is unqualified, so the
@@ -15,8 +16,8 @@ export function countsForInvoiceOf(alias: string): string {
 // itself (an advance's applications to the invoice are). Every paid total and rest due of a
 // customer invoice sums under it; `alias` names the reglements row, unqualified columns without.
 export function paidOnInvoiceOf(alias?: string): string {
-  const column = (name: string) => (alias ? `${alias}.${name}` : name);
-  return `(COALESCE(${column("counts_for_invoice")}, 1) = 1 AND ${column("type")} != 'avance')`;
+  const counts = alias ? countsForInvoiceOf(alias) : countsForInvoiceSql;
+  return `(${counts} AND ${alias ? `${alias}.type` : "type"} != 'avance')`;
 }
 
 // Whether a payment (alias r) is money actually received, the one rule of every sum of takings
