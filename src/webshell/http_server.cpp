@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -27,14 +28,16 @@ constexpr const char* kSessionPath = "/__velmora/session";
 // (for the PDF or the e-mail) with a logo of 5 MiB inline, about 7.5 MB. Page requests carry none.
 constexpr goffset kCallBodyLimit = 16 * 1024 * 1024;
 
-// A connection that waits this long for its next request is closed; VELMORA_SERVE_IDLE_SECONDS
-// shortens it (tests).
-std::chrono::seconds idle_timeout() {
+// A connection that waits this long for its next request is closed, and a request's head must be
+// whole within the second figure; VELMORA_SERVE_IDLE_SECONDS shortens the first (tests), and the
+// second with it where it is shorter.
+LoopbackListener::Deadlines deadlines() {
+  std::chrono::seconds idle(30);
   if (const char* value = std::getenv("VELMORA_SERVE_IDLE_SECONDS")) {
     const long seconds = std::strtol(value, nullptr, 10);
-    if (seconds > 0) return std::chrono::seconds(seconds);
+    if (seconds > 0) idle = std::chrono::seconds(seconds);
   }
-  return std::chrono::seconds(30);
+  return {idle, std::min(idle, std::chrono::seconds(10))};
 }
 
 // No other page may frame the application, whatever the answer.
@@ -48,6 +51,7 @@ struct Refusal {
   std::string_view reason;  // the status line's phrase, also the answer's text
 };
 
+constexpr Refusal kBadRequest{400, "Bad Request"};
 constexpr Refusal kForbidden{403, "Forbidden"};
 constexpr Refusal kTooLarge{413, "Payload Too Large"};
 constexpr Refusal kLengthRequired{411, "Length Required"};
@@ -57,6 +61,25 @@ constexpr Refusal kLengthRequired{411, "Length Required"};
 // answer a dialog of the host, so the page answers itself: in-page boxes, the browser's downloads
 // and its file chooser.
 const char* dialog_face() { return dialogs::scripted() ? "window" : "browser"; }
+
+// The length a request announces for its body: none is 0; one that is not a plain decimal number
+// the host can hold (a sign, another character, too many digits, several values) is no length.
+// Read as a number by the server, "-1" or "18446744073709551615" would be -1 and lift every limit.
+std::optional<goffset> announced_length(SoupMessageHeaders* headers) {
+  const char* value = soup_message_headers_get_list(headers, "Content-Length");
+  if (!value) return 0;
+  std::string_view digits(value);
+  digits.remove_prefix(std::min(digits.find_first_not_of(" \t"), digits.size()));
+  digits.remove_suffix(digits.size() - std::min(digits.find_last_not_of(" \t") + 1, digits.size()));
+  constexpr size_t kMostDigits = 15;
+  if (digits.empty() || digits.size() > kMostDigits ||
+      digits.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  goffset length = 0;
+  for (const char digit : digits) length = length * 10 + (digit - '0');
+  return length;
+}
 
 bool same_secret(const std::string& a, const std::string& b) {
   return a.size() == b.size() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
@@ -153,32 +176,37 @@ struct HttpServer::Impl {
     return !request_origin.empty() && same_secret(header(msg, "X-Velmora-Token"), token);
   }
 
-  // Every request is judged on its headers, before any of its body is read: who may ask, and a
-  // body of announced size within the limit (none for the page and its assets).
+  // Every request is judged on its headers, before any of its body is read: a body framed so that
+  // the host can trust it, who may ask, and a body of announced size within the limit (none for the
+  // page and its assets).
   std::optional<Refusal> judge(SoupServerMessage* msg, std::string_view route) const {
+    auto* headers = soup_server_message_get_request_headers(msg);
+    const std::optional<goffset> length = announced_length(headers);
+    if (!length) return kBadRequest;
     const bool call = route == kSessionPath || route == kInvokePath;
     if (!admitted(msg, call)) return kForbidden;
-    auto* headers = soup_server_message_get_request_headers(msg);
-    const SoupEncoding encoding = soup_message_headers_get_encoding(headers);
-    if (encoding == SOUP_ENCODING_CHUNKED) return call ? kLengthRequired : kTooLarge;
-    const goffset length =
-        encoding == SOUP_ENCODING_CONTENT_LENGTH ? soup_message_headers_get_content_length(headers) : 0;
-    if (length > (call ? kCallBodyLimit : 0)) return kTooLarge;
+    if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CHUNKED) return call ? kLengthRequired : kTooLarge;
+    if (*length > (call ? kCallBodyLimit : 0)) return kTooLarge;
     return std::nullopt;
   }
 
   static void judge_early(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer data) {
     auto* self = static_cast<Impl*>(data);
+    self->listener->head_read(msg);
     guarded("the loopback server", false, [&] {
       if (auto refusal = self->judge(msg, path ? path : "/")) refuse_unread(msg, *refusal);
       return true;
     });
   }
 
-  static void handle(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer data) {
-    auto* self = static_cast<Impl*>(data);
+  // Set as a request begins, so that the server's own answers (a head it cannot parse) carry them.
+  static void forbid_framing(SoupServer*, SoupServerMessage* msg, gpointer) {
     auto* headers = soup_server_message_get_response_headers(msg);
     for (const auto& [name, value] : kFramingHeaders) soup_message_headers_replace(headers, name, value);
+  }
+
+  static void handle(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
     bool handed_over = false;
     const bool handled = guarded("the loopback server", false, [&] {
       self->route(msg, path ? path : "/", handed_over);
@@ -267,9 +295,10 @@ struct HttpServer::Impl {
 HttpServer::HttpServer(App& app, uint16_t port) : impl_(std::make_unique<Impl>(app)) {
   auto& s = *impl_;
   s.server.reset(SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, "server-header", "velmora", nullptr)));
+  g_signal_connect(s.server.get(), "request-started", G_CALLBACK(&Impl::forbid_framing), nullptr);
   soup_server_add_early_handler(s.server.get(), nullptr, Impl::judge_early, &s, nullptr);
   soup_server_add_handler(s.server.get(), nullptr, Impl::handle, &s, nullptr);
-  s.listener = std::make_unique<LoopbackListener>(s.server.get(), port, idle_timeout());
+  s.listener = std::make_unique<LoopbackListener>(s.server.get(), port, deadlines());
   s.port = s.listener->port();
   s.host = "127.0.0.1:" + std::to_string(s.port);
   s.origin = "http://" + s.host;

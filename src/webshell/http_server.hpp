@@ -8,11 +8,11 @@
 // X-Velmora-Token header. The token reaches the page in the start address's fragment, which is never
 // sent to a server; nothing secret is ever put in a cookie, because a cookie of 127.0.0.1 is sent to
 // every loopback port. Anything else is answered 403 and nothing runs. No answer may be framed.
-// A request is judged on its headers, before its body is read: a refused one, and a call whose
-// body is over the limit (413) or of no announced size (411), is answered at once and its
-// connection closed, so no body of a stranger ever reaches memory. Connections that stay idle are
-// closed after a time-out, and accepting goes on after the process ran out of descriptors
-// (./loopback_listener.hpp).
+// A request is judged on its headers, before its body is read: a refused one, and a body whose
+// length is not a plain number (400), over the limit (413) or of no announced size (411), is
+// answered at once and its connection closed, so no body of a stranger ever reaches memory. Every
+// wait for a peer has a deadline, connections whose client has gone are closed at once, and
+// accepting goes on after the process ran out of descriptors (./loopback_listener.hpp).
 #pragma once
 
 #include <cstdint>

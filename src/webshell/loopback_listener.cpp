@@ -1,5 +1,9 @@
 #include "src/webshell/loopback_listener.hpp"
 
+#include <glib-unix.h>
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -13,10 +17,12 @@ constexpr guint kRetryMs = 100;
 // Room for a burst of connections in the kernel's queue while the loop is busy.
 constexpr int kBacklog = 128;
 
+guint seconds(std::chrono::seconds value) { return static_cast<guint>(value.count()); }
+
 }  // namespace
 
-LoopbackListener::LoopbackListener(SoupServer* server, uint16_t port, std::chrono::seconds idle_timeout)
-    : server_(server), idle_timeout_(idle_timeout) {
+LoopbackListener::LoopbackListener(SoupServer* server, uint16_t port, Deadlines deadlines)
+    : server_(server), deadlines_(deadlines) {
   GError* error = nullptr;
   const std::string where = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": ";
   socket_.reset(g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, &error));
@@ -25,8 +31,7 @@ LoopbackListener::LoopbackListener(SoupServer* server, uint16_t port, std::chron
   g_socket_set_listen_backlog(socket_.get(), kBacklog);
   GObjectPtr<GInetAddress> loopback(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
   GObjectPtr<GSocketAddress> address(g_inet_socket_address_new(loopback.get(), port));
-  // Address reuse lets a restarted program listen at once where this one did. The server listening
-  // on the socket too is what keeps its connections alive between requests.
+  // Address reuse lets a restarted program listen at once where this one did.
   if (!g_socket_bind(socket_.get(), address.get(), TRUE, &error) || !g_socket_listen(socket_.get(), &error) ||
       !soup_server_listen_socket(server_, socket_.get(), static_cast<SoupServerListenOptions>(0), &error)) {
     throw std::runtime_error(where + take_error_message(error));
@@ -37,49 +42,109 @@ LoopbackListener::LoopbackListener(SoupServer* server, uint16_t port, std::chron
   // Every connection, whoever accepted it, starts with a request.
   request_started_ = g_signal_connect(server_, "request-started", G_CALLBACK(&on_request_started), this);
   request_finished_ = g_signal_connect(server_, "request-finished", G_CALLBACK(&on_request_finished), this);
+  // An answer of error (500) may keep the connection alive as well; one the server closes after a
+  // request it could not complete is seen closed.
+  request_aborted_ = g_signal_connect(server_, "request-aborted", G_CALLBACK(&on_request_finished), this);
   watch();
 }
 
 LoopbackListener::~LoopbackListener() {
   g_signal_handler_disconnect(server_, request_started_);
   g_signal_handler_disconnect(server_, request_finished_);
-  for (auto& [socket, idle] : idle_) g_source_remove(idle->timer);
+  g_signal_handler_disconnect(server_, request_aborted_);
+  for (auto& [socket, wait] : waits_) stop(*wait);
   for (auto& [address, socket] : accepted_) g_object_weak_unref(address, &forget, this);
-  if (watch_) {
-    g_source_destroy(watch_);
-    g_source_unref(watch_);
+  if (accept_watch_) {
+    g_source_destroy(accept_watch_);
+    g_source_unref(accept_watch_);
   }
   if (retry_) g_source_remove(retry_);
 }
 
-// A request begins: the socket's own time-out bounds the waits for its bytes.
+// A request begins: on a new connection when it is accepted, on a kept-alive one at its first
+// bytes. Its head has a deadline; a stall later in the request, the socket's own time-out.
 void LoopbackListener::on_request_started(SoupServer*, SoupServerMessage* msg, gpointer data) {
-  auto* self = static_cast<LoopbackListener*>(data);
-  if (GSocket* socket = self->socket_of(msg)) {
-    self->disarm(socket);
-    g_socket_set_timeout(socket, static_cast<guint>(self->idle_timeout_.count()));
-  }
-}
-
-// An answer is sent: a kept-alive connection now waits for its next request.
-void LoopbackListener::on_request_finished(SoupServer*, SoupServerMessage* msg, gpointer data) {
   auto* self = static_cast<LoopbackListener*>(data);
   GSocket* socket = self->socket_of(msg);
   if (!socket || g_socket_is_closed(socket)) return;
-  self->disarm(socket);
-  auto idle = std::make_unique<Idle>(Idle{self, GObjectPtr<GSocket>(G_SOCKET(g_object_ref(socket)))});
-  idle->timer = g_timeout_add_seconds(static_cast<guint>(self->idle_timeout_.count()), &on_idle, idle.get());
-  self->idle_[socket] = std::move(idle);
+  g_socket_set_timeout(socket, seconds(self->deadlines_.idle));
+  Wait& wait = self->wait_of(socket);
+  wait.message.reset(SOUP_SERVER_MESSAGE(g_object_ref(msg)));
+  // The watch saw the first byte already and started the deadline then.
+  if (wait.between_requests || !wait.timer) {
+    stop(wait);
+    wait.between_requests = false;
+    self->start_timer(wait, self->deadlines_.head);
+  }
 }
 
-// Ends the wait: the server reads the end of the connection and closes it.
-gboolean LoopbackListener::on_idle(gpointer data) {
-  auto* idle = static_cast<Idle*>(data);
-  GSocket* socket = idle->socket.get();
-  if (!g_socket_is_closed(socket)) g_socket_shutdown(socket, TRUE, TRUE, nullptr);
-  idle->timer = 0;
-  idle->listener->idle_.erase(socket);
+void LoopbackListener::head_read(SoupServerMessage* msg) {
+  if (GSocket* socket = socket_of(msg)) end_wait(socket);
+}
+
+// An answer is sent: a kept-alive connection now waits for its next request, watched here. Where
+// the server closes the connection instead, right after this, the watch sees it closed and ends.
+void LoopbackListener::on_request_finished(SoupServer*, SoupServerMessage* msg, gpointer data) {
+  auto* self = static_cast<LoopbackListener*>(data);
+  GSocket* socket = self->socket_of(msg);
+  if (!socket) return;
+  if (g_socket_is_closed(socket)) {
+    self->end_wait(socket);
+    return;
+  }
+  // Off before the server starts its own wait, which reads the socket with the time-out it has.
+  g_socket_set_timeout(socket, 0);
+  Wait& wait = self->wait_of(socket);
+  stop(wait);
+  wait.message.reset(SOUP_SERVER_MESSAGE(g_object_ref(msg)));
+  wait.between_requests = true;
+  self->start_timer(wait, self->deadlines_.idle);
+  // Above the server's priority: this sees the peer gone before the server reads the end.
+  wait.watch = g_unix_fd_add_full(G_PRIORITY_HIGH, g_socket_get_fd(socket),
+                                  static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), &on_peer, &wait, nullptr);
+}
+
+// Between requests, the connection has something to tell: the first byte of the next request,
+// which the server reads, or the end of the connection.
+gboolean LoopbackListener::on_peer(gint fd, GIOCondition, gpointer data) {
+  auto& wait = *static_cast<Wait*>(data);
+  LoopbackListener& self = *wait.listener;
+  GSocket* socket = wait.socket.get();
+  if (!g_socket_is_closed(socket)) {
+    char byte = 0;
+    const ssize_t peeked = recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (peeked < 0 && (errno == EAGAIN || errno == EINTR)) return G_SOURCE_CONTINUE;
+    if (peeked > 0) {
+      wait.watch = 0;
+      g_source_remove(wait.timer);
+      wait.message.reset();
+      wait.between_requests = false;
+      self.start_timer(wait, self.deadlines_.head);
+      g_socket_set_timeout(socket, seconds(self.deadlines_.idle));
+      return G_SOURCE_REMOVE;
+    }
+    self.close_connection(wait);
+  }
+  wait.watch = 0;
+  self.end_wait(socket);
   return G_SOURCE_REMOVE;
+}
+
+// Idle between requests past the time-out, or a head not whole in time.
+gboolean LoopbackListener::on_deadline(gpointer data) {
+  auto& wait = *static_cast<Wait*>(data);
+  wait.timer = 0;
+  wait.listener->close_connection(wait);
+  wait.listener->end_wait(wait.socket.get());
+  return G_SOURCE_REMOVE;
+}
+
+void LoopbackListener::close_connection(Wait& wait) {
+  GSocket* socket = wait.socket.get();
+  if (g_socket_is_closed(socket)) return;
+  // Taken back, the connection leaves the server's list and its objects go with it.
+  if (wait.message) GObjectPtr<GIOStream> taken(soup_server_message_steal_connection(wait.message.get()));
+  g_socket_close(socket, nullptr);
 }
 
 GSocket* LoopbackListener::socket_of(SoupServerMessage* msg) const {
@@ -88,28 +153,45 @@ GSocket* LoopbackListener::socket_of(SoupServerMessage* msg) const {
   return found == accepted_.end() ? nullptr : found->second.get();
 }
 
+LoopbackListener::Wait& LoopbackListener::wait_of(GSocket* socket) {
+  auto& wait = waits_[socket];
+  if (!wait) wait = std::make_unique<Wait>(Wait{this, GObjectPtr<GSocket>(G_SOCKET(g_object_ref(socket)))});
+  return *wait;
+}
+
+void LoopbackListener::start_timer(Wait& wait, std::chrono::seconds after) {
+  wait.timer = g_timeout_add_seconds(seconds(after), &on_deadline, &wait);
+}
+
+void LoopbackListener::stop(Wait& wait) {
+  if (wait.timer) g_source_remove(wait.timer);
+  if (wait.watch) g_source_remove(wait.watch);
+  wait.timer = 0;
+  wait.watch = 0;
+}
+
+void LoopbackListener::end_wait(GSocket* socket) {
+  const auto found = waits_.find(socket);
+  if (found == waits_.end()) return;
+  stop(*found->second);
+  waits_.erase(found);
+}
+
 void LoopbackListener::forget(gpointer data, GObject* address) {
   static_cast<LoopbackListener*>(data)->accepted_.erase(address);
 }
 
-void LoopbackListener::disarm(GSocket* socket) {
-  const auto found = idle_.find(socket);
-  if (found == idle_.end()) return;
-  g_source_remove(found->second->timer);
-  idle_.erase(found);
-}
-
 void LoopbackListener::watch() {
-  watch_ = g_socket_create_source(socket_.get(), G_IO_IN, nullptr);
-  g_source_set_callback(watch_, G_SOURCE_FUNC(&on_ready), this, nullptr);
-  g_source_attach(watch_, nullptr);
+  accept_watch_ = g_socket_create_source(socket_.get(), G_IO_IN, nullptr);
+  g_source_set_callback(accept_watch_, G_SOURCE_FUNC(&on_ready), this, nullptr);
+  g_source_attach(accept_watch_, nullptr);
 }
 
 gboolean LoopbackListener::on_ready(GSocket*, GIOCondition, gpointer data) {
   auto* self = static_cast<LoopbackListener*>(data);
   if (self->accept_waiting()) return G_SOURCE_CONTINUE;
-  g_source_unref(self->watch_);
-  self->watch_ = nullptr;
+  g_source_unref(self->accept_watch_);
+  self->accept_watch_ = nullptr;
   self->retry_ = g_timeout_add(kRetryMs, &on_retry, self);
   return G_SOURCE_REMOVE;
 }
@@ -139,13 +221,13 @@ bool LoopbackListener::accept_waiting() {
     GObjectPtr<GSocketAddress> remote(g_socket_get_remote_address(accepted.get(), nullptr));
     // A peer already gone has no address: its connection is dropped with the last reference.
     if (!local || !remote) continue;
-    g_socket_set_timeout(accepted.get(), static_cast<guint>(idle_timeout_.count()));
-    if (!soup_server_accept_iostream(server_, G_IO_STREAM(connection.get()), local.get(), remote.get(), &error)) {
-      std::cerr << "[serve] connection dropped: " << take_error_message(error) << std::endl;
-      continue;
-    }
+    // Known before it is handed over: a request already waiting is read, answered and kept alive
+    // inside the hand-over.
     g_object_weak_ref(G_OBJECT(remote.get()), &forget, this);
     accepted_[G_OBJECT(remote.get())] = std::move(accepted);
+    if (!soup_server_accept_iostream(server_, G_IO_STREAM(connection.get()), local.get(), remote.get(), &error)) {
+      std::cerr << "[serve] connection dropped: " << take_error_message(error) << std::endl;
+    }
   }
 }
 

@@ -1,7 +1,8 @@
 // Browser mode in real Chromium: the start address's fragment is the only way in, no cookie is
 // set, every call carries the token as a header, and a page of another loopback port can neither
 // frame the application nor call the host. The bare address is explained; a tab that another tab
-// took over says so, in place of the whole page, and loses nothing it sent.
+// took over says so, in place of the whole page, and loses nothing it sent. A user who pauses past
+// the idle time-out between pages never meets a page that stays loading.
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { afterAll, beforeAll, expect, it } from "vitest";
@@ -10,12 +11,19 @@ import { launchBrowser, openApp, unlockApp } from "../support/browser";
 import { startHost, type TestHost } from "../support/host";
 
 let host: TestHost;
+// With a short idle time-out, so that the journey's pauses outlast it.
+let pausingHost: TestHost;
+const IDLE_SECONDS = 2;
 let browser: Browser;
 let other: Server;
 let otherOrigin: string;
 
 beforeAll(async () => {
-  [host, browser] = await Promise.all([startHost(), launchBrowser()]);
+  [host, pausingHost, browser] = await Promise.all([
+    startHost(),
+    startHost({ env: { VELMORA_SERVE_IDLE_SECONDS: String(IDLE_SECONDS) } }),
+    launchBrowser(),
+  ]);
   // Another local service: serves one page that frames the application and tries to call it.
   other = createServer((_request, response) => {
     response.setHeader("Content-Type", "text/html; charset=utf-8");
@@ -34,6 +42,7 @@ beforeAll(async () => {
 afterAll(async () => {
   await browser?.close();
   await host?.stop();
+  await pausingHost?.stop();
   await new Promise((resolve) => other?.close(resolve));
 });
 
@@ -151,4 +160,42 @@ it("tells a tab taken over by another, gives it back on its button, and loses no
   await expect.poll(() => first.getByTestId("article-row").count()).toBe(2);
   expect(alerts).toEqual([]);
   await context.close();
+});
+
+// The sidebar entry `label`, inside the group `group` when given (labels repeat across groups).
+async function go(page: Page, label: string, group?: string) {
+  let scope = page.locator("aside");
+  if (group) scope = scope.locator("li", { has: page.getByRole("button", { name: group, exact: true }) }).first();
+  const entry = scope.getByRole("button", { name: label, exact: true }).last();
+  if (group && !(await entry.isVisible())) await page.locator("aside").getByRole("button", { name: group, exact: true }).click();
+  await entry.click();
+}
+
+it("opens every page after a pause past the idle time-out, on connections opened together and kept alive", async () => {
+  const { page, errors } = await openApp(browser, pausingHost.url);
+  await unlockApp(page);
+  // Each pause lets every kept-alive connection of the browser outlast the time-out; the next page
+  // loads its pieces on several connections at once, some new and some kept from before.
+  const pause = () => page.waitForTimeout((IDLE_SECONDS + 1) * 1000);
+  const visits: { label: string; group?: string; heading: string }[] = [
+    { label: "Paramètres", heading: "Paramètres" },
+    { label: "Article", heading: "Gestion des articles" },
+    { label: "Clients", heading: "Gestion des clients" },
+    { label: "Facture client", group: "Vente", heading: "Factures Clients" },
+    { label: "Bon de livraison", group: "Vente", heading: "Bons de Livraison" },
+    { label: "Article", heading: "Gestion des articles" },
+  ];
+  for (const [index, visit] of visits.entries()) {
+    await pause();
+    await go(page, visit.label, visit.group);
+    await page.getByRole("heading", { name: visit.heading, exact: true }).waitFor();
+    if (visit.label === "Article") {
+      await addArticle(page, `Pince ${index}`);
+      await page.getByRole("dialog").waitFor({ state: "detached" });
+      await page.getByTestId("article-row").filter({ hasText: `Pince ${index}` }).waitFor();
+    }
+  }
+  expect(await page.getByText("Chargement…").count()).toBe(0);
+  expect(errors).toEqual([]);
+  await page.context().close();
 });

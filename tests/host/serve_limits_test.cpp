@@ -1,21 +1,15 @@
 // Browser mode against other local processes: a request is judged on its headers, so a stranger's
 // body and an oversized one are never read; a flood of idle connections cannot stop the server.
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "support/raw_connection.hpp"
 #include "support/test_support.hpp"
 
 using namespace testing_support;
@@ -27,122 +21,6 @@ namespace {
 // The largest body the host accepts on a call (the same figure as the host's).
 constexpr size_t kBodyLimit = 16 * 1024 * 1024;
 
-uint16_t port_of(const ServedHost& host) {
-  return static_cast<uint16_t>(std::stoi(host.base_url().substr(host.base_url().rfind(':') + 1)));
-}
-
-// One TCP connection to the host, written and read by hand.
-class RawConnection {
- public:
-  // `wait`: a blocking connect; otherwise the connection is only started (a flood's).
-  explicit RawConnection(uint16_t port, bool wait = true) {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | (wait ? 0 : SOCK_NONBLOCK), 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  }
-  ~RawConnection() { close(fd_); }
-  RawConnection(const RawConnection&) = delete;
-  RawConnection& operator=(const RawConnection&) = delete;
-
-  // False once the peer is gone.
-  bool send_all(const std::string& data) {
-    size_t sent = 0;
-    while (sent < data.size()) {
-      const ssize_t n = send(fd_, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-      if (n <= 0) return false;
-      sent += static_cast<size_t>(n);
-    }
-    return true;
-  }
-
-  // What arrives within `timeout`, up to the end of the answer's head.
-  std::string read_head(std::chrono::milliseconds timeout) {
-    std::string head;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (head.find("\r\n\r\n") == std::string::npos) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      pollfd ready{fd_, POLLIN, 0};
-      if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) break;
-      char buffer[4096];
-      const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
-      if (n <= 0) break;
-      head.append(buffer, static_cast<size_t>(n));
-    }
-    return head;
-  }
-
-  // One whole answer (head and body of its announced length) within `timeout`; empty if none came.
-  std::string read_answer(std::chrono::milliseconds timeout) {
-    std::string answer = read_head(timeout);
-    const auto end = answer.find("\r\n\r\n");
-    const auto length = answer.find("Content-Length: ");
-    if (end == std::string::npos || length == std::string::npos) return {};
-    const size_t total = end + 4 + std::stoul(answer.substr(length + 16));
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (answer.size() < total && std::chrono::steady_clock::now() < deadline) {
-      pollfd ready{fd_, POLLIN, 0};
-      if (poll(&ready, 1, 1000) <= 0) continue;
-      char buffer[4096];
-      const ssize_t n = recv(fd_, buffer, std::min(sizeof buffer, total - answer.size()), 0);
-      if (n <= 0) break;
-      answer.append(buffer, static_cast<size_t>(n));
-    }
-    return answer.size() == total ? answer : std::string();
-  }
-
-  // True when the peer closes the connection within `timeout` (whatever it sends first is dropped).
-  bool closed_within(std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      pollfd ready{fd_, POLLIN, 0};
-      if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) return false;
-      char buffer[65536];
-      if (recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT) <= 0) return true;
-    }
-  }
-
- private:
-  int fd_ = -1;
-};
-
-long resident_kib(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
-  }
-  return -1;
-}
-
-// The descriptors of `pid` numbered below `limit` (one inherited above it does not count).
-size_t open_descriptors(pid_t pid, int limit) {
-  std::error_code error;
-  size_t count = 0;
-  for (std::filesystem::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", error), end; !error && it != end;
-       it.increment(error)) {
-    if (std::stoi(it->path().filename().string()) < limit) ++count;
-  }
-  return count;
-}
-
-std::string status_of(const std::string& head) { return head.substr(0, head.find("\r\n")); }
-
-struct Caller {
-  const ServedHost& host;
-  std::string head(const std::string& method, const std::string& path, const std::vector<std::string>& extra) const {
-    std::string text = method + " " + path + " HTTP/1.1\r\nHost: " + host.host_header() + "\r\n";
-    for (const auto& line : extra) text += line + "\r\n";
-    return text + "\r\n";
-  }
-  std::string token() const { return "X-Velmora-Token: " + host.token(); }
-  std::string origin() const { return "Origin: " + host.base_url(); }
-};
-
 TEST(ServeLimits, RequestsAreJudgedOnTheirHeadersAndARefusedBodyIsNeverRead) {
   ServedHost host;
   const Caller call{host};
@@ -152,7 +30,7 @@ TEST(ServeLimits, RequestsAreJudgedOnTheirHeadersAndARefusedBodyIsNeverRead) {
     std::string head;
     const char* status;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"call without token", call.head("POST", "/__velmora/invoke", {call.origin(), giga}), "HTTP/1.1 403 Forbidden"},
       {"call with a wrong token", call.head("POST", "/__velmora/session", {call.origin(), "X-Velmora-Token: 00", giga}),
        "HTTP/1.1 403 Forbidden"},
@@ -172,18 +50,27 @@ TEST(ServeLimits, RequestsAreJudgedOnTheirHeadersAndARefusedBodyIsNeverRead) {
        "HTTP/1.1 411 Length Required"},
       {"a page request with a body", call.head("GET", "/", {giga}), "HTTP/1.1 413 Payload Too Large"},
   };
+  // A length the host cannot trust is refused whoever asks: read as a number, -1 or 2^64 - 1 would
+  // lift every limit.
+  for (const char* length : {"-1", "18446744073709551615", "99999999999999999999", "abc", "+5", "5, 5", ""}) {
+    const std::string framing = std::string("Content-Length: ") + length;
+    cases.push_back({"a stranger's length", call.head("GET", "/", {framing}), "HTTP/1.1 400 Bad Request"});
+    cases.push_back({"the page's call with that length",
+                     call.head("POST", "/__velmora/invoke", {call.origin(), call.token(), framing}),
+                     "HTTP/1.1 400 Bad Request"});
+  }
   const std::string piece(1 << 20, 'x');
   for (const auto& c : cases) {
     RawConnection connection(port_of(host));
     ASSERT_TRUE(connection.send_all(c.head)) << c.what;
     // The answer comes on the headers alone: not one byte of the body was sent yet.
     const std::string head = connection.read_head(10s);
-    EXPECT_EQ(status_of(head), c.status) << c.what;
-    EXPECT_NE(head.find("X-Frame-Options: DENY"), std::string::npos) << c.what;
+    EXPECT_EQ(status_of(head), c.status) << c.what << ": " << c.head;
+    EXPECT_NE(head.find("X-Frame-Options: DENY"), std::string::npos) << c.what << ": " << c.head;
     // And the connection ends instead of taking the body.
     for (int i = 0; i < 64 && connection.send_all(piece); ++i) {
     }
-    EXPECT_TRUE(connection.closed_within(10s)) << c.what;
+    EXPECT_TRUE(connection.closed_within(10s)) << c.what << ": " << c.head;
   }
 
   // A stranger pushing a whole body: the host's memory stays where it was.
@@ -197,6 +84,16 @@ TEST(ServeLimits, RequestsAreJudgedOnTheirHeadersAndARefusedBodyIsNeverRead) {
     for (size_t sent = 0; sent < size && connection.send_all(piece); sent += piece.size()) {
     }
     EXPECT_EQ(status_of(connection.read_head(60s)), "HTTP/1.1 403 Forbidden");
+  }
+  EXPECT_LT(resident_kib(host.pid()) - idle, 8 * 1024) << "idle: " << idle << " KiB";
+  // The page's own call announcing no length it can keep to: nothing of what follows is kept.
+  {
+    const size_t size = 256u << 20;
+    RawConnection connection(port_of(host));
+    connection.send_all(call.head("POST", "/__velmora/invoke", {call.origin(), call.token(), "Content-Length: -1"}));
+    for (size_t sent = 0; sent < size && connection.send_all(piece); sent += piece.size()) {
+    }
+    EXPECT_EQ(status_of(connection.read_head(60s)), "HTTP/1.1 400 Bad Request");
   }
   EXPECT_LT(resident_kib(host.pid()) - idle, 8 * 1024) << "idle: " << idle << " KiB";
   EXPECT_EQ(json::parse(invoke_over_http(host, "plugin:app|version"))["value"], "1.0.8");
