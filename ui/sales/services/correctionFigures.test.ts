@@ -15,7 +15,7 @@ import { listReglements } from "../../treasury/payments/reglementList";
 import { reglementFooter } from "../../treasury/screens/payments/reglementFilters";
 import { buildCaisseStatement } from "../../treasury/statements/statements";
 import { loadClientStatement } from "./clientStatement";
-import { createDeliveryNote, createPartialDeliveryNote, listDeliveryNotes, loadDeliveryNoteForEdit, updateDeliveryNote } from "./deliveryNotes";
+import { createDeliveryNote, createPartialDeliveryNote, listDeliveryNotes } from "./deliveryNotes";
 import { listInvoices, updateInvoice } from "./invoiceChanges";
 import {
   createInvoiceFromDeliveryNotes,
@@ -25,21 +25,25 @@ import {
   listInvoiceableDeliveryNotes,
 } from "./invoicing";
 import { createSalesOrder } from "./salesOrders";
-import { addClient, addProduct, db, dumpRows, one, rows, stockOf, withSalesHost } from "./testing/salesFixture";
+import {
+  addClient,
+  addProduct,
+  db,
+  dumpRows,
+  one,
+  rows,
+  saveNoteAsEdited,
+  stockOf,
+  withSalesHost,
+  type InvoiceScene,
+} from "./testing/salesFixture";
 
 withSalesHost();
 
 const today = toLocalIsoDate();
 
-interface Scene {
-  client: number;
-  article: number;
-  invoice: number;
-  notes: number[];
-}
-
 // Every figure a user reads about the scene's client, invoice and notes.
-async function figuresOf(scene: Scene) {
+async function figuresOf(scene: InvoiceScene) {
   const invoice = (await listInvoices()).find((row) => row.id === scene.invoice);
   if (!invoice) throw new Error("invoice not listed");
   const billed = await one<{ quantity: number }>("SELECT COALESCE(SUM(quantity), 0) AS quantity FROM invoice_items WHERE invoice_id = ?", [
@@ -92,7 +96,7 @@ function expectAgreement(figures: Figures) {
   expect(figures.paymentsTotal).toBe(figures.entriesToday);
 }
 
-function pay(scene: Scene, amount: number, paymentMethod: "cash" | "check" = "cash", reference = "") {
+function pay(scene: InvoiceScene, amount: number, paymentMethod: "cash" | "check" = "cash", reference = "") {
   return recordInvoicePayment({
     invoiceId: scene.invoice,
     clientId: scene.client,
@@ -107,22 +111,8 @@ function pay(scene: Scene, amount: number, paymentMethod: "cash" | "check" = "ca
   });
 }
 
-// Saves the note as its editor sends it back: the lines it loaded, with the quantity of the first
-// line changed when `quantity` is given.
-async function saveNote(noteId: number, client: number, quantity?: number) {
-  const loaded = await loadDeliveryNoteForEdit(noteId);
-  const items = (loaded?.items ?? []).map(({ product_id, quantity: stored, unit_price, tva_rate, remise }, index) => ({
-    product_id,
-    quantity: index === 0 && quantity !== undefined ? quantity : stored,
-    unit_price,
-    tva_rate: tva_rate ?? 19,
-    remise,
-  }));
-  await updateDeliveryNote(noteId, { client_id: client, date: String(loaded?.header.date), items });
-}
-
 // An order of 10 × 10.000 at 19 % delivered in two notes of 4 and 6, the first with 20 in stock.
-async function orderInTwoNotes(): Promise<Omit<Scene, "invoice">> {
+async function orderInTwoNotes(): Promise<Omit<InvoiceScene, "invoice">> {
   const client = await addClient();
   const article = await addProduct("Vis", { stock: 20, sellPrice: 99 });
   const order = await createSalesOrder({
@@ -136,13 +126,13 @@ async function orderInTwoNotes(): Promise<Omit<Scene, "invoice">> {
 }
 
 // "Créer Facture" on the note of 4: an invoice of the whole order, 120.000.
-async function wholeOrderInvoice(): Promise<Scene> {
+async function wholeOrderInvoice(): Promise<InvoiceScene> {
   const base = await orderInTwoNotes();
   return { ...base, invoice: await invoiceDeliveryNote(base.notes[0]) };
 }
 
 // Both notes ticked in the invoice editor: an invoice of the two notes, 120.000.
-async function invoiceOfBothNotes(): Promise<Scene> {
+async function invoiceOfBothNotes(): Promise<InvoiceScene> {
   const base = await orderInTwoNotes();
   const lines = await getDeliveryNoteLinesForInvoicing(base.notes);
   return { ...base, invoice: await createInvoiceFromDeliveryNotes(base.client, base.notes, lines) };
@@ -170,7 +160,7 @@ describe("corrections of the sales chain, every figure read after each", () => {
   ])("an invoice of the whole order, paid: %s saved unchanged keeps billing the whole order", async (_note, index) => {
     const scene = await wholeOrderInvoice();
     await pay(scene, 120);
-    await saveNote(scene.notes[index], scene.client);
+    await saveNoteAsEdited(scene.notes[index], scene.client);
     const figures = await figuresOf(scene);
     expect(figures).toMatchObject(wholeOrderPaid);
     expectAgreement(figures);
@@ -178,7 +168,7 @@ describe("corrections of the sales chain, every figure read after each", () => {
 
   it("an invoice of the whole order, unpaid: a note saved with a quantity changed leaves the order's lines billed", async () => {
     const scene = await wholeOrderInvoice();
-    await saveNote(scene.notes[1], scene.client, 5);
+    await saveNoteAsEdited(scene.notes[1], scene.client, 5);
     const figures = await figuresOf(scene);
     expect(figures).toMatchObject({
       invoice: { total: 120, paid: 0, rest: 120, status: "unpaid", billedUnits: 10 },
@@ -200,7 +190,7 @@ describe("corrections of the sales chain, every figure read after each", () => {
     const scene = await invoiceOfBothNotes();
     await pay(scene, 120);
     const before = await dumpRows();
-    await expect(saveNote(scene.notes[1], scene.client, 5)).rejects.toThrow(
+    await expect(saveNoteAsEdited(scene.notes[1], scene.client, 5)).rejects.toThrow(
       "Modification refusée : la facture FC-00001 passerait à 108.100 TND, en dessous des 120.000 TND déjà payés.",
     );
     expect(await dumpRows()).toEqual(before);
@@ -221,7 +211,7 @@ describe("corrections of the sales chain, every figure read after each", () => {
     const invoiceLines = () => rows("SELECT product_id, quantity, unit_price, total FROM invoice_items WHERE invoice_id = ? ORDER BY id", [scene.invoice]);
     const billedBefore = await invoiceLines();
 
-    await saveNote(first, client);
+    await saveNoteAsEdited(first, client);
     expect(await invoiceLines()).toEqual(billedBefore);
     const figures = await figuresOf(scene);
     expect(figures).toMatchObject({
@@ -285,14 +275,14 @@ describe("corrections of the sales chain, every figure read after each", () => {
 
 describe("corrections of payments, every figure read after each", () => {
   // An invoice of 1 × 30.000 at 19 %: 36.700.
-  async function invoiceOf(price: number, quantity = 1): Promise<Scene> {
+  async function invoiceOf(price: number, quantity = 1): Promise<InvoiceScene> {
     const client = await addClient();
     const article = await addProduct("Vis");
     const invoice = await createManualInvoice(client, [{ product_id: article, quantity, unit_price: price, tva_rate: 19 }]);
     return { client, article, notes: [], invoice };
   }
 
-  async function bouncedCheque(scene: Scene, amount: number): Promise<number> {
+  async function bouncedCheque(scene: InvoiceScene, amount: number): Promise<number> {
     await pay(scene, amount, "check", "CH-0001");
     const account = (
       await db.execute(

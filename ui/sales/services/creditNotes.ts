@@ -7,6 +7,7 @@ import type { Executor } from "../../data/database";
 import { clientDisplayNameSql } from "../../data/clientName";
 import { toLocalIsoDate } from "../../data/dates";
 import { getDatabase } from "../../data/handles";
+import type { InvoiceCredit } from "../../data/invoiceStatus";
 import { likePattern, likePatternSql } from "../../data/likePattern";
 import { exceeds, roundMoney } from "../../data/money";
 import { countsForInvoiceSql } from "../../treasury/payments/conditions";
@@ -17,6 +18,7 @@ import {
   creditNoteTotal,
   type CreditNoteStatus,
 } from "./creditNoteStatus";
+import { spreadOverLines, type CreditedQuantity } from "./creditedLines";
 import { clampPercent, computeDocumentTotals } from "./totals";
 import { joinIdenticalCall } from "./identicalCalls";
 import { resolveWarehouseId } from "./warehouse";
@@ -168,22 +170,51 @@ export async function getCreditNoteItems(
   );
 }
 
-// Invoice line id → quantity already credited for it. Credit-note lines name only the article, so
-// two invoice lines of one article both report that article's whole credited quantity.
+// Invoice line id → whole units already credited on it by the invoice's credit notes (but
+// `excludeCreditNoteId`), each credited quantity counted once over the lines of its article
+// (creditedLines.ts).
 export async function getCreditedQuantities(
   invoiceId: number,
   excludeCreditNoteId?: number | null,
   executor: Executor = getDatabase(),
 ): Promise<Map<number, number>> {
-  const rows = await executor.select<{ id: number; credited: number | null }>(
-    `SELECT ii.id,
-       (SELECT COALESCE(SUM(cni.quantity), 0) FROM credit_note_items cni
-          JOIN credit_notes cn ON cn.id = cni.credit_note_id
-        WHERE cn.invoice_id = ii.invoice_id AND cni.product_id = ii.product_id AND cn.id != ?) AS credited
-     FROM invoice_items ii WHERE ii.invoice_id = ?`,
-    [excludeCreditNoteId ?? 0, invoiceId],
+  const lines = await executor.select<CreditedQuantity & { id: number }>(
+    "SELECT id, product_id, quantity, unit_price, tva_rate, remise FROM invoice_items WHERE invoice_id = ? ORDER BY id",
+    [invoiceId],
   );
-  return new Map(rows.map((row) => [row.id, Number(row.credited) || 0]));
+  const credited = await executor.select<CreditedQuantity>(
+    `SELECT cni.product_id, cni.quantity, cni.unit_price, cni.tva_rate, cni.remise
+     FROM credit_note_items cni JOIN credit_notes cn ON cn.id = cni.credit_note_id
+     WHERE cn.invoice_id = ? AND cn.id != ? ORDER BY cn.id, cni.id`,
+    [invoiceId, excludeCreditNoteId ?? 0],
+  );
+  return spreadOverLines(lines.map((line) => ({ ...line, room: Number(line.quantity) || 0 })), credited);
+}
+
+// Every credit note made from the invoice, whatever became of its value, with its total and what it
+// credits of each article (by credit note, then first line): what bounds a correction of the invoice.
+export async function readInvoiceCredits(invoiceId: number, executor: Executor = getDatabase()): Promise<InvoiceCredit[]> {
+  const rows = await executor.select<{
+    id: number;
+    document_number: string;
+    total_amount: number | null;
+    amount: number | null;
+    product_id: number | null;
+    name: string | null;
+    quantity: number | null;
+  }>(
+    `SELECT cn.id, cn.document_number, cn.total_amount, cn.amount, cni.product_id, COALESCE(p.name, '') AS name, SUM(cni.quantity) AS quantity
+     FROM credit_notes cn LEFT JOIN credit_note_items cni ON cni.credit_note_id = cn.id LEFT JOIN products p ON p.id = cni.product_id
+     WHERE cn.invoice_id = ? GROUP BY cn.id, cni.product_id ORDER BY cn.id, MIN(cni.id)`,
+    [invoiceId],
+  );
+  const credits = new Map<number, InvoiceCredit>();
+  for (const row of rows) {
+    const credit = credits.get(row.id) ?? { number: row.document_number, total: creditNoteTotal(row), articles: [] };
+    if (row.product_id !== null) credit.articles.push({ productId: Number(row.product_id), name: row.name ?? "", quantity: Number(row.quantity) || 0 });
+    credits.set(row.id, credit);
+  }
+  return [...credits.values()];
 }
 
 // ---- The invoice a credit note is made from ----------------------------------------------------

@@ -406,8 +406,8 @@ export async function checkStockShortfall(
 // lines and booked again from the new ones. The invoice that bills the note changes only by what the
 // note changed: when its lines bill what they billed before (the note saved unchanged, or with a new
 // date or client), the invoice is not touched; otherwise it is rebuilt (rebuildInvoiceFromDeliveryNotes),
-// which refuses a total below what is paid on it, and the whole rewrite with it. The same rewrite
-// sent twice at once books its corrections once.
+// which refuses to bill less than what is paid or credited on it, and the whole rewrite with it.
+// The same rewrite sent twice at once books its corrections once.
 export function updateDeliveryNote(noteId: number, update: DeliveryNoteUpdate, executor: Executor = getDatabase()): Promise<void> {
   return joinIdenticalCall(executor, "updateDeliveryNote", [noteId, update], () => rewriteNote(noteId, update, executor));
 }

@@ -10,9 +10,10 @@ import { deleteInvoiceAdvanceApplications } from "../../treasury/payments/advanc
 import { paidOnInvoiceOf } from "../../treasury/payments/conditions";
 import { refreshInvoicePaidTotals } from "../../treasury/payments/invoicePayments";
 import { clientDisplayNameSql } from "../../data/clientName";
+import { readInvoiceCredits } from "./creditNotes";
 import { billedNoteLines } from "./deliveryLinePrices";
 import { HEADER_CLIENT_COLUMNS, insertPricedLines, pricedLineOf, selectLinesWithNames, type PricedLine, type PricedLineInput } from "./documentLines";
-import { computeInvoiceStatus, totalBelowPaidRefusal } from "../../data/invoiceStatus";
+import { computeInvoiceStatus, settledCoverRefusal } from "../../data/invoiceStatus";
 import { invoiceBillsNoteSql, invoiceBillsWholeOrder, notesBilledBy } from "./invoicedNotes";
 import { computeDocumentTotals, storedStamp } from "./totals";
 
@@ -79,12 +80,21 @@ interface InvoiceToRewrite {
   timbre_fiscal: number | null;
 }
 
+// Product id → quantity the lines bill.
+function billedByArticle(lines: PricedLine[]): Map<number, number> {
+  const billed = new Map<number, number>();
+  for (const line of lines) billed.set(Number(line.product_id), (billed.get(Number(line.product_id)) ?? 0) + (Number(line.quantity) || 0));
+  return billed;
+}
+
 // Rewrites the invoice's lines and amounts (TVA rounded once, the stored stamp kept), then its paid
-// state. A total that would fall below `paid`, what is paid on the invoice, is refused before any
-// write, so no correction leaves an invoice paid beyond its total.
+// state. Lines that would bill less of an article than the invoice's credit notes credit, or a
+// total below `paid` (what is paid on the invoice) or below what they credit, are refused before
+// any write, so no correction leaves an invoice paid or credited beyond what it bills.
 async function rewriteLines(invoice: InvoiceToRewrite, lines: PricedLine[], paid: number, tx: Executor): Promise<void> {
   const totals = computeDocumentTotals(lines, { stamp: storedStamp(invoice.timbre_fiscal), mode: "document", givenLineTotals: true });
-  const refusal = totalBelowPaidRefusal(invoice.document_number, totals.totalAmount, paid);
+  const corrected = { total: totals.totalAmount, billed: billedByArticle(lines) };
+  const refusal = settledCoverRefusal(invoice.document_number, corrected, paid, await readInvoiceCredits(invoice.id, tx));
   if (refusal !== null) throw new Error(refusal);
   await tx.execute("UPDATE invoices SET subtotal = ?, tva_rate = ?, tva_amount = ?, total_amount = ? WHERE id = ?", [
     totals.subtotal,
@@ -101,7 +111,8 @@ async function rewriteLines(invoice: InvoiceToRewrite, lines: PricedLine[], paid
 const INVOICE_TO_REWRITE = "SELECT id, document_number, total_amount, paid_amount, timbre_fiscal, status FROM invoices WHERE id = ?";
 
 // Rewrites the header and, until the invoice is fully paid, its lines and amounts (TVA rounded once,
-// the stored stamp kept), never below what is paid on it. No delivery note and no stock is touched.
+// the stored stamp kept), never below what is paid or credited on it. No delivery note and no
+// stock is touched.
 export async function updateInvoice(id: number, update: InvoiceUpdate, executor: Executor = getDatabase()): Promise<void> {
   await executor.transaction(async (tx) => {
     const [invoice] = await tx.select<InvoiceToRewrite & { total_amount: number }>(INVOICE_TO_REWRITE, [id]);

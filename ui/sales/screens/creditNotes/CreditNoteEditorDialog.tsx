@@ -31,7 +31,6 @@ import {
   type CreditNoteInvoice,
 } from "../../services/creditNotes";
 import {
-  creditedByArticle,
   editLinesOf,
   editorLinesOf,
   editorTotals,
@@ -101,14 +100,14 @@ export function CreditNoteEditorDialog({ isOpen, onClose, onSaved, editId }: Cre
         if (note.status !== "available" || exceeds(note.used_amount, 0) || exceeds(note.refunded_amount, 0)) {
           return refuse("Modification interdite : cet avoir a déjà été utilisé ou remboursé.");
         }
-        const credited = creditedByArticle(await getCreditNoteItems(editingId));
+        const items = await getCreditNoteItems(editingId);
         const loaded = await loadInvoiceForCreditNote(note.invoice_id, editingId);
         if (!loaded) return refuse("Facture d'origine introuvable.");
         if (!current) return;
         setNumber(note.document_number);
         setDate(String(note.date ?? "").slice(0, 10) || toLocalIsoDate());
         setInvoice(loaded.invoice);
-        setLines(editLinesOf(loaded.lines, credited));
+        setLines(editLinesOf(loaded.lines, items));
       } catch (failure) {
         console.error("Failed to load credit note:", failure);
         refuse("Erreur lors du chargement de l'avoir.");

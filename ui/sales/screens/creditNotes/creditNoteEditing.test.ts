@@ -10,7 +10,7 @@ import {
   updateCreditNote,
 } from "../../services/creditNotes";
 import { addArticle, addInvoiceWithLines, db, withCreditNoteHost } from "../../services/testing/creditNoteFixture";
-import { creditedByArticle, editLinesOf, linesToSave, type CreditNoteEditorLine } from "./creditNoteLines";
+import { editLinesOf, linesToSave, type CreditNoteEditorLine } from "./creditNoteLines";
 
 withCreditNoteHost();
 
@@ -56,7 +56,7 @@ describe("editing a credit note of an article on two invoice lines", () => {
   // What the editor shows for the credit note, as it loads it.
   const editorLines = async (creditNoteId: number): Promise<CreditNoteEditorLine[]> => {
     const loaded = await loadInvoiceForCreditNote(invoiceId, creditNoteId, db);
-    return editLinesOf(loaded!.lines, creditedByArticle(await getCreditNoteItems(creditNoteId, db)));
+    return editLinesOf(loaded!.lines, await getCreditNoteItems(creditNoteId, db));
   };
   const save = async (creditNoteId: number, lines: CreditNoteEditorLine[]) => {
     const checked = linesToSave(lines);
@@ -73,7 +73,8 @@ describe("editing a credit note of an article on two invoice lines", () => {
     expect(loaded?.lines.map((line) => [line.product_name, line.is_service, line.quantity_original, line.quantity_already_avoir, line.quantity_remaining])).toEqual([
       ["Widget", 0, 3, 1, 2],
       ["Pose", 1, 1, 0, 1],
-      ["Widget", 0, 2, 1, 1],
+      // The unit credited counts once, on the article's first line.
+      ["Widget", 0, 2, 0, 2],
     ]);
   });
 
@@ -100,17 +101,35 @@ describe("editing a credit note of an article on two invoice lines", () => {
     await createCreditNote({ invoiceId, lines: [{ invoice_item_id: lineIds[2], quantity: 1, return_to_stock: false }] }, db);
     const id = await createCreditNote({ invoiceId, lines: [{ invoice_item_id: lineIds[0], quantity: 1, return_to_stock: false }] }, db);
     const lines = await editorLines(id);
-    expect(lines.map((line) => line.quantity_remaining)).toEqual([2, 1]);
+    // 3 + 2 whole units invoiced, 1 credited by the other credit note: 4 left, over the two lines.
+    expect(lines.map((line) => line.quantity_remaining)).toEqual([2, 2]);
 
-    const above = lines.map((line) => ({ ...line, qty_input: "2" }));
-    expect(linesToSave(above)).toEqual({ error: "Quantité trop élevée pour « Widget » : maximum 1." });
+    const above = lines.map((line) => ({ ...line, qty_input: "3" }));
+    expect(linesToSave(above)).toEqual({ error: "Quantité trop élevée pour « Widget » : maximum 2." });
 
     await save(id, lines.map((line) => ({ ...line, qty_input: String(line.quantity_remaining) })));
     const [{ total }] = await db.select<{ total: number }>(
       "SELECT SUM(cni.quantity) AS total FROM credit_note_items cni JOIN credit_notes cn ON cn.id = cni.credit_note_id WHERE cn.invoice_id = ? AND cni.product_id = ?",
       [invoiceId, widget],
     );
-    expect(total).toBeLessThanOrEqual(5);
-    expect(await creditedWidgets(id)).toBe(3);
+    expect(total).toBe(5);
+    expect(await creditedWidgets(id)).toBe(4);
+  });
+
+  it("an unchanged save keeps the price of the line an article was credited on", async () => {
+    const clientId = await addClient(db, "Société Beta");
+    const { invoiceId: priced, lineIds: pricedLines } = await addInvoiceWithLines(db, clientId, "FC-00043", [
+      { productId: widget, quantity: 6, unitPrice: 10 },
+      { productId: widget, quantity: 4, unitPrice: 12 },
+    ]);
+    const id = await createCreditNote({ invoiceId: priced, lines: [{ invoice_item_id: pricedLines[1], quantity: 4, return_to_stock: false }] }, db);
+    const loaded = await loadInvoiceForCreditNote(priced, id, db);
+    const lines = editLinesOf(loaded!.lines, await getCreditNoteItems(id, db));
+    expect(lines.map((line) => line.qty_input)).toEqual(["0", "4"]);
+    const checked = linesToSave(lines);
+    if ("error" in checked) throw new Error(checked.error);
+    await updateCreditNote(id, { date: "2024-03-10", lines: checked.lines }, db);
+    // 4 × 12.000 at 19 %.
+    expect((await getCreditNoteItems(id, db)).map((item) => [item.quantity, item.unit_price, item.total])).toEqual([[4, 12, 48]]);
   });
 });

@@ -108,23 +108,33 @@ describe("the totals shown", () => {
 });
 
 describe("the lines an edited credit note starts from", () => {
-  const credited = (entries: [number, number, boolean][]) =>
-    new Map(entries.map(([productId, quantity, returnToStock]) => [productId, { quantity, returnToStock }]));
+  const stored = (product_id: number, quantity: number, return_to_stock: number, unit_price = 10) => ({
+    product_id,
+    quantity,
+    return_to_stock,
+    unit_price,
+    tva_rate: 19,
+    remise: 0,
+  });
 
-  it("spreads each article's quantity over its invoice lines in order, each up to its remaining", () => {
+  it("spreads each article's quantity over its invoice lines, at its own price first, each up to its remaining", () => {
     const lines = [
       invoiceLine({ product_id: 1, quantity_original: 3 }),
       invoiceLine({ product_id: 2, quantity_original: 4 }),
       invoiceLine({ product_id: 1, quantity_original: 2 }),
       invoiceLine({ product_id: 1, quantity_original: 6 }),
       invoiceLine({ product_id: 3, quantity_original: 1 }),
+      invoiceLine({ product_id: 4, quantity_original: 5 }),
+      invoiceLine({ product_id: 4, quantity_original: 5, unit_price: 12 }),
     ];
-    const shown = editLinesOf(lines, credited([[1, 4, true], [2, 2, false]]));
+    const shown = editLinesOf(lines, [stored(1, 1, 0), stored(2, 2, 0), stored(1, 3, 1), stored(4, 2, 0, 12)]);
     expect(shown.map((line) => [line.product_id, line.qty_input, line.return_to_stock])).toEqual([
       [1, "3", true],
       [2, "2", false],
       [1, "1", true],
       [1, "0", true],
+      [4, "0", false],
+      [4, "2", false],
     ]);
   });
 });

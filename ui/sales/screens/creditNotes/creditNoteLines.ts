@@ -2,14 +2,17 @@
 // credit as typed, the two fills "Avoir total" / "Avoir partiel", the amounts shown, the lines a
 // save sends, and the quantities an edited credit note starts from.
 import { roundMoney } from "../../../data/money";
-import type { CreditNoteLineInput } from "../../services/creditNotes";
-import type { CreditNoteInvoiceLine } from "../../services/creditNotes";
+import { spreadOverLines, type CreditedQuantity } from "../../services/creditedLines";
+import type { CreditNoteInvoiceLine, CreditNoteLineInput } from "../../services/creditNotes";
 import { wholeQuantityOf } from "../common";
 
 export interface CreditNoteEditorLine extends CreditNoteInvoiceLine {
   qty_input: string;
   return_to_stock: boolean;
 }
+
+// A stored line of the credit note being edited.
+export type StoredCreditNoteLine = CreditedQuantity & { return_to_stock: number };
 
 export const NO_LINE_TO_CREDIT = "Indiquez une quantité à créditer pour au moins une ligne.";
 
@@ -84,34 +87,22 @@ export function linesToSave(lines: CreditNoteEditorLine[]): { lines: (CreditNote
   return kept.length === 0 ? { error: NO_LINE_TO_CREDIT } : { lines: kept };
 }
 
-// A credit note names articles, not invoice lines. For editing, each article's credited quantity
-// (its lines summed) is spread over that article's invoice lines in line order, each taking at
-// most what remains on it, so that saving without a change credits the same quantity per article.
-// Invoice lines of articles the credit note does not hold are left out.
-export function editLinesOf(
-  lines: CreditNoteInvoiceLine[],
-  credited: Map<number, { quantity: number; returnToStock: boolean }>,
-): CreditNoteEditorLine[] {
-  const left = new Map([...credited].map(([productId, entry]) => [productId, Math.max(0, Math.trunc(entry.quantity))]));
-  const shown: CreditNoteEditorLine[] = [];
-  for (const line of lines) {
-    const entry = credited.get(line.product_id);
-    if (!entry) continue;
-    const quantity = Math.min(left.get(line.product_id) ?? 0, line.quantity_remaining);
-    left.set(line.product_id, (left.get(line.product_id) ?? 0) - quantity);
-    shown.push({ ...line, qty_input: String(quantity), return_to_stock: entry.returnToStock });
-  }
-  return shown;
-}
-
-// A credit note's stored lines by article: the quantities summed, the return flag of its last line.
-export function creditedByArticle(
-  items: { product_id: number; quantity: number; return_to_stock: number }[],
-): Map<number, { quantity: number; returnToStock: boolean }> {
-  const byArticle = new Map<number, { quantity: number; returnToStock: boolean }>();
-  for (const item of items) {
-    const quantity = (byArticle.get(item.product_id)?.quantity ?? 0) + (Number(item.quantity) || 0);
-    byArticle.set(item.product_id, { quantity, returnToStock: Number(item.return_to_stock) === 1 });
-  }
-  return byArticle;
+// The lines an edited credit note starts from: its stored lines spread over the invoice lines of
+// their articles, each up to what remains on it, as what is already credited is counted
+// (creditedLines.ts), so saving without a change credits the same quantity at the same price.
+// Every invoice line of an article it credits is shown, with the return flag of its last line of
+// that article; invoice lines of other articles are left out.
+export function editLinesOf(lines: CreditNoteInvoiceLine[], items: StoredCreditNoteLine[]): CreditNoteEditorLine[] {
+  const returned = new Map(items.map((item) => [Number(item.product_id), Number(item.return_to_stock) === 1]));
+  const spread = spreadOverLines(
+    lines.map((line) => ({ ...line, id: line.invoice_item_id, room: line.quantity_remaining })),
+    items,
+  );
+  return lines
+    .filter((line) => returned.has(line.product_id))
+    .map((line) => ({
+      ...line,
+      qty_input: String(spread.get(line.invoice_item_id) ?? 0),
+      return_to_stock: returned.get(line.product_id) ?? false,
+    }));
 }

@@ -7,6 +7,7 @@ import type { Executor } from "../../../data/database";
 import { getDatabase } from "../../../data/handles";
 import { initDatabase } from "../../../data/init";
 import { dumpDatabase } from "../../../data/testing/snapshot";
+import { loadDeliveryNoteForEdit, updateDeliveryNote } from "../deliveryNotes";
 import { convertQuotationToSalesOrder, createQuotation } from "../quotations";
 import { generateDocumentNumber } from "../salesNumbers";
 
@@ -157,4 +158,26 @@ export async function orderOf(clientId: number, lines: [number, number][], price
     items: lines.map(([product_id, quantity]) => ({ product_id, quantity, unit_price: price, tva_rate: 19, total: quantity * price })),
   });
   return convertQuotationToSalesOrder(quotation);
+}
+
+// An invoice under correction: its client, its article and the delivery notes it bills.
+export interface InvoiceScene {
+  client: number;
+  article: number;
+  invoice: number;
+  notes: number[];
+}
+
+// Saves the note as its editor sends it back: the lines it loaded, with the quantity of the first
+// line changed when `quantity` is given.
+export async function saveNoteAsEdited(noteId: number, client: number, quantity?: number): Promise<void> {
+  const loaded = await loadDeliveryNoteForEdit(noteId);
+  const items = (loaded?.items ?? []).map(({ product_id, quantity: stored, unit_price, tva_rate, remise }, index) => ({
+    product_id,
+    quantity: index === 0 && quantity !== undefined ? quantity : stored,
+    unit_price,
+    tva_rate: tva_rate ?? 19,
+    remise,
+  }));
+  await updateDeliveryNote(noteId, { client_id: client, date: String(loaded?.header.date), items });
 }

@@ -1,0 +1,52 @@
+// Which invoice line a credited quantity stands on. A credit-note line names its article and the
+// price, rate and discount of the invoice line it was made from, not that line; an invoice may bill
+// one article on several lines. Each credited quantity is counted once: on the lines of its article
+// at its own price, rate and discount first, then on the article's other lines, in line order,
+// each up to its room. So "already credited" adds up to what was credited of the article, and
+// units credited at one price never leave room at that price that was not billed.
+import { toMillimes } from "../../data/money";
+import { clampPercent } from "./totals";
+
+interface Priced {
+  product_id: number;
+  unit_price: number | null;
+  tva_rate: number | null;
+  remise: number | null;
+}
+
+export interface RoomOnLine extends Priced {
+  id: number;
+  // The whole units the line can still take.
+  room: number;
+}
+
+export interface CreditedQuantity extends Priced {
+  quantity: number;
+}
+
+// A credit-note line keeps its invoice line's terms as the credit note stores them.
+const termsOf = (line: Priced) => [toMillimes(line.unit_price), Number(line.tva_rate) || 0, clampPercent(line.remise)].join("|");
+
+// Line id → whole units of `credited` standing on it. A quantity beyond the room of every line of
+// its article (an invoice lowered before its credit notes bounded it) stands on the article's last
+// line, so it still counts; one whose article the invoice no longer bills stands nowhere.
+export function spreadOverLines(lines: RoomOnLine[], credited: CreditedQuantity[]): Map<number, number> {
+  const room = new Map(lines.map((line) => [line.id, Math.max(0, Math.trunc(line.room))]));
+  const spread = new Map<number, number>(lines.map((line) => [line.id, 0]));
+  for (const item of credited) {
+    const ofArticle = lines.filter((line) => Number(line.product_id) === Number(item.product_id));
+    if (ofArticle.length === 0) continue;
+    const terms = termsOf(item);
+    const candidates = [...ofArticle.filter((line) => termsOf(line) === terms), ...ofArticle.filter((line) => termsOf(line) !== terms)];
+    let left = Math.max(0, Math.trunc(Number(item.quantity) || 0));
+    for (const line of candidates) {
+      const taken = Math.min(left, room.get(line.id) ?? 0);
+      room.set(line.id, (room.get(line.id) ?? 0) - taken);
+      spread.set(line.id, (spread.get(line.id) ?? 0) + taken);
+      left -= taken;
+    }
+    const last = ofArticle[ofArticle.length - 1];
+    if (left > 0) spread.set(last.id, (spread.get(last.id) ?? 0) + left);
+  }
+  return spread;
+}
