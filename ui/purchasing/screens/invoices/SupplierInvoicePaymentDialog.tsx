@@ -7,7 +7,8 @@ import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogH
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { listBankAccounts, type BankAccount } from "../../../treasury/cash/bankAccounts";
 import { paySupplierInvoice } from "../../../treasury/expenses/supplierInvoicePayments";
-import { readPaymentAmount, restAmountText, supplierInvoiceRest, type SupplierInvoiceListRow } from "../../services/supplierInvoiceList";
+import { supplierInvoiceRest } from "../../../treasury/expenses/supplierInvoiceRest";
+import { readPaymentAmount, restAmountText, type SupplierInvoiceListRow } from "../../services/supplierInvoiceList";
 import { OutgoingPaymentFields } from "../../../treasury/screens/payments/OutgoingPaymentFields";
 import { validateOutgoingPayment, type OutgoingPaymentMethod } from "../../../treasury/screens/payments/outgoingPayment";
 
