@@ -76,7 +76,7 @@ async function newQuotation(page: Page, button: "Oui, convertir" | "Non, plus ta
   await question.getByRole("button", { name: button }).click();
   if (button === "Oui, convertir") {
     const success = page.getByRole("dialog", { name: "✓ Succès" });
-    await success.getByText("bon de commande crée avec succès").waitFor();
+    await success.getByText("bon de commande créé avec succès").waitFor();
     await success.getByRole("button", { name: "Fermer" }).click();
   }
   await question.waitFor({ state: "detached" });

@@ -212,7 +212,7 @@ export function QuotationEditorDialog({ isOpen, editId, onClose, onSave }: Quota
             <>
               <DialogHeader>
                 <DialogTitle className="text-green-600">✓ Succès</DialogTitle>
-                <DialogDescription>bon de commande crée avec succès</DialogDescription>
+                <DialogDescription>bon de commande créé avec succès</DialogDescription>
               </DialogHeader>
               <DialogFooter>
                 <Button onClick={closeQuestion}>Fermer</Button>
