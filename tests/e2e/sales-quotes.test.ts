@@ -45,6 +45,16 @@ async function grantAccess(page: Page) {
   await page.getByRole("dialog").waitFor({ state: "detached" });
 }
 
+// The element lies inside the window and nothing covers its centre: the user sees it without
+// scrolling anything.
+const seenWithoutScrolling = (locator: Locator) =>
+  locator.evaluate((element) => {
+    const box = element.getBoundingClientRect();
+    if (box.top < 0 || box.left < 0 || box.bottom > window.innerHeight || box.right > window.innerWidth) return false;
+    const shown = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+    return shown !== null && element.contains(shown);
+  });
+
 async function chooseClient(page: Page, editor: Locator) {
   await editor.getByRole("button", { name: "Cliquer pour choisir un client…" }).click();
   const row = page.getByRole("row", { name: /Sté Jasmin/ });
@@ -106,6 +116,15 @@ it("writes, converts, rejects and deletes quotations", async () => {
   await page.fill("#quotation-quantity", "");
   await editor.getByRole("button", { name: "Ajouter", exact: true }).click();
   expect(alerts.at(-1)).toBe("Veuillez sélectionner un article et une quantité valide");
+
+  // On a 1366×768 screen, with three lines, the editor's actions stay in view.
+  await page.setViewportSize({ width: 1366, height: 768 });
+  for (const quantity of ["1", "2", "3"]) {
+    await page.fill("#quotation-quantity", quantity);
+    await editor.getByRole("button", { name: "Ajouter", exact: true }).click();
+  }
+  await editor.getByRole("button", { name: "Retirer la ligne" }).nth(2).waitFor();
+  for (const name of ["Enregistrer le devis", "Annuler"]) expect(await seenWithoutScrolling(editor.getByRole("button", { name })), name).toBe(true);
   await editor.getByRole("button", { name: "Annuler" }).click();
 
   await newQuotation(page, "Non, plus tard");

@@ -12,12 +12,12 @@ import {
   Dialog,
   DialogContent,
   DialogDescription,
-  DialogFooter,
   DialogHeader,
   DialogTitle,
   Input,
   Label,
   NativeSelect,
+  StickyDialogFooter,
 } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import {
@@ -245,14 +245,14 @@ export function SupplierDocumentEditorDialog<T extends SupplierDocumentLoaded, D
             />
           </div>
         )}
-        <DialogFooter>
+        <StickyDialogFooter>
           <Button type="button" variant="outline" disabled={saving || loading} onClick={onClose}>
             Annuler
           </Button>
           <Button type="button" disabled={saving || loading} onClick={() => void save()}>
             {saving ? "Enregistrement…" : editing ? "Enregistrer les modifications" : texts.saveNew}
           </Button>
-        </DialogFooter>
+        </StickyDialogFooter>
       </DialogContent>
     </Dialog>
   );

@@ -7,11 +7,11 @@ import {
   Dialog,
   DialogContent,
   DialogDescription,
-  DialogFooter,
   DialogHeader,
   DialogTitle,
   Input,
   Label,
+  StickyDialogFooter,
   Table,
   TableBody,
   TableCell,
@@ -275,14 +275,14 @@ export function CreditNoteEditorDialog({ isOpen, onClose, onSaved, editId }: Cre
           </div>
         )}
 
-        <DialogFooter>
+        <StickyDialogFooter>
           <Button variant="outline" disabled={saving} onClick={onClose}>
             Annuler
           </Button>
           <Button disabled={!canSave} onClick={() => void save()}>
             {saving ? "Enregistrement..." : isEdit ? "Enregistrer les modifications" : "Créer la Facture d'Avoir"}
           </Button>
-        </DialogFooter>
+        </StickyDialogFooter>
       </DialogContent>
     </Dialog>
   );

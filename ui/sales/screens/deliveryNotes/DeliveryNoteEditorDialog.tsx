@@ -2,7 +2,7 @@
 // rebuilds the invoice that took the note; the lines shown are priced as that rebuild prices them.
 import { useEffect, useState } from "react";
 import { toLocalIsoDate } from "../../../data/dates";
-import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Label } from "../../../kit";
+import { Button, Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle, Label, StickyDialogFooter } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { failureText } from "../../../treasury/values";
 import { loadDeliveryNoteForEdit, updateDeliveryNote } from "../../services/deliveryNotes";
@@ -149,14 +149,14 @@ export function DeliveryNoteEditorDialog({ isOpen, deliveryNoteId, onClose, onSa
             )}
           </>
         )}
-        <DialogFooter>
+        <StickyDialogFooter>
           <Button variant="outline" onClick={onClose} disabled={saving}>
             Annuler
           </Button>
           <Button onClick={() => void save()} disabled={saving || loading || !client || lines.length === 0}>
             {saving ? "Enregistrement…" : "Enregistrer les modifications"}
           </Button>
-        </DialogFooter>
+        </StickyDialogFooter>
       </DialogContent>
     </Dialog>
   );

@@ -5,7 +5,7 @@ import { useEffect, useRef, useState } from "react";
 import { Plus } from "lucide-react";
 import { toLocalIsoDate } from "../../../data/dates";
 import { confirmAction } from "../../../host/confirmAction";
-import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Label, NativeSelect } from "../../../kit";
+import { Button, Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle, Label, NativeSelect, StickyDialogFooter } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { failureText } from "../../../treasury/values";
 import { checkStockShortfall, createDeliveryNote, createPartialDeliveryNote, type QuantityMap } from "../../services/deliveryNotes";
@@ -207,14 +207,14 @@ export function NewDeliveryNoteDialog({ isOpen, onClose, onCreated, stock, exitW
           </div>
         )}
 
-        <DialogFooter>
+        <StickyDialogFooter>
           <Button variant="outline" onClick={onClose} disabled={creating}>
             Annuler
           </Button>
           <Button onClick={() => void (mode === "from-bc" ? createFromSource() : createManual())} disabled={createDisabled}>
             {creating ? "Création..." : "Créer le BL"}
           </Button>
-        </DialogFooter>
+        </StickyDialogFooter>
       </DialogContent>
     </Dialog>
   );

@@ -11,12 +11,12 @@ import {
   Dialog,
   DialogContent,
   DialogDescription,
-  DialogFooter,
   DialogHeader,
   DialogTitle,
   Input,
   Label,
   RowSelectCell,
+  StickyDialogFooter,
   Table,
   TableBody,
   TableCell,
@@ -480,7 +480,7 @@ export function InvoiceEditorDialog({ isOpen, onClose, onSave, editId }: Invoice
           </div>
         )}
 
-        <DialogFooter>
+        <StickyDialogFooter>
           <Button variant="outline" onClick={onClose} disabled={creating}>
             Annuler
           </Button>
@@ -496,7 +496,7 @@ export function InvoiceEditorDialog({ isOpen, onClose, onSave, editId }: Invoice
               {saving ? "Enregistrement..." : editing ? "Enregistrer les modifications" : "Enregistrer la facture"}
             </Button>
           )}
-        </DialogFooter>
+        </StickyDialogFooter>
       </DialogContent>
     </Dialog>
   );

@@ -3,7 +3,7 @@
 import { useEffect, useState } from "react";
 import { Search } from "lucide-react";
 import { toLocalIsoDate } from "../../../data/dates";
-import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
+import { Button, Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle, Input, Label, StickyDialogFooter } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { failureText } from "../../../treasury/values";
 import { findQuotationForOrder } from "../../services/quotations";
@@ -227,14 +227,14 @@ export function SalesOrderEditorDialog({ isOpen, editId, onClose, onSave }: Sale
             <TotalsBox totals={totals} />
           </>
         )}
-        <DialogFooter>
+        <StickyDialogFooter>
           <Button variant="outline" onClick={onClose} disabled={saving}>
             Annuler
           </Button>
           <Button onClick={() => void save()} disabled={saving || loading}>
             {saving ? "Enregistrement..." : editing ? "Enregistrer les modifications" : "Enregistrer le BC"}
           </Button>
-        </DialogFooter>
+        </StickyDialogFooter>
       </DialogContent>
     </Dialog>
   );

@@ -3,7 +3,7 @@
 import { useEffect, useState } from "react";
 import { ArrowRight } from "lucide-react";
 import { toLocalIsoDate } from "../../../data/dates";
-import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
+import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label, StickyDialogFooter } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { failureText } from "../../../treasury/values";
 import { convertQuotationToSalesOrder, createQuotation, loadQuotationForEdit, updateQuotation } from "../../services/quotations";
@@ -189,14 +189,14 @@ export function QuotationEditorDialog({ isOpen, editId, onClose, onSave }: Quota
               <TotalsBox totals={totals} />
             </>
           )}
-          <DialogFooter>
+          <StickyDialogFooter>
             <Button variant="outline" onClick={onClose} disabled={saving}>
               Annuler
             </Button>
             <Button onClick={() => void save()} disabled={saving || loading}>
               {saving ? "Enregistrement..." : editing ? "Enregistrer les modifications" : "Enregistrer le devis"}
             </Button>
-          </DialogFooter>
+          </StickyDialogFooter>
         </DialogContent>
       </Dialog>
 
