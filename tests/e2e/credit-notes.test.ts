@@ -46,7 +46,7 @@ beforeAll(async () => {
 afterAll(() => journey?.stop());
 
 it("makes, refunds, attaches, edits and deletes credit notes with stock and balances right", async () => {
-  const { page, errors, alerts } = await openJourneyPage(journey, "/__test/credit-notes.html");
+  const { page, errors, messages } = await openJourneyPage(journey, "/__test/credit-notes.html");
   const { violations, rows } = pageChecks(page);
   const { answer, lastDialog } = journey;
   const stock = async (name: string) => (await rows(`SELECT stock FROM products WHERE name = '${name}'`))[0].stock;
@@ -178,7 +178,7 @@ it("makes, refunds, attaches, edits and deletes credit notes with stock and bala
 
   answer(...confirmAnswers(true));
   await betaRow.getByRole("button", { name: "Supprimer" }).click();
-  await expect.poll(() => alerts.at(-1)).toBe("Facture d'avoir supprimée avec succès");
+  await expect.poll(() => messages().at(-1)).toBe("Facture d'avoir supprimée avec succès");
   expect(lastDialog()).toMatchObject({
     dialog: "confirm",
     message: "Voulez-vous vraiment supprimer cette facture d'avoir ?",

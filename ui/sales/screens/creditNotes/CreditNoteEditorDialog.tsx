@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from "react";
 import { AlertTriangle, FileText, Search } from "lucide-react";
 import { toLocalIsoDate } from "../../../data/dates";
 import { exceeds, formatAmount } from "../../../data/money";
+import { message as showMessage } from "../../../host/dialog";
 import {
   Button,
   Dialog,
@@ -90,7 +91,7 @@ export function CreditNoteEditorDialog({ isOpen, onClose, onSaved, editId }: Cre
     let current = true;
     const refuse = (message: string) => {
       if (!current) return;
-      window.alert(message);
+      void showMessage(message);
       onClose();
     };
     setLoading(true);
