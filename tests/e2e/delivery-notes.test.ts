@@ -11,8 +11,12 @@ import { confirmAnswers, openJourneyPage, pageChecks, startJourney, type Journey
 let journey: Journey;
 let vis: number;
 
-// The titles of the host dialogs raised so far.
-const dialogTitles = (): string[] => journey.dialogs().map((record) => String(record.title));
+// The titles of the host's questions raised so far (its message boxes only inform).
+const dialogTitles = (): string[] =>
+  journey
+    .dialogs()
+    .filter((record) => record.dialog !== "message")
+    .map((record) => String(record.title));
 
 beforeAll(async () => {
   journey = await startJourney("tests/e2e/pages/sales.tsx");
