@@ -69,6 +69,9 @@ const importOrder = [
   ...tops.flatMap((name) => floorRules([name], [...tops.filter((other) => other !== name), "app"])),
 ];
 
+const browserBoxes = ["alert", "confirm", "prompt"];
+const browserBoxMessage = "Use the host's dialogs (ui/host/dialog.ts: message, confirm, ask) or confirmAction, not the browser's own box.";
+
 export default tseslint.config(
   { ignores: ["dist", "node_modules", "build*"] },
   {
@@ -89,6 +92,22 @@ export default tseslint.config(
     rules: {
       "@typescript-eslint/no-floating-promises": "error",
       "@typescript-eslint/no-misused-promises": "error",
+    },
+  },
+  // Messages and questions go through the host's dialogs (ui/host/dialog.ts): the native box in the
+  // window, the kit's box in the page in browser mode, titled and worded like the others. The
+  // browser's own alert, confirm and prompt boxes are none of these: they freeze the page, carry the
+  // browser's look and title, and nobody can answer them in browser mode.
+  {
+    files: ["ui/**/*.{ts,tsx}"],
+    rules: {
+      "no-restricted-globals": ["error", ...browserBoxes.map((name) => ({ name, message: browserBoxMessage }))],
+      "no-restricted-properties": [
+        "error",
+        ...["window", "globalThis", "self"].flatMap((object) =>
+          browserBoxes.map((property) => ({ object, property, message: browserBoxMessage })),
+        ),
+      ],
     },
   },
   ...importOrder,

@@ -15,7 +15,7 @@ const validationMessage = (page: Page, selector: string) =>
   page.locator(selector).evaluate((input) => (input as HTMLInputElement).validationMessage);
 
 it("creates, edits, searches, picks, shows and removes clients", async () => {
-  const { page, errors, alerts } = await openJourneyPage(journey, "/__test/clients.html");
+  const { page, errors, messages } = await openJourneyPage(journey, "/__test/clients.html");
   await page.getByText("Gestion des clients").waitFor();
   await page.getByText("Aucun client enregistré").waitFor();
 
@@ -58,7 +58,7 @@ it("creates, edits, searches, picks, shows and removes clients", async () => {
   await page.fill("#quick-client-societe", "   ");
   await page.fill("#quick-client-nom", "Sami");
   await page.getByRole("button", { name: "Créer & Sélectionner" }).click();
-  await expect.poll(() => alerts).toEqual(["Le nom ou raison sociale et le gérant sont obligatoires"]);
+  await expect.poll(messages).toEqual(["Le nom ou raison sociale et le gérant sont obligatoires"]);
   await page.fill("#quick-client-societe", " Olivier Sud ");
   await page.fill("#quick-client-num_tel", "98 000 777");
   await page.getByRole("button", { name: "Créer & Sélectionner" }).click();

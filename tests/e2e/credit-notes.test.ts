@@ -46,9 +46,9 @@ beforeAll(async () => {
 afterAll(() => journey?.stop());
 
 it("makes, refunds, attaches, edits and deletes credit notes with stock and balances right", async () => {
-  const { page, errors, alerts } = await openJourneyPage(journey, "/__test/credit-notes.html");
+  const { page, errors, messages } = await openJourneyPage(journey, "/__test/credit-notes.html");
   const { violations, rows } = pageChecks(page);
-  const { answer, lastDialog } = journey;
+  const { answer } = journey;
   const stock = async (name: string) => (await rows(`SELECT stock FROM products WHERE name = '${name}'`))[0].stock;
   const footer = page.getByTestId("credit-notes-footer");
   await page.getByRole("heading", { name: "Facture d'Avoir" }).waitFor();
@@ -178,8 +178,8 @@ it("makes, refunds, attaches, edits and deletes credit notes with stock and bala
 
   answer(...confirmAnswers(true));
   await betaRow.getByRole("button", { name: "Supprimer" }).click();
-  await expect.poll(() => alerts.at(-1)).toBe("Facture d'avoir supprimée avec succès");
-  expect(lastDialog()).toMatchObject({
+  await expect.poll(() => messages().at(-1)).toBe("Facture d'avoir supprimée avec succès");
+  expect(journey.dialogs().at(-2)).toMatchObject({
     dialog: "confirm",
     message: "Voulez-vous vraiment supprimer cette facture d'avoir ?",
     title: "Confirmation",

@@ -11,8 +11,12 @@ import { confirmAnswers, openJourneyPage, pageChecks, startJourney, type Journey
 let journey: Journey;
 let vis: number;
 
-// The titles of the host dialogs raised so far.
-const dialogTitles = (): string[] => journey.dialogs().map((record) => String(record.title));
+// The titles of the host's questions raised so far (its message boxes only inform).
+const dialogTitles = (): string[] =>
+  journey
+    .dialogs()
+    .filter((record) => record.dialog !== "message")
+    .map((record) => String(record.title));
 
 beforeAll(async () => {
   journey = await startJourney("tests/e2e/pages/sales.tsx");
@@ -42,10 +46,10 @@ beforeAll(async () => {
 afterAll(() => journey?.stop());
 
 async function start() {
-  const { page, alerts, errors } = await openJourneyPage(journey, "/__test/sales.html");
+  const { page, messages, errors } = await openJourneyPage(journey, "/__test/sales.html");
   await unlockApp(page);
   await openDeliveryNotes(page);
-  return { page, alerts, errors, ...pageChecks(page) };
+  return { page, messages, errors, ...pageChecks(page) };
 }
 
 async function openDeliveryNotes(page: Page) {
@@ -97,7 +101,7 @@ async function manualNote(page: Page, article: string, quantity: string): Promis
 const noteRow = (page: Page, number: string) => page.getByRole("row", { name: new RegExp(number) });
 
 it("delivers orders and quotations, makes manual notes, invoices, edits and deletes", async () => {
-  const { page, alerts, errors, rows, stockViolations } = await start();
+  const { page, messages, errors, rows, stockViolations } = await start();
   await page.getByText("Aucun bon de livraison trouvé").waitFor();
 
   // The order of 5 found by its suffix: 2, then 3, then nothing left.
@@ -107,15 +111,15 @@ it("delivers orders and quotations, makes manual notes, invoices, edits and dele
   const quantity = dialog.getByRole("textbox", { name: "Qté à livrer maintenant : Vis" });
   await quantity.fill("1.5");
   await dialog.getByRole("button", { name: "Créer le BL" }).click();
-  await expect.poll(() => alerts.at(-1)).toBe("Quantité invalide pour « Vis » : utilisez un entier positif.");
+  await expect.poll(() => messages().at(-1)).toBe("Quantité invalide pour « Vis » : utilisez un entier positif.");
   await quantity.fill("6");
   await dialog.getByRole("button", { name: "Créer le BL" }).click();
-  await expect.poll(() => alerts.at(-1)).toBe("Quantité trop élevée pour « Vis » (max. reste à livrer : 5).");
+  await expect.poll(() => messages().at(-1)).toBe("Quantité trop élevée pour « Vis » (max. reste à livrer : 5).");
   expect(await rows("SELECT id FROM delivery_notes")).toEqual([]);
   await quantity.fill("2");
   await dialog.getByRole("button", { name: "Créer le BL" }).click();
   await dialog.waitFor({ state: "detached" });
-  expect(alerts.at(-1)).toBe("Bon de livraison créé avec succès");
+  await expect.poll(() => messages().at(-1)).toBe("Bon de livraison créé avec succès");
   await noteRow(page, "BL-00001").waitFor();
 
   dialog = await openNewNote(page);
@@ -179,7 +183,7 @@ it("delivers orders and quotations, makes manual notes, invoices, edits and dele
   }, [firstButton, secondButton]);
   await noteRow(page, "BL-00002").getByText("Facture créée").waitFor();
   await first.getByText("Facture créée").waitFor();
-  await expect.poll(() => alerts.filter((text) => text === "succès de création de facture").length).toBe(2);
+  await expect.poll(() => messages().filter((text) => text === "succès de création de facture").length).toBe(2);
   expect(await rows("SELECT document_number, sales_order_id FROM invoices")).toEqual([{ document_number: "FC-00001", sales_order_id: 1 }]);
   expect(await rows("SELECT last_number FROM fc_document_counter")).toEqual([{ last_number: 1 }]);
 
@@ -196,7 +200,7 @@ it("delivers orders and quotations, makes manual notes, invoices, edits and dele
   journey.answer(...confirmAnswers(true));
   await noteRow(page, "BL-00003").getByRole("button", { name: "Supprimer" }).click();
   await noteRow(page, "BL-00003").waitFor({ state: "detached" });
-  expect(alerts.at(-1)).toBe("Bon de livraison supprimé avec succès");
+  await expect.poll(() => messages().at(-1)).toBe("Bon de livraison supprimé avec succès");
   expect(await rows("SELECT stock FROM products WHERE id = ?", [vis])).toEqual([{ stock: 15 }]);
   expect(await stockViolations()).toEqual([]);
   await page.getByText("3 bon(s) de livraison trouvé(s)").waitFor();

@@ -27,7 +27,7 @@ beforeAll(async () => {
 afterAll(() => journey?.stop());
 
 it("records, edits, deletes and exports expenses, guarded by the access and the invoice's rest", async () => {
-  const { page, errors, alerts } = await openJourneyPage(journey, "/__test/depenses.html");
+  const { page, errors, messages } = await openJourneyPage(journey, "/__test/depenses.html");
   const { treasuryViolations: violations, rows } = pageChecks(page);
   const { answer, lastDialog, folder } = journey;
   const footer = page.getByTestId("expenses-footer");
@@ -69,7 +69,7 @@ it("records, edits, deletes and exports expenses, guarded by the access and the 
   await page.selectOption("#dep-account", { label: "Compte principal — BIAT" });
   expect(await page.inputValue("#dep-ccb")).toBe("0811");
   await dialog.getByRole("button", { name: "Enregistrer" }).click();
-  await expect.poll(() => alerts.at(-1)).toBe(
+  await expect.poll(() => messages().at(-1)).toBe(
     "Pour ce mode de paiement, le compte bancaire, le CCB, la référence et l'échéance sont obligatoires.",
   );
   expect(await rows("SELECT COUNT(*) AS n FROM depenses")).toEqual([{ n: 2 }]);
@@ -93,7 +93,7 @@ it("records, edits, deletes and exports expenses, guarded by the access and the 
   await supplierRow.getByRole("button", { name: "Modifier" }).click();
   await page.fill("#edit-dep-montant", "1200");
   await edit.getByRole("button", { name: "Enregistrer" }).click();
-  await expect.poll(() => alerts.at(-1)).toBe("Montant trop élevé : reste à payer 1000.000 TND.");
+  await expect.poll(() => messages().at(-1)).toBe("Montant trop élevé : reste à payer 700.000 TND.");
   await edit.getByRole("button", { name: "Annuler" }).click();
   expect(await rows("SELECT paid_amount FROM supplier_invoices")).toEqual([{ paid_amount: 300 }]);
   expect(await rows("SELECT montant_ttc FROM depenses WHERE supplier_invoice_id IS NOT NULL")).toEqual([{ montant_ttc: 300 }]);

@@ -78,7 +78,7 @@ async function chooseClient(page: Page, field: string, name: string) {
 }
 
 it("makes, pays, inspects and deletes invoices", async () => {
-  const { page, alerts } = await openJourneyPage(journey, "/__test/invoices.html");
+  const { page, messages } = await openJourneyPage(journey, "/__test/invoices.html");
   const { rows } = pageChecks(page);
   await page.getByRole("heading", { name: "Factures Clients" }).waitFor();
   await page.getByRole("row", { name: /FC-00001/ }).waitFor();
@@ -179,10 +179,11 @@ it("makes, pays, inspects and deletes invoices", async () => {
 
   // With the grant: a credit note keeps its invoice; an unpaid invoice goes.
   await page.click("#grant");
-  journey.answer(...confirmAnswers(true, true));
+  journey.answer(...confirmAnswers(true));
   await page.getByRole("row", { name: /FC-00001/ }).getByRole("button", { name: "Supprimer cette facture" }).click();
-  await expect.poll(() => alerts.at(-1)).toBe("Suppression interdite : une facture d'avoir existe pour cette facture.");
+  await expect.poll(() => messages().at(-1)).toBe("Suppression interdite : une facture d'avoir existe pour cette facture.");
   expect(await page.getByRole("row", { name: /FC-00003/ }).getByRole("button", { name: "Supprimer cette facture" }).count()).toBe(0);
+  journey.answer(...confirmAnswers(true));
   await page.getByRole("row", { name: /FC-00002/ }).getByRole("button", { name: "Supprimer cette facture" }).click();
   await page.getByRole("row", { name: /FC-00002/ }).waitFor({ state: "detached" });
 });

@@ -5,7 +5,7 @@ import { openJourneyPage, pageChecks, startJourney, type Journey } from "../supp
 let journey: Journey;
 let page: Page;
 let errors: string[];
-let alerts: string[];
+let messages: () => string[];
 
 // The page's own hook.
 interface PortfolioHooks {
@@ -44,7 +44,7 @@ beforeAll(async () => {
     bank: "STB",
     dueDate: "2024-04-01",
   });
-  ({ page, errors, alerts } = await openJourneyPage(journey, "/__test/portfolio.html"));
+  ({ page, errors, messages } = await openJourneyPage(journey, "/__test/portfolio.html"));
 });
 
 afterAll(() => journey?.stop());
@@ -58,9 +58,11 @@ const show = async (view: string, heading: string) => {
 };
 const instrumentRow = (reference: string) => page.getByRole("row").filter({ hasText: reference });
 const invoiceStatus = async () => (await rows("SELECT status FROM invoices"))[0].status;
-const nextAlert = async () => {
-  await expect.poll(() => alerts.length).toBeGreaterThan(0);
-  return alerts.shift();
+// The page's messages are read once each, in order.
+let messagesRead = 0;
+const nextMessage = async () => {
+  await expect.poll(() => messages().length).toBeGreaterThan(messagesRead);
+  return messages()[messagesRead++];
 };
 const pickToday = async (selector: string) => {
   await page.locator(selector).click();
@@ -73,7 +75,7 @@ it("takes an invoice's cheque to the bank, back unpaid, and settles it in cash",
   const row = instrumentRow("CH-1");
   await row.getByRole("button", { name: "Vers banque" }).click();
   await page.getByRole("dialog").getByRole("button", { name: "Confirmer" }).click();
-  expect(await nextAlert()).toBe("Choisissez un compte bancaire.");
+  expect(await nextMessage()).toBe("Choisissez un compte bancaire.");
   expect(await rows("SELECT status FROM portefeuille_items")).toEqual([{ status: "en_portefeuille" }]);
   await page.selectOption("#deposit-account", { label: "Compte A — BIAT" });
   await page.getByRole("dialog").getByRole("button", { name: "Confirmer" }).click();
@@ -141,7 +143,7 @@ it("records an opening cheque, takes it to unpaid, refuses its settlement and wr
   await show("impayes", "Impayés");
   await row.getByRole("button", { name: "Apurer" }).click();
   await page.getByRole("button", { name: "Confirmer l'apurement" }).click();
-  expect(await nextAlert()).toBe("Impossible de créer l'opération d'apurement.");
+  expect(await nextMessage()).toBe("Impossible de créer l'opération d'apurement.");
   // The refused settlement is also logged; the last scenario expects no other error.
   expect(errors.splice(0)).toEqual([expect.stringContaining("Impossible de créer l'opération d'apurement.")]);
   await row.waitFor();
@@ -213,7 +215,7 @@ it("deletes a cashed item with a warning and its movement", async () => {
 
   await page.click("#revoke");
   expect(await page.getByRole("columnheader", { name: "Actions" }).count()).toBe(0);
-  expect(alerts).toEqual([]);
+  expect(messages().length).toBe(messagesRead);
   expect(errors).toEqual([]);
 });
 });

@@ -16,15 +16,18 @@ beforeAll(async () => {
 
 afterAll(() => journey?.stop());
 
-/** The test page in a fresh app window, its checks, and the alerts it showed (each accepted). */
+// The host dialogs that asked something (a message box only informs).
+const questions = () => journey.dialogs().filter((record) => record.dialog !== "message");
+
+/** The test page in a fresh app window, its checks, and the messages it showed. */
 async function openPurchasingPage() {
-  const { page, errors, alerts } = await openJourneyPage(journey, "/__test/purchasing.html");
+  const { page, errors, messages } = await openJourneyPage(journey, "/__test/purchasing.html");
   const { rows, execute, stockViolations } = pageChecks(page);
-  return { page, errors, alerts, violations: stockViolations, rows, execute };
+  return { page, errors, messages, violations: stockViolations, rows, execute };
 }
 
 it("keeps suppliers, and enters, stocks, pays and deletes their invoices", async () => {
-  const { page, errors, alerts, violations, rows, execute } = await openPurchasingPage();
+  const { page, errors, messages, violations, rows, execute } = await openPurchasingPage();
   await page.getByRole("heading", { name: "Gestion des fournisseurs" }).waitFor();
   await execute("INSERT INTO products (name, buy_price, sell_price, stock) VALUES ('Vis inox', 2, 3, 0)");
   await page.click("#grant");
@@ -38,7 +41,7 @@ it("keeps suppliers, and enters, stocks, pays and deletes their invoices", async
   await page.fill("#supplier-address", "Rue 1, Tunis");
   await page.fill("#supplier-portable", "71000000");
   await form.getByRole("button", { name: "Enregistrer" }).click();
-  await expect.poll(() => alerts.at(-1)).toBe("CIN invalide : 8 chiffres exactement.");
+  await expect.poll(() => messages().at(-1)).toBe("CIN invalide : 8 chiffres exactement.");
   expect(await rows("SELECT id FROM fournisseurs WHERE societe LIKE 'Sté Nour%'")).toEqual([]);
 
   // As a matricule fiscal typed in lower case it is stored upper-cased; then the name is edited.
@@ -101,7 +104,7 @@ it("keeps suppliers, and enters, stocks, pays and deletes their invoices", async
   expect(await stock()).toBe(5);
   const second = page.getByRole("row", { name: /FAC-200/ });
   const dialog = await pay(second, "1000");
-  await expect.poll(() => alerts.at(-1)).toBe("Montant supérieur au reste à payer.");
+  await expect.poll(() => messages().at(-1)).toBe("Montant supérieur au reste à payer.");
   await dialog.getByRole("button", { name: "Annuler" }).click();
   journey.answer(...confirmAnswers(true));
   await second.getByRole("button", { name: "Supprimer cette facture fournisseur" }).click();
@@ -143,14 +146,14 @@ async function addNutLine(page: Page, dialog: Locator, quantity: string) {
 }
 
 it("orders: refused without reference, created, status changed, edited and deleted", async () => {
-  const { page, alerts, rows } = await openPurchasingPage();
+  const { page, messages, rows } = await openPurchasingPage();
   await page.click("#show-orders");
   await page.getByRole("heading", { name: "Bon de commande fournisseur" }).waitFor();
 
   await page.getByRole("button", { name: "Nouveau bon de commande" }).click();
   const dialog = await fillDocument(page, "Nouveau bon de commande fournisseur", "", "4");
   await dialog.getByRole("button", { name: "Enregistrer le bon de commande" }).click();
-  await expect.poll(() => alerts.at(-1)).toBe("Saisissez la référence du bon de commande fournisseur.");
+  await expect.poll(() => messages().at(-1)).toBe("Saisissez la référence du bon de commande fournisseur.");
   expect(await rows("SELECT COUNT(*) AS n FROM supplier_purchase_orders")).toEqual([{ n: 0 }]);
   await page.fill("#supplier-doc-reference", "BCF-001");
   await dialog.getByRole("button", { name: "Enregistrer le bon de commande" }).click();
@@ -187,7 +190,7 @@ it("orders: refused without reference, created, status changed, edited and delet
 });
 
 it("receipts: saved into stock, edited, deleted, two turned into the prefilled invoice", async () => {
-  const { page, alerts, rows, violations, execute } = await openPurchasingPage();
+  const { page, messages, rows, violations, execute } = await openPurchasingPage();
   await page.click("#show-receipts");
   await page.getByRole("heading", { name: "Bon de réception" }).waitFor();
   const stock = async () => (await rows("SELECT stock FROM products WHERE name = 'Écrou M8'"))[0].stock;
@@ -235,15 +238,15 @@ it("receipts: saved into stock, edited, deleted, two turned into the prefilled i
   await invoice.waitFor();
   await expect.poll(() => page.inputValue("#supplier-doc-notes")).toBe("Issue des bons de réception : BR-1, BR-2");
   await page.fill("#supplier-doc-reference", "FAC-77");
-  const asked = journey.dialogs().length;
+  const asked = questions().length;
   await invoice.getByRole("button", { name: "Enregistrer la facture" }).click();
   await invoice.waitFor({ state: "detached" });
   await expect.poll(() => page.getByRole("row", { name: /BR-1/ }).innerText()).toMatch(/Transformé\s+FAC-77/);
   expect(await page.getByRole("row", { name: /BR-2/ }).innerText()).toMatch(/Transformé\s+FAC-77/);
   expect(await page.getByRole("row", { name: /BR-1/ }).getByRole("button", { name: "Modifier" }).count()).toBe(0);
-  expect(journey.dialogs().length).toBe(asked);
+  expect(questions().length).toBe(asked);
   expect(await stock()).toBe(5);
-  expect(alerts).toEqual([]);
+  expect(messages()).toEqual([]);
 
   // The invoice keeps its receipts' supplier: another one is refused with the creation's message.
   await execute("INSERT INTO fournisseurs (societe, is_active) VALUES ('Sté Badr', 1)");
@@ -253,8 +256,8 @@ it("receipts: saved into stock, edited, deleted, two turned into the prefilled i
   await expect.poll(() => page.inputValue("#supplier-doc-reference")).toBe("FAC-77");
   await page.selectOption("#supplier-doc-supplier", { label: "Sté Badr" });
   await edited.getByRole("button", { name: "Enregistrer les modifications" }).click();
-  await expect.poll(() => alerts.at(-1)).toBe("Tous les bons de réception doivent appartenir au fournisseur de la facture.");
-  expect(journey.dialogs().length).toBe(asked);
+  await expect.poll(() => messages().at(-1)).toBe("Tous les bons de réception doivent appartenir au fournisseur de la facture.");
+  expect(questions().length).toBe(asked);
 
   // A line added to it gets the stock question; "Oui" enters the 4 added units, not the received ones again.
   await page.selectOption("#supplier-doc-supplier", { label: "Sté Amal" });
@@ -272,5 +275,5 @@ it("receipts: saved into stock, edited, deleted, two turned into the prefilled i
   await page.click("#show-receipts");
   await expect.poll(() => page.getByRole("row", { name: /BR-2/ }).innerText()).toMatch(/Sté Amal[\s\S]*Transformé\s+FAC-77/);
   expect(await violations()).toEqual([]);
-  expect(alerts).toHaveLength(1);
+  expect(messages()).toHaveLength(1);
 });

@@ -50,7 +50,7 @@ async function fillLine(page: Page, fields: { partie?: string; libelle?: string;
 }
 
 it("cash statement: manual lines added, changed and deleted with the summary following; export failures shown", async () => {
-  const { page, errors, alerts, violations, rows, summary } = await openStatement("/__test/releve-caisse.html");
+  const { page, errors, messages, violations, rows, summary } = await openStatement("/__test/releve-caisse.html");
   const { answer, lastDialog, folder } = journey;
   await page.getByRole("heading", { name: "Relevé de caisse" }).waitFor();
   await page.getByRole("row", { name: /Ali\s+Vente/ }).waitFor();
@@ -105,15 +105,15 @@ it("cash statement: manual lines added, changed and deleted with the summary fol
   const exporting = page.getByRole("dialog", { name: "Exporter vers Excel" });
   answer({ dialog: "save", answer: join(folder, "missing", "relevé.xlsx") });
   await exporting.getByRole("button", { name: "Exporter" }).click();
-  await expect.poll(() => alerts.length, { timeout: 15_000 }).toBe(1);
-  expect(alerts[0]).toMatch(/^Erreur lors de l'export : \S/);
-  expect(alerts[0]).not.toContain("undefined");
+  await expect.poll(() => messages().length, { timeout: 15_000 }).toBe(1);
+  expect(messages()[0]).toMatch(/^Erreur lors de l'export : \S/);
+  expect(messages()[0]).not.toContain("undefined");
   const dialogsBefore = dialogCount();
   answer({ dialog: "save", answer: null });
   await exporting.getByRole("button", { name: "Exporter" }).click();
   await expect.poll(dialogCount, { timeout: 15_000 }).toBe(dialogsBefore + 1);
   await exporting.getByRole("button", { name: "Exporter" }).waitFor();
-  expect(alerts.length).toBe(1);
+  expect(messages().length).toBe(1);
   const chosen = join(folder, "caisse.xlsx");
   answer({ dialog: "save", answer: chosen });
   await exporting.getByRole("button", { name: "Exporter" }).click();
@@ -127,12 +127,12 @@ it("cash statement: manual lines added, changed and deleted with the summary fol
   await page.getByRole("button", { name: "Mois suivant" }).click();
   await page.locator("[role=gridcell] button", { hasText: /^15$/ }).click();
   await exporting.getByRole("button", { name: "Exporter" }).click();
-  await expect.poll(() => alerts.at(-1)).toBe("La date de début doit être antérieure ou égale à la date de fin.");
+  await expect.poll(() => messages().at(-1)).toBe("La date de début doit être antérieure ou égale à la date de fin.");
   expect(errors.filter((text) => !text.includes("Statement export failed"))).toEqual([]);
 });
 
 it("account statement: nothing without an account, then the chosen account's lines and new lines on it", async () => {
-  const { page, errors, alerts, rows, summary } = await openStatement("/__test/releve-ccb.html");
+  const { page, errors, messages, rows, summary } = await openStatement("/__test/releve-ccb.html");
   await page.getByText("Choisissez un compte bancaire pour afficher le relevé.").waitFor();
   expect(await summary.count()).toBe(0);
   expect(await page.getByText("Chargement…").count()).toBe(0);
@@ -149,7 +149,7 @@ it("account statement: nothing without an account, then the chosen account's lin
 
   await page.getByRole("button", { name: "Exporter vers Excel" }).click();
   await page.getByRole("dialog", { name: "Exporter vers Excel" }).getByRole("button", { name: "Exporter" }).click();
-  await expect.poll(() => alerts.at(-1)).toBe("Veuillez sélectionner un compte bancaire (CCB) avant l'export.");
+  await expect.poll(() => messages().at(-1)).toBe("Veuillez sélectionner un compte bancaire (CCB) avant l'export.");
   await page.getByRole("dialog", { name: "Exporter vers Excel" }).getByRole("button", { name: "Annuler" }).click();
 
   await page.selectOption("#releve-ccb-account", { label: "BIAT — Compte A" });

@@ -21,9 +21,9 @@ beforeAll(async () => {
 afterAll(() => journey?.stop());
 
 async function start() {
-  const { page, alerts, errors } = await openJourneyPage(journey, "/__test/sales.html");
+  const { page, messages, errors } = await openJourneyPage(journey, "/__test/sales.html");
   await unlockApp(page);
-  return { page, alerts, errors, ...pageChecks(page) };
+  return { page, messages, errors, ...pageChecks(page) };
 }
 
 async function openView(page: Page, label: string, heading: string) {
@@ -44,6 +44,16 @@ async function grantAccess(page: Page) {
   await page.getByRole("dialog").getByRole("button", { name: "Confirmer" }).click();
   await page.getByRole("dialog").waitFor({ state: "detached" });
 }
+
+// The element lies inside the window and nothing covers its centre: the user sees it without
+// scrolling anything.
+const seenWithoutScrolling = (locator: Locator) =>
+  locator.evaluate((element) => {
+    const box = element.getBoundingClientRect();
+    if (box.top < 0 || box.left < 0 || box.bottom > window.innerHeight || box.right > window.innerWidth) return false;
+    const shown = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+    return shown !== null && element.contains(shown);
+  });
 
 async function chooseClient(page: Page, editor: Locator) {
   await editor.getByRole("button", { name: "Cliquer pour choisir un client…" }).click();
@@ -76,14 +86,14 @@ async function newQuotation(page: Page, button: "Oui, convertir" | "Non, plus ta
   await question.getByRole("button", { name: button }).click();
   if (button === "Oui, convertir") {
     const success = page.getByRole("dialog", { name: "✓ Succès" });
-    await success.getByText("bon de commande crée avec succès").waitFor();
+    await success.getByText("bon de commande créé avec succès").waitFor();
     await success.getByRole("button", { name: "Fermer" }).click();
   }
   await question.waitFor({ state: "detached" });
 }
 
 it("writes, converts, rejects and deletes quotations", async () => {
-  const { page, alerts, errors, rows } = await start();
+  const { page, messages, errors, rows } = await start();
   await openView(page, "Devis", "Devis");
 
   await newQuotation(page, "Oui, convertir");
@@ -105,7 +115,16 @@ it("writes, converts, rejects and deletes quotations", async () => {
   await page.getByTestId("picker-row").filter({ hasText: "Vis" }).dblclick();
   await page.fill("#quotation-quantity", "");
   await editor.getByRole("button", { name: "Ajouter", exact: true }).click();
-  expect(alerts.at(-1)).toBe("Veuillez sélectionner un article et une quantité valide");
+  await expect.poll(() => messages().at(-1)).toBe("Veuillez sélectionner un article et une quantité valide");
+
+  // On a 1366×768 screen, with three lines, the editor's actions stay in view.
+  await page.setViewportSize({ width: 1366, height: 768 });
+  for (const quantity of ["1", "2", "3"]) {
+    await page.fill("#quotation-quantity", quantity);
+    await editor.getByRole("button", { name: "Ajouter", exact: true }).click();
+  }
+  await editor.getByRole("button", { name: "Retirer la ligne" }).nth(2).waitFor();
+  for (const name of ["Enregistrer le devis", "Annuler"]) expect(await seenWithoutScrolling(editor.getByRole("button", { name })), name).toBe(true);
   await editor.getByRole("button", { name: "Annuler" }).click();
 
   await newQuotation(page, "Non, plus tard");
@@ -130,7 +149,7 @@ it("writes, converts, rejects and deletes quotations", async () => {
 });
 
 it("makes an order from a quotation, takes advances, delivers it and keeps a delivered order's lines", async () => {
-  const { page, alerts, errors, rows, execute, stockViolations } = await start();
+  const { page, messages, errors, rows, execute, stockViolations } = await start();
   await openView(page, "Bon de commande", "Bons de Commande");
 
   // Through the lookup: the already ordered quotation is refused, the rejected one imported.
@@ -182,7 +201,7 @@ it("makes an order from a quotation, takes advances, delivers it and keeps a del
   journey.answer(...confirmAnswers(true));
   await order.getByRole("button", { name: "Créer BL" }).click();
   await order.getByText("Confirmé / Livré").waitFor();
-  expect(alerts.at(-1)).toBe("Bon de livraison créé avec succès");
+  await expect.poll(() => messages().at(-1)).toBe("Bon de livraison créé avec succès");
   expect(await rows("SELECT stock FROM products")).toEqual([{ stock: -1 }]);
   expect(await stockViolations()).toEqual([]);
 
@@ -198,7 +217,7 @@ it("makes an order from a quotation, takes advances, delivers it and keeps a del
   // The database's refusal is shown as it came, and the editor keeps what was typed.
   await execute("CREATE TRIGGER refused_order BEFORE UPDATE ON sales_orders BEGIN SELECT RAISE(ABORT, 'écriture refusée par la base'); END");
   await edit.getByRole("button", { name: "Enregistrer les modifications" }).click();
-  await expect.poll(() => alerts.at(-1)).toContain("écriture refusée par la base");
+  await expect.poll(() => messages().at(-1)).toContain("écriture refusée par la base");
   await execute("DROP TRIGGER refused_order");
   expect(await page.inputValue("#order-notes")).toBe("Livré en une fois");
   await edit.getByRole("button", { name: "Enregistrer les modifications" }).click();
@@ -221,7 +240,7 @@ it("makes an order from a quotation, takes advances, delivers it and keeps a del
   await execute("INSERT INTO delivery_notes (document_number, client_id, sales_order_id, date) VALUES ('BL-T', 1, 2, '2026-01-05')");
   journey.answer(...confirmAnswers(true));
   await other.getByRole("button", { name: "Supprimer ce bon de commande" }).click();
-  await expect.poll(() => alerts.at(-1)).toBe("Suppression interdite : un bon de livraison existe pour ce bon de commande.");
+  await expect.poll(() => messages().at(-1)).toBe("Suppression interdite : un bon de livraison existe pour ce bon de commande.");
   await execute("DELETE FROM delivery_notes WHERE document_number = 'BL-T'");
   journey.answer(...confirmAnswers(true));
   await other.getByRole("button", { name: "Supprimer ce bon de commande" }).click();

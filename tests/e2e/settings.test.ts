@@ -21,7 +21,7 @@ beforeAll(async () => {
 afterAll(() => journey?.stop());
 
 it("edits and saves the settings, bank accounts, a counter and a protection", async () => {
-  const { page, errors, alerts } = await openJourneyPage(journey, "/__test/settings.html");
+  const { page, errors, messages } = await openJourneyPage(journey, "/__test/settings.html");
   const { answer } = journey;
   await page.getByRole("heading", { name: "Paramètres", exact: true }).waitFor();
 
@@ -109,6 +109,6 @@ it("edits and saves the settings, bank accounts, a counter and a protection", as
   await page.getByRole("dialog").waitFor({ state: "detached" });
   expect(await startup.getAttribute("aria-checked")).toBe("false");
 
-  expect(alerts).toEqual([]);
+  expect(messages()).toEqual([]);
   expect(errors).toEqual([]);
 });

@@ -16,16 +16,16 @@ beforeAll(async () => {
 
 afterAll(() => journey?.stop());
 
-// Fills the employee dialog's fields and saves; answers the text of the alert it raised (the
-// journey's page accepts it), or null once the dialog has closed without one.
-async function saveEmployee({ page, alerts }: JourneyPage, fields: Record<string, string>): Promise<string | null> {
+// Fills the employee dialog's fields and saves; answers the text of the message it showed, or null
+// once the dialog has closed without one.
+async function saveEmployee({ page, messages }: JourneyPage, fields: Record<string, string>): Promise<string | null> {
   for (const [id, value] of Object.entries(fields)) await page.fill(`#employee-${id}`, value);
-  const before = alerts.length;
+  const before = messages().length;
   await page.getByRole("dialog").getByRole("button", { name: "Enregistrer" }).click();
   await expect
-    .poll(async () => alerts.length > before || (await page.getByRole("dialog").count()) === 0, { timeout: 30_000 })
+    .poll(async () => messages().length > before || (await page.getByRole("dialog").count()) === 0, { timeout: 30_000 })
     .toBe(true);
-  return alerts.length > before ? alerts[before] : null;
+  return messages().length > before ? messages()[before] : null;
 }
 
 it("registers and edits an employee, records presence and pays a salary in cash", async () => {

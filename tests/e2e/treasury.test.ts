@@ -27,10 +27,11 @@ afterAll(() => journey?.stop());
 
 let page: Page;
 let errors: string[];
+let messages: () => string[];
 
 // Each journey starts from an empty treasury: cash 300.000, the account 1200.000.
 async function open(path: string): Promise<void> {
-  ({ page, errors } = await openJourneyPage(journey, path));
+  ({ page, errors, messages } = await openJourneyPage(journey, path));
   await page.locator("#grant").waitFor();
   const { execute } = pageChecks(page);
   for (const table of ["caisse_movements", "bank_account_movements", "portefeuille_items", "recettes", "treasury_transfers"]) {
@@ -50,9 +51,6 @@ const checks = () => {
     balances: () => page.evaluate((id) => (window as unknown as TreasuryHooks).balances(id), accountId),
   };
 };
-
-// The next browser alert's message (the journey's page accepts it).
-const nextAlert = () => new Promise<string>((resolve) => page.once("dialog", (dialog) => resolve(dialog.message())));
 
 it("records receipts, finds them by label, changes and deletes them, and freezes a written-off cheque", async () => {
   await open("/__test/recettes.html");
@@ -189,9 +187,8 @@ it("previews and records a transfer, refuses the same account twice, and changes
   await page.selectOption("#transfer-type", { label: "Banque → Banque" });
   await page.selectOption("#transfer-fromBankId", { label: "Compte principal — BIAT" });
   await panel.getByText("Destination (Compte principal (BIAT)) : 1710.000 TND").waitFor();
-  const alert = nextAlert();
   await page.getByRole("button", { name: "Enregistrer le mouvement" }).click();
-  expect(await alert).toBe("Les comptes source et destination doivent être différents.");
+  await expect.poll(() => messages().at(-1)).toBe("Les comptes source et destination doivent être différents.");
   expect(await violations()).toEqual([]);
 
   // With access: change the amount, then delete.

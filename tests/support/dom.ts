@@ -1,8 +1,8 @@
 // What jsdom lacks and the Radix primitives call on open: ResizeObserver, pointer capture and
-// scrolling into view; and the page's message boxes, which the application installs at start.
-// Imported first by component tests.
-import { afterEach } from "vitest";
-import { cleanup } from "@testing-library/react";
+// scrolling into view; and the page's message boxes, which the application installs at start, with
+// a way to read and close them. Imported first by component tests.
+import { afterEach, expect } from "vitest";
+import { cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { installMessageBoxes } from "../../ui/kit/installMessageBoxes";
 
 class NoResizeObserver {
@@ -22,3 +22,12 @@ if (typeof Element !== "undefined") {
 installMessageBoxes();
 
 afterEach(() => cleanup());
+
+// The text of the page's next message box, which is then closed with its confirming button.
+export async function closeMessageBox(): Promise<string> {
+  const box = await screen.findByRole("alertdialog");
+  const text = document.getElementById(box.getAttribute("aria-describedby") ?? "")?.textContent ?? "";
+  fireEvent.click(within(box).getAllByRole("button").at(-1)!);
+  await waitFor(() => expect(screen.queryByRole("alertdialog")).toBeNull());
+  return text;
+}

@@ -88,8 +88,10 @@ export interface JourneyPage {
   page: Page;
   // Console and page errors.
   errors: string[];
-  // The page's own alerts, each accepted.
+  // The browser's own alert boxes, each accepted (the application raises none).
   alerts: string[];
+  // The texts of the message boxes the page asked of the host since it opened, oldest first.
+  messages: () => string[];
 }
 
 // Opens a test page (`path` under the host's origin, e.g. "/__test/depenses.html"), on the
@@ -101,8 +103,15 @@ export async function openJourneyPage(journey: Journey, path: string, host: Test
     alerts.push(dialog.message());
     void dialog.accept();
   });
+  const earlier = journey.dialogs().length;
+  const messages = () =>
+    journey
+      .dialogs()
+      .slice(earlier)
+      .filter((record) => record.dialog === "message")
+      .map((record) => String(record.message));
   await openTestPage(page, host.url, path, journey.bundle, errors);
-  return { page, errors, alerts };
+  return { page, errors, alerts, messages };
 }
 
 // The checks every test page exposes on its window (tests/e2e/pages/testPageRoot.tsx).

@@ -62,6 +62,18 @@ export function DialogFooter({ className, ...props }: HTMLAttributes<HTMLDivElem
   );
 }
 
+// The actions of a dialog whose content scrolls (an editor with many lines): pinned to the
+// dialog's bottom edge, over the content that scrolls under it, so they stay in view on a small
+// screen. It must be the dialog's last child; the negative margins span the dialog's padding.
+export function StickyDialogFooter({ className, ...props }: HTMLAttributes<HTMLDivElement>) {
+  return (
+    <DialogFooter
+      className={mergeClassNames("sticky -bottom-6 z-10 -mx-6 -mb-6 border-t bg-background px-6 py-4 sm:rounded-b-lg", className)}
+      {...props}
+    />
+  );
+}
+
 export function DialogTitle({ className, ...props }: ComponentProps<typeof DialogPrimitive.Title>) {
   return (
     <DialogPrimitive.Title

@@ -12,6 +12,7 @@ export {
   DialogPortal,
   DialogTitle,
   DialogTrigger,
+  StickyDialogFooter,
 } from "./dialog";
 export { IconButton, type IconButtonProps } from "./iconButton";
 export { Input } from "./input";

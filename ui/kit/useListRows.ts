@@ -3,6 +3,7 @@
 // plural name of the listed things for the log.
 import { useCallback, useEffect, useState } from "react";
 import { confirmAction } from "../host/confirmAction";
+import { message as showMessage } from "../host/dialog";
 
 export interface ListRows<R> {
   rows: R[];
@@ -34,7 +35,7 @@ export function useListRows<R>(list: () => Promise<R[]>, things: string): ListRo
         await reload();
       } catch (error) {
         console.error(`Failed to delete one of the ${things}:`, error);
-        window.alert((error instanceof Error && error.message) || failure);
+        await showMessage((error instanceof Error && error.message) || failure);
       }
     },
     [reload, things],

@@ -2,6 +2,7 @@
 // hands the record to `onSave`; the page writes it and closes the form on success. A save refused
 // for a taken code (`BarcodeTakenError`, rethrown by `onSave`) is shown under the code field.
 import { useEffect, useState, type FormEvent, type ReactNode } from "react";
+import { message as showMessage } from "../../host/dialog";
 import {
   Button,
   Dialog,
@@ -85,7 +86,7 @@ export function ArticleForm({ product, onSave, onCancel }: ArticleFormProps) {
       }
     } else {
       if (!editing && category.trim() === "") {
-        window.alert("Veuillez renseigner une catégorie pour générer le code-barres.");
+        void showMessage("Veuillez renseigner une catégorie pour générer le code-barres.");
         return null;
       }
       code = product?.barcode ?? "";
@@ -101,19 +102,19 @@ export function ArticleForm({ product, onSave, onCancel }: ArticleFormProps) {
     const sell = Number.parseFloat(sellPrice);
     if (service) {
       if (Number.isNaN(sell)) {
-        window.alert("Veuillez remplir le prix de vente correctement.");
+        void showMessage("Veuillez remplir le prix de vente correctement.");
         return null;
       }
       return { ...base, buy_price: 0, sell_price: sell, is_consumable: 0, is_service: 1 };
     }
     const buy = Number.parseFloat(buyPrice);
     if (Number.isNaN(buy)) {
-      window.alert("Veuillez remplir le prix d'achat correctement.");
+      void showMessage("Veuillez remplir le prix d'achat correctement.");
       return null;
     }
     if (consumable) return { ...base, buy_price: buy, sell_price: null, is_consumable: 1, is_service: 0 };
     if (Number.isNaN(sell)) {
-      window.alert("Veuillez remplir le prix de vente correctement.");
+      void showMessage("Veuillez remplir le prix de vente correctement.");
       return null;
     }
     return { ...base, buy_price: buy, sell_price: sell, is_consumable: 0, is_service: 0 };
@@ -136,7 +137,7 @@ export function ArticleForm({ product, onSave, onCancel }: ArticleFormProps) {
         return;
       }
       console.error("Failed to check the article form:", error);
-      window.alert("Erreur lors de l'enregistrement de l'article");
+      await showMessage("Erreur lors de l'enregistrement de l'article");
     } finally {
       setSubmitting(false);
     }

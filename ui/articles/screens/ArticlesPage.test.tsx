@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import "../../../tests/support/dom";
+import { closeMessageBox } from "../../../tests/support/dom";
 import { useEffect } from "react";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { render, screen, waitFor, within } from "@testing-library/react";
@@ -20,17 +20,14 @@ import { assertStockInvariants } from "../services/testing/stockInvariants";
 import { ArticlesPage } from "./ArticlesPage";
 
 let env: StockTestEnv;
-let alerts: ReturnType<typeof vi.spyOn>;
 beforeAll(async () => {
   env = await startStockHost();
 });
 afterAll(() => env.host.stop());
 beforeEach(async () => {
   await resetCatalogueData(env);
-  alerts = vi.spyOn(window, "alert").mockImplementation(() => {});
 });
 afterEach(async () => {
-  alerts.mockRestore();
   await assertStockInvariants();
 });
 
@@ -127,7 +124,7 @@ describe("ArticlesPage", () => {
     await user.type(code, "COL-1");
     await user.click(within(dialog).getByRole("button", { name: "Mettre à jour" }));
     expect(await within(dialog).findByText("Le code-barres « COL-1 » existe déjà. Veuillez en saisir un autre.")).toBeTruthy();
-    expect(alerts).not.toHaveBeenCalled();
+    expect(screen.queryByRole("alertdialog")).toBeNull();
     expect(await env.db.select("SELECT barcode FROM products", [])).toEqual([{ barcode: "MAR-1" }]);
   });
 
@@ -140,7 +137,7 @@ describe("ArticlesPage", () => {
     const dialog = await screen.findByRole("dialog");
     await user.click(within(dialog).getByLabelText(/^Article consommable/));
     await user.click(within(dialog).getByRole("button", { name: "Mettre à jour" }));
-    await waitFor(() => expect(alerts).toHaveBeenCalledWith(expect.stringMatching(/ne peut pas devenir un article consommable/)));
+    expect(await closeMessageBox()).toMatch(/ne peut pas devenir un article consommable/);
     expect(screen.getByRole("dialog")).toBe(dialog);
     expect(await env.cdb.select("SELECT * FROM consumable_articles", [])).toEqual([]);
     expect(logged).toHaveBeenCalledWith("Error saving product:", expect.any(Error));
@@ -156,7 +153,7 @@ describe("ArticlesPage", () => {
     await user.click(within(rowOf("Marteau")).getByRole("button", { name: "Modifier" }));
     const dialog = await screen.findByRole("dialog");
     await user.click(within(dialog).getByRole("button", { name: "Mettre à jour" }));
-    await waitFor(() => expect(alerts).toHaveBeenCalledWith("Erreur lors de l'enregistrement de l'article"));
+    expect(await closeMessageBox()).toBe("Erreur lors de l'enregistrement de l'article");
     expect(logged).toHaveBeenCalledWith("Error saving product:", expect.stringContaining("injected failure"));
     logged.mockRestore();
   });

@@ -3,6 +3,7 @@
 // catalogue services.
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { useAccess } from "../../access";
+import { message as showMessage } from "../../host/dialog";
 import { Button, Input, NativeSelect } from "../../kit";
 import { BarcodeTakenError } from "../services/articleCodes";
 import { CATALOGUE_SEARCH_KEYS, createArticleSearch } from "../services/articleSearch";
@@ -77,7 +78,7 @@ export function ArticlesPage() {
       // The form shows a taken code under its code field.
       if (error instanceof BarcodeTakenError) throw error;
       console.error("Error saving product:", error);
-      window.alert(failureMessage(error, "Erreur lors de l'enregistrement de l'article"));
+      await showMessage(failureMessage(error, "Erreur lors de l'enregistrement de l'article"));
     }
   };
 
@@ -88,7 +89,7 @@ export function ArticlesPage() {
       await load();
     } catch (error) {
       console.error("Error deleting product:", error);
-      window.alert("Erreur lors de la suppression de l'article");
+      await showMessage("Erreur lors de la suppression de l'article");
     }
   };
 

@@ -3,6 +3,7 @@
 import { useEffect, useRef, useState } from "react";
 import { Users } from "lucide-react";
 import { clientManagerLabel, clientNameLabel } from "../../data/clientName";
+import { message as showMessage } from "../../host/dialog";
 import { Button, Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle, Input } from "../../kit";
 import {
   createClient,
@@ -60,7 +61,7 @@ export function ClientPickerDialog({ isOpen, onClose, onSelect }: ClientPickerDi
 
   const create = async () => {
     if (!quick.societe.trim() || !quick.nom.trim()) {
-      window.alert(`Le ${clientNameLabel.toLowerCase()} et le ${clientManagerLabel.toLowerCase()} sont obligatoires`);
+      await showMessage(`Le ${clientNameLabel.toLowerCase()} et le ${clientManagerLabel.toLowerCase()} sont obligatoires`);
       return;
     }
     setSaving(true);
@@ -73,7 +74,7 @@ export function ClientPickerDialog({ isOpen, onClose, onSelect }: ClientPickerDi
       choose({ id, ...typed });
     } catch (error) {
       console.error("Failed to create client", error);
-      window.alert("Erreur lors de la création du client");
+      await showMessage("Erreur lors de la création du client");
     } finally {
       setSaving(false);
     }

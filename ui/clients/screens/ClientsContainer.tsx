@@ -2,6 +2,7 @@
 import { useCallback, useEffect, useState } from "react";
 import { Plus } from "lucide-react";
 import { useAccess } from "../../access";
+import { message as showMessage } from "../../host/dialog";
 import { Button, Card, CardContent } from "../../kit";
 import {
   clientFieldsOf,
@@ -66,7 +67,7 @@ export function ClientsContainer({ onViewFiche }: ClientsContainerProps) {
       await load();
     } catch (error) {
       console.error("Error saving client:", error);
-      window.alert("Erreur lors de la sauvegarde du client");
+      await showMessage("Erreur lors de la sauvegarde du client");
     } finally {
       setSaving(false);
     }
@@ -81,7 +82,7 @@ export function ClientsContainer({ onViewFiche }: ClientsContainerProps) {
       await load();
     } catch (error) {
       console.error("Error deleting client:", error);
-      window.alert("Erreur lors de la suppression du client");
+      await showMessage("Erreur lors de la suppression du client");
     }
   };
 

@@ -1,6 +1,7 @@
 // A supplier's fiscal identity: the identifier types, the normalising rules every reader of a
 // stored supplier applies (the supplier form and the withholding declaration alike), and the
 // checks run before a supplier is saved.
+import { isTaxId } from "../../data/taxId";
 
 export type SupplierIdentifierType = "1" | "2" | "3" | "4" | "5";
 export type TaxpayerCategory = "PP" | "PM";
@@ -161,7 +162,7 @@ export function validateSupplierForm(form: SupplierForm): string | null {
   if (email && !EMAIL_PATTERN.test(email)) return "Email invalide.";
   const identifier = form.identifiant.trim();
   if (!identifier) return "Le champ « Identifiant fiscal » est obligatoire.";
-  if (type === "1" && !/^\d{7}[A-Z]$/.test(identifier.toUpperCase())) {
+  if (type === "1" && !isTaxId(identifier)) {
     return "Matricule fiscal invalide : format attendu 7 chiffres + 1 lettre majuscule (ex. 1234567A).";
   }
   if (type === "2" && !/^\d{8}$/.test(identifier)) return "CIN invalide : 8 chiffres exactement.";

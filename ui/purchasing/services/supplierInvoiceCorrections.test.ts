@@ -9,7 +9,8 @@ import { paySupplierInvoice } from "../../treasury/expenses/supplierInvoicePayme
 import { GOODS_RECEIPT_INVOICING, prepareInvoiceFromGoodsReceipts } from "./goodsReceiptInvoicing";
 import { createGoodsReceipt, listGoodsReceipts } from "./goodsReceipts";
 import type { SupplierDocumentLine } from "./supplierDocumentLines";
-import { filterSupplierInvoiceRows, listSupplierInvoiceRows, sumSupplierInvoiceRows, supplierInvoiceBalance } from "./supplierInvoiceList";
+import { supplierInvoiceBalance } from "../../treasury/expenses/supplierInvoiceRest";
+import { filterSupplierInvoiceRows, listSupplierInvoiceRows, sumSupplierInvoiceRows } from "./supplierInvoiceList";
 import { createSupplierInvoice, updateSupplierInvoice } from "./supplierInvoices";
 import { addSupplier, documentInput, hookPurchasingHost, invoiceInput, invoiceLine, purchasingSnapshot } from "./testing/purchasingFixture";
 

@@ -1,8 +1,9 @@
 // The rows of the supplier invoices page: each invoice with its status computed from its amounts,
 // the page's filters and sums, and the reading of a typed payment amount.
-import { roundMoney, toMillimes } from "../../data/money";
+import { roundMoney } from "../../data/money";
 import { computeInvoiceStatus } from "../../data/invoiceStatus";
 import { listSupplierInvoicesForPayment, type SupplierInvoiceForPayment } from "../../treasury/expenses/supplierInvoicePayments";
+import { supplierInvoiceBalance, supplierInvoiceRest } from "../../treasury/expenses/supplierInvoiceRest";
 
 export type SupplierInvoiceDisplayStatus = "paid" | "partially_paid" | "unpaid";
 
@@ -49,21 +50,10 @@ export function filterSupplierInvoiceRows(rows: SupplierInvoiceListRow[], filter
 
 type InvoiceAmounts = Pick<SupplierInvoiceListRow, "total_amount" | "paid_amount">;
 
-/** The "Reste" the page shows for a row or a sum: total less paid. */
-export function supplierInvoiceBalance(row: InvoiceAmounts): number {
-  return roundMoney(Number(row.total_amount) - Number(row.paid_amount));
-}
-
 export function sumSupplierInvoiceRows(rows: SupplierInvoiceListRow[]) {
   const total = roundMoney(rows.reduce((sum, row) => sum + Number(row.total_amount), 0));
   const paid = roundMoney(rows.reduce((sum, row) => sum + row.paid_amount, 0));
   return { total, paid, rest: supplierInvoiceBalance({ total_amount: total, paid_amount: paid }) };
-}
-
-/** What is left to pay, not below 0 (the payment dialog's rest). */
-export function supplierInvoiceRest(row: InvoiceAmounts): number {
-  const rest = supplierInvoiceBalance(row);
-  return toMillimes(rest) > 0 ? rest : 0;
 }
 
 /** The amount field's first value: the rest as plain decimal text (12.5), empty when nothing is left. */

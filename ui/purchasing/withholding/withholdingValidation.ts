@@ -1,5 +1,6 @@
 // The checks that decide whether an invoice's withholding may be declared with the chosen settings,
 // and the month-by-month preview the dialog shows. Pure.
+import { COMPANY_TAX_ID_REFUSAL, isTaxId } from "../../data/taxId";
 import { normalizeIdentifierType, normalizeResidentFlag } from "../services/supplierIdentity";
 import { declarationBirthDate, isDeclarableEmail, namedDeclarationFile } from "./declarationXml";
 import { unreadableDateMessage } from "./generateDeclarations";
@@ -23,7 +24,6 @@ export interface WithholdingValidation {
   warnings: string[];
 }
 
-const MATRICULE = /^\d{7}[A-Z]$/;
 const textOf = (value: unknown) => (value === null || value === undefined ? "" : String(value)).trim();
 
 export function validateWithholdingDeclaration(context: WithholdingContext, config: WithholdingConfig): WithholdingValidation {
@@ -31,16 +31,14 @@ export function validateWithholdingDeclaration(context: WithholdingContext, conf
   const warnings: string[] = [];
   const supplier = context.fournisseur;
 
-  if (!MATRICULE.test(textOf(context.declarant.tax_id).toUpperCase())) {
-    errors.push("Matricule fiscal du déclarant invalide (format requis : 7 chiffres + 1 lettre majuscule). Configurez-le dans Paramètres.");
-  }
+  if (!isTaxId(context.declarant.tax_id)) errors.push(`${COMPANY_TAX_ID_REFUSAL} Configurez-le dans Paramètres.`);
   const type = normalizeIdentifierType(supplier.type_identifiant);
   const identifier = textOf(supplier.identifiant);
   if (!identifier) {
     errors.push(
       "Identifiant fiscal du fournisseur manquant. Ouvrez sa fiche dans « Gestion des fournisseurs » et remplissez l'identification fiscale.",
     );
-  } else if (type === "1" && !MATRICULE.test(identifier.toUpperCase())) {
+  } else if (type === "1" && !isTaxId(identifier)) {
     errors.push("Matricule fiscal du fournisseur invalide (7 chiffres + 1 lettre majuscule). Corrigez-le dans sa fiche.");
   } else if (type === "2" && !/^\d{8}$/.test(identifier)) {
     errors.push("CIN du fournisseur invalide (8 chiffres exactement). Corrigez-le dans sa fiche.");

@@ -16,6 +16,8 @@ import {
 } from "../../articles/services/testing/stockFixture";
 import { defaultCompanySettings, loadCompanySettings, type CompanySettings } from "../../data/companySettings";
 import { chooseAdvanced, chooseSimple, removeWarehouse, type StockEdit } from "../screens/stock/stockModeEdits";
+import { config, context } from "../../purchasing/withholding/testing/contexts";
+import { validateWithholdingDeclaration } from "../../purchasing/withholding/withholdingValidation";
 import { loadWarehouseSettings, saveAllSettings } from "./settingsSave";
 
 let env: StockTestEnv;
@@ -72,6 +74,30 @@ describe("saveAllSettings", () => {
     expect(await loadCompanySettings()).toEqual(record);
     const email = await env.db.select("SELECT value FROM company_settings WHERE key = 'email'", []);
     expect(email).toEqual([{ value: "" }]);
+  });
+
+  // The company's tax id is the declarant's of every withholding declaration: a value the
+  // declaration would refuse is refused at the save, in the declaration's words. None at all may be
+  // saved (a company that declares no withholding needs none); the declaration still asks for one.
+  it.each([
+    ["1234567A/M/A/000", false],
+    ["123456A", false],
+    [" 1234567a ", true],
+    ["", true],
+  ])("checks the company tax id %j as the withholding declaration does", async (taxId, accepted) => {
+    const before = await loadCompanySettings();
+    const saving = save({ settings: { ...before, societe: "Sté Nour", tax_id: taxId }, names: [], chosenDefault: "" });
+    const declared = validateWithholdingDeclaration(context({ declarant: { tax_id: taxId } }), config()).errors;
+    if (accepted) {
+      await saving;
+      expect(await storedKeys("societe", "tax_id")).toEqual(["Sté Nour", taxId]);
+      if (taxId !== "") expect(declared).toEqual([]);
+    } else {
+      const refusal = "Matricule fiscal du déclarant invalide (format requis : 7 chiffres + 1 lettre majuscule).";
+      await expect(saving).rejects.toThrow(refusal);
+      expect(await loadCompanySettings()).toEqual(before);
+      expect(declared).toEqual([`${refusal} Configurez-le dans Paramètres.`]);
+    }
   });
 
   it("applies the stock section's edits", async () => {

@@ -1,4 +1,5 @@
 import { useEffect, useState } from "react";
+import { message as showMessage } from "../../host/dialog";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label, NativeSelect } from "../../kit";
 import { DatePicker } from "../../kit/datepicker/DatePicker";
 import { createEmployee, updateEmployee, type Employee, type SalaryPeriod } from "../services/employees";
@@ -26,7 +27,7 @@ export function EmployeeFormDialog({ open, employee, onClose, onSaved }: Employe
   const save = async () => {
     const checked = employeeInputFrom(values);
     if ("refusal" in checked) {
-      window.alert(checked.refusal);
+      await showMessage(checked.refusal);
       return;
     }
     setSaving(true);
@@ -35,7 +36,7 @@ export function EmployeeFormDialog({ open, employee, onClose, onSaved }: Employe
       else await createEmployee(checked.input);
       onSaved();
     } catch (failure) {
-      window.alert(failure instanceof Error && failure.message ? failure.message : "Erreur lors de l'enregistrement.");
+      await showMessage(failure instanceof Error && failure.message ? failure.message : "Erreur lors de l'enregistrement.");
     } finally {
       setSaving(false);
     }

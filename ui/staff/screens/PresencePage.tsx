@@ -2,6 +2,7 @@ import { useCallback, useEffect, useState } from "react";
 import { CalendarDays, ChevronLeft, ChevronRight } from "lucide-react";
 import { toLocalIsoDate } from "../../data/dates";
 import { formatAmount } from "../../data/money";
+import { message as showMessage } from "../../host/dialog";
 import {
   Button,
   Card,
@@ -102,7 +103,7 @@ export function PresencePage() {
       await Promise.all([loadSheet(day), loadSummary(month)]);
     } catch (failure) {
       console.error("Error saving presence:", failure);
-      window.alert("Impossible d'enregistrer la présence.");
+      await showMessage("Impossible d'enregistrer la présence.");
     } finally {
       setSaving((current) => {
         const next = new Set(current);

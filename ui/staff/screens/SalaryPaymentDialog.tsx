@@ -2,6 +2,7 @@ import { useEffect, useState } from "react";
 import { Banknote } from "lucide-react";
 import { toLocalIsoDate } from "../../data/dates";
 import { formatAmount, positiveAmount } from "../../data/money";
+import { message as showMessage } from "../../host/dialog";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../kit";
 import { DatePicker } from "../../kit/datepicker/DatePicker";
 import { OutgoingPaymentFields } from "../../treasury/screens/payments/OutgoingPaymentFields";
@@ -71,12 +72,12 @@ export function SalaryPaymentDialog({ row, onClose, onSaved }: SalaryPaymentDial
     if (!row) return;
     const value = typedAmount(amount);
     if (value === null) {
-      window.alert("Montant invalide.");
+      await showMessage("Montant invalide.");
       return;
     }
     const refusal = validateOutgoingPayment(method, bankAccountId, reference, echeance, ccb);
     if (refusal) {
-      window.alert(refusal);
+      await showMessage(refusal);
       return;
     }
     const account = bankAccounts.find((candidate) => candidate.id === bankAccountId);
@@ -96,7 +97,7 @@ export function SalaryPaymentDialog({ row, onClose, onSaved }: SalaryPaymentDial
       onSaved();
     } catch (failure) {
       console.error("Error recording salary payment:", failure);
-      window.alert("Impossible d'enregistrer la dépense.");
+      await showMessage("Impossible d'enregistrer la dépense.");
     } finally {
       setSaving(false);
     }

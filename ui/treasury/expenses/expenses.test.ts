@@ -127,9 +127,27 @@ describe("updateExpense", () => {
     expect(await state()).toEqual({ paid_amount: 150, status: "partially_paid" });
     await updateExpense({ id, date: "2024-03-02", montant_ttc: 200 });
     expect(await state()).toEqual({ paid_amount: 200, status: "paid" });
-    await expect(updateExpense({ id, date: "2024-03-02", montant_ttc: 250 })).rejects.toThrow("Montant trop élevé : reste à payer 200.000 TND.");
+    await expect(updateExpense({ id, date: "2024-03-02", montant_ttc: 250 })).rejects.toThrow("Montant trop élevé : reste à payer 0.000 TND.");
     expect(await rows(db, "SELECT amount FROM caisse_movements")).toEqual([{ amount: 200 }]);
     await expectNothingWrittenWhenFailing(db, "depenses", "UPDATE", () => updateExpense({ id, date: "2024-03-03", montant_ttc: 120 }));
+  });
+
+  // The refusal names the rest the supplier invoices page shows (total less everything paid), not
+  // what this one payment could reach.
+  it("refuses a raise beyond the rest with the rest the page shows", async () => {
+    const invoice = await addSupplierInvoice(db, 1284, 1100);
+    const first = await createExpense(expense({ montant_ttc: 1000, supplier_invoice_id: invoice }));
+    const second = await createExpense(expense({ montant_ttc: 100, supplier_invoice_id: invoice }));
+    for (const [id, amount] of [
+      [second, 300],
+      [first, 1184.002],
+    ]) {
+      await expect(updateExpense({ id, date: "2024-03-02", montant_ttc: amount })).rejects.toThrow("Montant trop élevé : reste à payer 184.000 TND.");
+    }
+    await updateExpense({ id: second, date: "2024-03-02", montant_ttc: 284 });
+    expect(await rows(db, "SELECT paid_amount, status FROM supplier_invoices WHERE id = ?", [invoice])).toEqual([
+      { paid_amount: 1284, status: "paid" },
+    ]);
   });
 
   it("refuses bad input before writing", async () => {

@@ -13,6 +13,7 @@ import { creditNoteHooks } from "../creditNoteHooks";
 import { createOutgoingInstrument } from "../instruments/instruments";
 import { failureText, optionalId } from "../values";
 import { touchExpenseLabel } from "./expenseLabels";
+import { supplierInvoiceRest } from "./supplierInvoiceRest";
 
 export type DepenseCompte = "caisse" | "banque";
 export type DepenseKind = "salaire" | "reg_facture_fournisseur" | "remboursement_fa";
@@ -266,7 +267,8 @@ export async function updateExpense(input: ExpenseUpdateInput, executor: Executo
         const newPaid = roundMoney(invoice.paid - oldAmount + amount);
         if (exceeds(0, newPaid)) throw new Error("Montant payé négatif après modification.");
         if (exceeds(newPaid, invoice.total)) {
-          const rest = Math.max(0, roundMoney(invoice.total - (invoice.paid - oldAmount)));
+          // The rest the supplier invoices page shows, so the refusal and the page agree.
+          const rest = supplierInvoiceRest({ total_amount: invoice.total, paid_amount: invoice.paid });
           throw new Error(`Montant trop élevé : reste à payer ${rest.toFixed(3)} TND.`);
         }
         await writeSupplierInvoicePaid(expense.supplier_invoice_id, invoice, Math.max(0, newPaid), tx);

@@ -7,6 +7,7 @@ import { getDatabase } from "../../data/handles";
 import { positiveAmount, roundMoney, toMillimes } from "../../data/money";
 import type { supplier_invoices } from "../../data/records";
 import { createExpense, type ExpenseInput } from "./expenses";
+import { supplierInvoiceBalance } from "./supplierInvoiceRest";
 
 export interface SupplierInvoiceForPayment
   extends Pick<
@@ -55,9 +56,8 @@ export async function paySupplierInvoice(input: SupplierInvoicePaymentInput, exe
     );
     if (!invoice) throw new Error("Facture fournisseur introuvable.");
     const paid = roundMoney(invoice.paid_amount);
-    const rest = roundMoney(roundMoney(invoice.total_amount) - paid);
     // Both sides are whole millimes: any amount above the rest is refused.
-    if (toMillimes(amount) > toMillimes(rest)) throw new Error("Montant supérieur au reste à payer.");
+    if (toMillimes(amount) > toMillimes(supplierInvoiceBalance(invoice))) throw new Error("Montant supérieur au reste à payer.");
     await tx.execute("UPDATE supplier_invoices SET paid_amount = ? WHERE id = ?", [roundMoney(paid + amount), input.supplier_invoice_id]);
 
     const cash = input.type_reglement === "cash";

@@ -1,5 +1,6 @@
 // Confirms and runs the removal of one movement or of a whole group, with its stock effect reversed.
 import { useState } from "react";
+import { message as showMessage } from "../../../host/dialog";
 import {
   Button,
   Dialog,
@@ -37,7 +38,7 @@ export function DeleteMovementDialog({ movement, onClose, onDeleted }: DeleteMov
       onDeleted();
     } catch (error) {
       console.error("Failed to delete movement:", error);
-      window.alert("Erreur lors de la suppression du mouvement.");
+      await showMessage("Erreur lors de la suppression du mouvement.");
       onClose();
     } finally {
       setDeleting(false);

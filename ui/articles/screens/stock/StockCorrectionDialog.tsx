@@ -2,6 +2,7 @@
 // correction movement of the difference.
 import { useEffect, useMemo, useRef, useState } from "react";
 import { toLocalIsoDate } from "../../../data/dates";
+import { message as showMessage } from "../../../host/dialog";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import {
   Button,
@@ -98,7 +99,7 @@ export function StockCorrectionDialog({ open, onOpenChange, onCorrected }: Stock
   const save = async () => {
     if (!selected) return;
     if (!Number.isFinite(countedValue) || countedValue < 0) {
-      window.alert("Veuillez entrer une quantité valide.");
+      await showMessage("Veuillez entrer une quantité valide.");
       return;
     }
     setSaving(true);
@@ -111,7 +112,7 @@ export function StockCorrectionDialog({ open, onOpenChange, onCorrected }: Stock
       onCorrected?.();
     } catch (error) {
       console.error("Failed to correct stock:", error);
-      window.alert("Erreur lors de la correction du stock.");
+      await showMessage("Erreur lors de la correction du stock.");
     } finally {
       setSaving(false);
     }

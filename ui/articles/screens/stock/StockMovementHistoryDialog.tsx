@@ -4,6 +4,7 @@ import { useCallback, useState } from "react";
 import { ArrowDown, ArrowUp, Eye, Pencil, Trash2 } from "lucide-react";
 import { formatDateTime } from "../../../data/dates";
 import { useAccess } from "../../../access";
+import { message as showMessage } from "../../../host/dialog";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import {
   Badge,
@@ -124,14 +125,14 @@ export function StockMovementHistoryDialog({ open, onOpenChange, onMovementChang
     try {
       const state = await openGroupEdit(row.id);
       if (!state) {
-        window.alert("Mouvement introuvable.");
+        await showMessage("Mouvement introuvable.");
         void loadRows(filters);
         return;
       }
       setGroupEdit(state);
     } catch (error) {
       console.error("Failed to open movement for edition:", error);
-      window.alert("Erreur lors du chargement du mouvement.");
+      await showMessage("Erreur lors du chargement du mouvement.");
     }
   };
 

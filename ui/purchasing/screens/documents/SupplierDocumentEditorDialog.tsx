@@ -7,17 +7,18 @@
 // meanwhile is ignored. `initial` fills a new document (a prefill) at each opening.
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { toLocalIsoDate } from "../../../data/dates";
+import { message as showMessage } from "../../../host/dialog";
 import {
   Button,
   Dialog,
   DialogContent,
   DialogDescription,
-  DialogFooter,
   DialogHeader,
   DialogTitle,
   Input,
   Label,
   NativeSelect,
+  StickyDialogFooter,
 } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import {
@@ -140,7 +141,7 @@ export function SupplierDocumentEditorDialog<T extends SupplierDocumentLoaded, D
         .catch((error: unknown) => {
           if (!alive) return;
           console.error("Failed to load supplier document:", error);
-          window.alert(messageOf(error) || latest.current.texts.loadFailed);
+          void showMessage(messageOf(error) || latest.current.texts.loadFailed);
           setLoading(false);
           latest.current.onClose();
         });
@@ -155,11 +156,11 @@ export function SupplierDocumentEditorDialog<T extends SupplierDocumentLoaded, D
   const save = async () => {
     if (busy.current) return;
     if (!draft.document_number.trim()) {
-      window.alert(texts.referenceMissing);
+      await showMessage(texts.referenceMissing);
       return;
     }
     if (!draft.fournisseur_id || draft.lines.length === 0) {
-      window.alert("Sélectionnez un fournisseur et ajoutez au moins une ligne article.");
+      await showMessage("Sélectionnez un fournisseur et ajoutez au moins une ligne article.");
       return;
     }
     busy.current = true;
@@ -171,7 +172,7 @@ export function SupplierDocumentEditorDialog<T extends SupplierDocumentLoaded, D
       onClose();
     } catch (error) {
       console.error("Failed to save supplier document:", error);
-      window.alert(messageOf(error) || "Erreur lors de l'enregistrement.");
+      await showMessage(messageOf(error) || "Erreur lors de l'enregistrement.");
     } finally {
       busy.current = false;
       setSaving(false);
@@ -245,14 +246,14 @@ export function SupplierDocumentEditorDialog<T extends SupplierDocumentLoaded, D
             />
           </div>
         )}
-        <DialogFooter>
+        <StickyDialogFooter>
           <Button type="button" variant="outline" disabled={saving || loading} onClick={onClose}>
             Annuler
           </Button>
           <Button type="button" disabled={saving || loading} onClick={() => void save()}>
             {saving ? "Enregistrement…" : editing ? "Enregistrer les modifications" : texts.saveNew}
           </Button>
-        </DialogFooter>
+        </StickyDialogFooter>
       </DialogContent>
     </Dialog>
   );

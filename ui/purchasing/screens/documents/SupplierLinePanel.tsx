@@ -4,6 +4,7 @@
 // line through `onAdd`; the panel alerts and adds nothing when `computeSupplierLine` refuses.
 import { ArticlePickerDialog } from "../../../articles/screens/picker/ArticlePickerDialog";
 import type { ArticleRecord } from "../../../articles/services/types";
+import { message as showMessage } from "../../../host/dialog";
 import { Button, Input, Label } from "../../../kit";
 import { mergeClassNames } from "../../../kit/classNames";
 import { useState } from "react";
@@ -39,7 +40,7 @@ export function SupplierLinePanel({ entry, onEntryChange, defaultRate, freeLineN
   const add = () => {
     const result = computeSupplierLine(entry);
     if ("error" in result) {
-      window.alert(result.error);
+      void showMessage(result.error);
       return;
     }
     onAdd(result.line);

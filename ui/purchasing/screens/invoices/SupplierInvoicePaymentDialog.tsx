@@ -3,11 +3,13 @@
 import { useEffect, useState } from "react";
 import { toLocalIsoDate } from "../../../data/dates";
 import { formatAmount } from "../../../data/money";
+import { message as showMessage } from "../../../host/dialog";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { listBankAccounts, type BankAccount } from "../../../treasury/cash/bankAccounts";
 import { paySupplierInvoice } from "../../../treasury/expenses/supplierInvoicePayments";
-import { readPaymentAmount, restAmountText, supplierInvoiceRest, type SupplierInvoiceListRow } from "../../services/supplierInvoiceList";
+import { supplierInvoiceRest } from "../../../treasury/expenses/supplierInvoiceRest";
+import { readPaymentAmount, restAmountText, type SupplierInvoiceListRow } from "../../services/supplierInvoiceList";
 import { OutgoingPaymentFields } from "../../../treasury/screens/payments/OutgoingPaymentFields";
 import { validateOutgoingPayment, type OutgoingPaymentMethod } from "../../../treasury/screens/payments/outgoingPayment";
 
@@ -52,12 +54,12 @@ export function SupplierInvoicePaymentDialog({ open, onOpenChange, invoice, onPa
     if (!invoice) return;
     const value = readPaymentAmount(amount);
     if (value === null) {
-      window.alert("Montant invalide.");
+      await showMessage("Montant invalide.");
       return;
     }
     const problem = validateOutgoingPayment(method, accountId, reference, echeance, ccb);
     if (problem) {
-      window.alert(problem);
+      await showMessage(problem);
       return;
     }
     const account = accounts.find((candidate) => candidate.id === accountId);
@@ -82,7 +84,7 @@ export function SupplierInvoicePaymentDialog({ open, onOpenChange, invoice, onPa
       onPaid();
     } catch (error) {
       console.error("Failed to record supplier invoice payment:", error);
-      window.alert((error instanceof Error && error.message) || "Impossible d'enregistrer le paiement.");
+      await showMessage((error instanceof Error && error.message) || "Impossible d'enregistrer le paiement.");
     } finally {
       setRecording(false);
     }

@@ -30,12 +30,12 @@ import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { useListRows } from "../../../kit/useListRows";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { PrintPreviewButton } from "../../../printing/screens/PrintPreviewButton";
+import { supplierInvoiceBalance } from "../../../treasury/expenses/supplierInvoiceRest";
 import {
   DISPLAY_STATUS_LABELS,
   filterSupplierInvoiceRows,
   listSupplierInvoiceRows,
   sumSupplierInvoiceRows,
-  supplierInvoiceBalance,
   type SupplierInvoiceFilters,
   type SupplierInvoiceListRow,
 } from "../../services/supplierInvoiceList";

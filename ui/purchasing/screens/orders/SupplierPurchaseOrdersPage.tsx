@@ -5,6 +5,7 @@ import { Plus } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
 import { formatAmount } from "../../../data/money";
+import { message as showMessage } from "../../../host/dialog";
 import {
   Badge,
   Button,
@@ -87,7 +88,7 @@ export function SupplierPurchaseOrdersPage() {
       await load();
     } catch (error) {
       console.error("Failed to update status:", error);
-      window.alert(messageOf(error) || "Erreur lors du changement de statut.");
+      await showMessage(messageOf(error) || "Erreur lors du changement de statut.");
     }
   };
 

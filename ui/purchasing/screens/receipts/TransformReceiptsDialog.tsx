@@ -3,6 +3,7 @@
 import { useEffect, useMemo, useState } from "react";
 import { formatDate } from "../../../data/dates";
 import { formatAmount, roundMoney } from "../../../data/money";
+import { message as showMessage } from "../../../host/dialog";
 import {
   Badge,
   Button,
@@ -88,7 +89,7 @@ export function TransformReceiptsDialog({ open, onOpenChange, onProceed }: Trans
       onProceed(await prepareInvoiceFromGoodsReceipts([...selected]));
     } catch (error) {
       console.error("Failed to prepare the supplier invoice:", error);
-      window.alert((error instanceof Error && error.message) || "Erreur lors de la transformation.");
+      await showMessage((error instanceof Error && error.message) || "Erreur lors de la transformation.");
     } finally {
       setBusy(false);
     }

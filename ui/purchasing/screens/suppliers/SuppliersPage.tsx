@@ -2,6 +2,7 @@
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { Plus } from "lucide-react";
 import { useAccess } from "../../../access";
+import { message as showMessage } from "../../../host/dialog";
 import {
   Button,
   Card,
@@ -71,7 +72,7 @@ export function SuppliersPage() {
   const save = async () => {
     const problem = validateSupplierForm(form);
     if (problem) {
-      window.alert(problem);
+      await showMessage(problem);
       return;
     }
     setSaving(true);
@@ -81,7 +82,7 @@ export function SuppliersPage() {
       await load();
     } catch (error) {
       console.error("Error saving fournisseur:", error);
-      window.alert("Erreur lors de la sauvegarde du fournisseur");
+      await showMessage("Erreur lors de la sauvegarde du fournisseur");
     } finally {
       setSaving(false);
     }
@@ -96,7 +97,7 @@ export function SuppliersPage() {
       await load();
     } catch (error) {
       console.error("Error deleting fournisseur:", error);
-      window.alert("Erreur lors de la suppression du fournisseur.");
+      await showMessage("Erreur lors de la suppression du fournisseur.");
     }
   };
 

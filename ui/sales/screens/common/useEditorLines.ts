@@ -6,6 +6,7 @@
 // again at each opening and put in the entry row. `addLine` alerts the refusal itself (`addRefusal`
 // when given, else ADD_LINE_REFUSAL).
 import { useCallback, useState, type Dispatch, type SetStateAction } from "react";
+import { message as showMessage } from "../../../host/dialog";
 import { ADD_LINE_REFUSAL, entryAfterAdd, lineFromEntry, newLineEntry, type EditorLine, type LineEntry } from "./editorLines";
 import { INITIAL_TVA_RATE } from "./defaultTva";
 import { useDefaultTva } from "./useDefaultTva";
@@ -30,7 +31,7 @@ export function useEditorLines(isOpen: boolean, editId: unknown, addRefusal: str
   const addLine = useCallback(() => {
     const made = lineFromEntry(entry);
     if ("refusal" in made) {
-      window.alert(addRefusal);
+      void showMessage(addRefusal);
       return;
     }
     setLines((current) => [...current, made.line]);

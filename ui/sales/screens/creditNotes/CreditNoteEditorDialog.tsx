@@ -2,16 +2,17 @@ import { useEffect, useRef, useState } from "react";
 import { AlertTriangle, FileText, Search } from "lucide-react";
 import { toLocalIsoDate } from "../../../data/dates";
 import { exceeds, formatAmount } from "../../../data/money";
+import { message as showMessage } from "../../../host/dialog";
 import {
   Button,
   Dialog,
   DialogContent,
   DialogDescription,
-  DialogFooter,
   DialogHeader,
   DialogTitle,
   Input,
   Label,
+  StickyDialogFooter,
   Table,
   TableBody,
   TableCell,
@@ -89,7 +90,7 @@ export function CreditNoteEditorDialog({ isOpen, onClose, onSaved, editId }: Cre
     let current = true;
     const refuse = (message: string) => {
       if (!current) return;
-      window.alert(message);
+      void showMessage(message);
       onClose();
     };
     setLoading(true);
@@ -274,14 +275,14 @@ export function CreditNoteEditorDialog({ isOpen, onClose, onSaved, editId }: Cre
           </div>
         )}
 
-        <DialogFooter>
+        <StickyDialogFooter>
           <Button variant="outline" disabled={saving} onClick={onClose}>
             Annuler
           </Button>
           <Button disabled={!canSave} onClick={() => void save()}>
             {saving ? "Enregistrement..." : isEdit ? "Enregistrer les modifications" : "Créer la Facture d'Avoir"}
           </Button>
-        </DialogFooter>
+        </StickyDialogFooter>
       </DialogContent>
     </Dialog>
   );

@@ -4,6 +4,7 @@ import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
 import { formatAmount } from "../../../data/money";
 import { confirmAction } from "../../../host/confirmAction";
+import { message as showMessage } from "../../../host/dialog";
 import {
   Button,
   Card,
@@ -81,10 +82,10 @@ export function CreditNotesPage() {
     try {
       await deleteCreditNote(row.id);
       await load();
-      window.alert("Facture d'avoir supprimée avec succès");
+      await showMessage("Facture d'avoir supprimée avec succès");
     } catch (failure) {
       console.error("Failed to delete credit note:", failure);
-      window.alert(failureText(failure, "Erreur lors de la suppression de la facture d'avoir"));
+      await showMessage(failureText(failure, "Erreur lors de la suppression de la facture d'avoir"));
     } finally {
       setDeletingId(null);
     }

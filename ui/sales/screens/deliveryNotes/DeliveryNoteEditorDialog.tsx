@@ -2,7 +2,8 @@
 // rebuilds the invoice that took the note; the lines shown are priced as that rebuild prices them.
 import { useEffect, useState } from "react";
 import { toLocalIsoDate } from "../../../data/dates";
-import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Label } from "../../../kit";
+import { message as showMessage } from "../../../host/dialog";
+import { Button, Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle, Label, StickyDialogFooter } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { failureText } from "../../../treasury/values";
 import { loadDeliveryNoteForEdit, updateDeliveryNote } from "../../services/deliveryNotes";
@@ -51,7 +52,7 @@ export function DeliveryNoteEditorDialog({ isOpen, deliveryNoteId, onClose, onSa
         const loaded = await loadDeliveryNoteForEdit(deliveryNoteId);
         if (!current) return;
         if (!loaded) {
-          window.alert("Bon de livraison introuvable.");
+          await showMessage("Bon de livraison introuvable.");
           onClose();
           return;
         }
@@ -70,7 +71,7 @@ export function DeliveryNoteEditorDialog({ isOpen, deliveryNoteId, onClose, onSa
       } catch (error) {
         if (!current) return;
         console.error(error);
-        window.alert("Erreur lors du chargement.");
+        await showMessage("Erreur lors du chargement.");
         onClose();
       } finally {
         if (current) setLoading(false);
@@ -85,11 +86,11 @@ export function DeliveryNoteEditorDialog({ isOpen, deliveryNoteId, onClose, onSa
 
   const save = async () => {
     if (!client) {
-      window.alert("Veuillez sélectionner un client.");
+      await showMessage("Veuillez sélectionner un client.");
       return;
     }
     if (lines.length === 0) {
-      window.alert("Veuillez ajouter au moins un article.");
+      await showMessage("Veuillez ajouter au moins un article.");
       return;
     }
     if (deliveryNoteId === null) return;
@@ -99,10 +100,10 @@ export function DeliveryNoteEditorDialog({ isOpen, deliveryNoteId, onClose, onSa
       await updateDeliveryNote(deliveryNoteId, { client_id: client.id, date, items: lineInputs(lines) });
       onSaved();
       onClose();
-      window.alert("Bon de livraison modifié avec succès");
+      await showMessage("Bon de livraison modifié avec succès");
     } catch (error) {
       console.error("Error saving delivery note:", error);
-      window.alert(failureText(error, "Erreur lors de la sauvegarde."));
+      await showMessage(failureText(error, "Erreur lors de la sauvegarde."));
     } finally {
       setSaving(false);
     }
@@ -149,14 +150,14 @@ export function DeliveryNoteEditorDialog({ isOpen, deliveryNoteId, onClose, onSa
             )}
           </>
         )}
-        <DialogFooter>
+        <StickyDialogFooter>
           <Button variant="outline" onClick={onClose} disabled={saving}>
             Annuler
           </Button>
           <Button onClick={() => void save()} disabled={saving || loading || !client || lines.length === 0}>
             {saving ? "Enregistrement…" : "Enregistrer les modifications"}
           </Button>
-        </DialogFooter>
+        </StickyDialogFooter>
       </DialogContent>
     </Dialog>
   );

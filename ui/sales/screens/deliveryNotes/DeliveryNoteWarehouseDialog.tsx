@@ -3,6 +3,7 @@
 import { useEffect, useState } from "react";
 import type { Warehouse } from "../../../articles/services/types";
 import { changeDeliveryNoteWarehouse } from "../../../articles/services/stockLedger";
+import { message as showMessage } from "../../../host/dialog";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Label, NativeSelect } from "../../../kit";
 
 export interface WarehouseDialogNote {
@@ -35,10 +36,10 @@ export function DeliveryNoteWarehouseDialog({ note, warehouses, defaultWarehouse
       await changeDeliveryNoteWarehouse(note.id, Number(chosen));
       onClose();
       onChanged();
-      window.alert("Entrepôt changé avec succès");
+      await showMessage("Entrepôt changé avec succès");
     } catch (error) {
       console.error("Failed to change warehouse:", error);
-      window.alert("Erreur lors du changement d'entrepôt");
+      await showMessage("Erreur lors du changement d'entrepôt");
     } finally {
       setRunning(false);
     }

@@ -6,6 +6,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { FilePlus2, FileText, Filter, Pencil, Plus, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
+import { message as showMessage } from "../../../host/dialog";
 import { failureText } from "../../../treasury/values";
 import { confirmAction } from "../../../host/confirmAction";
 import {
@@ -105,10 +106,10 @@ export function DeliveryNotesPage() {
       try {
         await invoiceDeliveryNote(row.id);
         await load();
-        window.alert("succès de création de facture");
+        await showMessage("succès de création de facture");
       } catch (error) {
         console.error("Failed to transform to invoice:", error);
-        window.alert("Erreur lors de la création de la facture");
+        await showMessage("Erreur lors de la création de la facture");
       } finally {
         setBusy(row.id, false);
       }
@@ -122,10 +123,10 @@ export function DeliveryNotesPage() {
     try {
       await deleteDeliveryNote(row.id);
       await load();
-      window.alert("Bon de livraison supprimé avec succès");
+      await showMessage("Bon de livraison supprimé avec succès");
     } catch (error) {
       console.error("Failed to delete BL:", error);
-      window.alert(failureText(error, "Erreur lors de la suppression du bon de livraison"));
+      await showMessage(failureText(error, "Erreur lors de la suppression du bon de livraison"));
     } finally {
       setDeletingId(null);
     }

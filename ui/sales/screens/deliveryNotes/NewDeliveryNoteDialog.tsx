@@ -5,7 +5,8 @@ import { useEffect, useRef, useState } from "react";
 import { Plus } from "lucide-react";
 import { toLocalIsoDate } from "../../../data/dates";
 import { confirmAction } from "../../../host/confirmAction";
-import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Label, NativeSelect } from "../../../kit";
+import { message as showMessage } from "../../../host/dialog";
+import { Button, Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle, Label, NativeSelect, StickyDialogFooter } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { failureText } from "../../../treasury/values";
 import { checkStockShortfall, createDeliveryNote, createPartialDeliveryNote, type QuantityMap } from "../../services/deliveryNotes";
@@ -97,7 +98,7 @@ export function NewDeliveryNoteDialog({ isOpen, onClose, onCreated, stock, exitW
     guarded(async () => {
       const read = quantitiesToDeliver(search.lines);
       if ("refusal" in read) {
-        window.alert(read.refusal);
+        await showMessage(read.refusal);
         return;
       }
       try {
@@ -108,21 +109,21 @@ export function NewDeliveryNoteDialog({ isOpen, onClose, onCreated, stock, exitW
         onClose();
         setSearch((current) => ({ ...current, orderId: null, source: null, lines: [], allDelivered: false }));
         onCreated();
-        window.alert("Bon de livraison créé avec succès");
+        await showMessage("Bon de livraison créé avec succès");
       } catch (error) {
         console.error("Failed to create BL:", error);
-        window.alert(failureMessage(error));
+        await showMessage(failureMessage(error));
       }
     });
 
   const createManual = () =>
     guarded(async () => {
       if (!client) {
-        window.alert("Veuillez sélectionner un client.");
+        await showMessage("Veuillez sélectionner un client.");
         return;
       }
       if (lines.length === 0) {
-        window.alert("Veuillez ajouter au moins un article.");
+        await showMessage("Veuillez ajouter au moins un article.");
         return;
       }
       try {
@@ -132,10 +133,10 @@ export function NewDeliveryNoteDialog({ isOpen, onClose, onCreated, stock, exitW
         onClose();
         resetManual();
         onCreated();
-        window.alert("Bon de livraison créé avec succès");
+        await showMessage("Bon de livraison créé avec succès");
       } catch (error) {
         console.error("Failed to create manual BL:", error);
-        window.alert(failureMessage(error));
+        await showMessage(failureMessage(error));
       }
     });
 
@@ -207,14 +208,14 @@ export function NewDeliveryNoteDialog({ isOpen, onClose, onCreated, stock, exitW
           </div>
         )}
 
-        <DialogFooter>
+        <StickyDialogFooter>
           <Button variant="outline" onClick={onClose} disabled={creating}>
             Annuler
           </Button>
           <Button onClick={() => void (mode === "from-bc" ? createFromSource() : createManual())} disabled={createDisabled}>
             {creating ? "Création..." : "Créer le BL"}
           </Button>
-        </DialogFooter>
+        </StickyDialogFooter>
       </DialogContent>
     </Dialog>
   );

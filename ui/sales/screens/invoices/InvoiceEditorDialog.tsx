@@ -5,18 +5,19 @@ import { useEffect, useRef, useState } from "react";
 import { FileText } from "lucide-react";
 import { toLocalIsoDate, formatDate } from "../../../data/dates";
 import { formatAmount } from "../../../data/money";
+import { message as showMessage } from "../../../host/dialog";
 import { mergeClassNames } from "../../../kit/classNames";
 import {
   Button,
   Dialog,
   DialogContent,
   DialogDescription,
-  DialogFooter,
   DialogHeader,
   DialogTitle,
   Input,
   Label,
   RowSelectCell,
+  StickyDialogFooter,
   Table,
   TableBody,
   TableCell,
@@ -81,9 +82,9 @@ const Pill = ({ className, children }: { className: string; children: string }) 
 function alertSaveError(error: unknown) {
   try {
     const details = failureText(error, String(error));
-    window.alert(`Erreur lors de la sauvegarde de la facture.\n\nDétails: ${details}`);
+    void showMessage(`Erreur lors de la sauvegarde de la facture.\n\nDétails: ${details}`);
   } catch {
-    window.alert("Erreur lors de la sauvegarde de la facture");
+    void showMessage("Erreur lors de la sauvegarde de la facture");
   }
 }
 
@@ -133,7 +134,7 @@ export function InvoiceEditorDialog({ isOpen, onClose, onSave, editId }: Invoice
       .then((loaded) => {
         if (!current) return;
         if (!loaded) {
-          window.alert("Facture introuvable.");
+          void showMessage("Facture introuvable.");
           onClose();
           return;
         }
@@ -149,7 +150,7 @@ export function InvoiceEditorDialog({ isOpen, onClose, onSave, editId }: Invoice
       .catch((error: unknown) => {
         if (!current) return;
         console.error("Error loading invoice:", error);
-        window.alert("Erreur lors du chargement de la facture.");
+        void showMessage("Erreur lors du chargement de la facture.");
         onClose();
       })
       .finally(() => current && setLoadingInvoice(false));
@@ -222,12 +223,12 @@ export function InvoiceEditorDialog({ isOpen, onClose, onSave, editId }: Invoice
   );
 
   const createFromNotes = async () => {
-    if (!client) return window.alert("Veuillez d'abord sélectionner un client.");
-    if (ticked.length === 0) return window.alert("Veuillez sélectionner au moins un bon de livraison.");
+    if (!client) return await showMessage("Veuillez d'abord sélectionner un client.");
+    if (ticked.length === 0) return await showMessage("Veuillez sélectionner au moins un bon de livraison.");
     if (linesPending) return;
-    if (pricedNoteLines.length === 0) return window.alert("Aucune ligne article à facturer.");
+    if (pricedNoteLines.length === 0) return await showMessage("Aucune ligne article à facturer.");
     const invalid = pricedNoteLines.find(({ line }) => !Number.isFinite(line.unit_price) || line.unit_price < 0);
-    if (invalid) return window.alert(`Prix invalide pour « ${invalid.line.product_name} ».`);
+    if (invalid) return await showMessage(`Prix invalide pour « ${invalid.line.product_name} ».`);
     setCreating(true);
     try {
       await createInvoiceFromDeliveryNotes(
@@ -248,7 +249,7 @@ export function InvoiceEditorDialog({ isOpen, onClose, onSave, editId }: Invoice
       onClose();
     } catch (error) {
       console.error("Error saving invoice from BL:", error);
-      window.alert(failureText(error, "Erreur lors de la création de la facture."));
+      await showMessage(failureText(error, "Erreur lors de la création de la facture."));
     } finally {
       setCreating(false);
     }
@@ -256,7 +257,7 @@ export function InvoiceEditorDialog({ isOpen, onClose, onSave, editId }: Invoice
 
   const saveManual = async () => {
     if (!client || (!locked && lines.length === 0)) {
-      window.alert("Veuillez sélectionner un client et ajouter au moins un article");
+      await showMessage("Veuillez sélectionner un client et ajouter au moins un article");
       return;
     }
     setSaving(true);
@@ -271,7 +272,7 @@ export function InvoiceEditorDialog({ isOpen, onClose, onSave, editId }: Invoice
       onClose();
     } catch (error) {
       console.error("Error saving invoice:", error);
-      if (error instanceof TakenInvoiceNumberError) window.alert(error.message);
+      if (error instanceof TakenInvoiceNumberError) await showMessage(error.message);
       else alertSaveError(error);
     } finally {
       setSaving(false);
@@ -480,7 +481,7 @@ export function InvoiceEditorDialog({ isOpen, onClose, onSave, editId }: Invoice
           </div>
         )}
 
-        <DialogFooter>
+        <StickyDialogFooter>
           <Button variant="outline" onClick={onClose} disabled={creating}>
             Annuler
           </Button>
@@ -496,7 +497,7 @@ export function InvoiceEditorDialog({ isOpen, onClose, onSave, editId }: Invoice
               {saving ? "Enregistrement..." : editing ? "Enregistrer les modifications" : "Enregistrer la facture"}
             </Button>
           )}
-        </DialogFooter>
+        </StickyDialogFooter>
       </DialogContent>
     </Dialog>
   );

@@ -3,7 +3,8 @@
 import { useEffect, useState } from "react";
 import { Search } from "lucide-react";
 import { toLocalIsoDate } from "../../../data/dates";
-import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
+import { message as showMessage } from "../../../host/dialog";
+import { Button, Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle, Input, Label, StickyDialogFooter } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { failureText } from "../../../treasury/values";
 import { findQuotationForOrder } from "../../services/quotations";
@@ -74,13 +75,13 @@ export function SalesOrderEditorDialog({ isOpen, editId, onClose, onSave }: Sale
       .then((loaded) => {
         if (!current) return;
         if (!loaded) {
-          window.alert("Bon de commande introuvable.");
+          void showMessage("Bon de commande introuvable.");
           onClose();
           return;
         }
         const header = loaded.header;
         if (header.status === "cancelled") {
-          window.alert("Modification interdite : ce bon de commande est annulé.");
+          void showMessage("Modification interdite : ce bon de commande est annulé.");
           onClose();
           return;
         }
@@ -95,7 +96,7 @@ export function SalesOrderEditorDialog({ isOpen, editId, onClose, onSave }: Sale
       .catch((error: unknown) => {
         if (!current) return;
         console.error(error);
-        window.alert("Erreur lors du chargement du bon de commande.");
+        void showMessage("Erreur lors du chargement du bon de commande.");
         onClose();
       })
       .finally(() => current && setLoading(false));
@@ -133,7 +134,7 @@ export function SalesOrderEditorDialog({ isOpen, editId, onClose, onSave }: Sale
 
   const save = async () => {
     if (!client || lines.length === 0) {
-      window.alert("Veuillez sélectionner un client et ajouter au moins un article");
+      await showMessage("Veuillez sélectionner un client et ajouter au moins un article");
       return;
     }
     setSaving(true);
@@ -148,7 +149,7 @@ export function SalesOrderEditorDialog({ isOpen, editId, onClose, onSave }: Sale
       onClose();
     } catch (error) {
       console.error("Error saving sales order:", error);
-      window.alert(failureText(error, "Erreur lors de la sauvegarde du bon de commande"));
+      await showMessage(failureText(error, "Erreur lors de la sauvegarde du bon de commande"));
     } finally {
       setSaving(false);
     }
@@ -227,14 +228,14 @@ export function SalesOrderEditorDialog({ isOpen, editId, onClose, onSave }: Sale
             <TotalsBox totals={totals} />
           </>
         )}
-        <DialogFooter>
+        <StickyDialogFooter>
           <Button variant="outline" onClick={onClose} disabled={saving}>
             Annuler
           </Button>
           <Button onClick={() => void save()} disabled={saving || loading}>
             {saving ? "Enregistrement..." : editing ? "Enregistrer les modifications" : "Enregistrer le BC"}
           </Button>
-        </DialogFooter>
+        </StickyDialogFooter>
       </DialogContent>
     </Dialog>
   );

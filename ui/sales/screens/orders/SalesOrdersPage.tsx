@@ -7,6 +7,7 @@ import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
 import { formatAmount } from "../../../data/money";
 import { confirmAction } from "../../../host/confirmAction";
+import { message as showMessage } from "../../../host/dialog";
 import {
   Button,
   Card,
@@ -63,7 +64,7 @@ export function SalesOrdersPage() {
       await load();
     } catch (error) {
       console.error("Failed to confirm order:", error);
-      window.alert("Erreur lors de la confirmation");
+      await showMessage("Erreur lors de la confirmation");
     }
   };
 
@@ -74,7 +75,7 @@ export function SalesOrdersPage() {
       await load();
     } catch (error) {
       console.error("Failed to cancel order:", error);
-      window.alert("Erreur lors de l'annulation");
+      await showMessage("Erreur lors de l'annulation");
     }
   };
 
@@ -95,10 +96,10 @@ export function SalesOrdersPage() {
       if (shortfalls.length > 0 && !(await confirmAction(stockShortfallQuestion(shortfalls), "Stock négatif"))) return;
       await createDeliveryNoteFromSalesOrder(row.id, warehouseId);
       await load();
-      window.alert("Bon de livraison créé avec succès");
+      await showMessage("Bon de livraison créé avec succès");
     } catch (error) {
       console.error("Failed to transform order:", error);
-      window.alert("Erreur lors de la création du bon de livraison");
+      await showMessage("Erreur lors de la création du bon de livraison");
     } finally {
       deliveringRef.current = false;
       setDelivering(null);

@@ -3,7 +3,8 @@
 import { useEffect, useState } from "react";
 import { ArrowRight } from "lucide-react";
 import { toLocalIsoDate } from "../../../data/dates";
-import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
+import { message as showMessage } from "../../../host/dialog";
+import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label, StickyDialogFooter } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { failureText } from "../../../treasury/values";
 import { convertQuotationToSalesOrder, createQuotation, loadQuotationForEdit, updateQuotation } from "../../services/quotations";
@@ -62,13 +63,13 @@ export function QuotationEditorDialog({ isOpen, editId, onClose, onSave }: Quota
       .then((loaded) => {
         if (!current) return;
         if (!loaded) {
-          window.alert("Devis introuvable.");
+          void showMessage("Devis introuvable.");
           onClose();
           return;
         }
         const header = loaded.header;
         if (header.status === "rejected") {
-          window.alert("Modification interdite : ce devis est rejeté.");
+          void showMessage("Modification interdite : ce devis est rejeté.");
           onClose();
           return;
         }
@@ -81,7 +82,7 @@ export function QuotationEditorDialog({ isOpen, editId, onClose, onSave }: Quota
       .catch((error: unknown) => {
         if (!current) return;
         console.error(error);
-        window.alert("Erreur lors du chargement du devis.");
+        void showMessage("Erreur lors du chargement du devis.");
         onClose();
       })
       .finally(() => current && setLoading(false));
@@ -96,7 +97,7 @@ export function QuotationEditorDialog({ isOpen, editId, onClose, onSave }: Quota
 
   const save = async () => {
     if (!client || lines.length === 0) {
-      window.alert("Veuillez sélectionner un client et ajouter au moins un article");
+      await showMessage("Veuillez sélectionner un client et ajouter au moins un article");
       return;
     }
     setSaving(true);
@@ -121,7 +122,7 @@ export function QuotationEditorDialog({ isOpen, editId, onClose, onSave }: Quota
       }
     } catch (error) {
       console.error("Error saving quotation:", error);
-      window.alert(failureText(error, "Erreur lors de la sauvegarde du devis"));
+      await showMessage(failureText(error, "Erreur lors de la sauvegarde du devis"));
     } finally {
       setSaving(false);
     }
@@ -135,7 +136,7 @@ export function QuotationEditorDialog({ isOpen, editId, onClose, onSave }: Quota
       setConverted(true);
     } catch (error) {
       console.error("Error converting quotation:", error);
-      window.alert("Erreur lors de la conversion en bon de commande");
+      await showMessage("Erreur lors de la conversion en bon de commande");
     } finally {
       setConverting(false);
     }
@@ -189,14 +190,14 @@ export function QuotationEditorDialog({ isOpen, editId, onClose, onSave }: Quota
               <TotalsBox totals={totals} />
             </>
           )}
-          <DialogFooter>
+          <StickyDialogFooter>
             <Button variant="outline" onClick={onClose} disabled={saving}>
               Annuler
             </Button>
             <Button onClick={() => void save()} disabled={saving || loading}>
               {saving ? "Enregistrement..." : editing ? "Enregistrer les modifications" : "Enregistrer le devis"}
             </Button>
-          </DialogFooter>
+          </StickyDialogFooter>
         </DialogContent>
       </Dialog>
 
@@ -212,7 +213,7 @@ export function QuotationEditorDialog({ isOpen, editId, onClose, onSave }: Quota
             <>
               <DialogHeader>
                 <DialogTitle className="text-green-600">✓ Succès</DialogTitle>
-                <DialogDescription>bon de commande crée avec succès</DialogDescription>
+                <DialogDescription>bon de commande créé avec succès</DialogDescription>
               </DialogHeader>
               <DialogFooter>
                 <Button onClick={closeQuestion}>Fermer</Button>

@@ -4,6 +4,7 @@ import { useCallback, useEffect, useMemo, useState } from "react";
 import { ArrowRight, CircleX, FileText, Pencil, Plus, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
+import { message as showMessage } from "../../../host/dialog";
 import { failureText } from "../../../treasury/values";
 import { confirmAction } from "../../../host/confirmAction";
 import {
@@ -72,7 +73,7 @@ export function QuotationsPage() {
       await convertQuotationToSalesOrder(row.id);
     } catch (error) {
       console.error("Failed to convert quotation:", error);
-      window.alert(`Erreur lors de la conversion.\n\n${failureText(error)}`);
+      await showMessage(`Erreur lors de la conversion.\n\n${failureText(error)}`);
     }
     await load();
   };
@@ -84,7 +85,7 @@ export function QuotationsPage() {
       await load();
     } catch (error) {
       console.error("Failed to reject quotation:", error);
-      window.alert("Erreur lors du rejet du devis");
+      await showMessage("Erreur lors du rejet du devis");
     }
   };
 
@@ -95,7 +96,7 @@ export function QuotationsPage() {
       await load();
     } catch (error) {
       console.error("Failed to delete quotation:", error);
-      window.alert("Erreur lors de la suppression du devis");
+      await showMessage("Erreur lors de la suppression du devis");
     }
   };
 

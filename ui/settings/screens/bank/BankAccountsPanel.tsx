@@ -4,6 +4,7 @@ import { useCallback, useEffect, useState } from "react";
 import { Landmark, Pencil, Plus, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { confirmAction } from "../../../host/confirmAction";
+import { message as showMessage } from "../../../host/dialog";
 import {
   Button,
   IconButton,
@@ -46,7 +47,7 @@ export function BankAccountsPanel() {
     try {
       await deleteBankAccount(account.id);
     } catch (error) {
-      window.alert(error instanceof Error && error.message ? error.message : "Erreur");
+      await showMessage(error instanceof Error && error.message ? error.message : "Erreur");
     }
     await reload();
   };

@@ -30,7 +30,7 @@ export function StockModeSection({ edit, onEdit, storedWarehouses, chosenDefault
         </ChoiceButton>
       </div>
       <p className="text-sm text-muted-foreground">
-        En mode simple, le stock est global par article. En mode avancé, chaque mouvement de stock est lié à un entrepôt().
+        En mode simple, le stock est global par article. En mode avancé, chaque mouvement de stock est lié à un entrepôt.
       </p>
       {advanced ? (
         <div className="space-y-4">

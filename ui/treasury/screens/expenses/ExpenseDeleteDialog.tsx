@@ -1,5 +1,6 @@
 import { useState } from "react";
 import { formatAmount } from "../../../data/money";
+import { message as showMessage } from "../../../host/dialog";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../../../kit";
 import { deleteExpense, expenseDisplayFieldsOf, expenseDisplayLabel, type ExpenseListRow } from "../../expenses/expenses";
 
@@ -14,7 +15,7 @@ export function ExpenseDeleteDialog({ row, onClose, onDeleted }: { row: ExpenseL
       onDeleted();
     } catch (failure) {
       console.error("Error deleting expense:", failure);
-      window.alert("Erreur lors de la suppression.");
+      await showMessage("Erreur lors de la suppression.");
     } finally {
       setDeleting(false);
     }

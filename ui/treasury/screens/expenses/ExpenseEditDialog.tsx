@@ -1,4 +1,5 @@
 import { useEffect, useState } from "react";
+import { message as showMessage } from "../../../host/dialog";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import {
@@ -47,7 +48,7 @@ export function ExpenseEditDialog({ row, onClose, onSaved }: { row: ExpenseListR
   const save = async () => {
     const refusal = editExpenseRefusal(form);
     if (refusal) {
-      window.alert(refusal);
+      await showMessage(refusal);
       return;
     }
     setSaving(true);
@@ -56,7 +57,7 @@ export function ExpenseEditDialog({ row, onClose, onSaved }: { row: ExpenseListR
       onSaved();
     } catch (failure) {
       console.error("Error updating expense:", failure);
-      window.alert(messageOr(failure, "Erreur lors de la modification."));
+      await showMessage(messageOr(failure, "Erreur lors de la modification."));
     } finally {
       setSaving(false);
     }

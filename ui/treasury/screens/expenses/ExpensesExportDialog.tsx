@@ -1,5 +1,6 @@
 import { useEffect, useState } from "react";
 import { toLocalIsoDate } from "../../../data/dates";
+import { message as showMessage } from "../../../host/dialog";
 import { Label } from "../../../kit";
 import { listExpenseLabelChoices } from "../../expenses/expenseLabels";
 import { depenseKindLabels, listExpensesForExport, type DepenseKind } from "../../expenses/expenses";
@@ -45,11 +46,11 @@ export function ExpensesExportDialog({ open, onOpenChange, initialDateFrom, init
 
   const exportNow = async () => {
     if (!dateFrom || !dateTo) {
-      window.alert("Veuillez renseigner les dates de début et de fin.");
+      await showMessage("Veuillez renseigner les dates de début et de fin.");
       return;
     }
     if (dateFrom > dateTo) {
-      window.alert("La date de début doit être antérieure ou égale à la date de fin.");
+      await showMessage("La date de début doit être antérieure ou égale à la date de fin.");
       return;
     }
     setBusy(true);
@@ -61,7 +62,7 @@ export function ExpensesExportDialog({ open, onOpenChange, initialDateFrom, init
         manualLibelles: labels.length ? labels : undefined,
       });
       if (rows.length === 0) {
-        window.alert("Aucune dépense pour cette période et ces filtres.");
+        await showMessage("Aucune dépense pour cette période et ces filtres.");
         return;
       }
       const names = [
@@ -71,7 +72,7 @@ export function ExpensesExportDialog({ open, onOpenChange, initialDateFrom, init
       if (await exportExpensesToExcel(rows, dateFrom, dateTo, names.length ? names : undefined)) onOpenChange(false);
     } catch (failure) {
       console.error("Expense export failed:", failure);
-      window.alert(`Erreur lors de l'export : ${failureText(failure)}`);
+      await showMessage(`Erreur lors de l'export : ${failureText(failure)}`);
     } finally {
       setBusy(false);
     }

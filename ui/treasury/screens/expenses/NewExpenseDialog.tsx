@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { List } from "lucide-react";
+import { message as showMessage } from "../../../host/dialog";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { OutgoingPaymentFields } from "../payments/OutgoingPaymentFields";
@@ -56,7 +57,7 @@ export function NewExpenseDialog({ open, onClose, onSaved, onLibelleRenamed }: N
     if (savingNow.current) return;
     const refusal = newExpenseRefusal(form, payment);
     if (refusal) {
-      window.alert(refusal);
+      await showMessage(refusal);
       return;
     }
     savingNow.current = true;
@@ -66,7 +67,7 @@ export function NewExpenseDialog({ open, onClose, onSaved, onLibelleRenamed }: N
       onSaved();
     } catch (failure) {
       console.error("Error creating expense:", failure);
-      window.alert("Erreur lors de l'enregistrement.");
+      await showMessage("Erreur lors de l'enregistrement.");
     } finally {
       savingNow.current = false;
       setSaving(false);

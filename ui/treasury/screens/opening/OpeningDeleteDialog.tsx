@@ -2,6 +2,7 @@ import { useState } from "react";
 import { Trash2 } from "lucide-react";
 import { formatAmount } from "../../../data/money";
 import { formatDate } from "../../../data/dates";
+import { message as showMessage } from "../../../host/dialog";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../../../kit";
 import type { OpeningEngagementRow, OpeningInstrumentRow } from "../../opening/openingSituation";
 
@@ -26,7 +27,7 @@ export function OpeningDeleteDialog({
     try {
       await onDelete();
     } catch (failure) {
-      window.alert(failure instanceof Error && failure.message ? failure.message : "Erreur lors de la suppression.");
+      await showMessage(failure instanceof Error && failure.message ? failure.message : "Erreur lors de la suppression.");
     } finally {
       setDeleting(false);
     }

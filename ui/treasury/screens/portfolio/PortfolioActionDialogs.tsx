@@ -3,6 +3,7 @@
 import { useState } from "react";
 import { toLocalIsoDate } from "../../../data/dates";
 import { formatAmount } from "../../../data/money";
+import { message as showMessage } from "../../../host/dialog";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Label, NativeSelect } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import type { BankAccount } from "../../cash/bankAccounts";
@@ -27,7 +28,7 @@ export function DepositDialog({
   const [accountId, setAccountId] = useState("");
   const confirm = () => {
     if (accountId === "") {
-      window.alert("Choisissez un compte bancaire.");
+      void showMessage("Choisissez un compte bancaire.");
       return;
     }
     onConfirm(Number(accountId));

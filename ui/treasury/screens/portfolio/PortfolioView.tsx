@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useState } from "react";
 import { History } from "lucide-react";
 import { toLocalIsoDate } from "../../../data/dates";
+import { message as showMessage } from "../../../host/dialog";
 import { Button, Card, CardContent, CardHeader, CardTitle, Label, NativeSelect } from "../../../kit";
 import { listBankAccounts, type BankAccount } from "../../cash/bankAccounts";
 import {
@@ -79,7 +80,7 @@ export function PortfolioView({ view }: { view: PortfolioViewKind }) {
       await load();
     } catch (failure) {
       console.error("Instrument action failed:", failure);
-      window.alert(messageOr(failure, "Erreur"));
+      await showMessage(messageOr(failure, "Erreur"));
     } finally {
       setBusyId((current) => (current === instrumentId ? null : current));
     }

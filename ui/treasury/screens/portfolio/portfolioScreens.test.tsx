@@ -13,7 +13,6 @@ import { OpeningSituationPage } from "../opening/OpeningSituationPage";
 import { PortfolioView } from "./PortfolioView";
 
 let host: TestHost;
-let alerts: ReturnType<typeof vi.spyOn>;
 beforeAll(async () => {
   host = await startHost();
   await initDatabase();
@@ -21,12 +20,10 @@ beforeAll(async () => {
 afterAll(() => host.stop());
 beforeEach(async () => {
   await resetTreasury(db);
-  alerts = vi.spyOn(window, "alert").mockImplementation(() => {});
 });
 afterEach(() => {
   releaseHeld();
   setTransport(host.transport);
-  alerts.mockRestore();
 });
 
 let releaseHeld = () => {};
@@ -75,7 +72,7 @@ describe("portfolio screens", () => {
     for (const button of within(row).getAllByRole("button")) expect((button as HTMLButtonElement).disabled).toBe(true);
     hold.release();
     await screen.findByText("Aucun instrument");
-    expect(alerts).not.toHaveBeenCalled();
+    expect(screen.queryByRole("alertdialog")).toBeNull();
     await expectTreasuryConsistent(db);
   });
 

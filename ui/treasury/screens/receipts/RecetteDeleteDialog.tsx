@@ -1,5 +1,6 @@
 import { useState } from "react";
 import { formatAmount } from "../../../data/money";
+import { message as showMessage } from "../../../host/dialog";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../../../kit";
 import { deleteRecette, type RecetteListRow } from "../../receipts/recettes";
 import { messageOr } from "../payments/messages";
@@ -16,7 +17,7 @@ export function RecetteDeleteDialog({ row, onClose, onDeleted }: { row: RecetteL
       onDeleted();
     } catch (failure) {
       console.error("Error deleting recette:", failure);
-      window.alert(messageOr(failure, "Erreur lors de la suppression de la recette."));
+      await showMessage(messageOr(failure, "Erreur lors de la suppression de la recette."));
     } finally {
       setDeleting(false);
     }

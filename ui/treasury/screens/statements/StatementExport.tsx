@@ -1,5 +1,6 @@
 import { useEffect, useState } from "react";
 import { FileDown } from "lucide-react";
+import { message as showMessage } from "../../../host/dialog";
 import { Button } from "../../../kit";
 import { buildAllBanksStatement, buildBankStatement, buildCaisseStatement } from "../../statements/statements";
 import { exportStatementToExcel, statementFileName, type StatementKind } from "../../statements/statementWorkbook";
@@ -30,11 +31,11 @@ export function StatementExportDialog({ open, onOpenChange, kind, initialDateFro
   const exportNow = async () => {
     const account = typeof bankId === "number" ? bankId : null;
     if (kind === "par-ccb" && account === null) {
-      window.alert("Veuillez sélectionner un compte bancaire (CCB) avant l'export.");
+      await showMessage("Veuillez sélectionner un compte bancaire (CCB) avant l'export.");
       return;
     }
     if (dateFrom > dateTo) {
-      window.alert("La date de début doit être antérieure ou égale à la date de fin.");
+      await showMessage("La date de début doit être antérieure ou égale à la date de fin.");
       return;
     }
     setBusy(true);
@@ -48,7 +49,7 @@ export function StatementExportDialog({ open, onOpenChange, kind, initialDateFro
       if (await exportStatementToExcel(result, kind === "des-ccb", statementFileName(kind, dateFrom, dateTo))) onOpenChange(false);
     } catch (failure) {
       console.error("Statement export failed:", failure);
-      window.alert(`Erreur lors de l'export : ${failureText(failure)}`);
+      await showMessage(`Erreur lors de l'export : ${failureText(failure)}`);
     } finally {
       setBusy(false);
     }

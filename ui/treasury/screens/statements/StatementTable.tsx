@@ -3,6 +3,7 @@ import { FileSpreadsheet, Pencil, Plus, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
 import { formatAmount, toMillimes } from "../../../data/money";
+import { message as showMessage } from "../../../host/dialog";
 import {
   Button,
   Card,
@@ -90,7 +91,7 @@ export function StatementTable({
       onRefresh?.();
     } catch (failure) {
       console.error("Failed to delete the statement line:", failure);
-      window.alert(messageOr(failure, "Erreur lors de la suppression."));
+      await showMessage(messageOr(failure, "Erreur lors de la suppression."));
     } finally {
       setDeleting(false);
     }

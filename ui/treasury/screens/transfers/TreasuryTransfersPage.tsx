@@ -3,6 +3,7 @@ import { Pencil, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate, toLocalIsoDate } from "../../../data/dates";
 import { formatAmount, positiveAmount } from "../../../data/money";
+import { message as showMessage } from "../../../host/dialog";
 import { Button, Card, CardContent, CardHeader, CardTitle, Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../../kit";
 import { getBankAccountBalance, getCaisseBalance } from "../../cash/balances";
 import { listBankAccounts, type BankAccount } from "../../cash/bankAccounts";
@@ -120,7 +121,7 @@ export function TreasuryTransfersPage() {
 
   const record = async () => {
     if (positiveAmount(amount) === null) {
-      window.alert("Indiquez un montant positif.");
+      await showMessage("Indiquez un montant positif.");
       return;
     }
     setSaving(true);
@@ -130,7 +131,7 @@ export function TreasuryTransfersPage() {
       void loadTransfers();
     } catch (failure) {
       console.error("Error creating treasury transfer:", failure);
-      window.alert(messageOr(failure, "Erreur"));
+      await showMessage(messageOr(failure, "Erreur"));
     } finally {
       setSaving(false);
     }
