@@ -12,7 +12,6 @@
 #include <functional>
 #include <future>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <thread>
 
 #include "src/webshell/services/sql_backup.hpp"
@@ -25,13 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing_support;
 using nlohmann::json;
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 std::vector<std::string> names_in(const fs::path& folder) {
   std::vector<std::string> names;
@@ -132,7 +124,7 @@ TEST_F(PausedBackups, ItsFolderSwappedForALinkDuringTheCopyIsAFailureAndTheLinke
                                         "enregistrée."}}));
   EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
   EXPECT_EQ(names_in(other), std::vector<std::string>{"mien.txt"});
-  EXPECT_EQ(slurp(other / "mien.txt"), "à moi");
+  EXPECT_EQ(file_bytes(other / "mien.txt"), "à moi");
 }
 
 TEST_F(PausedBackups, TheTidyRemovesOnlyTheHiddenFoldersABackupMadeAndFollowsNoLink) {
@@ -159,7 +151,7 @@ TEST_F(PausedBackups, TheTidyRemovesOnlyTheHiddenFoldersABackupMadeAndFollowsNoL
   const fs::path second = root() / "sauvegarde-2026-03-03_10-05-00";
   EXPECT_EQ(back_up(second), (json{{"ok", true}, {"value", nullptr}}));
   EXPECT_FALSE(fs::exists(fs::symlink_status(leftover)));
-  EXPECT_EQ(slurp(users / "note.txt"), "à garder");
+  EXPECT_EQ(file_bytes(users / "note.txt"), "à garder");
   EXPECT_TRUE(fs::is_symlink(root() / ".z.incomplete"));
   EXPECT_EQ(names_in(linked), linked_names);
   // The dated folders hold the copies alone.

@@ -62,20 +62,27 @@ std::optional<Identity> identity_at(int parent, const std::string& name) {
   return Identity{info.st_dev, info.st_ino};
 }
 
+// The names in the folder open as `folder`, "." and ".." aside.
+std::vector<std::string> entry_names(int folder) {
+  std::vector<std::string> names;
+  UniqueFd listed(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  DIR* entries = listed.valid() ? fdopendir(listed.get()) : nullptr;
+  if (!entries) return names;
+  (void)listed.release();
+  while (const dirent* entry = readdir(entries)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(entries);
+  return names;
+}
+
 // Removes what the folder open as `folder` holds, but folders: a link goes as a link, its target
 // untouched. The marker goes last, so that a tidy cut short leaves the folder marked.
 void empty_folder(int folder) {
-  UniqueFd listed(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  DIR* entries = listed.valid() ? fdopendir(listed.get()) : nullptr;
-  if (!entries) return;
-  (void)listed.release();
-  std::vector<std::string> names;
-  while (const dirent* entry = readdir(entries)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != ".." && name != kMarker) names.push_back(name);
+  for (const auto& name : entry_names(folder)) {
+    if (name != kMarker) unlinkat(folder, name.c_str(), 0);
   }
-  closedir(entries);
-  for (const auto& name : names) unlinkat(folder, name.c_str(), 0);
   unlinkat(folder, kMarker, 0);
 }
 
@@ -90,19 +97,8 @@ void remove_made_folder(int parent, const std::string& name, int folder) {
 // The hidden folders that killed backups left in `parent`: only those that hold the marker, so
 // never a folder of the user's that bears such a name, and never through a link.
 void remove_incomplete_backups(int parent) {
-  UniqueFd listed(openat(parent, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  DIR* entries = listed.valid() ? fdopendir(listed.get()) : nullptr;
-  if (!entries) return;
-  (void)listed.release();
-  std::vector<std::string> leftovers;
-  while (const dirent* entry = readdir(entries)) {
-    const std::string name = entry->d_name;
-    if (name.size() > 1 && name[0] == '.' && name.ends_with(kIncompleteSuffix) && name != "..") {
-      leftovers.push_back(name);
-    }
-  }
-  closedir(entries);
-  for (const auto& name : leftovers) {
+  for (const auto& name : entry_names(parent)) {
+    if (name[0] != '.' || !name.ends_with(kIncompleteSuffix)) continue;
     UniqueFd folder(openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat marker {};
     if (!folder.valid() || fstatat(folder.get(), kMarker, &marker, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -229,12 +225,14 @@ std::optional<std::string> back_up_into_new_folder(const std::vector<fs::path>& 
   if (fstatat(root.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) return refused + "elle existe déjà.";
   if (mkdirat(root.get(), incomplete.c_str(), 0755) != 0) return refused + write_failure_text(errno, folder);
   UniqueFd made(openat(root.get(), incomplete.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  const auto made_identity = made.valid() ? identity_of(made.get()) : std::nullopt;
-  if (!made_identity) {
+  if (!made.valid()) {
     const int error = errno;
     unlinkat(root.get(), incomplete.c_str(), AT_REMOVEDIR);  // only while empty
-    return refused + (made.valid() ? swapped : write_failure_text(error, folder));
+    return refused + write_failure_text(error, folder);
   }
+  const auto made_identity = identity_of(made.get());
+  // A folder just made is empty: one that holds anything was put in its place meanwhile.
+  if (!made_identity || !entry_names(made.get()).empty()) return refused + swapped;
   try {
     UniqueFd marker(openat(made.get(), kMarker, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (!marker.valid()) throw Failure{write_failure_text(errno, folder / kMarker)};
