@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything and runs every check: type check, linters, host tests (CTest), front-end tests
-# (Vitest against the real host) and the browser journeys (headless Chromium).
+# Builds everything, the host tests included, and runs every check: type check, linters, host tests
+# (CTest), front-end tests (Vitest against the real host) and the browser journeys (headless Chromium).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh
+scripts/build.sh --tests
 
 echo "== Type check"
 npx tsc --noEmit -p tsconfig.json

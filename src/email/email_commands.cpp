@@ -7,6 +7,7 @@
 #include "src/email/mail_message.hpp"
 #include "src/email/smtp_config.hpp"
 #include "src/email/smtp_setup.hpp"
+#include "src/webshell/path_scope.hpp"
 #include "src/webshell/runtime.hpp"
 
 namespace velmora::email {
@@ -147,7 +148,12 @@ void email_send_test(EmailSendTestArgs args, webshell::Responder responder) {
 }
 
 void email_send_document(EmailSendDocumentArgs args, webshell::Responder responder) {
-  // Refused before any blocking work: no document is converted for nobody.
+  // Refused before any blocking work: no document is converted for nobody, nor under a name that
+  // could not be sent.
+  if (auto refusal = webshell::control_character_refusal(args.filename, webshell::ReceivedText::Name)) {
+    responder.reject(*refusal);
+    return;
+  }
   if (!has_recipient(args.to)) {
     responder.reject("Renseignez au moins un destinataire.");
     return;

@@ -8,6 +8,7 @@
 
 #include "src/email/smtp_config.hpp"
 #include "src/webshell/invocation.hpp"
+#include "src/webshell/path_scope.hpp"
 
 namespace velmora::email {
 
@@ -185,8 +186,8 @@ std::variant<MailMessage, std::string> build_message(MessageParts parts) {
   if (parts.attachment) {
     const std::string& filename = parts.attachment->filename;
     if (filename.empty()) return std::string("Message invalide: the attachment has no file name");
-    for (const unsigned char c : filename) {
-      if (c < 0x20 || c == 0x7F) return std::string("Message invalide: the attachment name holds a control character");
+    if (webshell::first_control_character(filename)) {
+      return std::string("Message invalide: the attachment name holds a control character");
     }
     if (!g_utf8_validate(filename.data(), static_cast<gssize>(filename.size()), nullptr)) {
       return std::string("Message invalide: the attachment name is not valid UTF-8");

@@ -112,7 +112,11 @@ LogoAccess file_grant_access(const webshell::Invocation& invocation, std::initia
 }
 
 std::variant<fs::path, webshell::Answer> check_logo_path(const std::string& path, const LogoAccess& may_read) {
+  // The path read is the trimmed one: the white space at its ends is no part of it.
   const std::string trimmed = trim_white_space(path);
+  if (auto refusal = webshell::control_character_refusal(trimmed, webshell::ReceivedText::Path)) {
+    return webshell::Answer::reject(*refusal);
+  }
   if (trimmed.empty()) return webshell::Answer::reject("Chemin logo vide");
   const auto resolved = may_read(trimmed);
   if (!resolved) return refusal(EACCES);

@@ -41,8 +41,8 @@ LogoAccess file_grant_access(const webshell::Invocation& invocation, std::initia
 // ("plugin:fs|read_text_file", "plugin:fs|exists").
 LogoAccess logo_read_access(const webshell::Invocation& invocation);
 
-// The checks that need no file access, on the calling thread: the trimmed path (empty: "Chemin logo
-// vide"), its scope and its extension. Answers the resolved path to read, or the refusal.
+// The checks that need no file access, on the calling thread: the trimmed path (a control character
+// refused, empty: "Chemin logo vide"), its scope and its extension. Answers the resolved path to read, or the refusal.
 std::variant<std::filesystem::path, webshell::Answer> check_logo_path(const std::string& path,
                                                                       const LogoAccess& may_read);
 

@@ -7,6 +7,7 @@
 #include "src/lib/logo_data_url.hpp"
 #include "src/lib/os_error.hpp"
 #include "src/webshell/gobject_ptr.hpp"
+#include "src/webshell/path_scope.hpp"
 
 namespace velmora {
 
@@ -16,19 +17,18 @@ namespace {
 
 constexpr size_t kNameMax = 255;  // bytes of one file-name component
 
-// A component the folder can hold as it is: valid UTF-8, no control character, not "." or "..".
+// A component the folder can hold as it is: valid UTF-8, not "." or "..".
 bool safe_component(const std::string& name) {
   if (name.empty() || name == "." || name == ".." || name.size() > kNameMax) return false;
-  if (!g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr)) return false;
-  for (const unsigned char c : name) {
-    if (c < 0x20 || c == 0x7F) return false;
-  }
-  return true;
+  return g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr);
 }
 
 }  // namespace
 
 std::variant<fs::path, webshell::Answer> logo_upload_path(const fs::path& data_folder, const std::string& file_name) {
+  if (auto refusal = webshell::control_character_refusal(file_name, webshell::ReceivedText::Name)) {
+    return webshell::Answer::reject(*refusal);
+  }
   const auto slash = file_name.find_last_of("/\\");
   const std::string name = slash == std::string::npos ? file_name : file_name.substr(slash + 1);
   if (!safe_component(name)) return webshell::Answer::reject("Le nom du fichier choisi ne convient pas pour le logo.");

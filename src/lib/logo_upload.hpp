@@ -13,8 +13,8 @@
 namespace velmora {
 
 // The path where the logo named `file_name` is kept: `data_folder`/logo/ and the name's last
-// component ("/" and "\" both end a folder). Refused, with a French text, when that component is
-// empty, unsafe in a file name or not named as an image.
+// component ("/" and "\" both end a folder). Refused, with a French text, when the name holds a
+// control character, or when that component is empty, unsafe in a file name or not named as an image.
 std::variant<std::filesystem::path, webshell::Answer> logo_upload_path(const std::filesystem::path& data_folder,
                                                                        const std::string& file_name);
 

@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "src/webshell/glob.hpp"
@@ -96,7 +97,47 @@ bool is_at_or_below(const fs::path& path, const fs::path& folder) {
   return end == folder.end();
 }
 
+// The code point of the control character that starts at `text[i]`, and its length in bytes; a
+// C1 character is the two bytes C2 80 to C2 9F in UTF-8.
+std::optional<std::pair<uint32_t, size_t>> control_at(std::string_view text, size_t i) {
+  const auto byte = static_cast<unsigned char>(text[i]);
+  if (byte < 0x20 || byte == 0x7F) return std::pair<uint32_t, size_t>{byte, 1};
+  if (byte == 0xC2 && i + 1 < text.size()) {
+    const auto next = static_cast<unsigned char>(text[i + 1]);
+    if (next >= 0x80 && next <= 0x9F) return std::pair<uint32_t, size_t>{next, 2};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<uint32_t> first_control_character(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (auto control = control_at(text, i)) return control->first;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> control_character_refusal(std::string_view text, ReceivedText kind) {
+  const auto first = first_control_character(text);
+  if (!first) return std::nullopt;
+  // Shown with each control character as U+FFFD, so that the sentence stays one plain line.
+  std::string shown;
+  for (size_t i = 0; i < text.size();) {
+    if (auto control = control_at(text, i)) {
+      shown += "\xEF\xBF\xBD";
+      i += control->second;
+    } else {
+      shown += text[i++];
+    }
+  }
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(*first));
+  const char* what = kind == ReceivedText::Path   ? "Chemin refusé"
+                     : kind == ReceivedText::Name ? "Nom refusé"
+                                                  : "Adresse refusée";
+  return std::string(what) + " : « " + shown + " » contient un caractère de contrôle (" + code + ").";
+}
 
 PathVariables resolve_path_variables(const std::string& identifier) {
   const fs::path home = env_or("HOME", g_get_home_dir());
@@ -186,6 +227,7 @@ bool PathAllowance::allows(const fs::path& resolved) const {
 std::variant<fs::path, std::string> check_scoped_path(const std::string& requested, const ScopeLists& command_scopes,
                                                       const ScopeLists& global_scopes, const PathVariables& variables,
                                                       const PathAllowance& allowance) {
+  if (auto refusal = control_character_refusal(requested, ReceivedText::Path)) return *refusal;
   const std::string refusal = "forbidden path: " + requested;
   const auto resolved = resolve_requested_path(requested);
   if (!resolved) return refusal;

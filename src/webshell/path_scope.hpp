@@ -1,8 +1,10 @@
 // Path scopes of the file-system service: folder variables, glob patterns over path components,
 // the resolution of a requested path before it is matched, and the run-time allowance of the paths
-// the user picked in a dialog.
+// the user picked in a dialog. Also the one rule for every path, file name or address that a host
+// command receives: no control character.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -16,6 +18,20 @@
 #include "src/webshell/invocation.hpp"
 
 namespace webshell {
+
+// What a received text names, for the wording of its refusal.
+enum class ReceivedText { Path, Name, Address };
+
+// The first control character of `text` (U+0000 to U+001F, U+007F to U+009F), std::nullopt when it
+// holds none.
+std::optional<uint32_t> first_control_character(std::string_view text);
+
+// Every path, file name or address a host command receives passes here before any other check: the
+// system ends a path at its first NUL, so a text checked whole would not be the one acted on, and
+// no file name holds a line break or another control character. Answers the French refusal
+// ("Chemin refusé : « … » contient un caractère de contrôle (U+0000)."), std::nullopt for a clean
+// text.
+std::optional<std::string> control_character_refusal(std::string_view text, ReceivedText kind);
 
 // Folders named by the variables of path patterns, keyed with their "$": "$APPDATA", "$HOME", ...
 using PathVariables = std::map<std::string, std::filesystem::path, std::less<>>;
@@ -58,9 +74,9 @@ class PathAllowance {
 };
 
 // Checks one requested path against the "path" entries of the command's scopes, of the service's
-// global scope and the run-time allowance: a deny entry refuses, then an allow entry or the
-// allowance admits, else the request is refused with "forbidden path: " and the requested path.
-// Answers the resolved path to act on, or the refusal text.
+// global scope and the run-time allowance: a control character refuses first, a deny entry refuses, then an allow entry
+// or the allowance admits, else the request is refused with "forbidden path: " and the requested path. Answers the
+// resolved path to act on, or the refusal text.
 std::variant<std::filesystem::path, std::string> check_scoped_path(const std::string& requested,
                                                                    const ScopeLists& command_scopes,
                                                                    const ScopeLists& global_scopes,

@@ -280,7 +280,7 @@ TEST(LogoUpload, KeepsAnImageUnderItsOwnNameInTheDataFolderOnly) {
       {"C:\\Users\\a\\marque.svg", (logo / "marque.svg").string()},
       {"", bad_name},
       {"images/..", bad_name},
-      {"a\nb.png", bad_name},
+      {"a\nb.png", "Nom refusé : « a�b.png » contient un caractère de contrôle (U+000A)."},
       {"\xFF.png", bad_name},
       {std::string(252, 'a') + ".png", bad_name},
       {"gestion_commercial.db", not_image},

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "src/webshell/path_scope.hpp"
 #include "support/test_support.hpp"
@@ -15,13 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing_support;
 using nlohmann::json;
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 class FsScopes : public testing::Test {
  protected:
@@ -157,8 +149,8 @@ TEST_F(FsScopes, PathRuleOfEachCommand) {
     const json answer = call(c.command, c.args);
     EXPECT_EQ(answer, c.expected) << c.what;
   }
-  EXPECT_EQ(slurp(dated / "gestion_commercial.db"), "SQLite format 3");
-  EXPECT_EQ(slurp(home() / "Documents é/déclaration RS.xml"), "<RS>é</RS>");
+  EXPECT_EQ(file_bytes(dated / "gestion_commercial.db"), "SQLite format 3");
+  EXPECT_EQ(file_bytes(home() / "Documents é/déclaration RS.xml"), "<RS>é</RS>");
   EXPECT_FALSE(fs::exists(config() / "x.txt"));
 }
 
@@ -174,14 +166,14 @@ TEST_F(FsScopes, LinksLeadingOutOfAScopeAreRefused) {
             forbidden(appdata() / "pendant.txt"));
   EXPECT_FALSE(fs::exists(elsewhere() / "x.txt"));
   EXPECT_FALSE(fs::exists(elsewhere() / "absent.txt"));
-  EXPECT_EQ(slurp(elsewhere() / "secret.txt"), "hors de portée");
+  EXPECT_EQ(file_bytes(elsewhere() / "secret.txt"), "hors de portée");
 
   // A link that stays inside the scope is followed.
   fs::create_directory(appdata() / "réel");
   fs::create_directory_symlink(appdata() / "réel", appdata() / "alias");
   EXPECT_EQ(call("plugin:fs|write_text_file", {{"path", (appdata() / "alias/note.txt").string()}, {"data", "é"}}),
             ok());
-  EXPECT_EQ(slurp(appdata() / "réel/note.txt"), "é");
+  EXPECT_EQ(file_bytes(appdata() / "réel/note.txt"), "é");
 }
 
 TEST_F(FsScopes, FileChosenInTheSaveDialogIsWrittenAndReadBackByteForByte) {
@@ -202,11 +194,11 @@ TEST_F(FsScopes, FileChosenInTheSaveDialogIsWrittenAndReadBackByteForByte) {
   nlohmann::json all = nlohmann::json::array();
   for (unsigned char c : bytes) all.push_back(c);
   EXPECT_EQ(call("plugin:fs|write_file", {{"path", chosen.string()}, {"data", all}}), ok());
-  EXPECT_EQ(slurp(chosen), bytes);
+  EXPECT_EQ(file_bytes(chosen), bytes);
   const json read = call("plugin:fs|read_file", {{"path", chosen.string()}});
   ASSERT_EQ(read["ok"], true) << read;
   EXPECT_EQ(call("plugin:fs|write_file", {{"path", chosen.string()}, {"data", read["value"]}}), ok());
-  EXPECT_EQ(slurp(chosen), bytes);
+  EXPECT_EQ(file_bytes(chosen), bytes);
 
   // Only the chosen file: its neighbour is still refused.
   EXPECT_EQ(call("plugin:fs|write_file", {{"path", (chosen.parent_path() / "autre.xlsx").string()}, {"data", data}}),

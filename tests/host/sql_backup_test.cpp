@@ -1,17 +1,36 @@
 // The backup's target is checked when the command arrives and written later, on the SQL worker: a
-// folder on the way swapped for a link in between is refused, never followed.
+// folder on the way swapped for a link in between is refused, never followed; the dated name given
+// at the end is the folder the backup made, and the tidy of leftovers removes only folders it made.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "src/webshell/services/sql_backup.hpp"
 #include "src/webshell/services/sql_connection.hpp"
+#include "src/webshell/unique_fd.hpp"
 #include "support/test_support.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace testing_support;
+using nlohmann::json;
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 TEST(Backup, AFolderSwappedForALinkAfterItsCheckIsNotFollowed) {
   testing_support::TempDir dir;
@@ -37,6 +56,107 @@ TEST(Backup, AFolderSwappedForALinkAfterItsCheckIsNotFollowed) {
                           " » ne mène pas à un dossier : un fichier ou un lien a pris la place d'un dossier.");
   EXPECT_TRUE(fs::is_empty(outside));
   EXPECT_TRUE(fs::is_empty(dir.path() / "sauvegardes.avant"));
+}
+
+// The real host, whose every backup waits at the test pipe once its first copy is written.
+class PausedBackups : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    pipes_ = new TempDir();
+    ASSERT_EQ(mkfifo(pause().c_str(), 0600), 0);
+    host_ = new ServedHost({{"VELMORA_BACKUP_PAUSE", pause().string()}});
+    ASSERT_EQ(call("plugin:sql|load", {{"db", kDb}})["ok"], true);
+    ASSERT_EQ(call("plugin:sql|execute",
+                   {{"db", kDb}, {"query", "CREATE TABLE t (v TEXT)"}, {"values", json::array()}})["ok"],
+              true);
+    fs::create_directories(root());
+  }
+  static void TearDownTestSuite() {
+    delete host_;
+    delete pipes_;
+  }
+
+  static json call(const std::string& command, const json& args) {
+    return json::parse(invoke_over_http(*host_, command, args.dump()));
+  }
+  static fs::path pause() { return pipes_->path() / "pause"; }
+  static fs::path root() { return host_->home() / ".local/share/data.velmora.sauvegarde"; }
+
+  // Backs up into `folder`, running `at_pause` while the backup waits at the pipe; the answer.
+  static json back_up(const fs::path& folder, const std::function<void()>& at_pause = {}) {
+    auto answer = std::async(std::launch::async, [&] {
+      return call("plugin:sql|backup", {{"dbs", {kDb}}, {"path", folder.string()}});
+    });
+    // A writer's open without waiting succeeds once the backup has opened the pipe to read.
+    webshell::UniqueFd writer;
+    while (!writer.valid() && answer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+      writer = webshell::UniqueFd(open(pause().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+      if (!writer.valid()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(writer.valid()) << "the backup ended without pausing";
+    if (writer.valid() && at_pause) at_pause();
+    writer.close();
+    return answer.get();
+  }
+
+  static constexpr const char* kDb = "sqlite:gestion_commercial.db";
+  static TempDir* pipes_;
+  static ServedHost* host_;
+};
+TempDir* PausedBackups::pipes_ = nullptr;
+ServedHost* PausedBackups::host_ = nullptr;
+
+TEST_F(PausedBackups, ItsFolderSwappedForALinkDuringTheCopyIsAFailureAndTheLinkedFolderIsLeftAlone) {
+  const fs::path target = root() / "sauvegarde-2026-03-02_10-00-00";
+  const fs::path incomplete = root() / webshell::incomplete_backup_name(target);
+  const fs::path other = host_->home() / "Autre dossier";
+  fs::create_directories(other);
+  std::ofstream(other / "mien.txt") << "à moi";
+
+  const json answer = back_up(target, [&] {
+    fs::rename(incomplete, host_->home() / "déplacé");
+    fs::create_directory_symlink(other, incomplete);
+  });
+  EXPECT_EQ(answer, (json{{"ok", false},
+                          {"value", "Impossible de faire la sauvegarde dans « " + target.string() +
+                                        " » : le dossier temporaire « " + incomplete.string() +
+                                        " » a été déplacé ou remplacé pendant la sauvegarde : elle n'a pas été "
+                                        "enregistrée."}}));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+  EXPECT_EQ(names_in(other), std::vector<std::string>{"mien.txt"});
+  EXPECT_EQ(file_bytes(other / "mien.txt"), "à moi");
+}
+
+TEST_F(PausedBackups, TheTidyRemovesOnlyTheHiddenFoldersABackupMadeAndFollowsNoLink) {
+  // A user's own folder that happens to bear the leftovers' kind of name.
+  const fs::path users = root() / ".x.incomplete";
+  fs::create_directories(users);
+  std::ofstream(users / "note.txt") << "à garder";
+  // Copies of a backup's hidden folder as it stands half-way: one left in the backup folder, one
+  // elsewhere, reached through a link of the leftovers' kind of name.
+  const fs::path leftover = root() / ".sauvegarde-2026-02-01_09-00-00.incomplete";
+  const fs::path linked = host_->home() / "Copie ailleurs";
+  const fs::path first = root() / "sauvegarde-2026-03-03_10-00-00";
+  EXPECT_EQ(back_up(first,
+                    [&] {
+                      const fs::path half_way = root() / webshell::incomplete_backup_name(first);
+                      fs::copy(half_way, leftover, fs::copy_options::recursive);
+                      fs::copy(half_way, linked, fs::copy_options::recursive);
+                    }),
+            (json{{"ok", true}, {"value", nullptr}}));
+  fs::create_directory_symlink(linked, root() / ".z.incomplete");
+  const auto linked_names = names_in(linked);
+  ASSERT_FALSE(linked_names.empty());
+
+  const fs::path second = root() / "sauvegarde-2026-03-03_10-05-00";
+  EXPECT_EQ(back_up(second), (json{{"ok", true}, {"value", nullptr}}));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(leftover)));
+  EXPECT_EQ(file_bytes(users / "note.txt"), "à garder");
+  EXPECT_TRUE(fs::is_symlink(root() / ".z.incomplete"));
+  EXPECT_EQ(names_in(linked), linked_names);
+  // The dated folders hold the copies alone.
+  EXPECT_EQ(names_in(first), std::vector<std::string>{"gestion_commercial.db"});
+  EXPECT_EQ(names_in(second), std::vector<std::string>{"gestion_commercial.db"});
 }
 
 }  // namespace

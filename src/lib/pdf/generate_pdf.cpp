@@ -7,6 +7,7 @@
 #include "src/lib/os_error.hpp"
 #include "src/lib/pdf/pdf.hpp"
 #include "src/webshell/app.hpp"
+#include "src/webshell/path_scope.hpp"
 #include "src/webshell/runtime.hpp"
 #include "src/webshell/services/dialogs.hpp"
 
@@ -36,6 +37,10 @@ std::optional<std::string> write_pdf(const std::filesystem::path& path, const st
 }  // namespace
 
 void generate_pdf(webshell::App& app, GeneratePdfArgs args, webshell::Responder responder) {
+  if (auto refusal = webshell::control_character_refusal(args.filename, webshell::ReceivedText::Name)) {
+    responder.reject(*refusal);
+    return;
+  }
   webshell::dialogs::FileDialogOptions options;
   options.title = "Enregistrer le PDF";
   options.filters = {{"PDF", {"pdf"}}};

@@ -36,8 +36,9 @@ struct GeneratePdfArgs {
   std::string filename;
 };
 
-// Save dialog first (a cancelled dialog costs no conversion), then the conversion on the blocking
-// pool, then the file write; answers null. A failed task is answered "Tache PDF: " + its description.
+// A file name holding a control character refused first, then the save dialog (a cancelled dialog
+// costs no conversion), then the conversion on the blocking pool, then the file write; answers null. A failed task is
+// answered "Tache PDF: " + its description.
 void generate_pdf(webshell::App& app, GeneratePdfArgs args, webshell::Responder responder);
 
 // The conversion alone, on the blocking pool; answers the PDF's bytes (browser mode downloads them).

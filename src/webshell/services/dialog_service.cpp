@@ -1,6 +1,7 @@
 #include "src/webshell/services/dialog_service.hpp"
 
 #include "src/webshell/app.hpp"
+#include "src/webshell/path_scope.hpp"
 #include "src/webshell/services/args.hpp"
 #include "src/webshell/services/dialogs.hpp"
 
@@ -36,9 +37,11 @@ std::vector<FileFilter> filters_of(const json& options, const std::string& comma
 FileDialogOptions file_options(const json& args, const std::string& command) {
   const json options = options_of(args);
   FileDialogOptions out;
+  out.default_path = optional_string(options, command, "defaultPath").value_or("");
+  if (auto refusal = control_character_refusal(out.default_path, ReceivedText::Path))
+    throw std::runtime_error(*refusal);
   out.title = optional_string(options, command, "title").value_or("");
   out.filters = filters_of(options, command);
-  out.default_path = optional_string(options, command, "defaultPath").value_or("");
   out.directory = optional_bool(options, command, "directory", false);
   out.multiple = optional_bool(options, command, "multiple", false);
   return out;

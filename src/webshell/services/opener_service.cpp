@@ -7,6 +7,7 @@
 #include "src/webshell/app.hpp"
 #include "src/webshell/glob.hpp"
 #include "src/webshell/gobject_ptr.hpp"
+#include "src/webshell/path_scope.hpp"
 #include "src/webshell/services/args.hpp"
 
 namespace webshell {
@@ -55,8 +56,16 @@ class OpenerService : public Service {
   bool handle(const std::string& command, Invocation& invocation, Responder& responder) override {
     if (command != "open_url") return false;
     const std::string url = required_string(invocation.args, command, "url");
+    const auto program = optional_string(invocation.args, command, "with");
+    // The launcher ends the address at a NUL: the address checked must be the one opened.
+    auto refusal = control_character_refusal(url, ReceivedText::Address);
+    if (!refusal && program) refusal = control_character_refusal(*program, ReceivedText::Name);
+    if (refusal) {
+      responder.reject(*refusal);
+      return true;
+    }
     // Scope entries name no program, so a request for a particular one matches none of them.
-    const bool names_program = optional_string(invocation.args, command, "with").has_value();
+    const bool names_program = program.has_value();
     if (names_program || !url_allowed(url, invocation.command_scopes, invocation.global_scopes)) {
       responder.reject("Not allowed to open url " + url);
       return true;

@@ -18,12 +18,24 @@ std::string normal(const fs::path& path) {
   return text.empty() ? "." : text;
 }
 
+// Refuses a received text that holds a control character.
+void refuse_control_characters(const std::optional<std::string>& text, ReceivedText kind) {
+  if (auto refusal = text ? control_character_refusal(*text, kind) : std::nullopt) throw std::runtime_error(*refusal);
+}
+
+std::string path_argument(const json& args, const std::string& command, const std::string& name) {
+  std::string path = required_string(args, command, name);
+  refuse_control_characters(path, ReceivedText::Path);
+  return path;
+}
+
 fs::path joined(const json& args, const std::string& command) {
   if (!args.contains("paths") || !args["paths"].is_array())
     throw InvalidArgs(command, "paths", "expected a list of texts");
   fs::path out;
   for (const auto& part : args["paths"]) {
     if (!part.is_string()) throw InvalidArgs(command, "paths", "expected a list of texts");
+    refuse_control_characters(part.get<std::string>(), ReceivedText::Path);
     out /= part.get<std::string>();
   }
   return out;
@@ -41,31 +53,35 @@ class PathService : public Service {
     } else if (command == "resolve") {
       responder.resolve(normal(fs::absolute(joined(args, command))));
     } else if (command == "normalize") {
-      responder.resolve(normal(required_string(args, command, "path")));
+      responder.resolve(normal(path_argument(args, command, "path")));
     } else if (command == "dirname") {
-      const fs::path path = fs::path(required_string(args, command, "path")).lexically_normal();
+      const fs::path path = fs::path(path_argument(args, command, "path")).lexically_normal();
       const fs::path parent = (path.has_filename() ? path : path.parent_path()).parent_path();
       if (parent.empty()) throw std::runtime_error("path has no parent folder");
       responder.resolve(parent.string());
     } else if (command == "basename") {
-      const fs::path path = fs::path(required_string(args, command, "path")).lexically_normal();
+      const fs::path path = fs::path(path_argument(args, command, "path")).lexically_normal();
+      const auto ext = optional_string(args, command, "ext");
+      refuse_control_characters(ext, ReceivedText::Name);
       std::string base = (path.has_filename() ? path : path.parent_path()).filename().string();
       if (base.empty()) throw std::runtime_error("path has no file name");
-      if (auto ext = optional_string(args, command, "ext"); ext && base.ends_with(*ext) && base != *ext) {
+      if (ext && base.ends_with(*ext) && base != *ext) {
         base.resize(base.size() - ext->size());
       }
       responder.resolve(base);
     } else if (command == "extname") {
-      const fs::path path(required_string(args, command, "path"));
+      const fs::path path(path_argument(args, command, "path"));
       if (!path.has_extension()) throw std::runtime_error("path has no extension");
       responder.resolve(path.extension().string().substr(1));
     } else if (command == "is_absolute") {
-      responder.resolve(fs::path(required_string(args, command, "path")).is_absolute());
+      responder.resolve(fs::path(path_argument(args, command, "path")).is_absolute());
     } else if (command == "resolve_directory") {
       const std::string directory = required_string(args, command, "directory");
+      const auto path = optional_string(args, command, "path");
+      refuse_control_characters(directory, ReceivedText::Name);
+      refuse_control_characters(path, ReceivedText::Path);
       auto folder = base_directory(variables_, directory);
       if (!folder) throw InvalidArgs(command, "directory", "unknown base directory " + directory);
-      const auto path = optional_string(args, command, "path");
       responder.resolve(normal(path ? *folder / *path : *folder));
     } else {
       return false;

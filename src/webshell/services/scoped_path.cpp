@@ -9,18 +9,16 @@ namespace webshell {
 
 namespace {
 
-// The requested path as text: absolute, a file address, or relative to a base directory.
-std::string requested_path(const std::string& command, const json& args, const PathVariables& variables,
-                           const std::string& key, const std::string& base_key) {
-  std::string path = required_string(args, command, key);
+// The requested path as text: absolute, a file address, or relative to the base directory `base`.
+std::string requested_path(const std::string& command, std::string path, const std::optional<std::string>& base,
+                           const PathVariables& variables, const std::string& key, const std::string& base_key) {
   if (path.starts_with("file://")) {
     GError* error = nullptr;
     GCharPtr local(g_filename_from_uri(path.c_str(), nullptr, &error));
     if (!local) throw InvalidArgs(command, key, take_error_message(error));
     path = local.get();
   }
-  const json options = optional_object(args, command, "options");
-  if (auto base = optional_string(options, command, base_key)) {
+  if (base) {
     auto folder = base_directory(variables, *base);
     if (!folder) throw InvalidArgs(command, "options." + base_key, "unknown base directory " + *base);
     path = (*folder / path).string();
@@ -34,7 +32,12 @@ std::variant<std::filesystem::path, std::string> scoped_path(const std::string& 
                                                              const PathVariables& variables,
                                                              const PathAllowance& allowance, const std::string& key,
                                                              const std::string& base_key) {
-  const std::string path = requested_path(command, invocation.args, variables, key, base_key);
+  const std::string received = required_string(invocation.args, command, key);
+  const auto base = optional_string(optional_object(invocation.args, command, "options"), command, base_key);
+  // Before anything reads the texts as a path: GLib's decoding of a file address ends at a NUL.
+  if (auto refusal = control_character_refusal(received, ReceivedText::Path)) return *refusal;
+  if (auto refusal = base ? control_character_refusal(*base, ReceivedText::Name) : std::nullopt) return *refusal;
+  const std::string path = requested_path(command, received, base, variables, key, base_key);
   return check_scoped_path(path, invocation.command_scopes, invocation.global_scopes, variables, allowance);
 }
 

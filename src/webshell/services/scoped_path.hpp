@@ -13,8 +13,8 @@ namespace webshell {
 // The path that the member `key` of the command's arguments names: absolute, a "file://" address,
 // or relative to the base directory that the member `base_key` of its "options" names ("AppData",
 // "Config", ...). Checked against the invocation's path scopes and the paths the user picked in a
-// dialog. Throws InvalidArgs for a malformed argument; answers the resolved path, or the refusal
-// text.
+// dialog; a path or base name holding a control character is refused before anything else. Throws
+// InvalidArgs for a malformed argument; answers the resolved path, or the refusal text.
 std::variant<std::filesystem::path, std::string> scoped_path(const std::string& command, const Invocation& invocation,
                                                              const PathVariables& variables,
                                                              const PathAllowance& allowance,

@@ -22,6 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kIncompleteSuffix = ".incomplete";
+// The file that marks a hidden folder as one a backup made, from its making until its rename.
+constexpr const char* kMarker = ".velmora-backup-incomplete";
 
 // A failure of one backup, answered as its text.
 struct Failure {
@@ -45,39 +47,66 @@ UniqueFd open_folder_no_links(const fs::path& folder) {
   throw Failure{write_failure_text(errno, folder / "")};
 }
 
-// Removes the folder `name` below `parent` and the files in it, following no link; a folder
-// holding a folder is left as it is.
-void remove_folder(int parent, const std::string& name) {
-  UniqueFd folder(openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!folder.valid()) return;
-  const int listed = dup(folder.get());
-  if (DIR* entries = listed >= 0 ? fdopendir(listed) : nullptr) {
-    while (const dirent* entry = readdir(entries)) {
-      const std::string file = entry->d_name;
-      if (file != "." && file != "..") unlinkat(folder.get(), file.c_str(), 0);
-    }
-    closedir(entries);
-  } else if (listed >= 0) {
-    close(listed);
-  }
-  unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+using Identity = std::pair<dev_t, ino_t>;
+
+std::optional<Identity> identity_of(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return std::nullopt;
+  return Identity{info.st_dev, info.st_ino};
 }
 
-// The hidden folders that killed backups left in `parent`.
-void remove_incomplete_backups(int parent) {
-  UniqueFd listed(openat(parent, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+// What `name` in `parent` is itself (a link is not followed).
+std::optional<Identity> identity_at(int parent, const std::string& name) {
+  struct stat info {};
+  if (fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  return Identity{info.st_dev, info.st_ino};
+}
+
+// The names in the folder open as `folder`, "." and ".." aside.
+std::vector<std::string> entry_names(int folder) {
+  std::vector<std::string> names;
+  UniqueFd listed(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   DIR* entries = listed.valid() ? fdopendir(listed.get()) : nullptr;
-  if (!entries) return;
+  if (!entries) return names;
   (void)listed.release();
-  std::vector<std::string> leftovers;
   while (const dirent* entry = readdir(entries)) {
     const std::string name = entry->d_name;
-    if (name.size() > 1 && name[0] == '.' && name.ends_with(kIncompleteSuffix) && name != "..") {
-      leftovers.push_back(name);
-    }
+    if (name != "." && name != "..") names.push_back(name);
   }
   closedir(entries);
-  for (const auto& name : leftovers) remove_folder(parent, name);
+  return names;
+}
+
+// Removes what the folder open as `folder` holds, but folders: a link goes as a link, its target
+// untouched. The marker goes last, so that a tidy cut short leaves the folder marked.
+void empty_folder(int folder) {
+  for (const auto& name : entry_names(folder)) {
+    if (name != kMarker) unlinkat(folder, name.c_str(), 0);
+  }
+  unlinkat(folder, kMarker, 0);
+}
+
+// Removes the hidden folder `name` of `parent` that is open as `folder`: emptied through that
+// descriptor, then its name removed only while the name still stands for that folder.
+void remove_made_folder(int parent, const std::string& name, int folder) {
+  empty_folder(folder);
+  const auto made = identity_of(folder);
+  if (made && identity_at(parent, name) == made) unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+}
+
+// The hidden folders that killed backups left in `parent`: only those that hold the marker, so
+// never a folder of the user's that bears such a name, and never through a link.
+void remove_incomplete_backups(int parent) {
+  for (const auto& name : entry_names(parent)) {
+    if (name[0] != '.' || !name.ends_with(kIncompleteSuffix)) continue;
+    UniqueFd folder(openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat marker {};
+    if (!folder.valid() || fstatat(folder.get(), kMarker, &marker, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(marker.st_mode)) {
+      continue;
+    }
+    remove_made_folder(parent, name, folder.get());
+  }
 }
 
 // Test seam: when VELMORA_BACKUP_PAUSE names a FIFO, a backup waits, once its first file is written
@@ -156,9 +185,9 @@ void write_copy(const fs::path& source, int folder, const fs::path& shown) {
   if (const int error = file.close()) throw Failure{write_failure_text(error, shown)};
 }
 
-void flush_folder(int parent, const std::string& name) {
-  UniqueFd folder(openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (folder.valid()) fsync(folder.get());
+void flush_folder(int folder) {
+  UniqueFd listed(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (listed.valid()) fsync(listed.get());
 }
 
 }  // namespace
@@ -172,6 +201,8 @@ std::optional<std::string> back_up_into_new_folder(const std::vector<fs::path>& 
   const std::string name = folder.filename().string();
   const std::string incomplete = incomplete_backup_name(folder);
   const std::string refused = "Impossible de faire la sauvegarde dans " + quoted(folder) + " : ";
+  const std::string swapped = "le dossier temporaire " + quoted(parent / incomplete) +
+                              " a été déplacé ou remplacé pendant la sauvegarde : elle n'a pas été enregistrée.";
 
   std::vector<fs::path> present;
   for (const auto& source : sources) {
@@ -180,6 +211,9 @@ std::optional<std::string> back_up_into_new_folder(const std::vector<fs::path>& 
   }
   if (present.empty()) return refused + "aucun des fichiers à sauvegarder n'existe.";
 
+  // Every step below acts relative to the held descriptors of the backup folder and of the folder
+  // made, and the names are checked against the made folder's identity: a name swapped meanwhile is
+  // a failure, never followed.
   UniqueFd root;
   try {
     root = open_folder_no_links(parent);
@@ -190,23 +224,40 @@ std::optional<std::string> back_up_into_new_folder(const std::vector<fs::path>& 
   struct stat existing {};
   if (fstatat(root.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) return refused + "elle existe déjà.";
   if (mkdirat(root.get(), incomplete.c_str(), 0755) != 0) return refused + write_failure_text(errno, folder);
+  UniqueFd made(openat(root.get(), incomplete.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!made.valid()) {
+    const int error = errno;
+    unlinkat(root.get(), incomplete.c_str(), AT_REMOVEDIR);  // only while empty
+    return refused + write_failure_text(error, folder);
+  }
+  const auto made_identity = identity_of(made.get());
+  // A folder just made is empty: one that holds anything was put in its place meanwhile.
+  if (!made_identity || !entry_names(made.get()).empty()) return refused + swapped;
   try {
-    UniqueFd temporary(openat(root.get(), incomplete.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!temporary.valid()) throw Failure{write_failure_text(errno, folder)};
+    UniqueFd marker(openat(made.get(), kMarker, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!marker.valid()) throw Failure{write_failure_text(errno, folder / kMarker)};
+    marker.close();
     for (size_t i = 0; i < present.size(); ++i) {
-      write_copy(present[i], temporary.get(), folder / present[i].filename());
+      write_copy(present[i], made.get(), folder / present[i].filename());
       if (i == 0) pause_for_tests();
     }
-    flush_folder(root.get(), incomplete);
+    flush_folder(made.get());
+    if (identity_at(root.get(), incomplete) != made_identity) throw Failure{swapped};
     if (renameat2(root.get(), incomplete.c_str(), root.get(), name.c_str(), RENAME_NOREPLACE) != 0) {
       throw Failure{errno == EEXIST ? std::string("elle existe déjà.") : write_failure_text(errno, folder)};
     }
+    // Swapped between the check and the rename: what took the dated name is put back.
+    if (identity_at(root.get(), name) != made_identity) {
+      renameat2(root.get(), name.c_str(), root.get(), incomplete.c_str(), RENAME_NOREPLACE);
+      throw Failure{swapped};
+    }
   } catch (const Failure& failure) {
-    remove_folder(root.get(), incomplete);
+    remove_made_folder(root.get(), incomplete, made.get());
     return refused + failure.text;
   }
-  UniqueFd listed(openat(root.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (listed.valid()) fsync(listed.get());
+  unlinkat(made.get(), kMarker, 0);
+  flush_folder(made.get());
+  flush_folder(root.get());
   return std::nullopt;
 }
 

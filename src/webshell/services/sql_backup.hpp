@@ -4,9 +4,13 @@
 // "PRAGMA integrity_check"; only then are its bytes written, by this code and not by SQLite, into a
 // hidden temporary folder beside the target, reached through descriptors opened without following
 // any link: a folder swapped for a link after the target was checked is refused, never followed.
-// When every copy is written the temporary folder takes the target's name in one rename; a failure
-// removes it, and a backup killed half-way leaves only that hidden folder, which the next backup into
-// the same parent removes. Nothing else is ever removed.
+// The temporary folder holds a marker file from its making. When every copy is written it takes the
+// target's name in one rename, relative to the held descriptor of the parent, and the target is then
+// checked to be the very folder made (by device and inode): a temporary folder moved away or
+// replaced meanwhile is a failure, and what took its name is left as it was. A failure removes the
+// folder made; a backup killed half-way leaves only that hidden, marked folder, which the next
+// backup into the same parent removes. Nothing else is ever removed: not a hidden folder without
+// the marker, nor anything a link leads to.
 #pragma once
 
 #include <filesystem>

@@ -1,6 +1,8 @@
 #include "src/webshell/services/sql_service.hpp"
 
 #include <iostream>
+#include <set>
+#include <string_view>
 #include <system_error>
 
 #include "src/webshell/app.hpp"
@@ -22,6 +24,18 @@ std::optional<std::string> text_argument(const json& args, const char* key) {
 }
 
 Answer missing(const char* key) { return Answer::reject(std::string("Missing text argument ") + key); }
+
+// The refusal of a database path ("db", or an entry of "dbs") that holds a control character.
+std::optional<std::string> database_path_refusal(const json& args) {
+  if (auto db = text_argument(args, "db")) return control_character_refusal(*db, ReceivedText::Path);
+  auto dbs = args.find("dbs");
+  if (dbs == args.end() || !dbs->is_array()) return std::nullopt;
+  for (const auto& db : *dbs) {
+    if (!db.is_string()) continue;
+    if (auto refusal = control_character_refusal(db.get<std::string>(), ReceivedText::Path)) return refusal;
+  }
+  return std::nullopt;
+}
 
 std::vector<std::filesystem::path> database_files(const SqlOptions& options) {
   std::vector<std::filesystem::path> files;
@@ -59,6 +73,12 @@ void SqlService::attach(App& app) {
 }
 
 bool SqlService::handle(const std::string& command, Invocation& invocation, Responder& responder) {
+  static const std::set<std::string_view> commands = {"backup", "check", "close", "execute", "load", "select"};
+  if (!commands.contains(command)) return false;
+  if (auto refusal = database_path_refusal(invocation.args)) {
+    responder.reject(*refusal);
+    return true;
+  }
   std::function<Answer(const json&)> work;
   if (command == "check") return check(invocation, responder);
   if (command == "backup") {

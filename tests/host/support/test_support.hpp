@@ -36,6 +36,9 @@ struct ProcessResult {
 
 using Env = std::map<std::string, std::string>;
 
+// The whole content of a file; empty when it cannot be read.
+std::string file_bytes(const std::filesystem::path& path);
+
 // A TCP socket listening on 127.0.0.1 at a free port, which is stored in `port`; -1 on failure.
 int listen_on_loopback(uint16_t& port, int backlog);
 
