@@ -12,7 +12,7 @@ import { StockCorrectionDialog } from "./stock/StockCorrectionDialog";
 import { StockEntryDialog } from "./stock/StockEntryDialog";
 import { StockExitDialog } from "./stock/StockExitDialog";
 import { StockMovementHistoryDialog } from "./stock/StockMovementHistoryDialog";
-import { failureMessage } from "./stock/stockLines";
+import { failureText } from "../../host/failureText";
 import type { Warehouse } from "../services/types";
 import { ArticleForm } from "./ArticleForm";
 import { ArticlesTable, shownStock } from "./ArticlesTable";
@@ -77,7 +77,7 @@ export function ArticlesPage() {
       // The form shows a taken code under its code field.
       if (error instanceof BarcodeTakenError) throw error;
       console.error("Error saving product:", error);
-      window.alert(failureMessage(error, "Erreur lors de l'enregistrement de l'article"));
+      window.alert(failureText(error, "Erreur lors de l'enregistrement de l'article"));
     }
   };
 
@@ -88,7 +88,7 @@ export function ArticlesPage() {
       await load();
     } catch (error) {
       console.error("Error deleting product:", error);
-      window.alert("Erreur lors de la suppression de l'article");
+      window.alert(failureText(error, "Erreur lors de la suppression de l'article"));
     }
   };
 

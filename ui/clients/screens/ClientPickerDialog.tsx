@@ -14,6 +14,7 @@ import {
 } from "../services/clients";
 import { ClientPickerTable } from "./ClientPickerTable";
 import { QuickClientPanel } from "./QuickClientPanel";
+import { failureText } from "../../host/failureText";
 
 // A listed client is handed over as its whole row; one created here as its id and the values typed.
 export type PickedClient = ClientRecord | (ClientFields & { id: number });
@@ -73,7 +74,7 @@ export function ClientPickerDialog({ isOpen, onClose, onSelect }: ClientPickerDi
       choose({ id, ...typed });
     } catch (error) {
       console.error("Failed to create client", error);
-      window.alert("Erreur lors de la création du client");
+      window.alert(failureText(error, "Erreur lors de la création du client"));
     } finally {
       setSaving(false);
     }

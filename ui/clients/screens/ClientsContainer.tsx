@@ -16,6 +16,7 @@ import {
 import { ClientDeleteDialog } from "./ClientDeleteDialog";
 import { ClientFormDialog } from "./ClientFormDialog";
 import { ClientsTable } from "./ClientsTable";
+import { failureText } from "../../host/failureText";
 
 export interface ClientsContainerProps {
   onViewFiche?: (client: ClientRecord) => void;
@@ -66,7 +67,7 @@ export function ClientsContainer({ onViewFiche }: ClientsContainerProps) {
       await load();
     } catch (error) {
       console.error("Error saving client:", error);
-      window.alert("Erreur lors de la sauvegarde du client");
+      window.alert(failureText(error, "Erreur lors de la sauvegarde du client"));
     } finally {
       setSaving(false);
     }
@@ -81,7 +82,7 @@ export function ClientsContainer({ onViewFiche }: ClientsContainerProps) {
       await load();
     } catch (error) {
       console.error("Error deleting client:", error);
-      window.alert("Erreur lors de la suppression du client");
+      window.alert(failureText(error, "Erreur lors de la suppression du client"));
     }
   };
 

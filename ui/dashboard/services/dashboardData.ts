@@ -7,6 +7,7 @@ import { countConsumableArticles, listLowStockConsumables } from "../../articles
 import type { ArticleRecord } from "../../articles/services/types";
 import { getCaisseBalance, listBankAccountBalances } from "../../treasury/cash/balances";
 import { effectivePaymentSql } from "../../treasury/payments/conditions";
+import { failureText } from "../../host/failureText";
 
 export interface LowStockArticle {
   key: string; // "r-" + id for a product, "c-" + id for a consumable
@@ -136,11 +137,6 @@ export interface DashboardLoad {
   error: string | null;
 }
 
-function messageOf(error: unknown): string {
-  if (error instanceof Error) return error.message;
-  return String(error);
-}
-
 // Reads every figure, one step after the other. A failing step ends the load: the figures read
 // before it are kept, the others keep their start values, and its message is answered.
 export async function loadDashboard(now: Date = new Date()): Promise<DashboardLoad> {
@@ -161,7 +157,7 @@ export async function loadDashboard(now: Date = new Date()): Promise<DashboardLo
     return { figures, error: null };
   } catch (error) {
     console.error("Error loading dashboard data:", error);
-    return { figures, error: messageOf(error) };
+    return { figures, error: failureText(error) };
   }
 }
 

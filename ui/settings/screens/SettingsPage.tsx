@@ -20,9 +20,10 @@ import { EmailSendingSection } from "./email/EmailSendingSection";
 import { NumberingSection } from "./numbering/NumberingSection";
 import { PasswordChangeSection } from "./security/PasswordChangeSection";
 import { SecuritySection, type ProtectionFlags } from "./security/SecuritySection";
-import { failureMessage, type SaveStatus } from "./SettingsSection";
+import { type SaveStatus } from "./SettingsSection";
 import { StockModeSection } from "./stock/StockModeSection";
 import { UpdateSection } from "./UpdateSection";
+import { failureText } from "../../host/failureText";
 
 const SAVED = "Paramètres enregistrés avec succès.";
 const SAVE_FAILED = "Erreur lors de l'enregistrement.";
@@ -112,7 +113,7 @@ export function SettingsPage() {
       await reloadWarehouses();
     } catch (error) {
       console.error("Failed to save settings:", error);
-      settle("error", failureMessage(error, SAVE_FAILED), 4000);
+      settle("error", failureText(error, SAVE_FAILED), 4000);
     }
   };
 

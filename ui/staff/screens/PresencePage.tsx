@@ -33,6 +33,7 @@ import {
 } from "../services/presence";
 import { chooseMonth, fieldYear, monthKeyOf, shiftDay, yearFieldText } from "./presenceCalendar";
 import { SalaryPaymentDialog } from "./SalaryPaymentDialog";
+import { failureText } from "../../host/failureText";
 
 const STATUSES: { value: PresenceStatus; button: string; shown: string; tone: string }[] = [
   { value: "present", button: "Présent", shown: "Présent", tone: "text-green-700" },
@@ -102,7 +103,7 @@ export function PresencePage() {
       await Promise.all([loadSheet(day), loadSummary(month)]);
     } catch (failure) {
       console.error("Error saving presence:", failure);
-      window.alert("Impossible d'enregistrer la présence.");
+      window.alert(failureText(failure, "Impossible d'enregistrer la présence."));
     } finally {
       setSaving((current) => {
         const next = new Set(current);

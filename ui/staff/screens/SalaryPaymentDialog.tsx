@@ -10,6 +10,7 @@ import { listBankAccounts, type BankAccount } from "../../treasury/cash/bankAcco
 import { readLeadingDecimal } from "../services/decimalText";
 import { summaryAmounts, type MonthlyPresenceSummaryRow } from "../services/presence";
 import { recordSalaryPayment, salaryPaymentKindLabels, type SalaryPaymentKind } from "../services/salaryPayments";
+import { failureText } from "../../host/failureText";
 
 export interface SalaryPaymentDialogProps {
   // The summary row of the employee to pay; null keeps the dialog closed.
@@ -96,7 +97,7 @@ export function SalaryPaymentDialog({ row, onClose, onSaved }: SalaryPaymentDial
       onSaved();
     } catch (failure) {
       console.error("Error recording salary payment:", failure);
-      window.alert("Impossible d'enregistrer la dépense.");
+      window.alert(failureText(failure, "Impossible d'enregistrer la dépense."));
     } finally {
       setSaving(false);
     }

@@ -14,6 +14,7 @@ import { deleteStockMovementGroup } from "../../services/stockGroups";
 import { deleteStockMovement } from "../../services/stockLedger";
 import type { StockMovementRow } from "../../services/types";
 import { movementReferenceText } from "./movementDisplay";
+import { failureText } from "../../../host/failureText";
 
 export interface DeleteMovementDialogProps {
   movement: StockMovementRow | null;
@@ -37,7 +38,7 @@ export function DeleteMovementDialog({ movement, onClose, onDeleted }: DeleteMov
       onDeleted();
     } catch (error) {
       console.error("Failed to delete movement:", error);
-      window.alert("Erreur lors de la suppression du mouvement.");
+      window.alert(failureText(error, "Erreur lors de la suppression du mouvement."));
       onClose();
     } finally {
       setDeleting(false);

@@ -24,6 +24,7 @@ import { ArticleSearchResults, ChosenArticle } from "./ArticleChooser";
 import { WarehouseField } from "./fields";
 import { readQuantity } from "./stockLines";
 import { chosenWarehouse, useStockDialogData } from "./useStockDialogData";
+import { failureText } from "../../../host/failureText";
 
 export interface StockCorrectionDialogProps {
   open: boolean;
@@ -111,7 +112,7 @@ export function StockCorrectionDialog({ open, onOpenChange, onCorrected }: Stock
       onCorrected?.();
     } catch (error) {
       console.error("Failed to correct stock:", error);
-      window.alert("Erreur lors de la correction du stock.");
+      window.alert(failureText(error, "Erreur lors de la correction du stock."));
     } finally {
       setSaving(false);
     }

@@ -34,6 +34,7 @@ import { EditStockGroupDialog, openGroupEdit, type GroupEditState } from "./Edit
 import { FiltersBox, IconAction } from "./fields";
 import { isEditableMovement, movementReferenceText, stockMovementSourceOptions } from "./movementDisplay";
 import { useDebouncedLoad } from "./useDebouncedLoad";
+import { failureText } from "../../../host/failureText";
 
 export interface StockMovementHistoryDialogProps {
   open: boolean;
@@ -131,7 +132,7 @@ export function StockMovementHistoryDialog({ open, onOpenChange, onMovementChang
       setGroupEdit(state);
     } catch (error) {
       console.error("Failed to open movement for edition:", error);
-      window.alert("Erreur lors du chargement du mouvement.");
+      window.alert(failureText(error, "Erreur lors du chargement du mouvement."));
     }
   };
 

@@ -32,6 +32,7 @@ import { listActiveSuppliers, type SupplierRow } from "../../services/suppliers"
 import { freshLineEntry, SupplierLinePanel } from "./SupplierLinePanel";
 import { SupplierLinesTable } from "./SupplierLinesTable";
 import type { SupplierEditorTexts } from "./supplierEditorTexts";
+import { failureText } from "../../../host/failureText";
 
 /** What a document's loader answers for the frame; an editor's loader may add its own fields. */
 export interface SupplierDocumentLoaded {
@@ -74,7 +75,6 @@ const emptyDraft = (): SupplierDocumentDraft => ({
   lines: [],
 });
 
-const messageOf = (error: unknown) => (error instanceof Error ? error.message : typeof error === "string" ? error : "");
 
 export function SupplierDocumentEditorDialog<T extends SupplierDocumentLoaded, D = undefined>(
   props: SupplierDocumentEditorDialogProps<T, D>,
@@ -140,7 +140,7 @@ export function SupplierDocumentEditorDialog<T extends SupplierDocumentLoaded, D
         .catch((error: unknown) => {
           if (!alive) return;
           console.error("Failed to load supplier document:", error);
-          window.alert(messageOf(error) || latest.current.texts.loadFailed);
+          window.alert(failureText(error, latest.current.texts.loadFailed));
           setLoading(false);
           latest.current.onClose();
         });
@@ -171,7 +171,7 @@ export function SupplierDocumentEditorDialog<T extends SupplierDocumentLoaded, D
       onClose();
     } catch (error) {
       console.error("Failed to save supplier document:", error);
-      window.alert(messageOf(error) || "Erreur lors de l'enregistrement.");
+      window.alert(failureText(error, "Erreur lors de l'enregistrement."));
     } finally {
       busy.current = false;
       setSaving(false);

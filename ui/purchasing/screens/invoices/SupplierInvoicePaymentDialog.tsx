@@ -10,6 +10,7 @@ import { paySupplierInvoice } from "../../../treasury/expenses/supplierInvoicePa
 import { readPaymentAmount, restAmountText, supplierInvoiceRest, type SupplierInvoiceListRow } from "../../services/supplierInvoiceList";
 import { OutgoingPaymentFields } from "../../../treasury/screens/payments/OutgoingPaymentFields";
 import { validateOutgoingPayment, type OutgoingPaymentMethod } from "../../../treasury/screens/payments/outgoingPayment";
+import { failureText } from "../../../host/failureText";
 
 export interface SupplierInvoicePaymentDialogProps {
   open: boolean;
@@ -82,7 +83,7 @@ export function SupplierInvoicePaymentDialog({ open, onOpenChange, invoice, onPa
       onPaid();
     } catch (error) {
       console.error("Failed to record supplier invoice payment:", error);
-      window.alert((error instanceof Error && error.message) || "Impossible d'enregistrer le paiement.");
+      window.alert(failureText(error, "Impossible d'enregistrer le paiement."));
     } finally {
       setRecording(false);
     }

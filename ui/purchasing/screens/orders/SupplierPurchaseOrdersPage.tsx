@@ -40,9 +40,9 @@ import {
 import { emptySupplierDocumentFilters, SupplierDocumentFilters } from "../documents/SupplierDocumentFilters";
 import { SupplierDocumentRowActions } from "../documents/SupplierDocumentRowActions";
 import { SupplierPurchaseOrderEditorDialog } from "./SupplierPurchaseOrderEditorDialog";
+import { failureText } from "../../../host/failureText";
 
 const STATUS_CHOICES = SUPPLIER_PURCHASE_ORDER_STATUSES.map((value) => ({ value, label: SUPPLIER_PURCHASE_ORDER_STATUS_LABELS[value] }));
-const messageOf = (error: unknown) => (error instanceof Error ? error.message : "");
 
 function StatusMenu({ row, onChoose }: { row: SupplierPurchaseOrderRow; onChoose: (status: SupplierPurchaseOrderStatus) => void }) {
   const [open, setOpen] = useState(false);
@@ -87,7 +87,7 @@ export function SupplierPurchaseOrdersPage() {
       await load();
     } catch (error) {
       console.error("Failed to update status:", error);
-      window.alert(messageOf(error) || "Erreur lors du changement de statut.");
+      window.alert(failureText(error, "Erreur lors du changement de statut."));
     }
   };
 

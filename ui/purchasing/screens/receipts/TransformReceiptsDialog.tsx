@@ -25,6 +25,7 @@ import {
 import { prepareInvoiceFromGoodsReceipts, type SupplierInvoicePrefill } from "../../services/goodsReceiptInvoicing";
 import { listGoodsReceiptsOfSupplier, type GoodsReceiptRow } from "../../services/goodsReceipts";
 import { listActiveSuppliers, type SupplierRow } from "../../services/suppliers";
+import { failureText } from "../../../host/failureText";
 
 export interface TransformReceiptsDialogProps {
   open: boolean;
@@ -88,7 +89,7 @@ export function TransformReceiptsDialog({ open, onOpenChange, onProceed }: Trans
       onProceed(await prepareInvoiceFromGoodsReceipts([...selected]));
     } catch (error) {
       console.error("Failed to prepare the supplier invoice:", error);
-      window.alert((error instanceof Error && error.message) || "Erreur lors de la transformation.");
+      window.alert(failureText(error, "Erreur lors de la transformation."));
     } finally {
       setBusy(false);
     }

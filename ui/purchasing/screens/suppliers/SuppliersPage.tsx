@@ -23,6 +23,7 @@ import {
 import { supplierIdentifierTypes, toSupplierForm, validateSupplierForm, type SupplierForm } from "../../services/supplierIdentity";
 import { listInvoicedSupplierIds, listSupplierForms, removeSupplier, saveSupplier } from "../../services/suppliers";
 import { SupplierFormDialog } from "./SupplierFormDialog";
+import { failureText } from "../../../host/failureText";
 
 type ListedSupplier = SupplierForm & { id: number };
 
@@ -81,7 +82,7 @@ export function SuppliersPage() {
       await load();
     } catch (error) {
       console.error("Error saving fournisseur:", error);
-      window.alert("Erreur lors de la sauvegarde du fournisseur");
+      window.alert(failureText(error, "Erreur lors de la sauvegarde du fournisseur"));
     } finally {
       setSaving(false);
     }
@@ -96,7 +97,7 @@ export function SuppliersPage() {
       await load();
     } catch (error) {
       console.error("Error deleting fournisseur:", error);
-      window.alert("Erreur lors de la suppression du fournisseur.");
+      window.alert(failureText(error, "Erreur lors de la suppression du fournisseur."));
     }
   };
 

@@ -25,7 +25,7 @@ import {
 } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { useListRows } from "../../../kit/useListRows";
-import { failureText } from "../../../treasury/values";
+import { failureText } from "../../../host/failureText";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { PrintPreviewButton } from "../../../printing/screens/PrintPreviewButton";
 import { deleteCreditNote, listCreditNotes, type CreditNoteRecord } from "../../services/creditNotes";

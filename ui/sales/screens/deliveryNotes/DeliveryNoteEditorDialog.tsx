@@ -4,7 +4,7 @@ import { useEffect, useState } from "react";
 import { toLocalIsoDate } from "../../../data/dates";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
-import { failureText } from "../../../treasury/values";
+import { failureText } from "../../../host/failureText";
 import { loadDeliveryNoteForEdit, updateDeliveryNote } from "../../services/deliveryNotes";
 import {
   ClientChooser,
@@ -70,7 +70,7 @@ export function DeliveryNoteEditorDialog({ isOpen, deliveryNoteId, onClose, onSa
       } catch (error) {
         if (!current) return;
         console.error(error);
-        window.alert("Erreur lors du chargement.");
+        window.alert(failureText(error, "Erreur lors du chargement."));
         onClose();
       } finally {
         if (current) setLoading(false);

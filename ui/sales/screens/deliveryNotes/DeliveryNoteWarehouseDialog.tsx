@@ -4,6 +4,7 @@ import { useEffect, useState } from "react";
 import type { Warehouse } from "../../../articles/services/types";
 import { changeDeliveryNoteWarehouse } from "../../../articles/services/stockLedger";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Label, NativeSelect } from "../../../kit";
+import { failureText } from "../../../host/failureText";
 
 export interface WarehouseDialogNote {
   id: number;
@@ -38,7 +39,7 @@ export function DeliveryNoteWarehouseDialog({ note, warehouses, defaultWarehouse
       window.alert("Entrepôt changé avec succès");
     } catch (error) {
       console.error("Failed to change warehouse:", error);
-      window.alert("Erreur lors du changement d'entrepôt");
+      window.alert(failureText(error, "Erreur lors du changement d'entrepôt"));
     } finally {
       setRunning(false);
     }

@@ -6,7 +6,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { FilePlus2, FileText, Filter, Pencil, Plus, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
-import { failureText } from "../../../treasury/values";
+import { failureText } from "../../../host/failureText";
 import { confirmAction } from "../../../host/confirmAction";
 import {
   Button,
@@ -108,7 +108,7 @@ export function DeliveryNotesPage() {
         window.alert("succès de création de facture");
       } catch (error) {
         console.error("Failed to transform to invoice:", error);
-        window.alert("Erreur lors de la création de la facture");
+        window.alert(failureText(error, "Erreur lors de la création de la facture"));
       } finally {
         setBusy(row.id, false);
       }

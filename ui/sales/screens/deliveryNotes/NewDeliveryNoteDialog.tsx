@@ -7,7 +7,7 @@ import { toLocalIsoDate } from "../../../data/dates";
 import { confirmAction } from "../../../host/confirmAction";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Label, NativeSelect } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
-import { failureText } from "../../../treasury/values";
+import { failureText } from "../../../host/failureText";
 import { checkStockShortfall, createDeliveryNote, createPartialDeliveryNote, type QuantityMap } from "../../services/deliveryNotes";
 import { ensureSalesOrderForQuotation } from "../../services/quotations";
 import { ClientChooser, editorTotals, LineEntryRow, lineInputs, LinesTable, TotalsBox, useEditorLines, type EditorClient } from "../common";

@@ -5,7 +5,7 @@ import { Search } from "lucide-react";
 import { toLocalIsoDate } from "../../../data/dates";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
-import { failureText } from "../../../treasury/values";
+import { failureText } from "../../../host/failureText";
 import { findQuotationForOrder } from "../../services/quotations";
 import { createSalesOrder, loadSalesOrderForEdit, updateSalesOrder } from "../../services/salesOrders";
 import { TIMBRE_FISCAL_AMOUNT } from "../../services/totals";
@@ -125,7 +125,7 @@ export function SalesOrderEditorDialog({ isOpen, editId, onClose, onSave }: Sale
       setLookup((current) => ({ ...current, found: { id: quotation.id, number: quotation.document_number } }));
     } catch (error) {
       console.error("Lookup error:", error);
-      setLookup((current) => ({ ...current, message: "Erreur lors de la recherche." }));
+      setLookup((current) => ({ ...current, message: failureText(error, "Erreur lors de la recherche.") }));
     } finally {
       setSearching(false);
     }

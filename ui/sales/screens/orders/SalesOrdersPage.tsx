@@ -33,6 +33,7 @@ import { DocumentFilterBar, emptyDocumentFilters, filterDocuments, StatusBadge, 
 import { AdvanceDialog } from "./AdvanceDialog";
 import { SalesOrderEditorDialog } from "./SalesOrderEditorDialog";
 import { SALES_ORDER_STATUS_FILTERS, SALES_ORDER_STATUS_LABELS, salesOrderRowActions, stockShortfallQuestion } from "./salesOrderRows";
+import { failureText } from "../../../host/failureText";
 
 export function SalesOrdersPage() {
   const { isAccessGranted } = useAccess();
@@ -63,7 +64,7 @@ export function SalesOrdersPage() {
       await load();
     } catch (error) {
       console.error("Failed to confirm order:", error);
-      window.alert("Erreur lors de la confirmation");
+      window.alert(failureText(error, "Erreur lors de la confirmation"));
     }
   };
 
@@ -74,7 +75,7 @@ export function SalesOrdersPage() {
       await load();
     } catch (error) {
       console.error("Failed to cancel order:", error);
-      window.alert("Erreur lors de l'annulation");
+      window.alert(failureText(error, "Erreur lors de l'annulation"));
     }
   };
 
@@ -98,7 +99,7 @@ export function SalesOrdersPage() {
       window.alert("Bon de livraison créé avec succès");
     } catch (error) {
       console.error("Failed to transform order:", error);
-      window.alert("Erreur lors de la création du bon de livraison");
+      window.alert(failureText(error, "Erreur lors de la création du bon de livraison"));
     } finally {
       deliveringRef.current = false;
       setDelivering(null);

@@ -5,7 +5,7 @@ import { ArrowRight } from "lucide-react";
 import { toLocalIsoDate } from "../../../data/dates";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
-import { failureText } from "../../../treasury/values";
+import { failureText } from "../../../host/failureText";
 import { convertQuotationToSalesOrder, createQuotation, loadQuotationForEdit, updateQuotation } from "../../services/quotations";
 import { generateDocumentNumber } from "../../services/salesNumbers";
 import { TIMBRE_FISCAL_AMOUNT } from "../../services/totals";
@@ -135,7 +135,7 @@ export function QuotationEditorDialog({ isOpen, editId, onClose, onSave }: Quota
       setConverted(true);
     } catch (error) {
       console.error("Error converting quotation:", error);
-      window.alert("Erreur lors de la conversion en bon de commande");
+      window.alert(failureText(error, "Erreur lors de la conversion en bon de commande"));
     } finally {
       setConverting(false);
     }

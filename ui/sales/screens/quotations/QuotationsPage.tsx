@@ -4,7 +4,7 @@ import { useCallback, useEffect, useMemo, useState } from "react";
 import { ArrowRight, CircleX, FileText, Pencil, Plus, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
-import { failureText } from "../../../treasury/values";
+import { failureText } from "../../../host/failureText";
 import { confirmAction } from "../../../host/confirmAction";
 import {
   Button,
@@ -84,7 +84,7 @@ export function QuotationsPage() {
       await load();
     } catch (error) {
       console.error("Failed to reject quotation:", error);
-      window.alert("Erreur lors du rejet du devis");
+      window.alert(failureText(error, "Erreur lors du rejet du devis"));
     }
   };
 
@@ -95,7 +95,7 @@ export function QuotationsPage() {
       await load();
     } catch (error) {
       console.error("Failed to delete quotation:", error);
-      window.alert("Erreur lors de la suppression du devis");
+      window.alert(failureText(error, "Erreur lors de la suppression du devis"));
     }
   };
 

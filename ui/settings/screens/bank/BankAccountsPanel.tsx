@@ -20,6 +20,7 @@ import { listBankAccountBalances } from "../../../treasury/cash/balances";
 import { deleteBankAccount, listBankAccounts, type BankAccount } from "../../../treasury/cash/bankAccounts";
 import { SettingsSection } from "../SettingsSection";
 import { BankAccountDialog } from "./BankAccountDialog";
+import { failureText } from "../../../host/failureText";
 
 type Editing = { account: BankAccount | null } | null;
 
@@ -46,7 +47,7 @@ export function BankAccountsPanel() {
     try {
       await deleteBankAccount(account.id);
     } catch (error) {
-      window.alert(error instanceof Error && error.message ? error.message : "Erreur");
+      window.alert(failureText(error, "Erreur"));
     }
     await reload();
   };

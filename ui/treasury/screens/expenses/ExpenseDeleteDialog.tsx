@@ -2,6 +2,7 @@ import { useState } from "react";
 import { formatAmount } from "../../../data/money";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../../../kit";
 import { deleteExpense, expenseDisplayFieldsOf, expenseDisplayLabel, type ExpenseListRow } from "../../expenses/expenses";
+import { failureText } from "../../../host/failureText";
 
 export function ExpenseDeleteDialog({ row, onClose, onDeleted }: { row: ExpenseListRow | null; onClose: () => void; onDeleted: () => void }) {
   const [deleting, setDeleting] = useState(false);
@@ -14,7 +15,7 @@ export function ExpenseDeleteDialog({ row, onClose, onDeleted }: { row: ExpenseL
       onDeleted();
     } catch (failure) {
       console.error("Error deleting expense:", failure);
-      window.alert("Erreur lors de la suppression.");
+      window.alert(failureText(failure, "Erreur lors de la suppression."));
     } finally {
       setDeleting(false);
     }

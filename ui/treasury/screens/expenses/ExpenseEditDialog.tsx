@@ -10,7 +10,6 @@ import {
   updateExpense,
   type ExpenseListRow,
 } from "../../expenses/expenses";
-import { messageOr } from "../payments/messages";
 import {
   editExpenseForm,
   editExpenseRefusal,
@@ -19,6 +18,7 @@ import {
   typedNumber,
   type EditExpenseForm,
 } from "./expenseForms";
+import { failureText } from "../../../host/failureText";
 
 function ReadOnly({ id, label, value }: { id: string; label: string; value: string }) {
   return (
@@ -56,7 +56,7 @@ export function ExpenseEditDialog({ row, onClose, onSaved }: { row: ExpenseListR
       onSaved();
     } catch (failure) {
       console.error("Error updating expense:", failure);
-      window.alert(messageOr(failure, "Erreur lors de la modification."));
+      window.alert(failureText(failure, "Erreur lors de la modification."));
     } finally {
       setSaving(false);
     }

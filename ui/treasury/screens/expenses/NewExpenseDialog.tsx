@@ -14,6 +14,7 @@ import {
   type NewExpenseForm,
   type OutgoingPaymentValue,
 } from "./expenseForms";
+import { failureText } from "../../../host/failureText";
 
 export interface NewExpenseDialogProps {
   open: boolean;
@@ -66,7 +67,7 @@ export function NewExpenseDialog({ open, onClose, onSaved, onLibelleRenamed }: N
       onSaved();
     } catch (failure) {
       console.error("Error creating expense:", failure);
-      window.alert("Erreur lors de l'enregistrement.");
+      window.alert(failureText(failure, "Erreur lors de l'enregistrement."));
     } finally {
       savingNow.current = false;
       setSaving(false);

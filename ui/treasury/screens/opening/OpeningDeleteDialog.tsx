@@ -4,6 +4,7 @@ import { formatAmount } from "../../../data/money";
 import { formatDate } from "../../../data/dates";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../../../kit";
 import type { OpeningEngagementRow, OpeningInstrumentRow } from "../../opening/openingSituation";
+import { failureText } from "../../../host/failureText";
 
 export type OpeningKind = "portefeuille" | "engagement";
 
@@ -26,7 +27,7 @@ export function OpeningDeleteDialog({
     try {
       await onDelete();
     } catch (failure) {
-      window.alert(failure instanceof Error && failure.message ? failure.message : "Erreur lors de la suppression.");
+      window.alert(failureText(failure, "Erreur lors de la suppression."));
     } finally {
       setDeleting(false);
     }

@@ -16,12 +16,12 @@ import {
   type InstrumentListRow,
   type InstrumentStatus,
 } from "../../instruments/instruments";
-import { messageOr } from "../payments/messages";
 import { accountOptionLabel, ConfirmActionDialog, DateActionDialog, DepositDialog, SettlementDialog } from "./PortfolioActionDialogs";
 import { emptyHistoryFilters, PortfolioHistoryDialog } from "./PortfolioHistoryDialog";
 import { PortfolioTable, type InstrumentAction } from "./PortfolioTable";
 import { emptyResolvedFilters, ResolvedHistoryDialog } from "./ResolvedHistoryDialog";
 import { settlementRequestOf } from "./settlement";
+import { failureText } from "../../../host/failureText";
 
 export type PortfolioViewKind = "portefeuille" | "banque" | "impayes";
 
@@ -79,7 +79,7 @@ export function PortfolioView({ view }: { view: PortfolioViewKind }) {
       await load();
     } catch (failure) {
       console.error("Instrument action failed:", failure);
-      window.alert(messageOr(failure, "Erreur"));
+      window.alert(failureText(failure, "Erreur"));
     } finally {
       setBusyId((current) => (current === instrumentId ? null : current));
     }

@@ -2,7 +2,7 @@ import { useState } from "react";
 import { formatAmount } from "../../../data/money";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../../../kit";
 import { deleteRecette, type RecetteListRow } from "../../receipts/recettes";
-import { messageOr } from "../payments/messages";
+import { failureText } from "../../../host/failureText";
 
 // Deleting a receipt takes back its booking: movements and instrument go with it.
 export function RecetteDeleteDialog({ row, onClose, onDeleted }: { row: RecetteListRow | null; onClose: () => void; onDeleted: () => void }) {
@@ -16,7 +16,7 @@ export function RecetteDeleteDialog({ row, onClose, onDeleted }: { row: RecetteL
       onDeleted();
     } catch (failure) {
       console.error("Error deleting recette:", failure);
-      window.alert(messageOr(failure, "Erreur lors de la suppression de la recette."));
+      window.alert(failureText(failure, "Erreur lors de la suppression de la recette."));
     } finally {
       setDeleting(false);
     }

@@ -3,7 +3,7 @@ import { FileDown } from "lucide-react";
 import { Button } from "../../../kit";
 import { buildAllBanksStatement, buildBankStatement, buildCaisseStatement } from "../../statements/statements";
 import { exportStatementToExcel, statementFileName, type StatementKind } from "../../statements/statementWorkbook";
-import { failureText } from "../../values";
+import { failureText } from "../../../host/failureText";
 import { ExportPeriodDialog } from "../ExportPeriodDialog";
 
 export interface StatementExportDialogProps {

@@ -25,8 +25,8 @@ import {
 import { deleteManualReleveEntry, type ReleveScope } from "../../statements/manualReleveEntries";
 import { closingBalance, type StatementResult } from "../../statements/statements";
 import type { StatementLine } from "../../statements/statementTexts";
-import { messageOr } from "../payments/messages";
 import { ManualReleveEntryDialog, type StatementAccountChoice } from "./ManualReleveEntryDialog";
+import { failureText } from "../../../host/failureText";
 
 export interface StatementTableProps {
   title: string;
@@ -90,7 +90,7 @@ export function StatementTable({
       onRefresh?.();
     } catch (failure) {
       console.error("Failed to delete the statement line:", failure);
-      window.alert(messageOr(failure, "Erreur lors de la suppression."));
+      window.alert(failureText(failure, "Erreur lors de la suppression."));
     } finally {
       setDeleting(false);
     }

@@ -7,7 +7,6 @@ import { Button, Card, CardContent, CardHeader, CardTitle, Table, TableBody, Tab
 import { getBankAccountBalance, getCaisseBalance } from "../../cash/balances";
 import { listBankAccounts, type BankAccount } from "../../cash/bankAccounts";
 import { createTreasuryTransfer, listTreasuryTransfers, type TreasuryTransferRow } from "../../transfers/treasuryTransfers";
-import { messageOr } from "../payments/messages";
 import { useLatestLoad } from "../useLatestLoad";
 import { TransferDeleteDialog } from "./TransferDeleteDialog";
 import { TransferEditDialog } from "./TransferEditDialog";
@@ -19,6 +18,7 @@ import {
   type TransferBalancePreview,
   type TransferBalances,
 } from "./transferPreview";
+import { failureText } from "../../../host/failureText";
 
 function BalancePanel({ preview }: { preview: TransferBalancePreview }) {
   if (!preview.ready) {
@@ -130,7 +130,7 @@ export function TreasuryTransfersPage() {
       void loadTransfers();
     } catch (failure) {
       console.error("Error creating treasury transfer:", failure);
-      window.alert(messageOr(failure, "Erreur"));
+      window.alert(failureText(failure, "Erreur"));
     } finally {
       setSaving(false);
     }
