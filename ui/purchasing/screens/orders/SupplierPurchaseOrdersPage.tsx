@@ -24,6 +24,7 @@ import {
   TableHeader,
   TableRow,
 } from "../../../kit";
+import { ListTableRows } from "../../../kit/readFailure";
 import { useListRows } from "../../../kit/useListRows";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { filterSupplierDocumentRows, type SupplierDocumentFilters as Filters } from "../../services/supplierDocumentHeader";
@@ -74,7 +75,7 @@ function StatusMenu({ row, onChoose }: { row: SupplierPurchaseOrderRow; onChoose
 
 export function SupplierPurchaseOrdersPage() {
   const { isAccessGranted } = useAccess();
-  const { rows, reload: load, removeAfterConfirm } = useListRows(listSupplierPurchaseOrders, "supplier purchase orders");
+  const { rows, failure, reload: load, removeAfterConfirm } = useListRows(listSupplierPurchaseOrders, "supplier purchase orders");
   const [filters, setFilters] = useState<Filters<SupplierPurchaseOrderStatus>>(emptySupplierDocumentFilters);
   const [editor, setEditor] = useState<{ editId: number | null } | null>(null);
   const [preview, setPreview] = useState<number | null>(null);
@@ -121,14 +122,8 @@ export function SupplierPurchaseOrdersPage() {
               </TableRow>
             </TableHeader>
             <TableBody>
-              {visible.length === 0 ? (
-                <TableRow>
-                  <TableCell colSpan={6} className="text-center">
-                    Aucun bon de commande trouvé
-                  </TableCell>
-                </TableRow>
-              ) : (
-                visible.map((row) => (
+              <ListTableRows colSpan={6} failure={failure} onRetry={load} emptyText="Aucun bon de commande trouvé">
+                {visible.map((row) => (
                   <TableRow key={row.id}>
                     <TableCell>{row.document_number}</TableCell>
                     <TableCell>{row.fournisseur_name}</TableCell>
@@ -146,11 +141,11 @@ export function SupplierPurchaseOrdersPage() {
                       />
                     </TableActionsCell>
                   </TableRow>
-                ))
-              )}
+                ))}
+              </ListTableRows>
             </TableBody>
           </Table>
-          <p className="text-sm">{visible.length} bon(s) de commande trouvé(s)</p>
+          {failure === null && <p className="text-sm">{visible.length} bon(s) de commande trouvé(s)</p>}
         </CardContent>
       </Card>
       <SupplierPurchaseOrderEditorDialog

@@ -23,6 +23,7 @@ import {
   TableHeader,
   TableRow,
 } from "../../../kit";
+import { ListTableRows } from "../../../kit/readFailure";
 import { useListRows } from "../../../kit/useListRows";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { PrintPreviewButton } from "../../../printing/screens/PrintPreviewButton";
@@ -37,7 +38,7 @@ import { failureText } from "../../../host/failureText";
 
 export function SalesOrdersPage() {
   const { isAccessGranted } = useAccess();
-  const { rows, reload: load, removeAfterConfirm } = useListRows(listSalesOrders, "sales orders");
+  const { rows, failure, reload: load, removeAfterConfirm } = useListRows(listSalesOrders, "sales orders");
   const [filters, setFilters] = useState<DocumentFilters>(emptyDocumentFilters);
   const [editor, setEditor] = useState<{ open: boolean; id?: number }>({ open: false });
   const [previewId, setPreviewId] = useState<number | null>(null);
@@ -136,14 +137,8 @@ export function SalesOrdersPage() {
               </TableRow>
             </TableHeader>
             <TableBody>
-              {shown.length === 0 ? (
-                <TableRow>
-                  <TableCell colSpan={7} className="text-center text-muted-foreground">
-                    Aucune commande trouvée
-                  </TableCell>
-                </TableRow>
-              ) : (
-                shown.map((row) => {
+              <ListTableRows colSpan={7} failure={failure} onRetry={load} emptyText="Aucune commande trouvée">
+                {shown.map((row) => {
                   const actions = salesOrderRowActions(row, isAccessGranted);
                   return (
                     <TableRow key={row.id}>
@@ -205,14 +200,16 @@ export function SalesOrdersPage() {
                       </TableActionsCell>
                     </TableRow>
                   );
-                })
-              )}
+                })}
+              </ListTableRows>
             </TableBody>
           </Table>
-          <div className="flex justify-between text-sm" data-testid="orders-footer">
-            <span>{`${shown.length} commande(s) trouvée(s)`}</span>
-            <span className="font-medium">{`Total: ${formatAmount(total)}`}</span>
-          </div>
+          {failure === null && (
+            <div className="flex justify-between text-sm" data-testid="orders-footer">
+              <span>{`${shown.length} commande(s) trouvée(s)`}</span>
+              <span className="font-medium">{`Total: ${formatAmount(total)}`}</span>
+            </div>
+          )}
         </CardContent>
       </Card>
 

@@ -1,0 +1,51 @@
+// A read that a screen shows: run on mount, again whenever `read` changes (a new filter) and on
+// `reload`. A failed read keeps its reason, the host's own text, for the screen to show where the
+// data would be (./readFailure.tsx), never an empty list or a zero; the value read before stays
+// meanwhile. Only the answer of the latest run is kept, so a slow earlier read never overwrites a
+// later one. How to use: pass a read that keeps its identity (a service function, or a callback
+// over the filters it reads) and a name of what it reads for the log.
+import { useCallback, useEffect, useRef, useState } from "react";
+import { failureText } from "../host/failureText";
+
+// What the screen says when a failure carries no text of its own, and before a bare engine text.
+export const READ_FAILED = "La lecture des données a échoué.";
+
+export interface Read<T> {
+  value: T;
+  /** The reason of the latest read's failure, or null when it succeeded (or runs for the first time). */
+  failure: string | null;
+  loading: boolean;
+  reload: () => Promise<void>;
+}
+
+export function useRead<T>(read: () => Promise<T>, initial: T, what: string): Read<T> {
+  const [state, setState] = useState<{ value: T; failure: string | null; loading: boolean }>(() => ({
+    value: initial,
+    failure: null,
+    loading: true,
+  }));
+  const latest = useRef(0);
+
+  const reload = useCallback(async () => {
+    const run = ++latest.current;
+    setState((current) => (current.loading ? current : { ...current, loading: true }));
+    try {
+      const value = await read();
+      if (run === latest.current) setState({ value, failure: null, loading: false });
+    } catch (error) {
+      console.error(`Failed to load ${what}:`, error);
+      if (run === latest.current) setState((current) => ({ ...current, failure: failureText(error, READ_FAILED), loading: false }));
+    }
+  }, [read, what]);
+
+  // A read still running when the screen goes, or when `read` changes, is not kept.
+  useEffect(() => {
+    const runs = latest;
+    void reload();
+    return () => {
+      runs.current++;
+    };
+  }, [reload]);
+
+  return { ...state, reload };
+}
