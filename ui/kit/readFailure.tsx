@@ -30,14 +30,28 @@ export interface ListTableRowsProps {
   onRetry: () => unknown;
   /** Shown in one row when the read succeeded with no row to show. */
   emptyText: ReactNode;
+  /** Shown in one row in place of the rows while `loading`. */
+  loadingText?: string;
+  loading?: boolean;
   emptyClassName?: string;
-  /** The rows, one element each. */
+  /** The rows, one element each; none (an empty list, false or null) shows `emptyText`. */
   children: ReactNode;
 }
 
-// The body rows of a list's table: the failure when the read failed, else the empty text when
-// there is no row, else the rows.
-export function ListTableRows({ colSpan, failure, onRetry, emptyText, emptyClassName, children }: ListTableRowsProps) {
+function TextRow({ colSpan, className, children }: { colSpan: number; className?: string; children: ReactNode }) {
+  return (
+    <TableRow>
+      <TableCell colSpan={colSpan} className={mergeClassNames("text-center text-muted-foreground", className)}>
+        {children}
+      </TableCell>
+    </TableRow>
+  );
+}
+
+// The body rows of a list's table: the failure when the read failed, else the loading text while
+// it loads, else the empty text when there is no row, else the rows.
+export function ListTableRows(props: ListTableRowsProps) {
+  const { colSpan, failure, onRetry, emptyText, emptyClassName, loadingText, loading = false, children } = props;
   if (failure !== null) {
     return (
       <TableRow>
@@ -47,13 +61,12 @@ export function ListTableRows({ colSpan, failure, onRetry, emptyText, emptyClass
       </TableRow>
     );
   }
-  if (Children.count(children) === 0) {
+  if (loading && loadingText !== undefined) return <TextRow colSpan={colSpan}>{loadingText}</TextRow>;
+  if (Children.toArray(children).length === 0) {
     return (
-      <TableRow>
-        <TableCell colSpan={colSpan} className={mergeClassNames("text-center text-muted-foreground", emptyClassName)}>
-          {emptyText}
-        </TableCell>
-      </TableRow>
+      <TextRow colSpan={colSpan} className={emptyClassName}>
+        {emptyText}
+      </TextRow>
     );
   }
   return <>{children}</>;

@@ -3,7 +3,8 @@
 // data would be (./readFailure.tsx), never an empty list or a zero; the value read before stays
 // meanwhile. Only the answer of the latest run is kept, so a slow earlier read never overwrites a
 // later one. How to use: pass a read that keeps its identity (a service function, or a callback
-// over the filters it reads) and a name of what it reads for the log.
+// over the filters it reads) and a name of what it reads for the log; with `delayMs`, a read that
+// `read` changing starts waits that long, and a newer change restarts the wait (typed filters).
 import { useCallback, useEffect, useRef, useState } from "react";
 import { failureText } from "../host/failureText";
 
@@ -18,7 +19,7 @@ export interface Read<T> {
   reload: () => Promise<void>;
 }
 
-export function useRead<T>(read: () => Promise<T>, initial: T, what: string): Read<T> {
+export function useRead<T>(read: () => Promise<T>, initial: T, what: string, { delayMs = 0 } = {}): Read<T> {
   const [state, setState] = useState<{ value: T; failure: string | null; loading: boolean }>(() => ({
     value: initial,
     failure: null,
@@ -41,11 +42,13 @@ export function useRead<T>(read: () => Promise<T>, initial: T, what: string): Re
   // A read still running when the screen goes, or when `read` changes, is not kept.
   useEffect(() => {
     const runs = latest;
-    void reload();
+    const timer = delayMs > 0 ? window.setTimeout(() => void reload(), delayMs) : undefined;
+    if (timer === undefined) void reload();
     return () => {
+      window.clearTimeout(timer);
       runs.current++;
     };
-  }, [reload]);
+  }, [reload, delayMs]);
 
   return { ...state, reload };
 }

@@ -1,8 +1,9 @@
 // The data side of the clients page: loads the active clients, saves the form, removes a client.
-import { useCallback, useEffect, useState } from "react";
+import { useState } from "react";
 import { Plus } from "lucide-react";
 import { useAccess } from "../../access";
 import { Button, Card, CardContent } from "../../kit";
+import { useRead } from "../../kit/useRead";
 import {
   clientFieldsOf,
   createClient,
@@ -22,29 +23,16 @@ export interface ClientsContainerProps {
   onViewFiche?: (client: ClientRecord) => void;
 }
 
+const NO_CLIENTS: ClientRecord[] = [];
+
 export function ClientsContainer({ onViewFiche }: ClientsContainerProps) {
   const { isAccessGranted } = useAccess();
-  const [clients, setClients] = useState<ClientRecord[]>([]);
-  const [loading, setLoading] = useState(true);
+  const { value: clients, failure, loading, reload: load } = useRead(listActiveClients, NO_CLIENTS, "clients");
   const [formOpen, setFormOpen] = useState(false);
   const [editing, setEditing] = useState<ClientRecord | null>(null);
   const [values, setValues] = useState<ClientFields>(emptyClientFields);
   const [saving, setSaving] = useState(false);
   const [deleting, setDeleting] = useState<ClientRecord | null>(null);
-
-  const load = useCallback(async () => {
-    try {
-      setClients(await listActiveClients());
-    } catch (error) {
-      console.error("Error loading clients:", error);
-    } finally {
-      setLoading(false);
-    }
-  }, []);
-
-  useEffect(() => {
-    void load();
-  }, [load]);
 
   const openForm = (client: ClientRecord | null) => {
     setEditing(client);
@@ -86,7 +74,8 @@ export function ClientsContainer({ onViewFiche }: ClientsContainerProps) {
     }
   };
 
-  if (loading) return <p className="p-6">Chargement...</p>;
+  // Only the first read: a later one keeps the page and its dialogs.
+  if (loading && clients === NO_CLIENTS) return <p className="p-6">Chargement...</p>;
 
   return (
     <div className="space-y-6 p-6">
@@ -105,6 +94,8 @@ export function ClientsContainer({ onViewFiche }: ClientsContainerProps) {
             onViewFiche={onViewFiche}
             onEdit={openForm}
             onDelete={setDeleting}
+            failure={failure}
+            onRetry={load}
           />
         </CardContent>
       </Card>
