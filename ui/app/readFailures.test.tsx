@@ -5,7 +5,7 @@
 // page as it is.
 import "../../tests/support/dom";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { render, screen, within } from "@testing-library/react";
+import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { startHost, type TestHost } from "../../tests/support/host";
 import { AccessProvider } from "../access";
@@ -26,28 +26,48 @@ afterEach(() => vi.restoreAllMocks());
 const navigation = { selectedClient: { id: 1 }, onViewFiche: () => {}, onBack: () => {} };
 
 describe("a list whose read fails", () => {
-  it.each<[ViewId, string, RegExp]>([
+  // The view, the table its read needs, its empty text; and how many of its reads need that table.
+  it.each<[ViewId, string, RegExp, number?]>([
     ["invoices", "invoices", /^Aucune facture trouvée$|facture\(s\) trouvée/],
     ["sales-orders", "sales_orders", /^Aucune commande trouvée$|commande\(s\) trouvée/],
     ["credit-notes", "credit_notes", /^Aucun avoir trouvé$|avoir\(s\) trouvé/],
     ["supplier-invoices", "supplier_invoices", /^Aucune facture trouvée$/],
     ["supplier-purchase-orders", "supplier_purchase_orders", /^Aucun bon de commande trouvé$/],
     ["goods-receipts", "goods_receipts", /^Aucun bon de réception trouvé$/],
-  ])("%s shows the reason and reads again", async (view, table, empty) => {
+    ["quotations", "quotations", /^Aucun devis trouvé$|devis trouvé\(s\)/],
+    ["delivery-notes", "delivery_notes", /^Aucun bon de livraison trouvé$|bon\(s\) de livraison trouvé/],
+    ["inventory", "products", /^Aucun article dans l'inventaire$/],
+    ["clients", "clients", /^Aucun client enregistré$/],
+    ["fournisseurs", "fournisseurs", /^Aucun fournisseur enregistré$/],
+    ["employees", "employees", /^Aucun employé trouvé$/],
+    ["presence", "employees", /^Aucun employé actif$/, 2],
+    ["depenses", "depenses", /^Aucune dépense$|dépense\(s\)$/],
+    ["recettes", "recettes", /^Aucune recette trouvée\.$|recette\(s\)$/],
+    ["reglements", "reglements", /^Aucun règlement enregistré$|règlement\(s\)/],
+    ["tresorerie-mouvements", "treasury_transfers", /^Aucun mouvement$/],
+    ["tresorerie-portefeuille", "portefeuille_items", /^Aucun instrument$/],
+    ["tresorerie-releve-caisse", "caisse_movements", /^Aucun mouvement sur cette période\.$/],
+    ["tresorerie-releves-ccbs", "bank_account_movements", /^Aucun mouvement sur cette période\.$/],
+    ["fiche-client", "invoices", /^Aucune transaction$/, 2],
+  ])("%s shows the reason and reads again", async (view, table, empty, reads = 1) => {
     vi.spyOn(console, "error").mockImplementation(() => {});
     await db.execute(`ALTER TABLE ${table} RENAME TO ${table}_away`);
     let renamed = true;
     try {
       render(<AccessProvider>{renderViewPage(view, navigation)}</AccessProvider>);
-      const failure = await screen.findByRole("alert", {}, { timeout: 20000 });
-      expect(failure.textContent).toContain("La lecture des données a échoué. (SQLite error 1: no such table:");
+      await waitFor(() => expect(screen.getAllByRole("alert")).toHaveLength(reads), { timeout: 20000 });
+      const failures = screen.getAllByRole("alert");
+      for (const failure of failures) {
+        expect(failure.textContent).toContain("La lecture des données a échoué. (SQLite error 1: no such table:");
+      }
       expect(screen.queryAllByText(empty)).toEqual([]);
 
       await db.execute(`ALTER TABLE ${table}_away RENAME TO ${table}`);
       renamed = false;
-      await userEvent.setup().click(within(failure).getByRole("button", { name: "Réessayer" }));
+      const user = userEvent.setup();
+      for (const failure of failures) await user.click(within(failure).getByRole("button", { name: "Réessayer" }));
+      await waitFor(() => expect(screen.queryByRole("alert")).toBeNull());
       expect((await screen.findAllByText(empty)).length).toBeGreaterThan(0);
-      expect(screen.queryByRole("alert")).toBeNull();
     } finally {
       if (renamed) await db.execute(`ALTER TABLE ${table}_away RENAME TO ${table}`);
     }
