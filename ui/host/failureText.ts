@@ -3,6 +3,9 @@
 // for a full disk, a damaged or busy file, followed by the engine's own text for support). Every
 // page and dialog that tells a failure takes its text from here.
 
+// What a screen says of a read that failed without a text of its own, and before a bare engine text.
+export const READ_FAILED = "La lecture des données a échoué.";
+
 // The engine's own text alone, with no sentence of the host's before it.
 const ENGINE_ONLY = /^SQLite error \d+:/;
 

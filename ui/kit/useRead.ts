@@ -6,10 +6,7 @@
 // over the filters it reads) and a name of what it reads for the log; with `delayMs`, a read that
 // `read` changing starts waits that long, and a newer change restarts the wait (typed filters).
 import { useCallback, useEffect, useRef, useState } from "react";
-import { failureText } from "../host/failureText";
-
-// What the screen says when a failure carries no text of its own, and before a bare engine text.
-export const READ_FAILED = "La lecture des données a échoué.";
+import { failureText, READ_FAILED } from "../host/failureText";
 
 export interface Read<T> {
   value: T;

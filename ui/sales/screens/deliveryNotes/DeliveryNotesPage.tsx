@@ -6,7 +6,7 @@ import { useCallback, useMemo, useRef, useState } from "react";
 import { FilePlus2, FileText, Filter, Pencil, Plus, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
-import { failureText } from "../../../host/failureText";
+import { failureText, READ_FAILED } from "../../../host/failureText";
 import { confirmAction } from "../../../host/confirmAction";
 import { message } from "../../../host/dialog";
 import {
@@ -28,7 +28,7 @@ import {
   TableRow,
 } from "../../../kit";
 import { ListTableRows } from "../../../kit/readFailure";
-import { READ_FAILED, useRead } from "../../../kit/useRead";
+import { useRead } from "../../../kit/useRead";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { PrintPreviewButton } from "../../../printing/screens/PrintPreviewButton";
 import { deleteDeliveryNote, listDeliveryNotes, type DeliveryNoteListRow } from "../../services/deliveryNotes";
