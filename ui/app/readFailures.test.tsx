@@ -49,6 +49,10 @@ describe("a list whose read fails", () => {
     ["tresorerie-releve-caisse", "caisse_movements", /^Aucun mouvement sur cette période\.$/],
     ["tresorerie-releves-ccbs", "bank_account_movements", /^Aucun mouvement sur cette période\.$/],
     ["fiche-client", "invoices", /^Aucune transaction$/, 2],
+    ["ancienne-situation", "portefeuille_items", /^Aucune opération trouvée$/],
+    ["statistiques-vente", "invoices", /^Aucune donnée à afficher\.$/],
+    ["parametres", "bank_accounts", /^Aucun compte enregistré$/],
+    ["parametres", "caisse_movements", /^Solde caisse actuel: 0\.000 TND$/],
   ])("%s shows the reason and reads again", async (view, table, empty, reads = 1) => {
     vi.spyOn(console, "error").mockImplementation(() => {});
     await db.execute(`ALTER TABLE ${table} RENAME TO ${table}_away`);
