@@ -4,6 +4,7 @@
 // table away, which the host refuses with the engine's text; "Réessayer" once it is back shows the
 // page as it is.
 import "../../tests/support/dom";
+import type { ReactNode } from "react";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
@@ -11,6 +12,10 @@ import { startHost, type TestHost } from "../../tests/support/host";
 import { AccessProvider } from "../access";
 import type { Database } from "../data/database";
 import { initDatabase } from "../data/init";
+import { ArticlePickerDialog } from "../articles/screens/picker/ArticlePickerDialog";
+import { OrderedStockDialog } from "../articles/screens/stock/OrderedStockDialog";
+import { StockMovementHistoryDialog } from "../articles/screens/stock/StockMovementHistoryDialog";
+import { ClientPickerDialog } from "../clients/screens/ClientPickerDialog";
 import { renderViewPage } from "./viewPages";
 import type { ViewId } from "./views";
 
@@ -24,6 +29,32 @@ afterAll(() => host.stop());
 afterEach(() => vi.restoreAllMocks());
 
 const navigation = { selectedClient: { id: 1 }, onViewFiche: () => {}, onBack: () => {} };
+
+// Renders `screen` with `table` away: it shows `reads` failures with the engine's text and never
+// `empty`; with the table back, "Réessayer" on each shows the screen as it is.
+async function failsThenReads(shown: ReactNode, table: string, empty: RegExp, reads = 1) {
+  vi.spyOn(console, "error").mockImplementation(() => {});
+  await db.execute(`ALTER TABLE ${table} RENAME TO ${table}_away`);
+  let renamed = true;
+  try {
+    render(shown);
+    await waitFor(() => expect(screen.getAllByRole("alert")).toHaveLength(reads), { timeout: 20000 });
+    const failures = screen.getAllByRole("alert");
+    for (const failure of failures) {
+      expect(failure.textContent).toContain("La lecture des données a échoué. (SQLite error 1: no such table:");
+    }
+    expect(screen.queryAllByText(empty)).toEqual([]);
+
+    await db.execute(`ALTER TABLE ${table}_away RENAME TO ${table}`);
+    renamed = false;
+    const user = userEvent.setup();
+    for (const failure of failures) await user.click(within(failure).getByRole("button", { name: "Réessayer" }));
+    await waitFor(() => expect(screen.queryByRole("alert")).toBeNull());
+    expect((await screen.findAllByText(empty)).length).toBeGreaterThan(0);
+  } finally {
+    if (renamed) await db.execute(`ALTER TABLE ${table}_away RENAME TO ${table}`);
+  }
+}
 
 describe("a list whose read fails", () => {
   // The view, the table its read needs, its empty text; and how many of its reads need that table.
@@ -54,26 +85,18 @@ describe("a list whose read fails", () => {
     ["parametres", "bank_accounts", /^Aucun compte enregistré$/],
     ["parametres", "caisse_movements", /^Solde caisse actuel: 0\.000 TND$/],
   ])("%s shows the reason and reads again", async (view, table, empty, reads = 1) => {
-    vi.spyOn(console, "error").mockImplementation(() => {});
-    await db.execute(`ALTER TABLE ${table} RENAME TO ${table}_away`);
-    let renamed = true;
-    try {
-      render(<AccessProvider>{renderViewPage(view, navigation)}</AccessProvider>);
-      await waitFor(() => expect(screen.getAllByRole("alert")).toHaveLength(reads), { timeout: 20000 });
-      const failures = screen.getAllByRole("alert");
-      for (const failure of failures) {
-        expect(failure.textContent).toContain("La lecture des données a échoué. (SQLite error 1: no such table:");
-      }
-      expect(screen.queryAllByText(empty)).toEqual([]);
+    await failsThenReads(<AccessProvider>{renderViewPage(view, navigation)}</AccessProvider>, table, empty, reads);
+  });
+});
 
-      await db.execute(`ALTER TABLE ${table}_away RENAME TO ${table}`);
-      renamed = false;
-      const user = userEvent.setup();
-      for (const failure of failures) await user.click(within(failure).getByRole("button", { name: "Réessayer" }));
-      await waitFor(() => expect(screen.queryByRole("alert")).toBeNull());
-      expect((await screen.findAllByText(empty)).length).toBeGreaterThan(0);
-    } finally {
-      if (renamed) await db.execute(`ALTER TABLE ${table}_away RENAME TO ${table}`);
-    }
+describe("a dialog's list whose read fails", () => {
+  const nothing = () => {};
+  it.each<[string, ReactNode, string, RegExp]>([
+    ["the article picker", <ArticlePickerDialog key="a" isOpen onClose={nothing} onSelect={nothing} />, "products", /^Aucun article enregistré$/],
+    ["the client picker", <ClientPickerDialog key="c" isOpen onClose={nothing} onSelect={nothing} />, "clients", /^Aucun client enregistré$/],
+    ["the stock movements", <StockMovementHistoryDialog key="m" open onOpenChange={nothing} />, "stock_movement_groups", /^Aucun mouvement trouvé$/],
+    ["the ordered stock", <OrderedStockDialog key="o" open onOpenChange={nothing} />, "sales_orders", /^Aucune ligne de commande ouverte$/],
+  ])("%s shows the reason and reads again", async (_name, dialog, table, empty) => {
+    await failsThenReads(<AccessProvider>{dialog}</AccessProvider>, table, empty);
   });
 });
