@@ -11,7 +11,6 @@ import {
   DialogTitle,
   Label,
 } from "../../../kit";
-import { ReadFailure } from "../../../kit/readFailure";
 import { movementTimestampFromDate } from "../../services/movementTimestamp";
 import { listStockArticles } from "../../services/stockArticles";
 import { createStockMovementGroup } from "../../services/stockGroups";
@@ -70,16 +69,14 @@ export function StockEntryDialog({ open, onOpenChange, onEntryCreated }: StockEn
           </DialogDescription>
         </DialogHeader>
         <div className="space-y-4">
-          {data.failure !== null ? (
-            <ReadFailure reason={data.failure} onRetry={data.reload} />
-          ) : (
-            <StockLinesEditor
-              products={data.articles}
-              items={items}
-              onChange={setItems}
-              quantityPlaceholder="Quantité à ajouter"
-            />
-          )}
+          <StockLinesEditor
+            products={data.articles}
+            failure={data.failure}
+            onRetry={data.reload}
+            items={items}
+            onChange={setItems}
+            quantityPlaceholder="Quantité à ajouter"
+          />
           {data.advanced && data.warehouses.length > 0 ? (
             <WarehouseField
               id="stock-entry-warehouse"

@@ -12,7 +12,6 @@ import {
   Input,
   Label,
 } from "../../../kit";
-import { ReadFailure } from "../../../kit/readFailure";
 import { listConsumablesAsArticles } from "../../services/consumables";
 import { movementTimestampFromDate } from "../../services/movementTimestamp";
 import { createStockMovementGroup } from "../../services/stockGroups";
@@ -63,18 +62,16 @@ export function StockExitDialog({ open, onOpenChange, onExitCreated }: StockExit
           </DialogDescription>
         </DialogHeader>
         <div className="space-y-4">
-          {data.failure !== null ? (
-            <ReadFailure reason={data.failure} onRetry={data.reload} />
-          ) : (
-            <StockLinesEditor
-              products={data.articles}
-              items={items}
-              onChange={setItems}
-              searchLabel="Rechercher un article consommable"
-              quantityPlaceholder="Quantité sortie"
-              emptyMessage="Aucun article consommable. Cochez « Article consommable » sur un article pour activer les sorties."
-            />
-          )}
+          <StockLinesEditor
+            products={data.articles}
+            failure={data.failure}
+            onRetry={data.reload}
+            items={items}
+            onChange={setItems}
+            searchLabel="Rechercher un article consommable"
+            quantityPlaceholder="Quantité sortie"
+            emptyMessage="Aucun article consommable. Cochez « Article consommable » sur un article pour activer les sorties."
+          />
           {data.advanced && data.warehouses.length > 0 ? (
             <WarehouseField
               id="stock-exit-warehouse"
