@@ -13,6 +13,7 @@ import { Input } from "../kit/input";
 import { Label } from "../kit/label";
 import { useAccess } from "./AccessContext";
 import { verifyAccessPassword } from "./passwords";
+import { failureText } from "../host/failureText";
 
 export interface AccessModalProps {
   isOpen: boolean;
@@ -50,7 +51,7 @@ export function AccessModal({ isOpen, onClose }: AccessModalProps) {
       }
     } catch (error) {
       console.error("Failed to verify the access password:", error);
-      setMessage("Erreur lors de la vérification du mot de passe.");
+      setMessage(failureText(error, "Erreur lors de la vérification du mot de passe."));
     } finally {
       checkingRef.current = false;
       setChecking(false);

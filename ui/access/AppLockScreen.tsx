@@ -5,6 +5,7 @@ import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "../ki
 import { Input } from "../kit/input";
 import { Label } from "../kit/label";
 import { isAppPasswordEnabled, verifyAppPassword } from "./passwords";
+import { failureText } from "../host/failureText";
 
 export interface AppLockScreenProps {
   onUnlocked: () => void;
@@ -71,7 +72,7 @@ export function AppLockScreen({ onUnlocked }: AppLockScreenProps) {
       }
     } catch (error) {
       console.error("Failed to verify the start-up password:", error);
-      setMessage("Erreur lors de la vérification.");
+      setMessage(failureText(error, "Erreur lors de la vérification."));
     } finally {
       checkingRef.current = false;
       setChecking(false);

@@ -87,7 +87,10 @@ describe("AppLockScreen", () => {
     const { onUnlocked, user, field } = await showForm();
     await withSettingsUnreachable(async () => {
       await user.type(field, `${DEFAULT_STARTUP}{Enter}`);
-      expect((await screen.findByRole("alert")).textContent).toBe("Erreur lors de la vérification.");
+      // The fixed text says what failed, the host's own text why.
+      expect((await screen.findByRole("alert")).textContent).toBe(
+        "Erreur lors de la vérification. (SQLite error 1: no such table: company_settings)",
+      );
     });
     expect(field.value).toBe(DEFAULT_STARTUP);
     await user.click(screen.getByRole("button", { name: "Accéder" }));
@@ -108,6 +111,7 @@ describe("AppLockScreen", () => {
 });
 
 describe("AccessModal", () => {
+  const FAILED_CHECK = "Erreur lors de la vérification du mot de passe. (SQLite error 1: no such table: company_settings)";
   function Harness({ isOpen, onClose }: { isOpen: boolean; onClose: () => void }) {
     const { isAccessGranted } = useAccess();
     return (
@@ -173,14 +177,14 @@ describe("AccessModal", () => {
     const { user, field, rerender, onClose } = open();
     await withSettingsUnreachable(async () => {
       await user.type(field, `${DEFAULT_MODIFICATION}{Enter}`);
-      expect(await screen.findByText("Erreur lors de la vérification du mot de passe.")).toBeTruthy();
+      expect(await screen.findByText(FAILED_CHECK)).toBeTruthy();
     });
     await user.click(screen.getByRole("button", { name: "Annuler" }));
     expect(onClose).toHaveBeenCalledTimes(1);
     rerender(false);
     rerender(true);
     expect((screen.getByLabelText("Mot de passe") as HTMLInputElement).value).toBe("");
-    expect(screen.queryByText("Erreur lors de la vérification du mot de passe.")).toBeNull();
+    expect(screen.queryByText(FAILED_CHECK)).toBeNull();
     await user.keyboard("{Escape}");
     expect(onClose).toHaveBeenCalledTimes(2);
   });

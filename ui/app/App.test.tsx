@@ -6,6 +6,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import type { StartOptions, TestHost } from "../../tests/support/host";
+import { holdDatabase, type HeldDatabase } from "../data/testing/otherProgram";
 import type { UpdateCheck } from "./startServices";
 import { UPDATE_CHECK_DELAY_MS } from "./useOneTimeUpdateCheck";
 
@@ -37,12 +38,12 @@ afterEach(async () => {
 });
 
 // A page load: fresh modules (handles, start-up state, transport) on a host of its own.
-async function startApp(prepare?: (host: TestHost) => void, options: StartOptions = {}) {
+async function startApp(prepare?: (host: TestHost) => void | Promise<void>, options: StartOptions = {}) {
   vi.resetModules();
   vi.useFakeTimers({ shouldAdvanceTime: true, toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval", "Date"] });
   const { startHost } = await import("../../tests/support/host");
   host = await startHost(options);
-  prepare?.(host);
+  await prepare?.(host);
   const { AccessProvider } = await import("../access");
   const { App } = await import("./App");
   render(
@@ -75,6 +76,34 @@ describe("App", () => {
     expect(screen.queryByLabelText("Mot de passe")).toBeNull();
     expect(screen.queryByRole("complementary")).toBeNull();
   });
+
+  it("waits for a database another program holds, saying so, and starts once it is free", async () => {
+    updateCheck.fn = null;
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    let held: HeldDatabase | undefined;
+    try {
+      // Another program made the file and keeps it locked, with its old journal.
+      await startApp(async ({ dataDir }) => {
+        mkdirSync(dataDir, { recursive: true });
+        held = await holdDatabase(join(dataDir, "gestion_commercial.db"), ["CREATE TABLE held (a)", "BEGIN EXCLUSIVE"]);
+      });
+      const heading = await screen.findByRole("heading", { name: "Base de données occupée" }, { timeout: 30000 });
+      const text = heading.parentElement!.textContent!;
+      expect(text).toContain("est occupée par une autre opération ou un autre programme");
+      expect(text).toContain("L'application réessaie d'elle-même et démarre dès que la base de données est libérée.");
+      // However long the other program keeps it: the page keeps waiting, never the final error.
+      await moveAMinuteAhead();
+      expect(screen.queryByRole("heading", { name: "Erreur" })).toBeNull();
+      expect(screen.getByRole("heading", { name: "Base de données occupée" })).toBeTruthy();
+
+      await held!.release();
+      held = undefined;
+      await screen.findByLabelText("Mot de passe", undefined, { timeout: 60000 });
+      expect(screen.queryByRole("heading", { name: "Base de données occupée" })).toBeNull();
+    } finally {
+      await held?.release();
+    }
+  }, 120000);
 
   it("opens the data layer, locks, checks for an update once after unlocking and shows its banner", async () => {
     const checkedAt: number[] = [];

@@ -1,8 +1,8 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { onSessionLoss, type SessionLoss } from "../host/invoke";
 import { DamagedFilesError, judgeDataFiles, type DamageDecision } from "../data/fileChecks";
-import { initDatabase } from "../data/init";
 import { AppLockScreen, useAccess } from "../access";
+import { openDataLayer } from "./openDataLayer";
 import { SessionLossPage } from "./SessionLossPage";
 import { startBackgroundServices, UPDATE_CHECK } from "./startServices";
 import { useOneTimeUpdateCheck } from "./useOneTimeUpdateCheck";
@@ -26,7 +26,8 @@ function FullScreen({ children }: { children: ReactNode }) {
 
 // The front end as the user meets it: opens the data layer once, shows the start-up lock, then
 // the workspace on the dashboard. A damaged data file is put to the user before anything else may
-// write (the backup, the pages); a failed start, or his choice to stop, is final for the run. A
+// write (the backup, the pages); a failed start, or his choice to stop, is final for the run, but
+// a data file held by another program is waited for, the page saying so meanwhile. A
 // page that can no longer reach the host (another tab took over, or the address lacks its token)
 // shows that in place of everything, whatever screen was open.
 export function App() {
@@ -34,6 +35,7 @@ export function App() {
   const [ready, setReady] = useState(false);
   const [filesJudged, setFilesJudged] = useState(false);
   const [startError, setStartError] = useState<string | null>(null);
+  const [busyFile, setBusyFile] = useState<string | null>(null);
   const [unlocked, setUnlocked] = useState(false);
   const [updateVersion, setUpdateVersion] = useState<string | null>(null);
   const [sessionLoss, setSessionLoss] = useState<SessionLoss | null>(null);
@@ -49,7 +51,7 @@ export function App() {
     started.current = true;
     void (async () => {
       try {
-        await initDatabase({ onDamage: askAboutDamagedFiles });
+        await openDataLayer({ onDamage: askAboutDamagedFiles }, setBusyFile);
         console.log("Application initialized successfully");
         setReady(true);
         // Answered at once when the start had to write, which waited for it.
@@ -75,6 +77,17 @@ export function App() {
         <div className="text-center">
           <h1 className="mb-2 text-2xl font-semibold text-destructive">Erreur</h1>
           <p className="whitespace-pre-line text-muted-foreground">{startError}</p>
+        </div>
+      </FullScreen>
+    );
+  }
+  if (!ready && busyFile !== null) {
+    return (
+      <FullScreen>
+        <div className="max-w-2xl text-center">
+          <h1 className="mb-2 text-2xl font-semibold">Base de données occupée</h1>
+          <p className="whitespace-pre-line text-muted-foreground">{busyFile}</p>
+          <p className="mt-2 text-muted-foreground">L&apos;application réessaie d&apos;elle-même et démarre dès que la base de données est libérée.</p>
         </div>
       </FullScreen>
     );

@@ -37,9 +37,10 @@ const CONSUMABLES_IDENTITY = stepsIdentity([
 ]);
 
 // `ready` is awaited before the first write into the file (the verdict on the files at start).
-export async function openConsumablesDatabase(main: Executor, ready?: () => Promise<void>): Promise<Database> {
+// `again`: a start run again after a failed one, which redoes the work on a handle already set.
+export async function openConsumablesDatabase(main: Executor, ready?: () => Promise<void>, again = false): Promise<Database> {
   const existing = findConsumablesDatabase();
-  if (existing) return existing;
+  if (existing && !again) return existing;
   const loaded = await Database.load(CONSUMABLES_DATABASE_PATH);
   setConsumablesDatabase(loaded);
   const consumables = ready ? writesAfter(loaded, ready) : loaded;

@@ -1,12 +1,12 @@
 // The engine's failures a user can meet, on the real host and real files: the text the page shows
 // is a French sentence, with the engine's own text after it for support.
-import { spawn } from "node:child_process";
 import { chmodSync, mkdirSync } from "node:fs";
-import { createInterface } from "node:readline";
 import { join } from "node:path";
 import { afterAll, afterEach, describe, expect, it, vi } from "vitest";
 import type { TestHost } from "../../tests/support/host";
 import { freshStart, newHome, removeHome } from "./testing/dataLayer";
+import { fillDisk, smallDiskWrapper } from "./testing/fullDisk";
+import { holdDatabase } from "./testing/otherProgram";
 
 let host: TestHost | undefined;
 const homes: string[] = [];
@@ -31,24 +31,9 @@ describe("French texts for the engine's failures", () => {
   it("says the disk is full when a save meets a full disk", async () => {
     const folder = home();
     const data = dataFolder(folder);
-    mkdirSync(data, { recursive: true });
-    // A small disk of its own for the data folder, in a mount namespace of the program alone.
-    const disk = ["unshare", "--user", "--map-root-user", "--mount", "sh", "-c", 'mount -t tmpfs -o size=6m tmpfs "$0" && exec "$@"', data];
-    const layer = await freshStart(folder, { wrapper: disk });
+    const layer = await freshStart(folder, { wrapper: smallDiskWrapper(data) });
     host = layer.host;
-    const db = await layer.initDatabase();
-    // Filled up by the page's own file writes, once the log is emptied so that a save needs room.
-    await db.select("PRAGMA wal_checkpoint(TRUNCATE);");
-    const { writeTextFile } = await import("../host/fs");
-    for (const size of [1 << 19, 1 << 14, 1 << 10, 64]) {
-      for (let i = 0; ; i++) {
-        try {
-          await writeTextFile(`remplissage-${size}-${i}`, "x".repeat(size), { baseDir: "AppData" });
-        } catch {
-          break;
-        }
-      }
-    }
+    await fillDisk(await layer.initDatabase());
     const { saveAllSettings } = await import("../settings/services/settingsSave");
     const { loadCompanySettings } = await import("./companySettings");
     const settings = await loadCompanySettings();
@@ -84,25 +69,15 @@ describe("French texts for the engine's failures", () => {
     host = layer.host;
     const db = await layer.initDatabase();
     const file = join(dataFolder(folder), "gestion_commercial.db");
-    // Another program takes the file for writing and keeps it until told to end.
-    const holder = spawn("/usr/bin/python3", [
-      "-c",
-      "import sqlite3, sys\n" +
-        "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n" +
-        "c.execute('BEGIN IMMEDIATE')\n" +
-        "print('held', flush=True)\n" +
-        "sys.stdin.read()\n",
-      file,
-    ]);
+    // Another program takes the file for writing and keeps it until released.
+    const held = await holdDatabase(file, ["BEGIN IMMEDIATE"]);
     try {
-      await new Promise<void>((resolve) => createInterface({ input: holder.stdout }).once("line", () => resolve()));
       await expect(db.execute("UPDATE company_settings SET value = 'Sté Jasmin' WHERE key = 'societe'")).rejects.toBe(
         `La base de données « ${file} » est occupée par une autre opération ou un autre programme : réessayez dans ` +
           "un instant. (SQLite error 5: database is locked)",
       );
     } finally {
-      holder.stdin.end();
-      await new Promise((resolve) => holder.once("exit", resolve));
+      await held.release();
     }
   });
 

@@ -3,6 +3,7 @@ import { join } from "node:path";
 import { afterAll, afterEach, describe, expect, it, vi } from "vitest";
 import type { TestHost } from "../../tests/support/host";
 import { freshStart, removeHome } from "./testing/dataLayer";
+import { holdDatabase } from "./testing/otherProgram";
 import { EXPECTED_CONSUMABLES_SCHEMA, EXPECTED_MAIN_SCHEMA } from "./testing/expectedSchema";
 import { dumpDatabase, schemaShapes } from "./testing/snapshot";
 
@@ -118,6 +119,23 @@ describe("initDatabase", () => {
     expect(a).toBe(b);
     expect(await layer.initDatabase()).toBe(a);
     expect(log.mock.calls.filter(([line]) => line === "Database initialized successfully")).toHaveLength(1);
+  });
+
+  it("runs a start that met a file another program held again, whole, once it is free", async () => {
+    emptyFolder();
+    const layer = await start();
+    // A file of another version: its schema is built at this start, which must write.
+    await layer.main.execute("CREATE TABLE clients (id INTEGER PRIMARY KEY AUTOINCREMENT, societe TEXT)");
+    const held = await holdDatabase(join(layer.host.dataDir, "gestion_commercial.db"), ["BEGIN IMMEDIATE"]);
+    try {
+      await expect(layer.initDatabase()).rejects.toMatch(/est occupée par une autre opération ou un autre programme.*\(SQLite error 5:/);
+    } finally {
+      await held.release();
+    }
+    const main = await layer.initDatabaseAgain();
+    expect(await main.select("SELECT COUNT(*) AS n FROM sqlite_master WHERE name IN ('invoices', 'portefeuille_items')")).toEqual([{ n: 2 }]);
+    expect(await main.select("SELECT value FROM company_settings WHERE key = 'app_password_enabled'")).toHaveLength(1);
+    expect(await layer.handles.getConsumablesDatabase().select("SELECT COUNT(*) AS n FROM consumable_articles")).toEqual([{ n: 0 }]);
   });
 });
 

@@ -1,6 +1,7 @@
 // Start-up of the data layer: opens both files, creates and migrates every table, and answers the
 // main handle. It runs once per page: a call while it runs waits for the same run, a later call
-// answers the handle (also after a failed run that got as far as loading the main file). A file
+// answers the handle (also after a failed run that got as far as loading the main file); only
+// `initDatabaseAgain` runs a failed start again. A file
 // whose schema stamp matches skips the schema work and runs only the steps that refresh data, in
 // the same order as the full run. Nothing is written before the verdict on the files: a damaged file
 // is put to the user first (./fileChecks.ts).
@@ -61,6 +62,16 @@ export function initDatabase(options: StartOptions = {}): Promise<Database> {
   if (running) return running;
   const main = findDatabase();
   if (main) return Promise.resolve(main);
+  return run(options);
+}
+
+// The whole start again, after a run that failed on a file another program held: every step runs
+// again, on the handles the failed run may have set, each being one that a start may repeat.
+export function initDatabaseAgain(options: StartOptions = {}): Promise<Database> {
+  return running ?? run({ ...options, again: true });
+}
+
+function run(options: StartOptions & { again?: boolean }): Promise<Database> {
   running = startDataLayer(options).finally(() => {
     running = undefined;
   });
@@ -70,7 +81,7 @@ export function initDatabase(options: StartOptions = {}): Promise<Database> {
 // The verdict on the files is asked for before the first write only: the host's check started with
 // the program and has ended long before, and a start with nothing to write does not ask at all (the
 // application root does, once it is up).
-async function startDataLayer({ onDamage }: StartOptions): Promise<Database> {
+async function startDataLayer({ onDamage, again = false }: StartOptions & { again?: boolean }): Promise<Database> {
   let waited = false;
   const ready = () => {
     waited = true;
@@ -85,7 +96,7 @@ async function startDataLayer({ onDamage }: StartOptions): Promise<Database> {
     const clean = await buildSchema(main);
     if (clean) await writeSchemaStamp(main, MAIN_IDENTITY);
   }
-  await openConsumablesDatabase(main, ready);
+  await openConsumablesDatabase(main, ready, again);
   // A stop met by a step whose failures are ignored still ends the start.
   if (waited) await ready();
   return loaded;

@@ -1,31 +1,26 @@
-// The rows of a list page: read on mount and on `reload`, and the confirmed deletion of one of
-// them. How to use: pass a list function that keeps its identity (a service function) and the
-// plural name of the listed things for the log.
-import { useCallback, useEffect, useState } from "react";
+// The rows of a list page: read on mount and on `reload` (./useRead.ts, whose failure the page
+// shows where the rows would be with ./readFailure.tsx), and the confirmed deletion of one of them.
+// How to use: pass a list function that keeps its identity (a service function) and the plural
+// name of the listed things for the log.
+import { useCallback } from "react";
 import { confirmAction } from "../host/confirmAction";
 import { message as showMessage } from "../host/dialog";
+import { failureText } from "../host/failureText";
+import { useRead } from "./useRead";
 
 export interface ListRows<R> {
   rows: R[];
+  /** The reason the last read failed, or null. */
+  failure: string | null;
   reload: () => Promise<void>;
-  /** Asks `question`; on yes runs `remove` and reloads, a failure shown by its message or `failure`. */
+  /** Asks `question`; on yes runs `remove` and reloads, a failure shown by its text or `failure`. */
   removeAfterConfirm: (question: string, remove: () => Promise<void>, failure?: string) => Promise<void>;
 }
 
+const NO_ROWS: never[] = [];
+
 export function useListRows<R>(list: () => Promise<R[]>, things: string): ListRows<R> {
-  const [rows, setRows] = useState<R[]>([]);
-
-  const reload = useCallback(async () => {
-    try {
-      setRows(await list());
-    } catch (error) {
-      console.error(`Failed to load ${things}:`, error);
-    }
-  }, [list, things]);
-
-  useEffect(() => {
-    void reload();
-  }, [reload]);
+  const { value: rows, failure, reload } = useRead<R[]>(list, NO_ROWS, things);
 
   const removeAfterConfirm = useCallback(
     async (question: string, remove: () => Promise<void>, failure = "Erreur lors de la suppression.") => {
@@ -35,11 +30,11 @@ export function useListRows<R>(list: () => Promise<R[]>, things: string): ListRo
         await reload();
       } catch (error) {
         console.error(`Failed to delete one of the ${things}:`, error);
-        await showMessage((error instanceof Error && error.message) || failure);
+        await showMessage(failureText(error, failure));
       }
     },
     [reload, things],
   );
 
-  return { rows, reload, removeAfterConfirm };
+  return { rows, failure, reload, removeAfterConfirm };
 }

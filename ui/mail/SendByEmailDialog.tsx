@@ -11,6 +11,7 @@ import {
   sendDocumentByEmail,
   splitAddressList,
 } from "./services/sendDocument";
+import { failureText } from "../host/failureText";
 
 export interface SendByEmailDialogProps {
   open: boolean;
@@ -30,12 +31,6 @@ type Configured = "checking" | boolean;
 async function sendingState(senderEmail: string): Promise<{ configured: boolean; keyringProblem: string | null }> {
   if (await emailHasPassword(senderEmail)) return { configured: true, keyringProblem: null };
   return { configured: false, keyringProblem: await emailKeyringProblem().catch(() => null) };
-}
-
-function sendFailureText(error: unknown): string {
-  if (typeof error === "string") return error;
-  if (error instanceof Error) return error.message;
-  return "Échec de l'envoi.";
 }
 
 export function SendByEmailDialog(props: SendByEmailDialogProps) {
@@ -101,7 +96,7 @@ export function SendByEmailDialog(props: SendByEmailDialogProps) {
       await sendDocumentByEmail({ senderEmail, senderName, to: recipients, cc: copies, subject: subject.trim(), body, html, filename });
       setSent(true);
     } catch (failure) {
-      setError(sendFailureText(failure));
+      setError(failureText(failure, "Échec de l'envoi."));
     } finally {
       setSending(false);
     }

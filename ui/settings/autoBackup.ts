@@ -4,6 +4,7 @@
 import { performBackup } from "./backup";
 import { readLastBackupTime } from "./backupMarker";
 import { BACKUP_INTERVAL_MS, systemClock, type Clock } from "./backupPlaces";
+import { failureText } from "../host/failureText";
 
 export const CHECK_PERIOD_MS = 30_000;
 // After a failed backup, the checks wait this long before trying again.
@@ -13,12 +14,10 @@ let checking = false;
 let retryNotBefore = 0;
 let failureTold = false;
 
-const reasonOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
-
 async function backupFailureMessage(error: unknown): Promise<string> {
   const { describeLastBackup, findLastWholeBackup } = await import("./lastBackup");
   return [
-    `La sauvegarde automatique des données n'a pas pu se faire. ${reasonOf(error)}`,
+    `La sauvegarde automatique des données n'a pas pu se faire. ${failureText(error)}`,
     describeLastBackup(await findLastWholeBackup()),
     `L'application réessaiera dans ${RETRY_DELAY_MS / 60_000} minutes ; ce message ne reviendra pas avant qu'une sauvegarde ait réussi.`,
   ].join("\n\n");

@@ -144,7 +144,7 @@ describe("ArticlesPage", () => {
     logged.mockRestore();
   });
 
-  it("shows a failure the host reports in its own words as the French fallback", async () => {
+  it("shows a bare engine text of the host after the French fallback", async () => {
     await addProduct(env.db, "Marteau", { barcode: "A-0001", category: "Outillage" });
     await injectFailure(env.db, "products", "UPDATE", "1");
     const logged = vi.spyOn(console, "error").mockImplementation(() => {});
@@ -153,7 +153,7 @@ describe("ArticlesPage", () => {
     await user.click(within(rowOf("Marteau")).getByRole("button", { name: "Modifier" }));
     const dialog = await screen.findByRole("dialog");
     await user.click(within(dialog).getByRole("button", { name: "Mettre à jour" }));
-    expect(await closeMessageBox()).toBe("Erreur lors de l'enregistrement de l'article");
+    expect(await closeMessageBox()).toMatch(/^Erreur lors de l'enregistrement de l'article \(SQLite error \d+: injected failure\)$/);
     expect(logged).toHaveBeenCalledWith("Error saving product:", expect.stringContaining("injected failure"));
     logged.mockRestore();
   });

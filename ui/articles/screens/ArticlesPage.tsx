@@ -1,56 +1,39 @@
 // The articles page: the catalogue of both files with fuzzy search and stock figures, the article
 // form, deletion, and the buttons of the stock dialogs. It is the only place here that calls the
 // catalogue services.
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useMemo, useState } from "react";
 import { useAccess } from "../../access";
 import { message as showMessage } from "../../host/dialog";
 import { Button, Input, NativeSelect } from "../../kit";
+import { useRead } from "../../kit/useRead";
 import { BarcodeTakenError } from "../services/articleCodes";
 import { CATALOGUE_SEARCH_KEYS, createArticleSearch } from "../services/articleSearch";
-import { deleteArticle, loadInventory, saveArticle, type ArticleFormRecord, type InventoryArticle } from "../services/catalogue";
+import { deleteArticle, loadInventory, saveArticle, type ArticleFormRecord, type Inventory, type InventoryArticle } from "../services/catalogue";
 import { OrderedStockDialog } from "./stock/OrderedStockDialog";
 import { StockCorrectionDialog } from "./stock/StockCorrectionDialog";
 import { StockEntryDialog } from "./stock/StockEntryDialog";
 import { StockExitDialog } from "./stock/StockExitDialog";
 import { StockMovementHistoryDialog } from "./stock/StockMovementHistoryDialog";
-import { failureMessage } from "./stock/stockLines";
-import type { Warehouse } from "../services/types";
+import { failureText } from "../../host/failureText";
 import { ArticleForm } from "./ArticleForm";
 import { ArticlesTable, shownStock } from "./ArticlesTable";
 import { DeleteArticleDialog } from "./DeleteArticleDialog";
 
 type StockDialog = "history" | "ordered" | "correction" | "entry" | "exit";
 
+const NO_INVENTORY: Inventory = { articles: [], advanced: false, warehouses: [] };
+
 export function ArticlesPage() {
   const { isAccessGranted } = useAccess();
-  const [articles, setArticles] = useState<InventoryArticle[]>([]);
-  const [advanced, setAdvanced] = useState(false);
-  const [warehouses, setWarehouses] = useState<Warehouse[]>([]);
+  const { value: inventory, failure, loading, reload: load } = useRead(loadInventory, NO_INVENTORY, "products");
+  const { articles, advanced, warehouses } = inventory;
   const [warehouseFilter, setWarehouseFilter] = useState("");
   const [search, setSearch] = useState("");
   const [expandedKey, setExpandedKey] = useState<string | null>(null);
   const [formOpen, setFormOpen] = useState(false);
   const [editing, setEditing] = useState<InventoryArticle | null>(null);
   const [pendingDelete, setPendingDelete] = useState<InventoryArticle | null>(null);
-  const [loading, setLoading] = useState(true);
   const [openDialog, setOpenDialog] = useState<StockDialog | null>(null);
-
-  const load = useCallback(async () => {
-    try {
-      const inventory = await loadInventory();
-      setArticles(inventory.articles);
-      setAdvanced(inventory.advanced);
-      setWarehouses(inventory.warehouses);
-    } catch (error) {
-      console.error("Error loading products:", error);
-    } finally {
-      setLoading(false);
-    }
-  }, []);
-
-  useEffect(() => {
-    void load();
-  }, [load]);
 
   const searchArticles = useMemo(() => createArticleSearch(articles, CATALOGUE_SEARCH_KEYS), [articles]);
   const warehouse = warehouses.find((w) => String(w.id) === warehouseFilter) ?? null;
@@ -78,7 +61,7 @@ export function ArticlesPage() {
       // The form shows a taken code under its code field.
       if (error instanceof BarcodeTakenError) throw error;
       console.error("Error saving product:", error);
-      await showMessage(failureMessage(error, "Erreur lors de l'enregistrement de l'article"));
+      await showMessage(failureText(error, "Erreur lors de l'enregistrement de l'article"));
     }
   };
 
@@ -89,7 +72,7 @@ export function ArticlesPage() {
       await load();
     } catch (error) {
       console.error("Error deleting product:", error);
-      await showMessage("Erreur lors de la suppression de l'article");
+      await showMessage(failureText(error, "Erreur lors de la suppression de l'article"));
     }
   };
 
@@ -99,7 +82,8 @@ export function ArticlesPage() {
   });
   const reload = () => void load();
 
-  if (loading) return <p className="p-6 text-muted-foreground">Chargement...</p>;
+  // Only the first read: a later one keeps the page, its form and its dialogs.
+  if (loading && inventory === NO_INVENTORY) return <p className="p-6 text-muted-foreground">Chargement...</p>;
 
   return (
     <div className="space-y-4 p-6">
@@ -171,6 +155,8 @@ export function ArticlesPage() {
           setFormOpen(true);
         }}
         onDelete={setPendingDelete}
+        failure={failure}
+        onRetry={load}
       />
 
       {formOpen ? <ArticleForm product={editing} onSave={save} onCancel={closeForm} /> : null}

@@ -3,6 +3,7 @@ import { Fragment } from "react";
 import { ChevronDown, ChevronRight, Pencil, Trash2 } from "lucide-react";
 import { formatAmount } from "../../data/money";
 import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../kit";
+import { ListTableRows } from "../../kit/readFailure";
 import type { InventoryArticle } from "../services/catalogue";
 import { IconAction } from "./stock/fields";
 import type { Warehouse } from "../services/types";
@@ -18,6 +19,9 @@ export interface ArticlesTableProps {
   canModify: boolean;
   onEdit: (article: InventoryArticle) => void;
   onDelete: (article: InventoryArticle) => void;
+  /** Why the catalogue could not be read, shown in place of the rows; null once it was. */
+  failure: string | null;
+  onRetry: () => unknown;
 }
 
 export const articleKey = (article: InventoryArticle) =>
@@ -52,6 +56,8 @@ export function ArticlesTable({
   canModify,
   onEdit,
   onDelete,
+  failure,
+  onRetry,
 }: ArticlesTableProps) {
   const showChevron = advanced && warehouse === null;
   return (
@@ -69,14 +75,13 @@ export function ArticlesTable({
         </TableRow>
       </TableHeader>
       <TableBody>
-        {articles.length === 0 ? (
-          <TableRow>
-            <TableCell colSpan={8} className="text-center text-muted-foreground">
-              {searching ? "Aucun article trouvé" : "Aucun article dans l'inventaire"}
-            </TableCell>
-          </TableRow>
-        ) : (
-          articles.map((article) => {
+        <ListTableRows
+          colSpan={8}
+          failure={failure}
+          onRetry={onRetry}
+          emptyText={searching ? "Aucun article trouvé" : "Aucun article dans l'inventaire"}
+        >
+          {articles.map((article) => {
             const key = articleKey(article);
             const expanded = showChevron && expandedKey === key && !isService(article);
             return (
@@ -142,8 +147,8 @@ export function ArticlesTable({
                 ) : null}
               </Fragment>
             );
-          })
-        )}
+          })}
+        </ListTableRows>
       </TableBody>
     </Table>
   );

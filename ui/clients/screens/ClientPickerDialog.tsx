@@ -1,10 +1,11 @@
 // The one dialog in which the client of a sales document or a payment is chosen, or created on the
 // spot and chosen at once.
-import { useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { Users } from "lucide-react";
 import { clientManagerLabel, clientNameLabel } from "../../data/clientName";
 import { message as showMessage } from "../../host/dialog";
 import { Button, Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle, Input } from "../../kit";
+import { useRead } from "../../kit/useRead";
 import {
   createClient,
   emptyClientFields,
@@ -15,6 +16,7 @@ import {
 } from "../services/clients";
 import { ClientPickerTable } from "./ClientPickerTable";
 import { QuickClientPanel } from "./QuickClientPanel";
+import { failureText } from "../../host/failureText";
 
 // A listed client is handed over as its whole row; one created here as its id and the values typed.
 export type PickedClient = ClientRecord | (ClientFields & { id: number });
@@ -25,12 +27,13 @@ export interface ClientPickerDialogProps {
   onSelect: (client: PickedClient) => void;
 }
 
+const NO_CLIENTS: ClientRecord[] = [];
+
 function emptyQuickValues(): ClientFields {
   return { ...emptyClientFields(), pays: "Tunisie" };
 }
 
 export function ClientPickerDialog({ isOpen, onClose, onSelect }: ClientPickerDialogProps) {
-  const [clients, setClients] = useState<ClientRecord[]>([]);
   const [search, setSearch] = useState("");
   const [hoveredId, setHoveredId] = useState<number | null>(null);
   const [quickOpen, setQuickOpen] = useState(false);
@@ -38,20 +41,14 @@ export function ClientPickerDialog({ isOpen, onClose, onSelect }: ClientPickerDi
   const [saving, setSaving] = useState(false);
   const searchRef = useRef<HTMLInputElement>(null);
 
-  const load = async () => {
-    try {
-      setClients(await listActiveClients());
-    } catch (error) {
-      console.error("Failed to load clients", error);
-    }
-  };
+  const readClients = useCallback(async () => (isOpen ? listActiveClients() : NO_CLIENTS), [isOpen]);
+  const { value: clients, failure, reload: load } = useRead(readClients, NO_CLIENTS, "clients");
 
   useEffect(() => {
     if (!isOpen) return;
     setSearch("");
     setQuickOpen(false);
     setQuick(emptyQuickValues());
-    void load();
   }, [isOpen]);
 
   const choose = (client: PickedClient) => {
@@ -74,7 +71,7 @@ export function ClientPickerDialog({ isOpen, onClose, onSelect }: ClientPickerDi
       choose({ id, ...typed });
     } catch (error) {
       console.error("Failed to create client", error);
-      await showMessage("Erreur lors de la création du client");
+      await showMessage(failureText(error, "Erreur lors de la création du client"));
     } finally {
       setSaving(false);
     }
@@ -98,7 +95,7 @@ export function ClientPickerDialog({ isOpen, onClose, onSelect }: ClientPickerDi
           <DialogTitle className="flex items-center gap-2 pr-8">
             <Users className="h-5 w-5" />
             Sélectionner un Client
-            <span className="ml-auto text-sm font-normal text-muted-foreground">{clients.length} client(s)</span>
+            {failure === null && <span className="ml-auto text-sm font-normal text-muted-foreground">{clients.length} client(s)</span>}
           </DialogTitle>
         </DialogHeader>
         <Input
@@ -113,6 +110,8 @@ export function ClientPickerDialog({ isOpen, onClose, onSelect }: ClientPickerDi
           hoveredId={hoveredId}
           onHover={setHoveredId}
           onChoose={choose}
+          failure={failure}
+          onRetry={load}
         />
         {quickOpen && (
           <QuickClientPanel

@@ -2,6 +2,7 @@
 // the pointer, a double click choosing the row.
 import { clientDisplayName, clientManagerLabel } from "../../data/clientName";
 import { Button, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../kit";
+import { ListTableRows } from "../../kit/readFailure";
 import type { ClientRecord } from "../services/clients";
 
 export interface ClientPickerTableProps {
@@ -10,11 +11,14 @@ export interface ClientPickerTableProps {
   hoveredId: number | null;
   onHover: (id: number | null) => void;
   onChoose: (client: ClientRecord) => void;
+  /** Why the clients could not be read, shown in place of the rows; null once they were. */
+  failure: string | null;
+  onRetry: () => unknown;
 }
 
 const COLUMNS = ["ID", "Client", clientManagerLabel, "Téléphone", "Ville", "Action"];
 
-export function ClientPickerTable({ clients, searching, hoveredId, onHover, onChoose }: ClientPickerTableProps) {
+export function ClientPickerTable({ clients, searching, hoveredId, onHover, onChoose, failure, onRetry }: ClientPickerTableProps) {
   return (
     <div className="max-h-[50vh] overflow-auto rounded-md border">
       <table className="w-full caption-bottom text-sm">
@@ -26,14 +30,13 @@ export function ClientPickerTable({ clients, searching, hoveredId, onHover, onCh
           </TableRow>
         </TableHeader>
         <TableBody>
-          {clients.length === 0 ? (
-            <TableRow>
-              <TableCell colSpan={COLUMNS.length} className="text-center text-muted-foreground">
-                {searching ? "Aucun client correspondant" : "Aucun client enregistré"}
-              </TableCell>
-            </TableRow>
-          ) : (
-            clients.map((client) => (
+          <ListTableRows
+            colSpan={COLUMNS.length}
+            failure={failure}
+            onRetry={onRetry}
+            emptyText={searching ? "Aucun client correspondant" : "Aucun client enregistré"}
+          >
+            {clients.map((client) => (
               <TableRow
                 key={client.id}
                 className="cursor-pointer"
@@ -54,8 +57,8 @@ export function ClientPickerTable({ clients, searching, hoveredId, onHover, onCh
                   )}
                 </TableCell>
               </TableRow>
-            ))
-          )}
+            ))}
+          </ListTableRows>
         </TableBody>
       </table>
     </div>

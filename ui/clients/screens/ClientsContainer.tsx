@@ -1,9 +1,10 @@
 // The data side of the clients page: loads the active clients, saves the form, removes a client.
-import { useCallback, useEffect, useState } from "react";
+import { useState } from "react";
 import { Plus } from "lucide-react";
 import { useAccess } from "../../access";
 import { message as showMessage } from "../../host/dialog";
 import { Button, Card, CardContent } from "../../kit";
+import { useRead } from "../../kit/useRead";
 import {
   clientFieldsOf,
   createClient,
@@ -17,34 +18,22 @@ import {
 import { ClientDeleteDialog } from "./ClientDeleteDialog";
 import { ClientFormDialog } from "./ClientFormDialog";
 import { ClientsTable } from "./ClientsTable";
+import { failureText } from "../../host/failureText";
 
 export interface ClientsContainerProps {
   onViewFiche?: (client: ClientRecord) => void;
 }
 
+const NO_CLIENTS: ClientRecord[] = [];
+
 export function ClientsContainer({ onViewFiche }: ClientsContainerProps) {
   const { isAccessGranted } = useAccess();
-  const [clients, setClients] = useState<ClientRecord[]>([]);
-  const [loading, setLoading] = useState(true);
+  const { value: clients, failure, loading, reload: load } = useRead(listActiveClients, NO_CLIENTS, "clients");
   const [formOpen, setFormOpen] = useState(false);
   const [editing, setEditing] = useState<ClientRecord | null>(null);
   const [values, setValues] = useState<ClientFields>(emptyClientFields);
   const [saving, setSaving] = useState(false);
   const [deleting, setDeleting] = useState<ClientRecord | null>(null);
-
-  const load = useCallback(async () => {
-    try {
-      setClients(await listActiveClients());
-    } catch (error) {
-      console.error("Error loading clients:", error);
-    } finally {
-      setLoading(false);
-    }
-  }, []);
-
-  useEffect(() => {
-    void load();
-  }, [load]);
 
   const openForm = (client: ClientRecord | null) => {
     setEditing(client);
@@ -67,7 +56,7 @@ export function ClientsContainer({ onViewFiche }: ClientsContainerProps) {
       await load();
     } catch (error) {
       console.error("Error saving client:", error);
-      await showMessage("Erreur lors de la sauvegarde du client");
+      await showMessage(failureText(error, "Erreur lors de la sauvegarde du client"));
     } finally {
       setSaving(false);
     }
@@ -82,11 +71,12 @@ export function ClientsContainer({ onViewFiche }: ClientsContainerProps) {
       await load();
     } catch (error) {
       console.error("Error deleting client:", error);
-      await showMessage("Erreur lors de la suppression du client");
+      await showMessage(failureText(error, "Erreur lors de la suppression du client"));
     }
   };
 
-  if (loading) return <p className="p-6">Chargement...</p>;
+  // Only the first read: a later one keeps the page and its dialogs.
+  if (loading && clients === NO_CLIENTS) return <p className="p-6">Chargement...</p>;
 
   return (
     <div className="space-y-6 p-6">
@@ -105,6 +95,8 @@ export function ClientsContainer({ onViewFiche }: ClientsContainerProps) {
             onViewFiche={onViewFiche}
             onEdit={openForm}
             onDelete={setDeleting}
+            failure={failure}
+            onRetry={load}
           />
         </CardContent>
       </Card>

@@ -13,6 +13,7 @@ import {
   TableRow,
   TruncatedText,
 } from "../../kit";
+import { ListTableRows } from "../../kit/readFailure";
 import type { ClientRecord } from "../services/clients";
 
 export interface ClientsTableProps {
@@ -21,6 +22,9 @@ export interface ClientsTableProps {
   onViewFiche?: (client: ClientRecord) => void;
   onEdit: (client: ClientRecord) => void;
   onDelete: (client: ClientRecord) => void;
+  /** Why the clients could not be read, shown in place of the rows; null once they were. */
+  failure: string | null;
+  onRetry: () => unknown;
 }
 
 const COLUMNS = [
@@ -34,7 +38,7 @@ const COLUMNS = [
   "Email",
 ];
 
-export function ClientsTable({ clients, canEdit, onViewFiche, onEdit, onDelete }: ClientsTableProps) {
+export function ClientsTable({ clients, canEdit, onViewFiche, onEdit, onDelete, failure, onRetry }: ClientsTableProps) {
   return (
     <Table>
       <TableHeader>
@@ -46,14 +50,8 @@ export function ClientsTable({ clients, canEdit, onViewFiche, onEdit, onDelete }
         </TableRow>
       </TableHeader>
       <TableBody>
-        {clients.length === 0 ? (
-          <TableRow>
-            <TableCell colSpan={COLUMNS.length + 1} className="text-center text-muted-foreground">
-              Aucun client enregistré
-            </TableCell>
-          </TableRow>
-        ) : (
-          clients.map((client) => (
+        <ListTableRows colSpan={COLUMNS.length + 1} failure={failure} onRetry={onRetry} emptyText="Aucun client enregistré">
+          {clients.map((client) => (
             <TableRow key={client.id}>
               <TableCell className="font-mono">{client.id ?? "—"}</TableCell>
               <TableCell className="font-medium">{client.societe}</TableCell>
@@ -83,8 +81,8 @@ export function ClientsTable({ clients, canEdit, onViewFiche, onEdit, onDelete }
                 )}
               </TableActionsCell>
             </TableRow>
-          ))
-        )}
+          ))}
+        </ListTableRows>
       </TableBody>
     </Table>
   );

@@ -1,38 +1,25 @@
-import { useEffect, useState } from "react";
 import { CircleArrowDown, CircleArrowUp, FileText, Landmark, Package, TriangleAlert, Wallet } from "lucide-react";
 import { formatAmount } from "../../data/money";
 import { Badge, Card, CardContent, CardHeader, CardTitle } from "../../kit";
-import { bankBalanceHint, EMPTY_FIGURES, invoiceCountText, loadDashboard, type DashboardFigures } from "../services/dashboardData";
+import { ReadFailure } from "../../kit/readFailure";
+import { useRead } from "../../kit/useRead";
+import { bankBalanceHint, EMPTY_LOAD, invoiceCountText, loadDashboard } from "../services/dashboardData";
 import { KpiCard } from "./KpiCard";
 import { MonthlyInvoiceChart } from "./MonthlyInvoiceChart";
 
 // The first page after start-up: the figures of the day and of the treasury, the articles low in
-// stock and the customer invoices of the last twelve months. Loaded once each time it opens.
+// stock and the customer invoices of the last twelve months. Loaded once each time it opens; a
+// figure that could not be read says why in its card, whose "Réessayer" reads them all again.
 export function DashboardPage() {
-  const [figures, setFigures] = useState<DashboardFigures>(EMPTY_FIGURES);
-  const [loading, setLoading] = useState(true);
-  const [error, setError] = useState<string | null>(null);
-
-  useEffect(() => {
-    let current = true;
-    setLoading(true);
-    setError(null);
-    void loadDashboard().then((result) => {
-      if (!current) return;
-      setFigures(result.figures);
-      setError(result.error);
-      setLoading(false);
-    });
-    return () => {
-      current = false;
-    };
-  }, []);
+  const { value, loading, reload } = useRead(loadDashboard, EMPTY_LOAD, "dashboard data");
+  const { figures, failures } = value;
+  const failed = (figure: keyof typeof failures) => ({ failure: failures[figure], onRetry: reload });
 
   const invoiceTotal = figures.months.reduce((sum, month) => sum + month.count, 0);
 
   return (
     <div className="min-h-full bg-gradient-to-b from-emerald-50 to-white p-8">
-      {loading ? (
+      {loading && value === EMPTY_LOAD ? (
         <p className="animate-pulse text-muted-foreground">Chargement du tableau de bord…</p>
       ) : (
         <div className="space-y-6">
@@ -47,15 +34,10 @@ export function DashboardPage() {
             </span>
           </div>
 
-          {error && (
-            <div role="alert" className="rounded-md border border-destructive bg-destructive/10 p-4 text-sm text-destructive">
-              Erreur de chargement du tableau de bord : {error}
-            </div>
-          )}
-
           <div className="grid grid-cols-1 gap-4 sm:grid-cols-2 xl:grid-cols-3">
             <KpiCard
               label="Entrées aujourd'hui"
+              {...failed("entries")}
               value={formatAmount(figures.entriesToday)}
               hint="Total des règlements reçus aujourd'hui"
               Icon={CircleArrowDown}
@@ -63,6 +45,7 @@ export function DashboardPage() {
             />
             <KpiCard
               label="Sorties aujourd'hui"
+              {...failed("exits")}
               value={formatAmount(figures.exitsToday)}
               hint="Total des dépenses enregistrées aujourd'hui"
               Icon={CircleArrowUp}
@@ -70,6 +53,7 @@ export function DashboardPage() {
             />
             <KpiCard
               label="Solde caisse"
+              {...failed("cash")}
               value={formatAmount(figures.cashBalance)}
               hint="Solde courant de la caisse"
               Icon={Wallet}
@@ -77,6 +61,7 @@ export function DashboardPage() {
             />
             <KpiCard
               label="Solde banque"
+              {...failed("bank")}
               value={formatAmount(figures.bankBalance)}
               hint={bankBalanceHint(figures.bankAccountCount)}
               Icon={Landmark}
@@ -84,6 +69,7 @@ export function DashboardPage() {
             />
             <KpiCard
               label="Total des articles"
+              {...failed("articles")}
               value={String(figures.totalArticles)}
               hint="Articles dans l'inventaire"
               Icon={Package}
@@ -91,6 +77,7 @@ export function DashboardPage() {
             />
             <KpiCard
               label="Alertes de stock faible"
+              {...failed("lowStock")}
               value={String(figures.lowStock.length)}
               hint="Articles avec quantité < 5"
               Icon={TriangleAlert}
@@ -98,7 +85,7 @@ export function DashboardPage() {
             />
           </div>
 
-          {figures.lowStock.length > 0 && (
+          {failures.lowStock === undefined && figures.lowStock.length > 0 && (
             <Card>
               <CardHeader>
                 <CardTitle className="text-lg">Articles en stock faible</CardTitle>
@@ -130,12 +117,18 @@ export function DashboardPage() {
                 </span>
                 <CardTitle className="text-lg">Factures client créées par mois</CardTitle>
               </div>
-              <p data-testid="invoice-total" className="text-sm text-slate-600">
-                {invoiceCountText(invoiceTotal)} · 12 derniers mois
-              </p>
+              {failures.months === undefined && (
+                <p data-testid="invoice-total" className="text-sm text-slate-600">
+                  {invoiceCountText(invoiceTotal)} · 12 derniers mois
+                </p>
+              )}
             </CardHeader>
             <CardContent>
-              <MonthlyInvoiceChart points={figures.months} />
+              {failures.months !== undefined ? (
+                <ReadFailure reason={failures.months} onRetry={reload} />
+              ) : (
+                <MonthlyInvoiceChart points={figures.months} />
+              )}
             </CardContent>
           </Card>
         </div>

@@ -1,5 +1,6 @@
 import type { LucideIcon } from "lucide-react";
 import { Card } from "../../kit";
+import { ReadFailure } from "../../kit/readFailure";
 
 export type KpiTone = "emerald" | "sky" | "amber" | "slate" | "rose";
 
@@ -18,9 +19,12 @@ export interface KpiCardProps {
   hint?: string;
   Icon: LucideIcon;
   tone: KpiTone;
+  /** Why the figure could not be read, shown in its place; absent once it was. */
+  failure?: string;
+  onRetry?: () => unknown;
 }
 
-export function KpiCard({ label, value, hint, Icon, tone }: KpiCardProps) {
+export function KpiCard({ label, value, hint, Icon, tone, failure, onRetry }: KpiCardProps) {
   const colours = TONES[tone];
   return (
     <Card role="group" aria-label={label} className="border-emerald-100 p-5 shadow-sm transition-shadow hover:shadow-md">
@@ -30,8 +34,14 @@ export function KpiCard({ label, value, hint, Icon, tone }: KpiCardProps) {
           <Icon className={`h-4 w-4 ${colours.icon}`} aria-hidden="true" />
         </span>
       </div>
-      <p className={`mt-3 text-2xl font-bold ${colours.value}`}>{value}</p>
-      {hint && <p className="mt-1 text-xs text-slate-500">{hint}</p>}
+      {failure !== undefined ? (
+        <ReadFailure reason={failure} onRetry={() => onRetry?.()} className="pb-0" />
+      ) : (
+        <>
+          <p className={`mt-3 text-2xl font-bold ${colours.value}`}>{value}</p>
+          {hint && <p className="mt-1 text-xs text-slate-500">{hint}</p>}
+        </>
+      )}
     </Card>
   );
 }

@@ -2,6 +2,7 @@
 import "../../../tests/support/dom";
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { render, screen, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
 import { startHost, type TestHost } from "../../../tests/support/host";
 import { initDatabase } from "../../data/init";
 import { getConsumablesDatabase, getDatabase } from "../../data/handles";
@@ -166,8 +167,8 @@ describe("dashboard figures", () => {
     await invoice(c, today);
     await invoice(c, "2025-02-03"); // next month: not drawn
 
-    const { figures, error } = await loadDashboard(now);
-    expect(error).toBeNull();
+    const { figures, failures } = await loadDashboard(now);
+    expect(failures).toEqual({});
     expect(figures.entriesToday).toBe(137.75); // 100 + 10.5 + 20 + 7.25
     expect(figures.exitsToday).toBe(13);
     expect(figures.cashBalance).toBe(-5.75);
@@ -195,18 +196,19 @@ describe("dashboard figures", () => {
     expect(figures.cashBalance).toBe(await getCaisseBalance(main));
   });
 
-  it("keeps what was read before a failing step and answers its message", async () => {
+  it("reads every figure on its own: a failing one keeps its start value and says why", async () => {
     const c = await client();
     await payment(c, 5, today, "cash");
     await movement("caisse_movements", "credit", 9);
     const errors = vi.spyOn(console, "error").mockImplementation(() => {});
     await main.execute("ALTER TABLE depenses RENAME TO depenses_away");
     try {
-      const { figures, error } = await loadDashboard(now);
-      expect(error).toContain("no such table: depenses");
+      const { figures, failures } = await loadDashboard(now);
+      expect(failures).toEqual({ exits: "La lecture des données a échoué. (SQLite error 1: no such table: depenses)" });
+      expect(figures.exitsToday).toBe(0);
       expect(figures.entriesToday).toBe(5);
-      expect(figures.cashBalance).toBe(0); // a later step: its start value
-      expect(figures.months).toEqual([]);
+      expect(figures.cashBalance).toBe(9); // read after the failing one
+      expect(figures.months).toHaveLength(12);
       expect(errors).toHaveBeenCalledWith("Error loading dashboard data:", expect.anything());
     } finally {
       await main.execute("ALTER TABLE depenses_away RENAME TO depenses");
@@ -286,18 +288,29 @@ describe("DashboardPage", () => {
     expect(screen.getByText("2 factures · 12 derniers mois")).toBeTruthy();
   });
 
-  it("shows the error banner and what was read before the failure", async () => {
+  it("shows in its card why a figure could not be read, the others as read, and reads again", async () => {
     await product("Vis", 1);
     const errors = vi.spyOn(console, "error").mockImplementation(() => {});
-    await main.execute("ALTER TABLE reglements RENAME TO reglements_away");
+    await main.execute("ALTER TABLE depenses RENAME TO depenses_away");
+    let renamed = true;
     try {
       render(<DashboardPage />);
-      const banner = await screen.findByRole("alert");
-      expect(banner.textContent).toMatch(/^Erreur de chargement du tableau de bord : .*no such table: reglements/);
+      await screen.findByRole("heading", { name: "Tableau de bord" });
+      const failure = card("Sorties aujourd'hui").getByRole("alert");
+      expect(failure.textContent).toContain("La lecture des données a échoué. (SQLite error 1: no such table: depenses)");
+      expect(card("Sorties aujourd'hui").queryByText("0.000 TND")).toBeNull();
+      expect(screen.getAllByRole("alert")).toHaveLength(1);
       expect(card("Total des articles").getByText("1")).toBeTruthy();
-      expect(screen.getByText("Aucune facture client créée sur les 12 derniers mois")).toBeTruthy();
+      expect(card("Solde caisse").getByText("0.000 TND")).toBeTruthy();
+      expect(screen.getByTestId("invoice-total").textContent).toBe("0 facture · 12 derniers mois");
+
+      await main.execute("ALTER TABLE depenses_away RENAME TO depenses");
+      renamed = false;
+      await userEvent.setup().click(within(failure).getByRole("button", { name: "Réessayer" }));
+      expect(await card("Sorties aujourd'hui").findByText("0.000 TND")).toBeTruthy();
+      expect(screen.queryByRole("alert")).toBeNull();
     } finally {
-      await main.execute("ALTER TABLE reglements_away RENAME TO reglements");
+      if (renamed) await main.execute("ALTER TABLE depenses_away RENAME TO depenses");
       errors.mockRestore();
     }
   });

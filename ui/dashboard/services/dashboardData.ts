@@ -7,6 +7,7 @@ import { countConsumableArticles, listLowStockConsumables } from "../../articles
 import type { ArticleRecord } from "../../articles/services/types";
 import { getCaisseBalance, listBankAccountBalances } from "../../treasury/cash/balances";
 import { effectivePaymentSql } from "../../treasury/payments/conditions";
+import { failureText, READ_FAILED } from "../../host/failureText";
 
 export interface LowStockArticle {
   key: string; // "r-" + id for a product, "c-" + id for a consumable
@@ -131,38 +132,57 @@ async function invoicesPerMonth(main: Executor, now: Date): Promise<MonthBucket[
   return buckets.map((bucket) => ({ ...bucket, count: counts.get(bucket.ym) ?? 0 }));
 }
 
+// The figures the dashboard reads one by one; a card shows the failure of its own.
+export type DashboardFigure = "articles" | "lowStock" | "entries" | "exits" | "cash" | "bank" | "months";
+
 export interface DashboardLoad {
   figures: DashboardFigures;
-  error: string | null;
+  // The reason each figure that could not be read failed; such a figure keeps its start value.
+  failures: Partial<Record<DashboardFigure, string>>;
 }
 
-function messageOf(error: unknown): string {
-  if (error instanceof Error) return error.message;
-  return String(error);
-}
+export const EMPTY_LOAD: Readonly<DashboardLoad> = Object.freeze({ figures: EMPTY_FIGURES, failures: {} });
 
-// Reads every figure, one step after the other. A failing step ends the load: the figures read
-// before it are kept, the others keep their start values, and its message is answered.
+// Reads every figure, one after the other. A failing read leaves its figure at its start value
+// with its reason, and the next figures are read all the same.
 export async function loadDashboard(now: Date = new Date()): Promise<DashboardLoad> {
   const figures: DashboardFigures = { ...EMPTY_FIGURES, lowStock: [], months: [] };
-  try {
-    const today = toLocalIsoDate(now);
-    const main = getDatabase();
-    const consumables = getConsumablesDatabase();
+  const failures: DashboardLoad["failures"] = {};
+  const today = toLocalIsoDate(now);
+  const main = getDatabase();
+  const consumables = getConsumablesDatabase();
+  const step = async (figure: DashboardFigure, read: () => Promise<void>) => {
+    try {
+      await read();
+    } catch (error) {
+      console.error("Error loading dashboard data:", error);
+      failures[figure] = failureText(error, READ_FAILED);
+    }
+  };
+  await step("articles", async () => {
     figures.totalArticles = await countArticles(main, consumables);
+  });
+  await step("lowStock", async () => {
     figures.lowStock = await listLowStock(main, consumables);
+  });
+  await step("entries", async () => {
     figures.entriesToday = await entriesOfDay(main, today);
+  });
+  await step("exits", async () => {
     figures.exitsToday = await exitsOfDay(main, today);
+  });
+  await step("cash", async () => {
     figures.cashBalance = await getCaisseBalance(main);
+  });
+  await step("bank", async () => {
     const bank = await bankBalances(main);
     figures.bankAccountCount = bank.count;
     figures.bankBalance = bank.balance;
+  });
+  await step("months", async () => {
     figures.months = await invoicesPerMonth(main, now);
-    return { figures, error: null };
-  } catch (error) {
-    console.error("Error loading dashboard data:", error);
-    return { figures, error: messageOf(error) };
-  }
+  });
+  return { figures, failures };
 }
 
 // "Cumul de 1 compte bancaire", "Cumul de 3 comptes bancaires".

@@ -19,11 +19,11 @@ export async function freshStart(home: string = newHome(), options: Omit<StartOp
   vi.resetModules();
   const { startHost } = await import("../../../tests/support/host");
   const host = await startHost({ ...options, home });
-  const { initDatabase } = await import("../init");
+  const { initDatabase, initDatabaseAgain } = await import("../init");
   const { Database } = await import("../database");
   const handles = await import("../handles");
   const consumables = await import("../consumablesDatabase");
   // The raw handles, for building old files before the start and reading them back after it.
   const main = await Database.load(handles.MAIN_DATABASE_PATH);
-  return { host, initDatabase, Database, handles, consumables, main };
+  return { host, initDatabase, initDatabaseAgain, Database, handles, consumables, main };
 }

@@ -21,6 +21,7 @@ import { formatPrintDate, stripDocumentPrefix } from "../printHelpers";
 import { buildPrintHtml, pdfFileName, previewPrintCss, printHtmlInHiddenFrame } from "../printHtml";
 import type { PrintDocument, PrintDocumentKind } from "../printDocument";
 import { usePreviewDocument } from "./usePreviewDocument";
+import { failureText } from "../../host/failureText";
 
 export interface DocumentPreviewDialogProps {
   open: boolean;
@@ -62,13 +63,6 @@ export function previewEmailDefaults(company: CompanySettings, doc: PrintDocumen
       companyName,
     ].join("\n"),
   };
-}
-
-// The rejection's text: the host rejects with a text, an error object gives its message.
-function failureMessage(error: unknown): string {
-  if (typeof error === "string") return error;
-  if (error instanceof Error) return error.message;
-  return "";
 }
 
 export function DocumentPreviewDialog({ open, onOpenChange, kind, id }: DocumentPreviewDialogProps) {
@@ -137,7 +131,7 @@ export function DocumentPreviewDialog({ open, onOpenChange, kind, id }: Document
       const html = await buildPrintHtml(area);
       await generatePdf(html, pdfFileName(kind, doc));
     } catch (error) {
-      const message = failureMessage(error);
+      const message = failureText(error, "");
       // The user's cancellation of the save dialog is no failure.
       if (!message.toLowerCase().includes("annulé")) {
         console.error("generate_pdf:", error);

@@ -6,6 +6,7 @@ import { loadCompanySettings, type CompanySettings } from "../../data/companySet
 import { loadPrintDocument } from "../loadPrintDocument";
 import { loadLogoDataUrl } from "../printHtml";
 import type { PrintDocument, PrintDocumentKind } from "../printDocument";
+import { failureText } from "../../host/failureText";
 
 export interface PreviewDocumentState {
   company: CompanySettings | null;
@@ -15,10 +16,6 @@ export interface PreviewDocumentState {
   loadError: string;
   // The current load generation; a print or PDF request compares it when it ends.
   generation: RefObject<number>;
-}
-
-export function loadErrorText(error: unknown): string {
-  return error instanceof Error ? error.message : "Erreur lors du chargement du document";
 }
 
 export function usePreviewDocument(
@@ -62,7 +59,7 @@ export function usePreviewDocument(
       } catch (error) {
         if (!isCurrent()) return;
         console.error("Failed to load document preview:", error);
-        setLoadError(loadErrorText(error));
+        setLoadError(failureText(error, "Erreur lors du chargement du document"));
       } finally {
         if (isCurrent()) setLoading(false);
       }

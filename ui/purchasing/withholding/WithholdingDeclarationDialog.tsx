@@ -12,6 +12,7 @@ import { findWithholdingCode, type WithholdingTvaChoice } from "./withholdingCod
 import { defaultWithholdingConfig, type WithholdingConfig, type WithholdingContext } from "./withholdingComputation";
 import { parseRateText, previewWithholdingMonths, validateWithholdingDeclaration } from "./withholdingValidation";
 import { ConfigurationSection, PaymentsSection, PreviewSection } from "./WithholdingSections";
+import { failureText } from "../../host/failureText";
 
 export interface WithholdingDeclarationDialogProps {
   open: boolean;
@@ -89,7 +90,7 @@ export function WithholdingDeclarationDialog({ open, onOpenChange, invoice }: Wi
       onOpenChange(false);
     } catch (error) {
       console.error("[withholding] generation failed", error);
-      await message(`Erreur lors de la génération : ${error instanceof Error ? error.message : String(error)}`, { kind: "error" });
+      await message(`Erreur lors de la génération : ${failureText(error)}`, { kind: "error" });
     } finally {
       setGenerating(false);
     }

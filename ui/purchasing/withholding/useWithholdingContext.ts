@@ -3,6 +3,7 @@
 import { useEffect, useRef, useState } from "react";
 import { loadWithholdingContext } from "./withholdingContext";
 import type { WithholdingContext } from "./withholdingComputation";
+import { failureText } from "../../host/failureText";
 
 export interface WithholdingContextState {
   context: WithholdingContext | null;
@@ -26,7 +27,7 @@ export function useWithholdingContext(open: boolean, invoiceId: number, onLoaded
         setState({ context, loading: false, loadError: null });
       },
       (error: unknown) => {
-        if (current) setState({ context: null, loading: false, loadError: error instanceof Error ? error.message : String(error) });
+        if (current) setState({ context: null, loading: false, loadError: failureText(error) });
       },
     );
     return () => {

@@ -10,7 +10,7 @@ import { registerCreditNoteHooks } from "../../treasury/creditNoteHooks";
 import { createExpense } from "../../treasury/expenses/expenses";
 import { paidOnInvoiceOf } from "../../treasury/payments/conditions";
 import { computeInvoicePaidTotal, refreshInvoicePaidTotals } from "../../treasury/payments/invoicePayments";
-import { failureText } from "../../treasury/values";
+import { failureText } from "../../host/failureText";
 import { refreshCreditNoteStatus } from "./creditNotes";
 import { computeCreditNoteStatus, creditNoteTotal } from "./creditNoteStatus";
 import { joinIdenticalCall } from "./identicalCalls";

@@ -6,6 +6,7 @@ import { isAccessPasswordEnabled, isAppPasswordEnabled } from "../../access";
 import type { Warehouse } from "../../articles/services/types";
 import { defaultCompanySettings, loadCompanySettings, type CompanySettings } from "../../data/companySettings";
 import { Button } from "../../kit";
+import { useRead } from "../../kit/useRead";
 import { getCaisseBalance } from "../../treasury/cash/balances";
 import { chooseLogoFile } from "../services/companyLogo";
 import { initialCounterInfos, loadCounterInfos, type CounterInfos } from "../services/documentCounters";
@@ -20,9 +21,10 @@ import { EmailSendingSection } from "./email/EmailSendingSection";
 import { NumberingSection } from "./numbering/NumberingSection";
 import { PasswordChangeSection } from "./security/PasswordChangeSection";
 import { SecuritySection, type ProtectionFlags } from "./security/SecuritySection";
-import { failureMessage, type SaveStatus } from "./SettingsSection";
+import { type SaveStatus } from "./SettingsSection";
 import { StockModeSection } from "./stock/StockModeSection";
 import { UpdateSection } from "./UpdateSection";
+import { failureText } from "../../host/failureText";
 
 const SAVED = "Paramètres enregistrés avec succès.";
 const SAVE_FAILED = "Erreur lors de l'enregistrement.";
@@ -34,7 +36,7 @@ export function SettingsPage() {
   const [loading, setLoading] = useState(true);
   const [loadFailed, setLoadFailed] = useState(false);
   const [rate, setRate] = useState<TaxRate>({ custom: false, customText: "" });
-  const [caisseBalance, setCaisseBalance] = useState(0);
+  const caisseBalance = useRead(getCaisseBalance, 0, "the cash balance");
   const [status, setStatus] = useState<SaveStatus>("idle");
   const [message, setMessage] = useState("");
   const [protections, setProtections] = useState<ProtectionFlags>({ app: true, access: true });
@@ -79,7 +81,6 @@ export function SettingsPage() {
       (error: unknown) => console.error("Failed to read the modification protection:", error),
     );
     void reloadWarehouses();
-    getCaisseBalance().then(setCaisseBalance, (error: unknown) => console.error("Failed to read the cash balance:", error));
     reloadCounterInfos().catch((error: unknown) => console.error("Failed to read the document counters:", error));
     return () => clearTimeout(statusTimer.current);
   }, [reloadWarehouses, reloadCounterInfos]);
@@ -107,12 +108,12 @@ export function SettingsPage() {
     try {
       const written = await saveAllSettings(settings, { names, chosenDefault });
       setSettings((current) => ({ ...current, default_warehouse_id: written.default_warehouse_id }));
-      setCaisseBalance(await getCaisseBalance());
+      void caisseBalance.reload();
       settle("success", SAVED, 3000);
       await reloadWarehouses();
     } catch (error) {
       console.error("Failed to save settings:", error);
-      settle("error", failureMessage(error, SAVE_FAILED), 4000);
+      settle("error", failureText(error, SAVE_FAILED), 4000);
     }
   };
 

@@ -42,10 +42,3 @@ export function ChoiceButton({ chosen, onClick, children }: { chosen: boolean; o
     </button>
   );
 }
-
-// The message of a failure, with a fallback for failures that carry none.
-export function failureMessage(error: unknown, fallback: string): string {
-  if (error instanceof Error && error.message) return error.message;
-  if (typeof error === "string" && error !== "") return error;
-  return fallback;
-}

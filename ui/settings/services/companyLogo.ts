@@ -4,6 +4,7 @@
 // in the data folder and whose path there the setting keeps.
 import { chooseFile, message } from "../../host/dialog";
 import { invoke } from "../../host/invoke";
+import { failureText } from "../../host/failureText";
 
 export const LOGO_FILTER = { name: "Image", extensions: ["png", "jpg", "jpeg", "svg", "webp", "bmp"] };
 
@@ -17,7 +18,7 @@ export async function chooseLogoFile(): Promise<string | null> {
     return await invoke("save_logo_image", { fileName: chosen.name, data: chosen.bytes });
   } catch (error) {
     console.error("Failed to keep the chosen logo:", error);
-    await message(error instanceof Error ? error.message : String(error), { title: "Logo de la société", kind: "error" });
+    await message(failureText(error), { title: "Logo de la société", kind: "error" });
     return null;
   }
 }

@@ -55,13 +55,6 @@ export function securityOf(value: string): SmtpSecurity {
   return value === "starttls" ? "starttls" : "ssl";
 }
 
-// The text shown for a failure: host refusals are plain strings, service failures errors.
-export function errorText(error: unknown): string {
-  if (typeof error === "string") return error;
-  if (error instanceof Error) return error.message;
-  return "Erreur inconnue.";
-}
-
 // The sending address: the company's address, trimmed.
 export function senderAddress(settings: Pick<CompanySettings, "email" | "fax">): string {
   return companyEmailAddress(settings).trim();

@@ -4,6 +4,7 @@ import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogH
 import { DatePicker } from "../../kit/datepicker/DatePicker";
 import { createEmployee, updateEmployee, type Employee, type SalaryPeriod } from "../services/employees";
 import { cinFieldText, emptyEmployeeForm, employeeFormOf, employeeInputFrom, type EmployeeFormValues } from "./employeeForm";
+import { failureText } from "../../host/failureText";
 
 export interface EmployeeFormDialogProps {
   open: boolean;
@@ -36,7 +37,7 @@ export function EmployeeFormDialog({ open, employee, onClose, onSaved }: Employe
       else await createEmployee(checked.input);
       onSaved();
     } catch (failure) {
-      await showMessage(failure instanceof Error && failure.message ? failure.message : "Erreur lors de l'enregistrement.");
+      await showMessage(failureText(failure, "Erreur lors de l'enregistrement."));
     } finally {
       setSaving(false);
     }

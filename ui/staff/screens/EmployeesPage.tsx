@@ -1,9 +1,11 @@
-import { useEffect, useState } from "react";
+import { useCallback, useState } from "react";
 import { Pencil, Plus, Search, User } from "lucide-react";
 import { useAccess } from "../../access";
 import { formatDate } from "../../data/dates";
 import { formatAmount } from "../../data/money";
 import { Badge, Button, Input, NativeSelect, Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../kit";
+import { ListTableRows } from "../../kit/readFailure";
+import { useRead } from "../../kit/useRead";
 import { listEmployees, type Employee, type EmployeeListFilters } from "../services/employees";
 import { EmployeeFormDialog } from "./EmployeeFormDialog";
 
@@ -12,6 +14,8 @@ type ActivityChoice = "all" | "active" | "inactive";
 const ACTIVITY_FILTER: Record<ActivityChoice, boolean | undefined> = { all: undefined, active: true, inactive: false };
 
 const LOAD_DELAY_MS = 250;
+
+const NO_EMPLOYEES: Employee[] = [];
 
 function filtersOf(search: string, activity: ActivityChoice): EmployeeListFilters {
   const filters: EmployeeListFilters = {};
@@ -23,30 +27,15 @@ function filtersOf(search: string, activity: ActivityChoice): EmployeeListFilter
 
 export function EmployeesPage() {
   const { isAccessGranted } = useAccess();
-  const [rows, setRows] = useState<Employee[]>([]);
-  const [loading, setLoading] = useState(true);
   const [search, setSearch] = useState("");
   const [activity, setActivity] = useState<ActivityChoice>("all");
-  const [reloads, setReloads] = useState(0);
   const [dialog, setDialog] = useState<{ employee: Employee | null } | null>(null);
 
   // Loads 250 ms after the last change of the filters; a newer change restarts the wait.
-  useEffect(() => {
-    let current = true;
-    const timer = window.setTimeout(() => {
-      setLoading(true);
-      listEmployees(filtersOf(search, activity))
-        .then((found) => current && setRows(found))
-        .catch((failure: unknown) => console.error("Error loading employees:", failure))
-        .finally(() => current && setLoading(false));
-    }, LOAD_DELAY_MS);
-    return () => {
-      current = false;
-      window.clearTimeout(timer);
-    };
-  }, [search, activity, reloads]);
+  const readEmployees = useCallback(() => listEmployees(filtersOf(search, activity)), [search, activity]);
+  const { value: rows, failure, loading, reload } = useRead(readEmployees, NO_EMPLOYEES, "employees", { delayMs: LOAD_DELAY_MS });
 
-  if (loading && rows.length === 0) {
+  if (loading && rows.length === 0 && failure === null) {
     return (
       <div className="flex flex-col items-center gap-2 p-8 text-muted-foreground">
         <User className="h-8 w-8" aria-hidden="true" />
@@ -103,14 +92,8 @@ export function EmployeesPage() {
           </TableRow>
         </TableHeader>
         <TableBody>
-          {rows.length === 0 ? (
-            <TableRow>
-              <TableCell colSpan={8} className="text-center text-muted-foreground">
-                Aucun employé trouvé
-              </TableCell>
-            </TableRow>
-          ) : (
-            rows.map((employee) => (
+          <ListTableRows colSpan={8} failure={failure} onRetry={reload} emptyText="Aucun employé trouvé">
+            {rows.map((employee) => (
               <TableRow key={employee.id}>
                 <TableCell className="font-medium">{`${employee.first_name} ${employee.last_name}`}</TableCell>
                 <TableCell className="font-mono">{employee.cin}</TableCell>
@@ -142,8 +125,8 @@ export function EmployeesPage() {
                   )}
                 </TableCell>
               </TableRow>
-            ))
-          )}
+            ))}
+          </ListTableRows>
         </TableBody>
       </Table>
       <EmployeeFormDialog
@@ -152,7 +135,7 @@ export function EmployeesPage() {
         onClose={() => setDialog(null)}
         onSaved={() => {
           setDialog(null);
-          setReloads((count) => count + 1);
+          void reload();
         }}
       />
     </div>

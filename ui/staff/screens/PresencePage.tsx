@@ -21,6 +21,8 @@ import {
   TableRow,
 } from "../../kit";
 import { DatePicker } from "../../kit/datepicker/DatePicker";
+import { ListTableRows } from "../../kit/readFailure";
+import { useRead } from "../../kit/useRead";
 import { MONTH_NAMES } from "../../kit/datepicker/months";
 import { mergeClassNames } from "../../kit/classNames";
 import {
@@ -34,6 +36,7 @@ import {
 } from "../services/presence";
 import { chooseMonth, fieldYear, monthKeyOf, shiftDay, yearFieldText } from "./presenceCalendar";
 import { SalaryPaymentDialog } from "./SalaryPaymentDialog";
+import { failureText } from "../../host/failureText";
 
 const STATUSES: { value: PresenceStatus; button: string; shown: string; tone: string }[] = [
   { value: "present", button: "Présent", shown: "Présent", tone: "text-green-700" },
@@ -47,49 +50,25 @@ function StatusWord({ status }: { status: PresenceStatus | null }) {
   return <span className={mergeClassNames("font-medium", known.tone)}>{known.shown}</span>;
 }
 
+const NO_SHEET: DailyPresenceRow[] = [];
+const NO_SUMMARY: MonthlyPresenceSummaryRow[] = [];
+
 const fullName = (row: { first_name: string; last_name: string }) => `${row.first_name} ${row.last_name}`;
 
 export function PresencePage() {
   const [day, setDay] = useState(() => toLocalIsoDate());
-  const [sheet, setSheet] = useState<DailyPresenceRow[]>([]);
-  const [sheetLoading, setSheetLoading] = useState(true);
   const [month, setMonth] = useState(() => monthKeyOf());
   const [yearText, setYearText] = useState(() => monthKeyOf().slice(0, 4));
   const [yearEditing, setYearEditing] = useState(false);
-  const [summary, setSummary] = useState<MonthlyPresenceSummaryRow[]>([]);
-  const [summaryLoading, setSummaryLoading] = useState(true);
   const [saving, setSaving] = useState<Set<number>>(() => new Set());
   const [paying, setPaying] = useState<MonthlyPresenceSummaryRow | null>(null);
 
-  const loadSheet = useCallback(async (date: string) => {
-    setSheetLoading(true);
-    try {
-      setSheet(await getDailyPresence(date));
-    } catch (failure) {
-      console.error("Error loading presence:", failure);
-    } finally {
-      setSheetLoading(false);
-    }
-  }, []);
-
-  const loadSummary = useCallback(async (monthKey: string) => {
-    setSummaryLoading(true);
-    try {
-      setSummary(await getMonthlyPresenceSummary(monthKey));
-    } catch (failure) {
-      console.error("Error loading monthly summary:", failure);
-    } finally {
-      setSummaryLoading(false);
-    }
-  }, []);
-
-  useEffect(() => {
-    void loadSheet(day);
-  }, [day, loadSheet]);
-
-  useEffect(() => {
-    void loadSummary(month);
-  }, [month, loadSummary]);
+  const readSheet = useCallback(() => getDailyPresence(day), [day]);
+  const sheetRead = useRead(readSheet, NO_SHEET, "presence");
+  const { value: sheet, loading: sheetLoading } = sheetRead;
+  const readSummary = useCallback(() => getMonthlyPresenceSummary(month), [month]);
+  const summaryRead = useRead(readSummary, NO_SUMMARY, "monthly summary");
+  const { value: summary, loading: summaryLoading } = summaryRead;
 
   // While not being edited, the year field follows the month shown.
   useEffect(() => {
@@ -100,10 +79,10 @@ export function PresencePage() {
     setSaving((current) => new Set(current).add(employeeId));
     try {
       await setPresenceStatus(employeeId, day, status);
-      await Promise.all([loadSheet(day), loadSummary(month)]);
+      await Promise.all([sheetRead.reload(), summaryRead.reload()]);
     } catch (failure) {
       console.error("Error saving presence:", failure);
-      await showMessage("Impossible d'enregistrer la présence.");
+      await showMessage(failureText(failure, "Impossible d'enregistrer la présence."));
     } finally {
       setSaving((current) => {
         const next = new Set(current);
@@ -162,20 +141,13 @@ export function PresencePage() {
               </TableRow>
             </TableHeader>
             <TableBody>
-              {sheetLoading && sheet.length === 0 ? (
-                <TableRow>
-                  <TableCell colSpan={5} className="text-center text-muted-foreground">
-                    Chargement…
-                  </TableCell>
-                </TableRow>
-              ) : sheet.length === 0 ? (
-                <TableRow>
-                  <TableCell colSpan={5} className="text-center text-muted-foreground">
-                    Aucun employé actif
-                  </TableCell>
-                </TableRow>
-              ) : (
-                sheet.map((row) => (
+              <ListTableRows
+                colSpan={5}
+                failure={sheetRead.failure}
+                onRetry={sheetRead.reload}
+                emptyText={sheetLoading ? "Chargement…" : "Aucun employé actif"}
+              >
+                {sheet.map((row) => (
                   <TableRow key={row.employee_id}>
                     <TableCell className="font-medium">{fullName(row)}</TableCell>
                     <TableCell className="font-mono">{row.cin}</TableCell>
@@ -198,8 +170,8 @@ export function PresencePage() {
                       ))}
                     </TableCell>
                   </TableRow>
-                ))
-              )}
+                ))}
+              </ListTableRows>
             </TableBody>
           </Table>
         </CardContent>
@@ -262,20 +234,13 @@ export function PresencePage() {
               </TableRow>
             </TableHeader>
             <TableBody>
-              {summaryLoading && summary.length === 0 ? (
-                <TableRow>
-                  <TableCell colSpan={9} className="text-center text-muted-foreground">
-                    Chargement…
-                  </TableCell>
-                </TableRow>
-              ) : summary.length === 0 ? (
-                <TableRow>
-                  <TableCell colSpan={9} className="text-center text-muted-foreground">
-                    Aucun employé actif
-                  </TableCell>
-                </TableRow>
-              ) : (
-                summary.map((row) => {
+              <ListTableRows
+                colSpan={9}
+                failure={summaryRead.failure}
+                onRetry={summaryRead.reload}
+                emptyText={summaryLoading ? "Chargement…" : "Aucun employé actif"}
+              >
+                {summary.map((row) => {
                   const amounts = summaryAmounts(row);
                   return (
                     <TableRow key={row.employee_id}>
@@ -299,8 +264,8 @@ export function PresencePage() {
                       </TableCell>
                     </TableRow>
                   );
-                })
-              )}
+                })}
+              </ListTableRows>
             </TableBody>
           </Table>
           <p className="text-xs text-muted-foreground">
@@ -314,7 +279,7 @@ export function PresencePage() {
         onClose={() => setPaying(null)}
         onSaved={() => {
           setPaying(null);
-          void loadSummary(month);
+          void summaryRead.reload();
         }}
       />
     </div>

@@ -11,6 +11,7 @@ import { listBankAccounts, type BankAccount } from "../../treasury/cash/bankAcco
 import { readLeadingDecimal } from "../services/decimalText";
 import { summaryAmounts, type MonthlyPresenceSummaryRow } from "../services/presence";
 import { recordSalaryPayment, salaryPaymentKindLabels, type SalaryPaymentKind } from "../services/salaryPayments";
+import { failureText } from "../../host/failureText";
 
 export interface SalaryPaymentDialogProps {
   // The summary row of the employee to pay; null keeps the dialog closed.
@@ -97,7 +98,7 @@ export function SalaryPaymentDialog({ row, onClose, onSaved }: SalaryPaymentDial
       onSaved();
     } catch (failure) {
       console.error("Error recording salary payment:", failure);
-      await showMessage("Impossible d'enregistrer la dépense.");
+      await showMessage(failureText(failure, "Impossible d'enregistrer la dépense."));
     } finally {
       setSaving(false);
     }

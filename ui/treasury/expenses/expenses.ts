@@ -11,7 +11,8 @@ import { computeInvoiceStatus } from "../../data/invoiceStatus";
 import { insertBankMovement, insertCaisseMovement } from "../cash/movements";
 import { creditNoteHooks } from "../creditNoteHooks";
 import { createOutgoingInstrument } from "../instruments/instruments";
-import { failureText, optionalId } from "../values";
+import { failureText } from "../../host/failureText";
+import { optionalId } from "../values";
 import { touchExpenseLabel } from "./expenseLabels";
 import { supplierInvoiceRest } from "./supplierInvoiceRest";
 

@@ -6,7 +6,7 @@ import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
 import { initDatabase } from "../../data/init";
 import { dumpDatabase } from "../../data/testing/snapshot";
-import { failureText } from "../values";
+import { failureText } from "../../host/failureText";
 import { findTreasuryViolations } from "./treasuryInvariants";
 
 // The main handle of the test's data layer, usable once the host of `withTreasuryHost` runs.

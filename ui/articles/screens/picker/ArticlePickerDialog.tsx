@@ -1,8 +1,10 @@
 // The chooser of an article for a document line, used by every sales and purchasing editor.
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { Package } from "lucide-react";
 import { formatAmount } from "../../../data/money";
 import { Button, Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle, Input, NativeSelect } from "../../../kit";
+import { ReadFailure } from "../../../kit/readFailure";
+import { useRead } from "../../../kit/useRead";
 import { matchesPickerText } from "../../services/articleSearch";
 import type { ArticleRecord } from "../../services/types";
 import { listPickerArticles, pickerCategories, pickerStockTone } from "../../services/pickerArticles";
@@ -21,6 +23,8 @@ const TONE_CLASSES = {
   green: "text-green-600",
 };
 
+const NO_ARTICLES: ArticleRecord[] = [];
+
 const keyOf = (article: ArticleRecord) => `${Number(article.is_consumable) === 1 ? "c" : "r"}-${article.id}`;
 
 export function ArticlePickerDialog({
@@ -30,7 +34,6 @@ export function ArticlePickerDialog({
   forSaleDocuments = false,
   excludeServices = false,
 }: ArticlePickerDialogProps) {
-  const [articles, setArticles] = useState<ArticleRecord[]>([]);
   const [search, setSearch] = useState("");
   const [category, setCategory] = useState("");
   const [hovered, setHovered] = useState<string | null>(null);
@@ -40,14 +43,12 @@ export function ArticlePickerDialog({
     if (!isOpen) return;
     setSearch("");
     setCategory("");
-    let current = true;
-    listPickerArticles({ forSaleDocuments, excludeServices })
-      .then((list) => current && setArticles(list))
-      .catch((error: unknown) => console.error("Failed to load products", error));
-    return () => {
-      current = false;
-    };
-  }, [isOpen, forSaleDocuments, excludeServices]);
+  }, [isOpen]);
+  const readArticles = useCallback(
+    async () => (isOpen ? listPickerArticles({ forSaleDocuments, excludeServices }) : NO_ARTICLES),
+    [isOpen, forSaleDocuments, excludeServices],
+  );
+  const { value: articles, failure, reload } = useRead(readArticles, NO_ARTICLES, "products");
 
   const categories = useMemo(() => pickerCategories(articles), [articles]);
   const visible = useMemo(
@@ -78,7 +79,7 @@ export function ArticlePickerDialog({
           <DialogTitle className="flex items-center gap-2 pr-8">
             <Package className="h-5 w-5" />
             <span>Sélectionner un article</span>
-            <span className="ml-auto text-sm font-normal text-muted-foreground">{`${articles.length} article(s)`}</span>
+            {failure === null && <span className="ml-auto text-sm font-normal text-muted-foreground">{`${articles.length} article(s)`}</span>}
           </DialogTitle>
         </DialogHeader>
         <div className="flex gap-2">
@@ -118,7 +119,13 @@ export function ArticlePickerDialog({
               </tr>
             </thead>
             <tbody>
-              {visible.length === 0 ? (
+              {failure !== null ? (
+                <tr>
+                  <td colSpan={6}>
+                    <ReadFailure reason={failure} onRetry={reload} />
+                  </td>
+                </tr>
+              ) : visible.length === 0 ? (
                 <tr>
                   <td colSpan={6} className="px-3 py-6 text-center text-muted-foreground">
                     {search !== "" ? "Aucun article correspondant" : "Aucun article enregistré"}

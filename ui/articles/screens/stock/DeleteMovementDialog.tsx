@@ -15,6 +15,7 @@ import { deleteStockMovementGroup } from "../../services/stockGroups";
 import { deleteStockMovement } from "../../services/stockLedger";
 import type { StockMovementRow } from "../../services/types";
 import { movementReferenceText } from "./movementDisplay";
+import { failureText } from "../../../host/failureText";
 
 export interface DeleteMovementDialogProps {
   movement: StockMovementRow | null;
@@ -38,7 +39,7 @@ export function DeleteMovementDialog({ movement, onClose, onDeleted }: DeleteMov
       onDeleted();
     } catch (error) {
       console.error("Failed to delete movement:", error);
-      await showMessage("Erreur lors de la suppression du mouvement.");
+      await showMessage(failureText(error, "Erreur lors de la suppression du mouvement."));
       onClose();
     } finally {
       setDeleting(false);

@@ -14,6 +14,7 @@ import { updateConsumableMovementQuantity } from "../../services/consumableLedge
 import { updateStockMovementQuantity } from "../../services/stockLedger";
 import type { StockMovementRow } from "../../services/types";
 import { readQuantity } from "./stockLines";
+import { failureText } from "../../../host/failureText";
 
 export interface EditMovementQuantityDialogProps {
   movement: StockMovementRow | null;
@@ -46,7 +47,7 @@ export function EditMovementQuantityDialog({ movement, onClose, onSaved }: EditM
       onSaved();
     } catch (failure) {
       console.error("Failed to update movement:", failure);
-      setError("Erreur lors de la modification.");
+      setError(failureText(failure, "Erreur lors de la modification."));
     } finally {
       setSaving(false);
     }

@@ -20,7 +20,8 @@ import { getStockMovementGroup, updateStockMovementGroup, type StockMovementGrou
 import type { ArticleRecord, Warehouse } from "../../services/types";
 import { WarehouseField } from "./fields";
 import { StockLinesEditor } from "./StockLinesEditor";
-import { failureMessage, toGroupLines, validateStockLineItems, type StockLineItem } from "./stockLines";
+import { failureText } from "../../../host/failureText";
+import { toGroupLines, validateStockLineItems, type StockLineItem } from "./stockLines";
 
 export interface GroupEditState {
   group: StockMovementGroupView;
@@ -92,7 +93,7 @@ export function EditStockGroupDialog({ state, advanced, warehouses, onChange, on
       onSaved();
     } catch (failure) {
       console.error("Failed to update multi-article movement:", failure);
-      setError(failureMessage(failure, "Erreur lors de la modification."));
+      setError(failureText(failure, "Erreur lors de la modification."));
     } finally {
       setSaving(false);
     }

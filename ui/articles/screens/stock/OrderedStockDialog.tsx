@@ -16,6 +16,8 @@ import {
   TableHeader,
   TableRow,
 } from "../../../kit";
+import { ListTableRows } from "../../../kit/readFailure";
+import { failureText, READ_FAILED } from "../../../host/failureText";
 import { listOpenOrderedStock, type OrderedStockFilters, type OrderedStockRow } from "../../services/orderedStock";
 import { FiltersBox } from "./fields";
 import { useDebouncedLoad } from "./useDebouncedLoad";
@@ -41,13 +43,17 @@ export function OrderedStockDialog({ open, onOpenChange }: OrderedStockDialogPro
   const [filters, setFilters] = useState<Filters>(NO_FILTERS);
   const [rows, setRows] = useState<OrderedStockRow[]>([]);
   const [loading, setLoading] = useState(false);
+  // Why the rows could not be read, shown in their place.
+  const [failure, setFailure] = useState<string | null>(null);
 
   const load = useCallback(async () => {
     setLoading(true);
     try {
       setRows(await listOpenOrderedStock(filters));
+      setFailure(null);
     } catch (error) {
       console.error("Ordered stock query failed:", error);
+      setFailure(failureText(error, READ_FAILED));
     } finally {
       setLoading(false);
     }
@@ -96,20 +102,15 @@ export function OrderedStockDialog({ open, onOpenChange }: OrderedStockDialogPro
             </TableRow>
           </TableHeader>
           <TableBody>
-            {loading ? (
-              <TableRow>
-                <TableCell colSpan={6} className="text-center text-muted-foreground">
-                  Chargement…
-                </TableCell>
-              </TableRow>
-            ) : rows.length === 0 ? (
-              <TableRow>
-                <TableCell colSpan={6} className="text-center text-muted-foreground">
-                  Aucune ligne de commande ouverte
-                </TableCell>
-              </TableRow>
-            ) : (
-              rows.map((row, index) => (
+            <ListTableRows
+              colSpan={6}
+              failure={failure}
+              onRetry={load}
+              loading={loading}
+              loadingText="Chargement…"
+              emptyText="Aucune ligne de commande ouverte"
+            >
+              {rows.map((row, index) => (
                 <TableRow key={index}>
                   <TableCell>{formatDate(row.date)}</TableCell>
                   <TableCell>{orDash(row.client_name)}</TableCell>
@@ -118,11 +119,11 @@ export function OrderedStockDialog({ open, onOpenChange }: OrderedStockDialogPro
                   <TableCell>{orDash(row.bc_document_number)}</TableCell>
                   <TableCell>{row.quantity ?? "—"}</TableCell>
                 </TableRow>
-              ))
-            )}
+              ))}
+            </ListTableRows>
           </TableBody>
         </Table>
-        <p className="text-sm text-muted-foreground">{`${rows.length} ligne(s) — BC confirmés uniquement`}</p>
+        {failure === null && <p className="text-sm text-muted-foreground">{`${rows.length} ligne(s) — BC confirmés uniquement`}</p>}
       </DialogContent>
     </Dialog>
   );

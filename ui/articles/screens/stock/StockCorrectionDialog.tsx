@@ -25,6 +25,8 @@ import { ArticleSearchResults, ChosenArticle } from "./ArticleChooser";
 import { WarehouseField } from "./fields";
 import { readQuantity } from "./stockLines";
 import { chosenWarehouse, useStockDialogData } from "./useStockDialogData";
+import { failureText, READ_FAILED } from "../../../host/failureText";
+import { ReadFailure } from "../../../kit/readFailure";
 
 export interface StockCorrectionDialogProps {
   open: boolean;
@@ -34,14 +36,19 @@ export interface StockCorrectionDialogProps {
 
 const isConsumable = (article: ArticleRecord) => Number(article.is_consumable) === 1;
 
-async function readStock(article: ArticleRecord, warehouseId: number | undefined): Promise<number> {
+// The stock shown, or why it could not be read: a failed read is never shown as a stock of 0.
+type CurrentStock = { stock: number } | { failure: string };
+
+async function readStock(article: ArticleRecord, warehouseId: number | undefined): Promise<CurrentStock> {
   try {
-    return isConsumable(article)
-      ? await getConsumableStock(article.id, warehouseId)
-      : await getProductStock(article.id, warehouseId);
+    return {
+      stock: isConsumable(article)
+        ? await getConsumableStock(article.id, warehouseId)
+        : await getProductStock(article.id, warehouseId),
+    };
   } catch (error) {
     console.error("Failed to get stock:", error);
-    return 0;
+    return { failure: failureText(error, READ_FAILED) };
   }
 }
 
@@ -59,7 +66,7 @@ export function StockCorrectionDialog({ open, onOpenChange, onCorrected }: Stock
   const data = useStockDialogData(open, () => listStockArticles());
   const [search, setSearch] = useState("");
   const [selected, setSelected] = useState<ArticleRecord | null>(null);
-  const [current, setCurrent] = useState(0);
+  const [current, setCurrent] = useState<CurrentStock>({ stock: 0 });
   const [counted, setCounted] = useState("");
   const [date, setDate] = useState(() => toLocalIsoDate());
   const [saving, setSaving] = useState(false);
@@ -93,8 +100,12 @@ export function StockCorrectionDialog({ open, onOpenChange, onCorrected }: Stock
     if (selected) setCurrent(await readStock(selected, chosenWarehouse({ advanced: data.advanced, warehouseId: id })));
   };
 
+  const readAgain = async () => {
+    if (selected) setCurrent(await readStock(selected, chosenWarehouse(data)));
+  };
+
   const countedValue = readQuantity(counted);
-  const difference = Number.isFinite(countedValue) ? countedValue - current : null;
+  const difference = Number.isFinite(countedValue) && "stock" in current ? countedValue - current.stock : null;
 
   const save = async () => {
     if (!selected) return;
@@ -112,7 +123,7 @@ export function StockCorrectionDialog({ open, onOpenChange, onCorrected }: Stock
       onCorrected?.();
     } catch (error) {
       console.error("Failed to correct stock:", error);
-      await showMessage("Erreur lors de la correction du stock.");
+      await showMessage(failureText(error, "Erreur lors de la correction du stock."));
     } finally {
       setSaving(false);
     }
@@ -145,9 +156,13 @@ export function StockCorrectionDialog({ open, onOpenChange, onCorrected }: Stock
             ) : null}
             <div>
               <Label>Stock actuel</Label>
-              <p className="text-3xl font-bold" data-testid="current-stock">
-                {current}
-              </p>
+              {"stock" in current ? (
+                <p className="text-3xl font-bold" data-testid="current-stock">
+                  {current.stock}
+                </p>
+              ) : (
+                <ReadFailure reason={current.failure} onRetry={readAgain} />
+              )}
             </div>
             <div className="space-y-2">
               <Label htmlFor="stock-correction-counted">Stock réel</Label>
@@ -178,7 +193,11 @@ export function StockCorrectionDialog({ open, onOpenChange, onCorrected }: Stock
               value={search}
               onChange={(event) => setSearch(event.target.value)}
             />
-            <ArticleSearchResults className="max-h-64" results={results} onChoose={(article) => void choose(article)} />
+            {data.failure !== null ? (
+              <ReadFailure reason={data.failure} onRetry={data.reload} />
+            ) : (
+              <ArticleSearchResults className="max-h-64" results={results} onChoose={(article) => void choose(article)} />
+            )}
           </div>
         )}
         <DialogFooter>
@@ -187,7 +206,7 @@ export function StockCorrectionDialog({ open, onOpenChange, onCorrected }: Stock
           </Button>
           <Button
             type="button"
-            disabled={!selected || counted === "" || saving || difference === 0}
+            disabled={!selected || counted === "" || saving || !("stock" in current) || difference === 0}
             onClick={() => void save()}
           >
             {saving ? "Correction…" : "Corriger"}

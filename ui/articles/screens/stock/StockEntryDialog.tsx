@@ -71,6 +71,8 @@ export function StockEntryDialog({ open, onOpenChange, onEntryCreated }: StockEn
         <div className="space-y-4">
           <StockLinesEditor
             products={data.articles}
+            failure={data.failure}
+            onRetry={data.reload}
             items={items}
             onChange={setItems}
             quantityPlaceholder="Quantité à ajouter"

@@ -64,6 +64,8 @@ export function StockExitDialog({ open, onOpenChange, onExitCreated }: StockExit
         <div className="space-y-4">
           <StockLinesEditor
             products={data.articles}
+            failure={data.failure}
+            onRetry={data.reload}
             items={items}
             onChange={setItems}
             searchLabel="Rechercher un article consommable"

@@ -3,6 +3,7 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { Pencil, Trash2 } from "lucide-react";
 import { Button, Input, Label, Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../../kit";
+import { ReadFailure } from "../../../kit/readFailure";
 import { createArticleSearch, STOCK_SEARCH_KEYS } from "../../services/articleSearch";
 import type { ArticleRecord } from "../../services/types";
 import { ArticleSearchResults, ChosenArticle } from "./ArticleChooser";
@@ -16,6 +17,9 @@ export interface StockLinesEditorProps {
   emptyMessage?: string;
   searchLabel?: string;
   quantityPlaceholder?: string;
+  /** Why the articles could not be read, shown in place of the editor; null once they were. */
+  failure?: string | null;
+  onRetry?: () => unknown;
 }
 
 const MAX_RESULTS = 20;
@@ -27,6 +31,8 @@ export function StockLinesEditor({
   emptyMessage,
   searchLabel = "Rechercher un article",
   quantityPlaceholder = "Quantité",
+  failure = null,
+  onRetry,
 }: StockLinesEditorProps) {
   const [search, setSearch] = useState("");
   const [selected, setSelected] = useState<ArticleRecord | null>(null);
@@ -75,6 +81,8 @@ export function StockLinesEditor({
     setQuantity(line.quantity);
     setError("");
   };
+
+  if (failure !== null) return <ReadFailure reason={failure} onRetry={() => onRetry?.()} />;
 
   return (
     <div className="space-y-3">

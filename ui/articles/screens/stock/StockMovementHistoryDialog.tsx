@@ -24,6 +24,7 @@ import {
   TableHeader,
   TableRow,
 } from "../../../kit";
+import { ListTableRows } from "../../../kit/readFailure";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import type { StockDocumentKind } from "../../../printing/printDocument";
 import { listStockMovementsGrouped } from "../../services/stockGroups";
@@ -35,6 +36,7 @@ import { EditStockGroupDialog, openGroupEdit, type GroupEditState } from "./Edit
 import { FiltersBox, IconAction } from "./fields";
 import { isEditableMovement, movementReferenceText, stockMovementSourceOptions } from "./movementDisplay";
 import { useDebouncedLoad } from "./useDebouncedLoad";
+import { failureText, READ_FAILED } from "../../../host/failureText";
 
 export interface StockMovementHistoryDialogProps {
   open: boolean;
@@ -81,6 +83,8 @@ export function StockMovementHistoryDialog({ open, onOpenChange, onMovementChang
   const [filters, setFilters] = useState<HistoryFilters>(NO_FILTERS);
   const [rows, setRows] = useState<StockMovementRow[]>([]);
   const [loading, setLoading] = useState(false);
+  // Why the rows could not be read, shown in their place.
+  const [failure, setFailure] = useState<string | null>(null);
   const [advanced, setAdvanced] = useState(false);
   const [warehouses, setWarehouses] = useState<Warehouse[]>([]);
   const [editing, setEditing] = useState<StockMovementRow | null>(null);
@@ -92,8 +96,10 @@ export function StockMovementHistoryDialog({ open, onOpenChange, onMovementChang
     setLoading(true);
     try {
       setRows(await listStockMovementsGrouped(toServiceFilters(current)));
+      setFailure(null);
     } catch (error) {
       console.error("Failed to load stock movements:", error);
+      setFailure(failureText(error, READ_FAILED));
     } finally {
       setLoading(false);
     }
@@ -132,7 +138,7 @@ export function StockMovementHistoryDialog({ open, onOpenChange, onMovementChang
       setGroupEdit(state);
     } catch (error) {
       console.error("Failed to open movement for edition:", error);
-      await showMessage("Erreur lors du chargement du mouvement.");
+      await showMessage(failureText(error, "Erreur lors du chargement du mouvement."));
     }
   };
 
@@ -227,20 +233,15 @@ export function StockMovementHistoryDialog({ open, onOpenChange, onMovementChang
               </TableRow>
             </TableHeader>
             <TableBody>
-              {loading ? (
-                <TableRow>
-                  <TableCell colSpan={columnCount} className="text-center text-muted-foreground">
-                    Chargement…
-                  </TableCell>
-                </TableRow>
-              ) : rows.length === 0 ? (
-                <TableRow>
-                  <TableCell colSpan={columnCount} className="text-center text-muted-foreground">
-                    Aucun mouvement trouvé
-                  </TableCell>
-                </TableRow>
-              ) : (
-                rows.map((row) => {
+              <ListTableRows
+                colSpan={columnCount}
+                failure={failure}
+                onRetry={() => loadRows(filters)}
+                loading={loading}
+                loadingText="Chargement…"
+                emptyText="Aucun mouvement trouvé"
+              >
+                {rows.map((row) => {
                   const manyLines = row.is_group && (row.line_count ?? 0) > 1;
                   const editable = isAccessGranted && isEditableMovement(row);
                   return (
@@ -299,11 +300,11 @@ export function StockMovementHistoryDialog({ open, onOpenChange, onMovementChang
                       </TableActionsCell>
                     </TableRow>
                   );
-                })
-              )}
+                })}
+              </ListTableRows>
             </TableBody>
           </Table>
-          <p className="text-sm text-muted-foreground">{`${rows.length} mouvement(s) trouvé(s)`}</p>
+          {failure === null && <p className="text-sm text-muted-foreground">{`${rows.length} mouvement(s) trouvé(s)`}</p>}
         </DialogContent>
       </Dialog>
       <DocumentPreviewDialog

@@ -122,6 +122,34 @@ describe("StockCorrectionDialog", () => {
     expect((await movements()).at(-1)).toMatchObject({ type: "IN", quantity: 3, source: "correction", group_id: null });
   });
 
+  it("says why the stock could not be read, never 0, and offers no correction until it is", async () => {
+    const vis = await addProduct(env.db, "Vis");
+    await addStockMovement({ product_id: vis, type: "IN", quantity: 9, source: "manual" });
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    await env.db.execute("ALTER TABLE stock_movements RENAME TO stock_movements_away", []);
+    let renamed = true;
+    try {
+      const user = userEvent.setup();
+      render(<StockCorrectionDialog open onOpenChange={() => {}} />);
+      await user.click(await screen.findByRole("button", { name: /^Vis/ }));
+      const failure = await screen.findByRole("alert");
+      expect(failure.textContent).toContain("La lecture des données a échoué. (SQLite error 1: no such table: stock_movements)");
+      expect(screen.queryByTestId("current-stock")).toBeNull();
+      await user.type(screen.getByLabelText("Stock réel"), "12");
+      expect(screen.queryByText(/Mouvement d'entrée sera créé/)).toBeNull();
+      expect((screen.getByRole("button", { name: "Corriger" }) as HTMLButtonElement).disabled).toBe(true);
+
+      await env.db.execute("ALTER TABLE stock_movements_away RENAME TO stock_movements", []);
+      renamed = false;
+      await user.click(within(failure).getByRole("button", { name: "Réessayer" }));
+      await waitFor(() => expect(screen.getByTestId("current-stock").textContent).toBe("9"));
+      expect(screen.getByText("+3 → Mouvement d'entrée sera créé")).toBeTruthy();
+    } finally {
+      if (renamed) await env.db.execute("ALTER TABLE stock_movements_away RENAME TO stock_movements", []);
+      vi.restoreAllMocks();
+    }
+  });
+
   it("in the advanced mode reads the stock of the chosen warehouse", async () => {
     const [, w2] = await useWarehouses(env.db, 2);
     const vis = await addProduct(env.db, "Vis");

@@ -84,13 +84,3 @@ export function toGroupLines(items: StockLineItem[], consumable?: boolean): Stoc
     quantity: readQuantity(item.quantity),
   }));
 }
-
-/**
- * The message of a failure as the dialogs show it: a service's refusal (an `Error` with a French
- * sentence), else the fallback. The host rejects with its own English texts, as bare strings
- * ("FOREIGN KEY constraint failed"), which never reach the user.
- */
-export function failureMessage(error: unknown, fallback: string): string {
-  if (error instanceof Error && error.message) return error.message;
-  return fallback;
-}

@@ -2,7 +2,8 @@
 // dialog closes.
 import { useEffect, useState } from "react";
 import { toLocalIsoDate } from "../../../data/dates";
-import { failureMessage, validateStockLineItems, type StockLineItem } from "./stockLines";
+import { failureText } from "../../../host/failureText";
+import { validateStockLineItems, type StockLineItem } from "./stockLines";
 
 export interface StockGroupSave {
   /** Creates the group; the form passes the chosen date. */
@@ -45,7 +46,7 @@ export function useStockGroupForm(open: boolean, onClosed: () => void) {
       onSaved();
     } catch (failure) {
       console.error(logLine, failure);
-      setError(failureMessage(failure, fallback));
+      setError(failureText(failure, fallback));
     } finally {
       setSaving(false);
     }

@@ -33,6 +33,7 @@ import { listActiveSuppliers, type SupplierRow } from "../../services/suppliers"
 import { freshLineEntry, SupplierLinePanel } from "./SupplierLinePanel";
 import { SupplierLinesTable } from "./SupplierLinesTable";
 import type { SupplierEditorTexts } from "./supplierEditorTexts";
+import { failureText } from "../../../host/failureText";
 
 /** What a document's loader answers for the frame; an editor's loader may add its own fields. */
 export interface SupplierDocumentLoaded {
@@ -75,7 +76,6 @@ const emptyDraft = (): SupplierDocumentDraft => ({
   lines: [],
 });
 
-const messageOf = (error: unknown) => (error instanceof Error ? error.message : typeof error === "string" ? error : "");
 
 export function SupplierDocumentEditorDialog<T extends SupplierDocumentLoaded, D = undefined>(
   props: SupplierDocumentEditorDialogProps<T, D>,
@@ -141,7 +141,7 @@ export function SupplierDocumentEditorDialog<T extends SupplierDocumentLoaded, D
         .catch((error: unknown) => {
           if (!alive) return;
           console.error("Failed to load supplier document:", error);
-          void showMessage(messageOf(error) || latest.current.texts.loadFailed);
+          void showMessage(failureText(error, latest.current.texts.loadFailed));
           setLoading(false);
           latest.current.onClose();
         });
@@ -172,7 +172,7 @@ export function SupplierDocumentEditorDialog<T extends SupplierDocumentLoaded, D
       onClose();
     } catch (error) {
       console.error("Failed to save supplier document:", error);
-      await showMessage(messageOf(error) || "Erreur lors de l'enregistrement.");
+      await showMessage(failureText(error, "Erreur lors de l'enregistrement."));
     } finally {
       busy.current = false;
       setSaving(false);

@@ -12,6 +12,7 @@ import { supplierInvoiceRest } from "../../../treasury/expenses/supplierInvoiceR
 import { readPaymentAmount, restAmountText, type SupplierInvoiceListRow } from "../../services/supplierInvoiceList";
 import { OutgoingPaymentFields } from "../../../treasury/screens/payments/OutgoingPaymentFields";
 import { validateOutgoingPayment, type OutgoingPaymentMethod } from "../../../treasury/screens/payments/outgoingPayment";
+import { failureText } from "../../../host/failureText";
 
 export interface SupplierInvoicePaymentDialogProps {
   open: boolean;
@@ -84,7 +85,7 @@ export function SupplierInvoicePaymentDialog({ open, onOpenChange, invoice, onPa
       onPaid();
     } catch (error) {
       console.error("Failed to record supplier invoice payment:", error);
-      await showMessage((error instanceof Error && error.message) || "Impossible d'enregistrer le paiement.");
+      await showMessage(failureText(error, "Impossible d'enregistrer le paiement."));
     } finally {
       setRecording(false);
     }

@@ -26,6 +26,7 @@ import {
   TableHeader,
   TableRow,
 } from "../../../kit";
+import { ListTableRows } from "../../../kit/readFailure";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { useListRows } from "../../../kit/useListRows";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
@@ -48,7 +49,7 @@ const BADGE_VARIANTS = { paid: "default", partially_paid: "secondary", unpaid: "
 
 export function SupplierInvoicesPage() {
   const { isAccessGranted } = useAccess();
-  const { rows, reload: load, removeAfterConfirm } = useListRows(listSupplierInvoiceRows, "supplier invoices");
+  const { rows, failure, reload: load, removeAfterConfirm } = useListRows(listSupplierInvoiceRows, "supplier invoices");
   const [filters, setFilters] = useState<SupplierInvoiceFilters>({ search: "", status: "", dateFrom: "", dateTo: "" });
   const [editor, setEditor] = useState<{ editId: number | null } | null>(null);
   const [preview, setPreview] = useState<number | null>(null);
@@ -126,14 +127,8 @@ export function SupplierInvoicesPage() {
               </TableRow>
             </TableHeader>
             <TableBody>
-              {visible.length === 0 ? (
-                <TableRow>
-                  <TableCell colSpan={8} className="text-center">
-                    Aucune facture trouvée
-                  </TableCell>
-                </TableRow>
-              ) : (
-                visible.map((row) => {
+              <ListTableRows colSpan={8} failure={failure} onRetry={load} emptyText="Aucune facture trouvée">
+                {visible.map((row) => {
                   const paid = row.display_status === "paid";
                   const hasPayment = row.paid_amount > 0;
                   return (
@@ -180,18 +175,20 @@ export function SupplierInvoicesPage() {
                       </TableActionsCell>
                     </TableRow>
                   );
-                })
-              )}
+                })}
+              </ListTableRows>
             </TableBody>
           </Table>
-          <div className="flex justify-between text-sm">
-            <span>{visible.length} facture(s) trouvée(s)</span>
-            <span className="space-x-4">
-              <span>Total: {formatAmount(sums.total)}</span>
-              <span>Payé: {formatAmount(sums.paid)}</span>
-              <span>Reste: {formatAmount(sums.rest)}</span>
-            </span>
-          </div>
+          {failure === null && (
+            <div className="flex justify-between text-sm">
+              <span>{visible.length} facture(s) trouvée(s)</span>
+              <span className="space-x-4">
+                <span>Total: {formatAmount(sums.total)}</span>
+                <span>Payé: {formatAmount(sums.paid)}</span>
+                <span>Reste: {formatAmount(sums.rest)}</span>
+              </span>
+            </div>
+          )}
         </CardContent>
       </Card>
       <SupplierInvoiceEditorDialog

@@ -25,6 +25,7 @@ import {
   TableHeader,
   TableRow,
 } from "../../../kit";
+import { ListTableRows } from "../../../kit/readFailure";
 import { useListRows } from "../../../kit/useListRows";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { filterSupplierDocumentRows, type SupplierDocumentFilters as Filters } from "../../services/supplierDocumentHeader";
@@ -41,9 +42,9 @@ import {
 import { emptySupplierDocumentFilters, SupplierDocumentFilters } from "../documents/SupplierDocumentFilters";
 import { SupplierDocumentRowActions } from "../documents/SupplierDocumentRowActions";
 import { SupplierPurchaseOrderEditorDialog } from "./SupplierPurchaseOrderEditorDialog";
+import { failureText } from "../../../host/failureText";
 
 const STATUS_CHOICES = SUPPLIER_PURCHASE_ORDER_STATUSES.map((value) => ({ value, label: SUPPLIER_PURCHASE_ORDER_STATUS_LABELS[value] }));
-const messageOf = (error: unknown) => (error instanceof Error ? error.message : "");
 
 function StatusMenu({ row, onChoose }: { row: SupplierPurchaseOrderRow; onChoose: (status: SupplierPurchaseOrderStatus) => void }) {
   const [open, setOpen] = useState(false);
@@ -75,7 +76,7 @@ function StatusMenu({ row, onChoose }: { row: SupplierPurchaseOrderRow; onChoose
 
 export function SupplierPurchaseOrdersPage() {
   const { isAccessGranted } = useAccess();
-  const { rows, reload: load, removeAfterConfirm } = useListRows(listSupplierPurchaseOrders, "supplier purchase orders");
+  const { rows, failure, reload: load, removeAfterConfirm } = useListRows(listSupplierPurchaseOrders, "supplier purchase orders");
   const [filters, setFilters] = useState<Filters<SupplierPurchaseOrderStatus>>(emptySupplierDocumentFilters);
   const [editor, setEditor] = useState<{ editId: number | null } | null>(null);
   const [preview, setPreview] = useState<number | null>(null);
@@ -88,7 +89,7 @@ export function SupplierPurchaseOrdersPage() {
       await load();
     } catch (error) {
       console.error("Failed to update status:", error);
-      await showMessage(messageOf(error) || "Erreur lors du changement de statut.");
+      await showMessage(failureText(error, "Erreur lors du changement de statut."));
     }
   };
 
@@ -122,14 +123,8 @@ export function SupplierPurchaseOrdersPage() {
               </TableRow>
             </TableHeader>
             <TableBody>
-              {visible.length === 0 ? (
-                <TableRow>
-                  <TableCell colSpan={6} className="text-center">
-                    Aucun bon de commande trouvé
-                  </TableCell>
-                </TableRow>
-              ) : (
-                visible.map((row) => (
+              <ListTableRows colSpan={6} failure={failure} onRetry={load} emptyText="Aucun bon de commande trouvé">
+                {visible.map((row) => (
                   <TableRow key={row.id}>
                     <TableCell>{row.document_number}</TableCell>
                     <TableCell>{row.fournisseur_name}</TableCell>
@@ -147,11 +142,11 @@ export function SupplierPurchaseOrdersPage() {
                       />
                     </TableActionsCell>
                   </TableRow>
-                ))
-              )}
+                ))}
+              </ListTableRows>
             </TableBody>
           </Table>
-          <p className="text-sm">{visible.length} bon(s) de commande trouvé(s)</p>
+          {failure === null && <p className="text-sm">{visible.length} bon(s) de commande trouvé(s)</p>}
         </CardContent>
       </Card>
       <SupplierPurchaseOrderEditorDialog

@@ -22,6 +22,7 @@ import {
   TableHeader,
   TableRow,
 } from "../../../kit";
+import { ListTableRows } from "../../../kit/readFailure";
 import { useListRows } from "../../../kit/useListRows";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { GOODS_RECEIPT_INVOICING, type SupplierInvoicePrefill } from "../../services/goodsReceiptInvoicing";
@@ -43,7 +44,7 @@ const STATUS_CHOICES = (["non_transforme", "transforme"] as const).map((value) =
 
 export function GoodsReceiptsPage() {
   const { isAccessGranted } = useAccess();
-  const { rows, reload: load, removeAfterConfirm } = useListRows(listGoodsReceipts, "goods receipts");
+  const { rows, failure, reload: load, removeAfterConfirm } = useListRows(listGoodsReceipts, "goods receipts");
   const [filters, setFilters] = useState<Filters<GoodsReceiptInvoiceStatus>>(emptySupplierDocumentFilters);
   const [editor, setEditor] = useState<{ editId: number | null } | null>(null);
   const [preview, setPreview] = useState<number | null>(null);
@@ -95,14 +96,8 @@ export function GoodsReceiptsPage() {
               </TableRow>
             </TableHeader>
             <TableBody>
-              {visible.length === 0 ? (
-                <TableRow>
-                  <TableCell colSpan={7} className="text-center">
-                    Aucun bon de réception trouvé
-                  </TableCell>
-                </TableRow>
-              ) : (
-                visible.map((row) => {
+              <ListTableRows colSpan={7} failure={failure} onRetry={load} emptyText="Aucun bon de réception trouvé">
+                {visible.map((row) => {
                   const transformed = row.invoice_status === "transforme";
                   return (
                     <TableRow key={row.id}>
@@ -124,11 +119,11 @@ export function GoodsReceiptsPage() {
                       </TableActionsCell>
                     </TableRow>
                   );
-                })
-              )}
+                })}
+              </ListTableRows>
             </TableBody>
           </Table>
-          <p className="text-sm">{visible.length} bon(s) de réception trouvé(s)</p>
+          {failure === null && <p className="text-sm">{visible.length} bon(s) de réception trouvé(s)</p>}
         </CardContent>
       </Card>
       <GoodsReceiptEditorDialog

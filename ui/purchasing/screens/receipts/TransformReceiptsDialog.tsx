@@ -1,6 +1,6 @@
 // The choice of the goods receipts of one supplier to turn into one supplier invoice. Only receipts
 // not yet transformed are listed; "Transformer en Facture Fournisseur" hands the prefill back.
-import { useEffect, useMemo, useState } from "react";
+import { useCallback, useEffect, useMemo, useState } from "react";
 import { formatDate } from "../../../data/dates";
 import { formatAmount, roundMoney } from "../../../data/money";
 import { message as showMessage } from "../../../host/dialog";
@@ -23,9 +23,12 @@ import {
   TableHeader,
   TableRow,
 } from "../../../kit";
+import { ListTableRows, ReadFailure } from "../../../kit/readFailure";
+import { useRead } from "../../../kit/useRead";
 import { prepareInvoiceFromGoodsReceipts, type SupplierInvoicePrefill } from "../../services/goodsReceiptInvoicing";
 import { listGoodsReceiptsOfSupplier, type GoodsReceiptRow } from "../../services/goodsReceipts";
 import { listActiveSuppliers, type SupplierRow } from "../../services/suppliers";
+import { failureText } from "../../../host/failureText";
 
 export interface TransformReceiptsDialogProps {
   open: boolean;
@@ -33,41 +36,32 @@ export interface TransformReceiptsDialogProps {
   onProceed: (prefill: SupplierInvoicePrefill) => void;
 }
 
+const NO_SUPPLIERS: SupplierRow[] = [];
+const NO_RECEIPTS: GoodsReceiptRow[] = [];
+
 export function TransformReceiptsDialog({ open, onOpenChange, onProceed }: TransformReceiptsDialogProps) {
-  const [suppliers, setSuppliers] = useState<SupplierRow[]>([]);
   const [supplierId, setSupplierId] = useState("");
-  const [receipts, setReceipts] = useState<GoodsReceiptRow[]>([]);
   const [selected, setSelected] = useState<Set<number>>(new Set());
+  const readSuppliers = useCallback(async () => (open ? listActiveSuppliers() : NO_SUPPLIERS), [open]);
+  const suppliersRead = useRead(readSuppliers, NO_SUPPLIERS, "suppliers");
+  const suppliers = suppliersRead.value;
+  const readReceipts = useCallback(async () => {
+    if (!supplierId) return NO_RECEIPTS;
+    return (await listGoodsReceiptsOfSupplier(Number(supplierId))).filter((row) => row.invoice_status === "non_transforme");
+  }, [supplierId]);
+  const receiptsRead = useRead(readReceipts, NO_RECEIPTS, "goods receipts");
+  // The receipts of the supplier chosen before are never offered while those of the new one load.
+  const receipts = receiptsRead.loading ? NO_RECEIPTS : receiptsRead.value;
   const [busy, setBusy] = useState(false);
 
   useEffect(() => {
     if (!open) return;
-    let alive = true;
     setSupplierId("");
-    setReceipts([]);
     setSelected(new Set());
-    listActiveSuppliers()
-      .then((rows) => alive && setSuppliers(rows))
-      .catch((error: unknown) => {
-        console.error("Failed to load suppliers:", error);
-        if (alive) setSuppliers([]);
-      });
-    return () => {
-      alive = false;
-    };
   }, [open]);
 
   useEffect(() => {
     setSelected(new Set());
-    setReceipts([]);
-    if (!supplierId) return;
-    let alive = true;
-    listGoodsReceiptsOfSupplier(Number(supplierId))
-      .then((rows) => alive && setReceipts(rows.filter((row) => row.invoice_status === "non_transforme")))
-      .catch((error: unknown) => console.error("Failed to load goods receipts:", error));
-    return () => {
-      alive = false;
-    };
   }, [supplierId]);
 
   const toggle = (id: number) =>
@@ -89,7 +83,7 @@ export function TransformReceiptsDialog({ open, onOpenChange, onProceed }: Trans
       onProceed(await prepareInvoiceFromGoodsReceipts([...selected]));
     } catch (error) {
       console.error("Failed to prepare the supplier invoice:", error);
-      await showMessage((error instanceof Error && error.message) || "Erreur lors de la transformation.");
+      await showMessage(failureText(error, "Erreur lors de la transformation."));
     } finally {
       setBusy(false);
     }
@@ -116,6 +110,7 @@ export function TransformReceiptsDialog({ open, onOpenChange, onProceed }: Trans
                 </option>
               ))}
             </NativeSelect>
+            {suppliersRead.failure !== null && <ReadFailure reason={suppliersRead.failure} onRetry={suppliersRead.reload} />}
           </div>
           {supplierId && (
             <Table>
@@ -137,14 +132,15 @@ export function TransformReceiptsDialog({ open, onOpenChange, onProceed }: Trans
                 </TableRow>
               </TableHeader>
               <TableBody>
-                {receipts.length === 0 ? (
-                  <TableRow>
-                    <TableCell colSpan={5} className="text-center">
-                      Aucun bon de réception pour ce fournisseur
-                    </TableCell>
-                  </TableRow>
-                ) : (
-                  receipts.map((row) => (
+                <ListTableRows
+                  colSpan={5}
+                  failure={receiptsRead.failure}
+                  onRetry={receiptsRead.reload}
+                  loading={receiptsRead.loading}
+                  loadingText="Chargement…"
+                  emptyText="Aucun bon de réception pour ce fournisseur"
+                >
+                  {receipts.map((row) => (
                     <TableRow key={row.id} className="cursor-pointer" onClick={() => toggle(row.id)}>
                       <RowSelectCell
                         label={`Sélectionner ${row.document_number}`}
@@ -158,8 +154,8 @@ export function TransformReceiptsDialog({ open, onOpenChange, onProceed }: Trans
                       </TableCell>
                       <TableCell>{formatAmount(row.total_amount)}</TableCell>
                     </TableRow>
-                  ))
-                )}
+                  ))}
+                </ListTableRows>
               </TableBody>
             </Table>
           )}

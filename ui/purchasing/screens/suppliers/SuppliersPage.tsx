@@ -1,5 +1,5 @@
 // The page of the view "fournisseurs": the active suppliers, their form and their removal.
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useMemo, useState } from "react";
 import { Plus } from "lucide-react";
 import { useAccess } from "../../../access";
 import { message as showMessage } from "../../../host/dialog";
@@ -21,40 +21,40 @@ import {
   TableHeader,
   TableRow,
 } from "../../../kit";
+import { ListTableRows } from "../../../kit/readFailure";
+import { useRead } from "../../../kit/useRead";
 import { supplierIdentifierTypes, toSupplierForm, validateSupplierForm, type SupplierForm } from "../../services/supplierIdentity";
 import { listInvoicedSupplierIds, listSupplierForms, removeSupplier, saveSupplier } from "../../services/suppliers";
 import { SupplierFormDialog } from "./SupplierFormDialog";
+import { failureText } from "../../../host/failureText";
 
 type ListedSupplier = SupplierForm & { id: number };
 
+const NO_SUPPLIERS = { suppliers: [] as ListedSupplier[], invoiced: new Set<number>() };
+
+async function readSuppliers() {
+  const suppliers = (await listSupplierForms()) as ListedSupplier[];
+  // Only a hint for the removal, which looks for the supplier's invoices itself when it is missing.
+  const invoiced = await listInvoicedSupplierIds().catch((error: unknown) => {
+    console.error("Error loading fournisseurs with invoices:", error);
+    return new Set<number>();
+  });
+  return { suppliers, invoiced };
+}
+
 export function SuppliersPage() {
   const { isAccessGranted } = useAccess();
-  const [suppliers, setSuppliers] = useState<ListedSupplier[]>([]);
-  const [invoiced, setInvoiced] = useState<Set<number>>(new Set());
-  const [loading, setLoading] = useState(true);
+  const {
+    value: { suppliers, invoiced },
+    failure,
+    loading,
+    reload: load,
+  } = useRead(readSuppliers, NO_SUPPLIERS, "fournisseurs");
   const [search, setSearch] = useState("");
   const [formOpen, setFormOpen] = useState(false);
   const [form, setForm] = useState<SupplierForm>(() => toSupplierForm());
   const [saving, setSaving] = useState(false);
   const [removing, setRemoving] = useState<ListedSupplier | null>(null);
-
-  const load = useCallback(async () => {
-    try {
-      setSuppliers((await listSupplierForms()) as ListedSupplier[]);
-    } catch (error) {
-      console.error("Error loading fournisseurs:", error);
-    }
-    try {
-      setInvoiced(await listInvoicedSupplierIds());
-    } catch (error) {
-      console.error("Error loading fournisseurs with invoices:", error);
-    }
-    setLoading(false);
-  }, []);
-
-  useEffect(() => {
-    void load();
-  }, [load]);
 
   const visible = useMemo(() => {
     const needle = search.toLowerCase();
@@ -82,7 +82,7 @@ export function SuppliersPage() {
       await load();
     } catch (error) {
       console.error("Error saving fournisseur:", error);
-      await showMessage("Erreur lors de la sauvegarde du fournisseur");
+      await showMessage(failureText(error, "Erreur lors de la sauvegarde du fournisseur"));
     } finally {
       setSaving(false);
     }
@@ -97,11 +97,12 @@ export function SuppliersPage() {
       await load();
     } catch (error) {
       console.error("Error deleting fournisseur:", error);
-      await showMessage("Erreur lors de la suppression du fournisseur.");
+      await showMessage(failureText(error, "Erreur lors de la suppression du fournisseur."));
     }
   };
 
-  if (loading) return <p className="p-6">Chargement...</p>;
+  // Only the first read: a later one keeps the page and its dialogs.
+  if (loading && suppliers === NO_SUPPLIERS.suppliers) return <p className="p-6">Chargement...</p>;
 
   return (
     <div className="space-y-6 p-6">
@@ -138,14 +139,8 @@ export function SuppliersPage() {
               </TableRow>
             </TableHeader>
             <TableBody>
-              {visible.length === 0 ? (
-                <TableRow>
-                  <TableCell colSpan={7} className="text-center">
-                    Aucun fournisseur enregistré
-                  </TableCell>
-                </TableRow>
-              ) : (
-                visible.map((supplier) => (
+              <ListTableRows colSpan={7} failure={failure} onRetry={load} emptyText="Aucun fournisseur enregistré">
+                {visible.map((supplier) => (
                   <TableRow key={supplier.id}>
                     <TableCell>{supplier.societe}</TableCell>
                     <TableCell>{supplierIdentifierTypes[supplier.type_identifiant].shortLabel}</TableCell>
@@ -174,8 +169,8 @@ export function SuppliersPage() {
                       )}
                     </TableCell>
                   </TableRow>
-                ))
-              )}
+                ))}
+              </ListTableRows>
             </TableBody>
           </Table>
         </CardContent>

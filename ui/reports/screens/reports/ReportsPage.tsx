@@ -6,8 +6,9 @@ import { exportReportToExcel } from "../../services/exportReport";
 import { getReport } from "../../services/getReport";
 import { OptionBox, ReportFilterFields, type ReportFilterValues } from "./ReportFilterFields";
 import { ReportResultCard } from "./ReportResultCard";
-import { failureMessage, reportFiltersOf } from "./reportsPageRules";
+import { reportFiltersOf } from "./reportsPageRules";
 import { useReportOptions } from "./useReportOptions";
+import { failureText } from "../../../host/failureText";
 
 const INITIAL_VALUES: ReportFilterValues = { dateFrom: "", dateTo: "", articleType: "all", warehouse: "", client: "" };
 
@@ -39,7 +40,7 @@ export function ReportsPage() {
       setShown({ kind, result: await getReport(kind, filters) });
     } catch (failure) {
       console.error("Failed to load report:", failure);
-      setError(failureMessage(failure, "Erreur lors du chargement de la liste."));
+      setError(failureText(failure, "Erreur lors du chargement de la liste."));
       setShown(null);
     } finally {
       setLoading(false);
@@ -54,7 +55,7 @@ export function ReportsPage() {
       await exportReportToExcel(shown.kind, shown.result);
     } catch (failure) {
       console.error("Failed to export report:", failure);
-      setError(failureMessage(failure, "Erreur lors de l'export Excel."));
+      setError(failureText(failure, "Erreur lors de l'export Excel."));
     } finally {
       setExporting(false);
     }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { failureMessage, keepOfferedCategories, lineCountText, pageCellText, reportFiltersOf, tickedCountText } from "./reportsPageRules";
+import { keepOfferedCategories, lineCountText, pageCellText, reportFiltersOf, tickedCountText } from "./reportsPageRules";
 
 const blank = { dateFrom: "", dateTo: "", articleType: "all" as const, selectedCategories: [], warehouse: "", selectedEmployees: [], client: "" };
 
@@ -56,15 +56,5 @@ describe("the reports page's rules", () => {
   it("keeps the ticked categories still offered, ignoring case, in their own spelling", () => {
     expect(keepOfferedCategories(["Papier", "Outils", "encre"], ["papier", "Encre", "Carton"])).toEqual(["Papier", "encre"]);
     expect(keepOfferedCategories(["Papier"], [])).toEqual([]);
-  });
-
-  it.each([
-    [new Error("Veuillez sélectionner un client."), "Veuillez sélectionner un client."],
-    ["SQLite error 1: no such table: invoices", "SQLite error 1: no such table: invoices"],
-    [new Error(""), "repli"],
-    [undefined, "repli"],
-    [{ code: 5 }, "repli"],
-  ])("takes the message of %j", (error, text) => {
-    expect(failureMessage(error, "repli")).toBe(text);
   });
 });

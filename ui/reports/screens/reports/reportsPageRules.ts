@@ -56,9 +56,3 @@ export function keepOfferedCategories(selected: readonly string[], offered: read
   const names = new Set(offered.map((name) => name.toLowerCase()));
   return selected.filter((name) => names.has(name.toLowerCase()));
 }
-
-// The message of a failure (an Error, or the bare text the host sent), or the fallback without one.
-export function failureMessage(error: unknown, fallback: string): string {
-  const message = error instanceof Error ? error.message : typeof error === "string" ? error : "";
-  return message || fallback;
-}

@@ -61,7 +61,7 @@ describe("StatisticsView", () => {
     expect(cell("—")).toBeTruthy();
   });
 
-  it("drops a superseded load and keeps the previous figures when a load fails", async () => {
+  it("drops a superseded load, and says why a load failed in place of the figures until it is read again", async () => {
     const user = userEvent.setup();
     const errors = vi.spyOn(console, "error").mockImplementation(() => {});
     const scripted = scriptedConfig(purchaseStatisticsConfig);
@@ -80,10 +80,18 @@ describe("StatisticsView", () => {
     expect(ttcCard().getByText("30.000 TND")).toBeTruthy();
 
     await user.click(screen.getByRole("button", { name: "Tout" }));
-    await act(async () => scripted.calls[3].reject(new Error("boom")));
-    expect(ttcCard().getByText("30.000 TND")).toBeTruthy();
+    await act(async () => scripted.calls[3].reject(new Error("La base de données est occupée.")));
+    const failure = screen.getByRole("alert");
+    expect(failure.textContent).toContain("La base de données est occupée.");
+    // The figures of the period before are not shown as those of this one.
+    expect(screen.queryByRole("group", { name: "Total TTC" })).toBeNull();
     expect(errors).toHaveBeenCalledWith("Failed to load statistics:", expect.any(Error));
     expect(screen.queryByText("Chargement…")).toBeNull();
+
+    await user.click(within(failure).getByRole("button", { name: "Réessayer" }));
+    await act(async () => scripted.calls[4].resolve(summary([day("2024-03-05", 40)])));
+    expect(ttcCard().getByText("40.000 TND")).toBeTruthy();
+    expect(screen.queryByRole("alert")).toBeNull();
     errors.mockRestore();
   });
 });

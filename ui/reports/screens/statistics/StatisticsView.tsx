@@ -2,6 +2,7 @@ import { useMemo, useState } from "react";
 import { ChartColumn, FileText, Landmark, Receipt, Wallet } from "lucide-react";
 import { formatAmount } from "../../../data/money";
 import { Button, Card, CardContent, CardHeader, CardTitle, Input, Label } from "../../../kit";
+import { ReadFailure } from "../../../kit/readFailure";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { StatCard } from "./StatCard";
 import { StatisticsBarChart } from "./StatisticsBarChart";
@@ -54,7 +55,7 @@ export function StatisticsView({ config }: { config: StatisticsConfig }) {
   const [groupBy, setGroupBy] = useState<StatisticsGroupBy>("month");
   const [tab, setTab] = useState<StatisticsTab>("global");
   const [search, setSearch] = useState("");
-  const { figures, loading } = useStatisticsLoad(config, from, to);
+  const { figures, failure, loading, reload } = useStatisticsLoad(config, from, to);
   const hide = config.hideHtAndTva ?? false;
 
   const periods = useMemo(() => groupStatisticsSeries(figures.summary, groupBy), [figures.summary, groupBy]);
@@ -107,79 +108,89 @@ export function StatisticsView({ config }: { config: StatisticsConfig }) {
         </CardContent>
       </Card>
 
-      <div className={`grid grid-cols-1 gap-4 sm:grid-cols-2 ${hide ? "xl:grid-cols-3" : "xl:grid-cols-4"}`}>
-        <StatCard title={countCardTitleOf(config)} value={String(summary?.count ?? 0)} icon={FileText} tone="slate" />
-        {hide ? (
-          <StatCard title="Nombre de factures fournisseur" value={String(summary?.secondaryCount ?? 0)} icon={Receipt} tone="blue" />
-        ) : (
-          <>
-            <StatCard title="Total HT" value={formatAmount(summary?.ht ?? 0)} icon={Landmark} tone="blue" />
-            <StatCard title="Total TVA" value={formatAmount(summary?.tva ?? 0)} icon={Receipt} tone="amber" />
-          </>
-        )}
-        <StatCard title="Total TTC" value={formatAmount(summary?.ttc ?? 0)} icon={Wallet} tone="emerald" />
-      </div>
-
-      <Card>
-        <CardHeader className="flex flex-row items-center justify-between space-y-0">
-          <CardTitle className="flex items-center gap-2 text-lg">
-            <ChartColumn className={`h-5 w-5 ${ACCENT_TEXT[config.accent]}`} aria-hidden="true" />
-            {config.chartTitle ?? "Chiffre d'affaires TTC"}
-          </CardTitle>
-          <Switch
-            options={[
-              { id: "month", label: "Mois" },
-              { id: "year", label: "Années" },
-            ]}
-            value={groupBy}
-            onChange={setGroupBy}
-          />
-        </CardHeader>
-        <CardContent>
-          {loading ? (
-            <div className="rounded-lg border p-10 text-center text-sm text-muted-foreground">Chargement…</div>
+      {failure !== null ? (
+        <Card>
+          <CardContent>
+            <ReadFailure reason={failure} onRetry={reload} />
+          </CardContent>
+        </Card>
+      ) : (
+        <>
+        <div className={`grid grid-cols-1 gap-4 sm:grid-cols-2 ${hide ? "xl:grid-cols-3" : "xl:grid-cols-4"}`}>
+          <StatCard title={countCardTitleOf(config)} value={String(summary?.count ?? 0)} icon={FileText} tone="slate" />
+          {hide ? (
+            <StatCard title="Nombre de factures fournisseur" value={String(summary?.secondaryCount ?? 0)} icon={Receipt} tone="blue" />
           ) : (
-            <StatisticsBarChart points={points} groupBy={groupBy} accent={config.accent} />
+            <>
+              <StatCard title="Total HT" value={formatAmount(summary?.ht ?? 0)} icon={Landmark} tone="blue" />
+              <StatCard title="Total TVA" value={formatAmount(summary?.tva ?? 0)} icon={Receipt} tone="amber" />
+            </>
           )}
-        </CardContent>
-      </Card>
+          <StatCard title="Total TTC" value={formatAmount(summary?.ttc ?? 0)} icon={Wallet} tone="emerald" />
+        </div>
 
-      <Card>
-        <CardHeader className="flex flex-row flex-wrap items-center justify-between gap-4 space-y-0">
-          <Switch options={tabs} value={tab} onChange={setTab} />
-          {tab !== "global" && (
-            <Input
-              className="max-w-xs"
-              placeholder="Rechercher…"
-              aria-label="Rechercher"
-              value={search}
-              onChange={(event) => setSearch(event.target.value)}
+        <Card>
+          <CardHeader className="flex flex-row items-center justify-between space-y-0">
+            <CardTitle className="flex items-center gap-2 text-lg">
+              <ChartColumn className={`h-5 w-5 ${ACCENT_TEXT[config.accent]}`} aria-hidden="true" />
+              {config.chartTitle ?? "Chiffre d'affaires TTC"}
+            </CardTitle>
+            <Switch
+              options={[
+                { id: "month", label: "Mois" },
+                { id: "year", label: "Années" },
+              ]}
+              value={groupBy}
+              onChange={setGroupBy}
             />
-          )}
-        </CardHeader>
-        <CardContent>
-          {tab === "global" && (
-            <GlobalTable rows={periods} groupBy={groupBy} countLabel={config.globalCountColumnLabel ?? "Nb factures"} hideHtAndTva={hide} />
-          )}
-          {tab === "entity" && (
-            <EntityTable
-              rows={entities}
-              headings={[config.entityColumnLabel, "Nb factures", "HT", "TTC", "% du CA"]}
-              showHt
-              totalTtc={entityTtc}
-            />
-          )}
-          {tab === "article" && <ArticleTable rows={articles} totalHt={articleHt} />}
-          {tab === "libelle" && (
-            <EntityTable
-              rows={libelles}
-              headings={["Libellé de dépense", "Nb dépenses", ...(hide ? [] : ["HT"]), "TTC", "% du total"]}
-              showHt={!hide}
-              totalTtc={libelleTtc}
-            />
-          )}
-        </CardContent>
-      </Card>
+          </CardHeader>
+          <CardContent>
+            {loading ? (
+              <div className="rounded-lg border p-10 text-center text-sm text-muted-foreground">Chargement…</div>
+            ) : (
+              <StatisticsBarChart points={points} groupBy={groupBy} accent={config.accent} />
+            )}
+          </CardContent>
+        </Card>
+
+        <Card>
+          <CardHeader className="flex flex-row flex-wrap items-center justify-between gap-4 space-y-0">
+            <Switch options={tabs} value={tab} onChange={setTab} />
+            {tab !== "global" && (
+              <Input
+                className="max-w-xs"
+                placeholder="Rechercher…"
+                aria-label="Rechercher"
+                value={search}
+                onChange={(event) => setSearch(event.target.value)}
+              />
+            )}
+          </CardHeader>
+          <CardContent>
+            {tab === "global" && (
+              <GlobalTable rows={periods} groupBy={groupBy} countLabel={config.globalCountColumnLabel ?? "Nb factures"} hideHtAndTva={hide} />
+            )}
+            {tab === "entity" && (
+              <EntityTable
+                rows={entities}
+                headings={[config.entityColumnLabel, "Nb factures", "HT", "TTC", "% du CA"]}
+                showHt
+                totalTtc={entityTtc}
+              />
+            )}
+            {tab === "article" && <ArticleTable rows={articles} totalHt={articleHt} />}
+            {tab === "libelle" && (
+              <EntityTable
+                rows={libelles}
+                headings={["Libellé de dépense", "Nb dépenses", ...(hide ? [] : ["HT"]), "TTC", "% du total"]}
+                showHt={!hide}
+                totalTtc={libelleTtc}
+              />
+            )}
+          </CardContent>
+        </Card>
+        </>
+      )}
     </div>
   );
 }

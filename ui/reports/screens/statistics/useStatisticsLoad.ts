@@ -1,4 +1,5 @@
-import { useEffect, useState } from "react";
+import { useCallback } from "react";
+import { useRead } from "../../../kit/useRead";
 import type { StatisticsArticleRow, StatisticsEntityRow, StatisticsSummary } from "../../services/statisticsQueries";
 import type { StatisticsConfig } from "./statisticsConfig";
 
@@ -11,36 +12,20 @@ export interface StatisticsFigures {
 
 const EMPTY: StatisticsFigures = { summary: null, entities: [], articles: [], libelles: [] };
 
-// Loads the four lists together whenever the period changes. A failure keeps the previous figures
-// and is only logged; a load overtaken by a newer period, or answered after the page was left, is
-// dropped and leaves the loading flag to the newer one.
+// Loads the four lists together whenever the period changes. A failure is kept for the page to
+// show in place of the figures; a load overtaken by a newer period, or answered after the page was
+// left, is dropped and leaves the loading flag to the newer one.
 export function useStatisticsLoad(config: StatisticsConfig, from: string, to: string) {
-  const [figures, setFigures] = useState<StatisticsFigures>(EMPTY);
-  const [loading, setLoading] = useState(true);
-
-  useEffect(() => {
-    let current = true;
-    setLoading(true);
+  const read = useCallback(async (): Promise<StatisticsFigures> => {
     const range = { from, to };
-    void Promise.all([
+    const [summary, entities, articles, libelles] = await Promise.all([
       config.loadGlobal(range),
       config.loadByEntity(range),
       config.loadByArticle(range),
       config.loadByLibelle ? config.loadByLibelle(range) : Promise.resolve([]),
-    ])
-      .then(([summary, entities, articles, libelles]) => {
-        if (current) setFigures({ summary, entities, articles, libelles });
-      })
-      .catch((error: unknown) => {
-        if (current) console.error("Failed to load statistics:", error);
-      })
-      .finally(() => {
-        if (current) setLoading(false);
-      });
-    return () => {
-      current = false;
-    };
+    ]);
+    return { summary, entities, articles, libelles };
   }, [config, from, to]);
-
-  return { figures, loading };
+  const { value: figures, failure, loading, reload } = useRead(read, EMPTY, "statistics");
+  return { figures, failure, loading, reload };
 }

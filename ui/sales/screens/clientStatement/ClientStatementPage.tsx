@@ -1,9 +1,9 @@
 // The page of the view "fiche-client": loads one client's statement and advances, then shows them.
-// A failed read of the entries leaves an empty statement; a failed read of the advances leaves
-// the statement shown with no advance.
-import { useEffect, useState } from "react";
+// A failed read of either says why where its figures and lines would be, with "Réessayer".
+import { useCallback } from "react";
+import { useRead } from "../../../kit/useRead";
 import { getAvailableAdvanceBalance, listOpenAdvances, type OpenAdvance } from "../../../treasury/payments/advances";
-import { EMPTY_STATEMENT, loadClientStatement, type ClientStatement } from "../../services/clientStatement";
+import { EMPTY_STATEMENT, loadClientStatement } from "../../services/clientStatement";
 import type { ClientRecord } from "../../../clients/services/clients";
 import { ClientStatementView } from "./ClientStatementView";
 
@@ -12,49 +12,33 @@ export interface ClientStatementPageProps {
   onBack: () => void;
 }
 
+const NO_ADVANCES = { available: 0, open: [] as OpenAdvance[] };
+
 export function ClientStatementPage({ client, onBack }: ClientStatementPageProps) {
-  const [statement, setStatement] = useState<ClientStatement>(EMPTY_STATEMENT);
-  const [availableAdvance, setAvailableAdvance] = useState(0);
-  const [openAdvances, setOpenAdvances] = useState<OpenAdvance[]>([]);
-  const [loading, setLoading] = useState(Boolean(client.id));
   const clientId = client.id;
-
-  useEffect(() => {
-    setStatement(EMPTY_STATEMENT);
-    setAvailableAdvance(0);
-    setOpenAdvances([]);
-    if (!clientId) return;
-    let current = true;
-    setLoading(true);
-    void (async () => {
-      try {
-        const loaded = await loadClientStatement(client);
-        if (current) setStatement(loaded);
-        const [available, open] = await Promise.all([getAvailableAdvanceBalance(clientId), listOpenAdvances(clientId)]);
-        if (current) {
-          setAvailableAdvance(available);
-          setOpenAdvances(open);
-        }
-      } catch (error) {
-        console.error("Error loading transactions:", error);
-      } finally {
-        if (current) setLoading(false);
-      }
-    })();
-    return () => {
-      current = false;
-    };
-    // Reloads when the client's id changes; the other fields only name it.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+  // Read again when the client's id changes; the other fields only name it.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  const readStatement = useCallback(() => loadClientStatement(client), [clientId]);
+  const statement = useRead(readStatement, EMPTY_STATEMENT, "transactions");
+  const readAdvances = useCallback(async () => {
+    if (!clientId) return NO_ADVANCES;
+    const [available, open] = await Promise.all([getAvailableAdvanceBalance(clientId), listOpenAdvances(clientId)]);
+    return { available, open };
   }, [clientId]);
+  const advances = useRead(readAdvances, NO_ADVANCES, "advances");
 
-  if (loading) return <p className="p-6">Chargement...</p>;
+  const firstRead = (statement.loading && statement.value === EMPTY_STATEMENT) || (advances.loading && advances.value === NO_ADVANCES);
+  if (clientId && firstRead) return <p className="p-6">Chargement...</p>;
   return (
     <ClientStatementView
       client={client}
-      statement={statement}
-      availableAdvance={availableAdvance}
-      openAdvances={openAdvances}
+      statement={statement.value}
+      statementFailure={statement.failure}
+      onRetryStatement={statement.reload}
+      availableAdvance={advances.value.available}
+      openAdvances={advances.value.open}
+      advancesFailure={advances.failure}
+      onRetryAdvances={advances.reload}
       onBack={onBack}
     />
   );

@@ -17,6 +17,7 @@ import {
   TableHeader,
   TableRow,
 } from "../../../kit";
+import { ListTableRows, ReadFailure } from "../../../kit/readFailure";
 import type { OpenAdvance } from "../../../treasury/payments/advances";
 import type { ClientStatement, StatementEntryType } from "../../services/clientStatement";
 import type { ClientRecord } from "../../../clients/services/clients";
@@ -24,8 +25,14 @@ import type { ClientRecord } from "../../../clients/services/clients";
 export interface ClientStatementViewProps {
   client: Partial<ClientRecord>;
   statement: ClientStatement;
+  /** Why the statement could not be read, shown in place of its figures and lines; null once it was. */
+  statementFailure: string | null;
+  onRetryStatement: () => unknown;
   availableAdvance: number;
   openAdvances: OpenAdvance[];
+  /** Why the advances could not be read, shown in place of their figure; null once they were. */
+  advancesFailure: string | null;
+  onRetryAdvances: () => unknown;
   onBack: () => void;
 }
 
@@ -68,7 +75,9 @@ function Detail({ label, value }: { label: string; value: string | null | undefi
   );
 }
 
-export function ClientStatementView({ client, statement, availableAdvance, openAdvances, onBack }: ClientStatementViewProps) {
+export function ClientStatementView(props: ClientStatementViewProps) {
+  const { client, statement, statementFailure, onRetryStatement, availableAdvance, openAdvances, advancesFailure, onRetryAdvances, onBack } =
+    props;
   return (
     <div className="space-y-6 p-6">
       <div className="flex items-center gap-4">
@@ -94,23 +103,37 @@ export function ClientStatementView({ client, statement, availableAdvance, openA
       </Card>
 
       <div className="grid grid-cols-4 gap-4" data-testid="statement-summary">
-        <SummaryCard title="Total Débit" figure={statement.totalDebit} caption="Montant total des factures" className="text-red-600" />
-        <SummaryCard title="Total Crédit" figure={statement.totalCredit} caption="Montant total des paiements" className="text-green-600" />
-        <SummaryCard
-          title="Solde"
-          figure={statement.balance}
-          caption={balanceCaption(statement.balance)}
-          className={balanceColour(statement.balance)}
-        />
-        <SummaryCard
-          title="Avance disponible"
-          figure={availableAdvance}
-          caption={availableAdvance > 0 ? "Solde d'avances utilisable sur les factures" : "Aucune avance disponible"}
-          className="text-amber-600"
-        />
+        {statementFailure !== null ? (
+          <Card className="col-span-3">
+            <ReadFailure reason={statementFailure} onRetry={onRetryStatement} />
+          </Card>
+        ) : (
+          <>
+            <SummaryCard title="Total Débit" figure={statement.totalDebit} caption="Montant total des factures" className="text-red-600" />
+            <SummaryCard title="Total Crédit" figure={statement.totalCredit} caption="Montant total des paiements" className="text-green-600" />
+            <SummaryCard
+              title="Solde"
+              figure={statement.balance}
+              caption={balanceCaption(statement.balance)}
+              className={balanceColour(statement.balance)}
+            />
+          </>
+        )}
+        {advancesFailure !== null ? (
+          <Card>
+            <ReadFailure reason={advancesFailure} onRetry={onRetryAdvances} />
+          </Card>
+        ) : (
+          <SummaryCard
+            title="Avance disponible"
+            figure={availableAdvance}
+            caption={availableAdvance > 0 ? "Solde d'avances utilisable sur les factures" : "Aucune avance disponible"}
+            className="text-amber-600"
+          />
+        )}
       </div>
 
-      {openAdvances.length > 0 && (
+      {advancesFailure === null && openAdvances.length > 0 && (
         <Card>
           <CardHeader>
             <CardTitle>Avances disponibles</CardTitle>
@@ -161,14 +184,8 @@ export function ClientStatementView({ client, statement, availableAdvance, openA
               </TableRow>
             </TableHeader>
             <TableBody>
-              {statement.entries.length === 0 ? (
-                <TableRow>
-                  <TableCell colSpan={6} className="text-center text-muted-foreground">
-                    Aucune transaction
-                  </TableCell>
-                </TableRow>
-              ) : (
-                statement.entries.map((entry) => (
+              <ListTableRows colSpan={6} failure={statementFailure} onRetry={onRetryStatement} emptyText="Aucune transaction">
+                {statement.entries.map((entry) => (
                   <TableRow key={`${entry.type}-${entry.id}`}>
                     <TableCell>{formatDate(entry.date)}</TableCell>
                     <TableCell>
@@ -181,8 +198,8 @@ export function ClientStatementView({ client, statement, availableAdvance, openA
                     <TableCell>{amountOrDash(entry.credit)}</TableCell>
                     <TableCell className={balanceColour(entry.balance)}>{formatAmount(entry.balance)}</TableCell>
                   </TableRow>
-                ))
-              )}
+                ))}
+              </ListTableRows>
             </TableBody>
           </Table>
         </CardContent>

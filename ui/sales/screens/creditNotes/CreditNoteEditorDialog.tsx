@@ -45,6 +45,7 @@ import {
 } from "./creditNoteLines";
 import { ErrorBox } from "./dialogParts";
 import { useGuardedSubmit } from "./useGuardedSubmit";
+import { failureText } from "../../../host/failureText";
 
 export interface CreditNoteEditorDialogProps {
   isOpen: boolean;
@@ -111,7 +112,7 @@ export function CreditNoteEditorDialog({ isOpen, onClose, onSaved, editId }: Cre
         setLines(editLinesOf(loaded.lines, items));
       } catch (failure) {
         console.error("Failed to load credit note:", failure);
-        refuse("Erreur lors du chargement de l'avoir.");
+        refuse(failureText(failure, "Erreur lors du chargement de l'avoir."));
       } finally {
         if (current) setLoading(false);
       }
@@ -143,7 +144,7 @@ export function CreditNoteEditorDialog({ isOpen, onClose, onSaved, editId }: Cre
       setLines(editorLinesOf(loaded.lines));
     } catch (failure) {
       console.error("Failed to search invoice for credit note:", failure);
-      if (isLatest()) setSearchError("Erreur lors de la recherche.");
+      if (isLatest()) setSearchError(failureText(failure, "Erreur lors de la recherche."));
     } finally {
       if (isLatest()) setSearching(false);
     }

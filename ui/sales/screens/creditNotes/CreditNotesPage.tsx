@@ -24,9 +24,10 @@ import {
   TableHeader,
   TableRow,
 } from "../../../kit";
+import { ListTableRows } from "../../../kit/readFailure";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { useListRows } from "../../../kit/useListRows";
-import { failureText } from "../../../treasury/values";
+import { failureText } from "../../../host/failureText";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { PrintPreviewButton } from "../../../printing/screens/PrintPreviewButton";
 import { deleteCreditNote, listCreditNotes, type CreditNoteRecord } from "../../services/creditNotes";
@@ -47,7 +48,7 @@ const STATUS_LABELS: StatusLabels = Object.fromEntries(
 // removal while nothing is used, refunds, attachment to another invoice, and printing.
 export function CreditNotesPage() {
   const { isAccessGranted } = useAccess();
-  const { rows, reload: load } = useListRows(listCreditNotes, "credit notes");
+  const { rows, failure, reload: load } = useListRows(listCreditNotes, "credit notes");
   const [deletingId, setDeletingId] = useState<number | null>(null);
   const [search, setSearch] = useState("");
   const [client, setClient] = useState("");
@@ -162,14 +163,8 @@ export function CreditNotesPage() {
               </TableRow>
             </TableHeader>
             <TableBody>
-              {shown.length === 0 ? (
-                <TableRow>
-                  <TableCell colSpan={COLUMN_COUNT} className="text-center text-muted-foreground">
-                    Aucun avoir trouvé
-                  </TableCell>
-                </TableRow>
-              ) : (
-                shown.map((row) => {
+              <ListTableRows colSpan={COLUMN_COUNT} failure={failure} onRetry={load} emptyText="Aucun avoir trouvé">
+                {shown.map((row) => {
                   const actions = creditNoteRowActions(row, isAccessGranted);
                   return (
                     <TableRow key={row.id}>
@@ -220,19 +215,21 @@ export function CreditNotesPage() {
                       </TableActionsCell>
                     </TableRow>
                   );
-                })
-              )}
+                })}
+              </ListTableRows>
             </TableBody>
           </Table>
-          <div className="flex flex-wrap justify-between gap-2 text-sm" data-testid="credit-notes-footer">
-            <span>{`${shown.length} avoir(s) trouvé(s)`}</span>
-            <span className="flex gap-4">
-              <span>{`Total : ${formatAmount(sums.total)}`}</span>
-              <span className="text-amber-600">{`Utilisé : ${formatAmount(sums.used)}`}</span>
-              <span className="text-rose-600">{`Remboursé : ${formatAmount(sums.refunded)}`}</span>
-              <span className="font-medium text-green-700">{`Disponible : ${formatAmount(sums.available)}`}</span>
-            </span>
-          </div>
+          {failure === null && (
+            <div className="flex flex-wrap justify-between gap-2 text-sm" data-testid="credit-notes-footer">
+              <span>{`${shown.length} avoir(s) trouvé(s)`}</span>
+              <span className="flex gap-4">
+                <span>{`Total : ${formatAmount(sums.total)}`}</span>
+                <span className="text-amber-600">{`Utilisé : ${formatAmount(sums.used)}`}</span>
+                <span className="text-rose-600">{`Remboursé : ${formatAmount(sums.refunded)}`}</span>
+                <span className="font-medium text-green-700">{`Disponible : ${formatAmount(sums.available)}`}</span>
+              </span>
+            </div>
+          )}
         </CardContent>
       </Card>
 

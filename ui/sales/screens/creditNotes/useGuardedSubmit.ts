@@ -1,5 +1,5 @@
 import { useRef, useState } from "react";
-import { failureText } from "../../../treasury/values";
+import { failureText } from "../../../host/failureText";
 
 // The save step of the credit-note dialogs: a refusal of the dialog's own checks is shown as the
 // error; otherwise the service call runs once at a time (a second click while it runs does nothing,

@@ -5,7 +5,7 @@ import { toLocalIsoDate } from "../../../data/dates";
 import { message as showMessage } from "../../../host/dialog";
 import { Button, Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle, Label, StickyDialogFooter } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
-import { failureText } from "../../../treasury/values";
+import { failureText } from "../../../host/failureText";
 import { loadDeliveryNoteForEdit, updateDeliveryNote } from "../../services/deliveryNotes";
 import {
   ClientChooser,
@@ -71,7 +71,7 @@ export function DeliveryNoteEditorDialog({ isOpen, deliveryNoteId, onClose, onSa
       } catch (error) {
         if (!current) return;
         console.error(error);
-        await showMessage("Erreur lors du chargement.");
+        await showMessage(failureText(error, "Erreur lors du chargement."));
         onClose();
       } finally {
         if (current) setLoading(false);

@@ -5,6 +5,7 @@ import type { Warehouse } from "../../../articles/services/types";
 import { changeDeliveryNoteWarehouse } from "../../../articles/services/stockLedger";
 import { message as showMessage } from "../../../host/dialog";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Label, NativeSelect } from "../../../kit";
+import { failureText } from "../../../host/failureText";
 
 export interface WarehouseDialogNote {
   id: number;
@@ -39,7 +40,7 @@ export function DeliveryNoteWarehouseDialog({ note, warehouses, defaultWarehouse
       await showMessage("Entrepôt changé avec succès");
     } catch (error) {
       console.error("Failed to change warehouse:", error);
-      await showMessage("Erreur lors du changement d'entrepôt");
+      await showMessage(failureText(error, "Erreur lors du changement d'entrepôt"));
     } finally {
       setRunning(false);
     }

@@ -2,12 +2,12 @@
 // warehouse; per row the invoice, the warehouse change, editing, deletion and the print preview.
 // Invoices are made one after another, so two notes of one order clicked together share the
 // order's single invoice.
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useMemo, useRef, useState } from "react";
 import { FilePlus2, FileText, Filter, Pencil, Plus, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
 import { message as showMessage } from "../../../host/dialog";
-import { failureText } from "../../../treasury/values";
+import { failureText, READ_FAILED } from "../../../host/failureText";
 import { confirmAction } from "../../../host/confirmAction";
 import {
   Button,
@@ -27,6 +27,8 @@ import {
   TableHeader,
   TableRow,
 } from "../../../kit";
+import { ListTableRows } from "../../../kit/readFailure";
+import { useRead } from "../../../kit/useRead";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { PrintPreviewButton } from "../../../printing/screens/PrintPreviewButton";
 import { deleteDeliveryNote, listDeliveryNotes, type DeliveryNoteListRow } from "../../services/deliveryNotes";
@@ -39,10 +41,10 @@ import { deliveryNoteRowActions, inWarehouse, proposedWarehouseId, type StockSet
 import { readStockSetup } from "./stockSetup";
 
 const SIMPLE_STOCK: StockSetup = { advanced: false, warehouses: [], defaultWarehouseId: null };
+const NO_NOTES: DeliveryNoteListRow[] = [];
 
 export function DeliveryNotesPage() {
   const { isAccessGranted } = useAccess();
-  const [rows, setRows] = useState<DeliveryNoteListRow[]>([]);
   const [filters, setFilters] = useState<DocumentFilters>(emptyDocumentFilters);
   const [warehouseFilter, setWarehouseFilter] = useState("");
   const [stock, setStock] = useState<StockSetup>(SIMPLE_STOCK);
@@ -56,24 +58,17 @@ export function DeliveryNotesPage() {
   // The invoice creations started from the page, run one after another.
   const invoiceQueue = useRef<Promise<void>>(Promise.resolve());
 
-  const applyStock = (setup: StockSetup) => {
+  const applyStock = useCallback((setup: StockSetup) => {
     setStock(setup);
     const proposed = proposedWarehouseId(setup);
     setExitWarehouse(proposed === null ? "" : String(proposed));
-  };
-
-  const load = useCallback(async () => {
-    try {
-      applyStock(await readStockSetup());
-      setRows(await listDeliveryNotes());
-    } catch (error) {
-      console.error("Failed to load delivery notes:", error);
-    }
   }, []);
 
-  useEffect(() => {
-    void load();
-  }, [load]);
+  const readNotes = useCallback(async () => {
+    applyStock(await readStockSetup());
+    return listDeliveryNotes();
+  }, [applyStock]);
+  const { value: rows, failure, reload: load } = useRead(readNotes, NO_NOTES, "delivery notes");
 
   const shown = useMemo(
     () =>
@@ -89,6 +84,7 @@ export function DeliveryNotesPage() {
       setCreatingOpen(true);
     } catch (error) {
       console.error("Failed to open BL modal:", error);
+      await showMessage(failureText(error, READ_FAILED), { kind: "error" });
     }
   };
 
@@ -109,7 +105,7 @@ export function DeliveryNotesPage() {
         await showMessage("succès de création de facture");
       } catch (error) {
         console.error("Failed to transform to invoice:", error);
-        await showMessage("Erreur lors de la création de la facture");
+        await showMessage(failureText(error, "Erreur lors de la création de la facture"));
       } finally {
         setBusy(row.id, false);
       }
@@ -178,14 +174,8 @@ export function DeliveryNotesPage() {
               </TableRow>
             </TableHeader>
             <TableBody>
-              {shown.length === 0 ? (
-                <TableRow>
-                  <TableCell colSpan={columns} className="text-center text-muted-foreground">
-                    Aucun bon de livraison trouvé
-                  </TableCell>
-                </TableRow>
-              ) : (
-                shown.map((row) => {
+              <ListTableRows colSpan={columns} failure={failure} onRetry={load} emptyText="Aucun bon de livraison trouvé">
+                {shown.map((row) => {
                   const actions = deliveryNoteRowActions(row, isAccessGranted, stock.advanced);
                   const busy = invoicing.has(row.id);
                   return (
@@ -235,11 +225,13 @@ export function DeliveryNotesPage() {
                       </TableActionsCell>
                     </TableRow>
                   );
-                })
-              )}
+                })}
+              </ListTableRows>
             </TableBody>
           </Table>
-          <p className="text-sm text-muted-foreground" data-testid="deliveries-count">{`${shown.length} bon(s) de livraison trouvé(s)`}</p>
+          {failure === null && (
+            <p className="text-sm text-muted-foreground" data-testid="deliveries-count">{`${shown.length} bon(s) de livraison trouvé(s)`}</p>
+          )}
         </CardContent>
       </Card>
 

@@ -7,6 +7,7 @@ import { Button, Input, Label, Table, TableBody, TableCell, TableHead, TableHead
 import { findQuotationByNumber, listQuotationLinesByArticle } from "../../services/quotations";
 import { findSalesOrderByNumber, getDeliveredQuantitiesForOrder, listSalesOrderLinesByArticle } from "../../services/salesOrders";
 import { allDelivered, sourceLinesOf, type SourceLine } from "./deliveryNoteRows";
+import { failureText } from "../../../host/failureText";
 
 export interface DeliverySource {
   sourceLabel: "BC" | "DEVIS";
@@ -73,7 +74,7 @@ export function DeliverySourcePanel({ search, onChange }: DeliverySourcePanelPro
       onChange((current) => ({ ...current, ...found }));
     } catch (error) {
       console.error("BL lookup error:", error);
-      onChange((current) => ({ ...current, ...nothing("Erreur lors de la recherche.") }));
+      onChange((current) => ({ ...current, ...nothing(failureText(error, "Erreur lors de la recherche.")) }));
     } finally {
       onChange((current) => ({ ...current, searching: false }));
     }

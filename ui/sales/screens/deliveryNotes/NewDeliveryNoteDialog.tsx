@@ -8,7 +8,7 @@ import { confirmAction } from "../../../host/confirmAction";
 import { message as showMessage } from "../../../host/dialog";
 import { Button, Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle, Label, NativeSelect, StickyDialogFooter } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
-import { failureText } from "../../../treasury/values";
+import { failureText } from "../../../host/failureText";
 import { checkStockShortfall, createDeliveryNote, createPartialDeliveryNote, type QuantityMap } from "../../services/deliveryNotes";
 import { ensureSalesOrderForQuotation } from "../../services/quotations";
 import { ClientChooser, editorTotals, LineEntryRow, lineInputs, LinesTable, TotalsBox, useEditorLines, type EditorClient } from "../common";

@@ -6,6 +6,8 @@ import { formatDate } from "../../../data/dates";
 import { formatAmount } from "../../../data/money";
 import { mergeClassNames } from "../../../kit/classNames";
 import { Button, Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle, Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../../kit";
+import { ReadFailure } from "../../../kit/readFailure";
+import { failureText, READ_FAILED } from "../../../host/failureText";
 import { paymentMethodLabel } from "../../../treasury/screens/payments/reglementFilters";
 import { loadInvoiceDetails, type InvoiceDetails } from "../../services/invoiceChanges";
 import { statusLabelOf } from "../common/statusBadge";
@@ -44,6 +46,8 @@ const Line = ({ label, children, className }: { label: string; children: ReactNo
 export function InvoiceDetailsDialog({ isOpen, onClose, invoiceId, onPaymentAdded }: InvoiceDetailsDialogProps) {
   const [details, setDetails] = useState<InvoiceDetails | null>(null);
   const [loading, setLoading] = useState(false);
+  // Why the details could not be read, shown in their place instead of a waiting text that never ends.
+  const [failure, setFailure] = useState<string | null>(null);
   const [paying, setPaying] = useState(false);
 
   const load = useCallback(async (id: number) => {
@@ -51,8 +55,10 @@ export function InvoiceDetailsDialog({ isOpen, onClose, invoiceId, onPaymentAdde
     try {
       const loaded = await loadInvoiceDetails(id);
       if (loaded) setDetails(loaded);
+      setFailure(null);
     } catch (error) {
       console.error("Error loading invoice details:", error);
+      setFailure(failureText(error, READ_FAILED));
     } finally {
       setLoading(false);
     }
@@ -72,7 +78,7 @@ export function InvoiceDetailsDialog({ isOpen, onClose, invoiceId, onPaymentAdde
         <DialogHeader>
           <DialogTitle className="flex items-center gap-2">
             <FileText aria-hidden="true" />
-            {invoice ? invoice.document_number : "Chargement..."}
+            {invoice ? invoice.document_number : failure !== null ? "Facture" : "Chargement..."}
           </DialogTitle>
           <DialogDescription asChild>
             <div className="flex items-center gap-2">
@@ -96,7 +102,9 @@ export function InvoiceDetailsDialog({ isOpen, onClose, invoiceId, onPaymentAdde
             </div>
           </DialogDescription>
         </DialogHeader>
-        {loading || !invoice || !details || !figures ? (
+        {failure !== null && invoiceId !== null ? (
+          <ReadFailure reason={failure} onRetry={() => load(invoiceId)} />
+        ) : loading || !invoice || !details || !figures ? (
           <p className="text-muted-foreground">Chargement...</p>
         ) : (
           <div className="space-y-5 text-sm">

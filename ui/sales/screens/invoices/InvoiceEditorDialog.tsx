@@ -26,7 +26,7 @@ import {
   TableRow,
 } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
-import { failureText } from "../../../treasury/values";
+import { failureText } from "../../../host/failureText";
 import { loadInvoiceForEdit, updateInvoice } from "../../services/invoiceChanges";
 import {
   createInvoiceFromDeliveryNotes,

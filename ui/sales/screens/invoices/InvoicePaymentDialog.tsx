@@ -7,7 +7,7 @@ import { toLocalIsoDate } from "../../../data/dates";
 import { exceeds, formatAmount, roundMoney, toMillimes } from "../../../data/money";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
-import { failureText } from "../../../treasury/values";
+import { failureText } from "../../../host/failureText";
 import { listBankAccounts, type BankAccount } from "../../../treasury/cash/bankAccounts";
 import { applyAdvanceToInvoice, getAvailableAdvanceBalance } from "../../../treasury/payments/advances";
 import { recordInvoicePayment } from "../../../treasury/payments/invoicePayments";
@@ -138,7 +138,7 @@ export function InvoicePaymentDialog(props: InvoicePaymentDialogProps) {
       onClose();
     } catch (failure) {
       console.error("Error saving payment:", failure);
-      setError("Erreur lors de l'enregistrement du paiement");
+      setError(failureText(failure, "Erreur lors de l'enregistrement du paiement"));
     } finally {
       setSaving(false);
     }

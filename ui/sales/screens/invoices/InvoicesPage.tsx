@@ -21,6 +21,7 @@ import {
   TableHeader,
   TableRow,
 } from "../../../kit";
+import { ListTableRows } from "../../../kit/readFailure";
 import { useListRows } from "../../../kit/useListRows";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { PrintPreviewButton } from "../../../printing/screens/PrintPreviewButton";
@@ -43,7 +44,7 @@ const restOf = (row: InvoiceRow) => roundMoney(row.total_amount - row.paid_amoun
 
 export function InvoicesPage() {
   const { isAccessGranted } = useAccess();
-  const { rows, reload: load, removeAfterConfirm } = useListRows(listInvoices, "invoices");
+  const { rows, failure, reload: load, removeAfterConfirm } = useListRows(listInvoices, "invoices");
   const [filters, setFilters] = useState<DocumentFilters>(emptyDocumentFilters);
   const [editorOpen, setEditorOpen] = useState(false);
   const [editId, setEditId] = useState<number | null>(null);
@@ -99,14 +100,8 @@ export function InvoicesPage() {
               </TableRow>
             </TableHeader>
             <TableBody>
-              {shown.length === 0 ? (
-                <TableRow>
-                  <TableCell colSpan={8} className="text-center text-muted-foreground">
-                    Aucune facture trouvée
-                  </TableCell>
-                </TableRow>
-              ) : (
-                shown.map((row) => (
+              <ListTableRows colSpan={8} failure={failure} onRetry={load} emptyText="Aucune facture trouvée">
+                {shown.map((row) => (
                   <TableRow key={row.id}>
                     <TableCell className="font-mono">
                       <span className="inline-flex items-center gap-1">
@@ -144,18 +139,20 @@ export function InvoicesPage() {
                       )}
                     </TableActionsCell>
                   </TableRow>
-                ))
-              )}
+                ))}
+              </ListTableRows>
             </TableBody>
           </Table>
-          <div className="flex justify-between text-sm" data-testid="invoices-footer">
-            <span>{`${shown.length} facture(s) trouvée(s)`}</span>
-            <span className="flex gap-4 font-medium">
-              <span>{`Total: ${formatAmount(sumAmounts(shown, (row) => row.total_amount))}`}</span>
-              <span className="text-green-700">{`Payé: ${formatAmount(sumAmounts(shown, (row) => row.paid_amount))}`}</span>
-              <span className="text-red-600">{`Reste: ${formatAmount(sumAmounts(shown, restOf))}`}</span>
-            </span>
-          </div>
+          {failure === null && (
+            <div className="flex justify-between text-sm" data-testid="invoices-footer">
+              <span>{`${shown.length} facture(s) trouvée(s)`}</span>
+              <span className="flex gap-4 font-medium">
+                <span>{`Total: ${formatAmount(sumAmounts(shown, (row) => row.total_amount))}`}</span>
+                <span className="text-green-700">{`Payé: ${formatAmount(sumAmounts(shown, (row) => row.paid_amount))}`}</span>
+                <span className="text-red-600">{`Reste: ${formatAmount(sumAmounts(shown, restOf))}`}</span>
+              </span>
+            </div>
+          )}
         </CardContent>
       </Card>
 

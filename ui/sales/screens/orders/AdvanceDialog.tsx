@@ -11,6 +11,7 @@ import { IncomingPaymentFields } from "../../../treasury/screens/payments/Incomi
 import { emptyIncomingPayment, type IncomingPaymentValue } from "../../../treasury/screens/payments/incomingPayment";
 import type { SalesOrderListRow } from "../../services/salesOrders";
 import { advanceRefusal } from "./salesOrderRows";
+import { failureText } from "../../../host/failureText";
 
 export interface AdvanceDialogProps {
   target: SalesOrderListRow | null;
@@ -65,7 +66,7 @@ export function AdvanceDialog({ target, onClose, onSaved }: AdvanceDialogProps) 
       await onSaved();
     } catch (failure) {
       console.error("Error saving avance:", failure);
-      setError("Erreur lors de l'enregistrement de l'avance");
+      setError(failureText(failure, "Erreur lors de l'enregistrement de l'avance"));
     } finally {
       setSaving(false);
     }

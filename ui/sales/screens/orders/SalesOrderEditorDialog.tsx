@@ -6,7 +6,7 @@ import { toLocalIsoDate } from "../../../data/dates";
 import { message as showMessage } from "../../../host/dialog";
 import { Button, Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle, Input, Label, StickyDialogFooter } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
-import { failureText } from "../../../treasury/values";
+import { failureText } from "../../../host/failureText";
 import { findQuotationForOrder } from "../../services/quotations";
 import { createSalesOrder, loadSalesOrderForEdit, updateSalesOrder } from "../../services/salesOrders";
 import { TIMBRE_FISCAL_AMOUNT } from "../../services/totals";
@@ -126,7 +126,7 @@ export function SalesOrderEditorDialog({ isOpen, editId, onClose, onSave }: Sale
       setLookup((current) => ({ ...current, found: { id: quotation.id, number: quotation.document_number } }));
     } catch (error) {
       console.error("Lookup error:", error);
-      setLookup((current) => ({ ...current, message: "Erreur lors de la recherche." }));
+      setLookup((current) => ({ ...current, message: failureText(error, "Erreur lors de la recherche.") }));
     } finally {
       setSearching(false);
     }

@@ -24,6 +24,7 @@ import {
   TableHeader,
   TableRow,
 } from "../../../kit";
+import { ListTableRows } from "../../../kit/readFailure";
 import { useListRows } from "../../../kit/useListRows";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { PrintPreviewButton } from "../../../printing/screens/PrintPreviewButton";
@@ -34,10 +35,11 @@ import { DocumentFilterBar, emptyDocumentFilters, filterDocuments, StatusBadge, 
 import { AdvanceDialog } from "./AdvanceDialog";
 import { SalesOrderEditorDialog } from "./SalesOrderEditorDialog";
 import { SALES_ORDER_STATUS_FILTERS, SALES_ORDER_STATUS_LABELS, salesOrderRowActions, stockShortfallQuestion } from "./salesOrderRows";
+import { failureText } from "../../../host/failureText";
 
 export function SalesOrdersPage() {
   const { isAccessGranted } = useAccess();
-  const { rows, reload: load, removeAfterConfirm } = useListRows(listSalesOrders, "sales orders");
+  const { rows, failure, reload: load, removeAfterConfirm } = useListRows(listSalesOrders, "sales orders");
   const [filters, setFilters] = useState<DocumentFilters>(emptyDocumentFilters);
   const [editor, setEditor] = useState<{ open: boolean; id?: number }>({ open: false });
   const [previewId, setPreviewId] = useState<number | null>(null);
@@ -64,7 +66,7 @@ export function SalesOrdersPage() {
       await load();
     } catch (error) {
       console.error("Failed to confirm order:", error);
-      await showMessage("Erreur lors de la confirmation");
+      await showMessage(failureText(error, "Erreur lors de la confirmation"));
     }
   };
 
@@ -75,7 +77,7 @@ export function SalesOrdersPage() {
       await load();
     } catch (error) {
       console.error("Failed to cancel order:", error);
-      await showMessage("Erreur lors de l'annulation");
+      await showMessage(failureText(error, "Erreur lors de l'annulation"));
     }
   };
 
@@ -99,7 +101,7 @@ export function SalesOrdersPage() {
       await showMessage("Bon de livraison créé avec succès");
     } catch (error) {
       console.error("Failed to transform order:", error);
-      await showMessage("Erreur lors de la création du bon de livraison");
+      await showMessage(failureText(error, "Erreur lors de la création du bon de livraison"));
     } finally {
       deliveringRef.current = false;
       setDelivering(null);
@@ -136,14 +138,8 @@ export function SalesOrdersPage() {
               </TableRow>
             </TableHeader>
             <TableBody>
-              {shown.length === 0 ? (
-                <TableRow>
-                  <TableCell colSpan={7} className="text-center text-muted-foreground">
-                    Aucune commande trouvée
-                  </TableCell>
-                </TableRow>
-              ) : (
-                shown.map((row) => {
+              <ListTableRows colSpan={7} failure={failure} onRetry={load} emptyText="Aucune commande trouvée">
+                {shown.map((row) => {
                   const actions = salesOrderRowActions(row, isAccessGranted);
                   return (
                     <TableRow key={row.id}>
@@ -205,14 +201,16 @@ export function SalesOrdersPage() {
                       </TableActionsCell>
                     </TableRow>
                   );
-                })
-              )}
+                })}
+              </ListTableRows>
             </TableBody>
           </Table>
-          <div className="flex justify-between text-sm" data-testid="orders-footer">
-            <span>{`${shown.length} commande(s) trouvée(s)`}</span>
-            <span className="font-medium">{`Total: ${formatAmount(total)}`}</span>
-          </div>
+          {failure === null && (
+            <div className="flex justify-between text-sm" data-testid="orders-footer">
+              <span>{`${shown.length} commande(s) trouvée(s)`}</span>
+              <span className="font-medium">{`Total: ${formatAmount(total)}`}</span>
+            </div>
+          )}
         </CardContent>
       </Card>
 

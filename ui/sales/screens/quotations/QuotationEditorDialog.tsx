@@ -6,7 +6,7 @@ import { toLocalIsoDate } from "../../../data/dates";
 import { message as showMessage } from "../../../host/dialog";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label, StickyDialogFooter } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
-import { failureText } from "../../../treasury/values";
+import { failureText } from "../../../host/failureText";
 import { convertQuotationToSalesOrder, createQuotation, loadQuotationForEdit, updateQuotation } from "../../services/quotations";
 import { generateDocumentNumber } from "../../services/salesNumbers";
 import { TIMBRE_FISCAL_AMOUNT } from "../../services/totals";
@@ -136,7 +136,7 @@ export function QuotationEditorDialog({ isOpen, editId, onClose, onSave }: Quota
       setConverted(true);
     } catch (error) {
       console.error("Error converting quotation:", error);
-      await showMessage("Erreur lors de la conversion en bon de commande");
+      await showMessage(failureText(error, "Erreur lors de la conversion en bon de commande"));
     } finally {
       setConverting(false);
     }

@@ -1,11 +1,11 @@
 // The quotations page: every quotation with search, status and date filters, and per row the
 // conversion into a sales order, the rejection, editing, deletion and the print preview.
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useMemo, useState } from "react";
 import { ArrowRight, CircleX, FileText, Pencil, Plus, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
 import { message as showMessage } from "../../../host/dialog";
-import { failureText } from "../../../treasury/values";
+import { failureText } from "../../../host/failureText";
 import { confirmAction } from "../../../host/confirmAction";
 import {
   Button,
@@ -23,6 +23,8 @@ import {
   TableHeader,
   TableRow,
 } from "../../../kit";
+import { ListTableRows } from "../../../kit/readFailure";
+import { useRead } from "../../../kit/useRead";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { PrintPreviewButton } from "../../../printing/screens/PrintPreviewButton";
 import {
@@ -37,28 +39,23 @@ import { QUOTATION_STATUS_FILTERS, QUOTATION_STATUS_LABELS, quotationRowActions 
 
 type QuotationRow = Record<string, unknown> & { id: number; document_number: string; status: string; total_amount: number };
 
+const NO_QUOTATIONS = { rows: [] as QuotationRow[], orderedIds: new Set<number>() };
+
+const loadQuotationRows = async () => {
+  const { rows, orderedIds } = await loadQuotationsForPage();
+  return { rows: rows as QuotationRow[], orderedIds };
+};
 
 export function QuotationsPage() {
   const { isAccessGranted } = useAccess();
-  const [rows, setRows] = useState<QuotationRow[]>([]);
-  const [ordered, setOrdered] = useState<Set<number>>(new Set());
+  const {
+    value: { rows, orderedIds: ordered },
+    failure,
+    reload: load,
+  } = useRead(loadQuotationRows, NO_QUOTATIONS, "quotations");
   const [filters, setFilters] = useState<DocumentFilters>(emptyDocumentFilters);
   const [editor, setEditor] = useState<{ open: boolean; id?: number }>({ open: false });
   const [previewId, setPreviewId] = useState<number | null>(null);
-
-  const load = useCallback(async () => {
-    try {
-      const { rows: list, orderedIds } = await loadQuotationsForPage();
-      setRows(list as QuotationRow[]);
-      setOrdered(orderedIds);
-    } catch (error) {
-      console.error("Failed to load quotations:", error);
-    }
-  }, []);
-
-  useEffect(() => {
-    void load();
-  }, [load]);
 
   const shown = useMemo(
     () =>
@@ -85,7 +82,7 @@ export function QuotationsPage() {
       await load();
     } catch (error) {
       console.error("Failed to reject quotation:", error);
-      await showMessage("Erreur lors du rejet du devis");
+      await showMessage(failureText(error, "Erreur lors du rejet du devis"));
     }
   };
 
@@ -96,7 +93,7 @@ export function QuotationsPage() {
       await load();
     } catch (error) {
       console.error("Failed to delete quotation:", error);
-      await showMessage("Erreur lors de la suppression du devis");
+      await showMessage(failureText(error, "Erreur lors de la suppression du devis"));
     }
   };
 
@@ -129,14 +126,8 @@ export function QuotationsPage() {
               </TableRow>
             </TableHeader>
             <TableBody>
-              {shown.length === 0 ? (
-                <TableRow>
-                  <TableCell colSpan={6} className="text-center text-muted-foreground">
-                    Aucun devis trouvé
-                  </TableCell>
-                </TableRow>
-              ) : (
-                shown.map((row) => {
+              <ListTableRows colSpan={6} failure={failure} onRetry={load} emptyText="Aucun devis trouvé">
+                {shown.map((row) => {
                   const actions = quotationRowActions(row.status, ordered.has(row.id), isAccessGranted);
                   return (
                     <TableRow key={row.id}>
@@ -177,14 +168,16 @@ export function QuotationsPage() {
                       </TableActionsCell>
                     </TableRow>
                   );
-                })
-              )}
+                })}
+              </ListTableRows>
             </TableBody>
           </Table>
-          <div className="flex justify-between text-sm" data-testid="quotations-footer">
-            <span>{`${shown.length} devis trouvé(s)`}</span>
-            <span className="font-medium">{`Total: ${total.toFixed(3)} TND`}</span>
-          </div>
+          {failure === null && (
+            <div className="flex justify-between text-sm" data-testid="quotations-footer">
+              <span>{`${shown.length} devis trouvé(s)`}</span>
+              <span className="font-medium">{`Total: ${total.toFixed(3)} TND`}</span>
+            </div>
+          )}
         </CardContent>
       </Card>
 

@@ -18,6 +18,7 @@ import {
   type BankAccount,
   type BankAccountType,
 } from "../../../treasury/cash/bankAccounts";
+import { failureText } from "../../../host/failureText";
 
 export interface BankAccountDialogProps {
   // The account changed, or null for a new one.
@@ -77,7 +78,7 @@ export function BankAccountDialog({ account, onClose, onSaved }: BankAccountDial
       else await createBankAccount(input);
       onSaved();
     } catch (failure) {
-      setError(failure instanceof Error && failure.message ? failure.message : "Erreur");
+      setError(failureText(failure, "Erreur"));
     } finally {
       setSaving(false);
     }

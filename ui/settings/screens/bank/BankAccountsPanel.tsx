@@ -1,6 +1,6 @@
 // "Comptes bancaires": every account with its current balance; adding is open to everyone, changing
 // and deleting only with the modification access.
-import { useCallback, useEffect, useState } from "react";
+import { useState } from "react";
 import { Landmark, Pencil, Plus, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { confirmAction } from "../../../host/confirmAction";
@@ -17,37 +17,39 @@ import {
   TableHeader,
   TableRow,
 } from "../../../kit";
+import { ListTableRows } from "../../../kit/readFailure";
+import { useRead } from "../../../kit/useRead";
 import { listBankAccountBalances } from "../../../treasury/cash/balances";
 import { deleteBankAccount, listBankAccounts, type BankAccount } from "../../../treasury/cash/bankAccounts";
 import { SettingsSection } from "../SettingsSection";
 import { BankAccountDialog } from "./BankAccountDialog";
+import { failureText } from "../../../host/failureText";
 
 type Editing = { account: BankAccount | null } | null;
 
+const NO_ACCOUNTS = { accounts: [] as BankAccount[], balances: new Map<number, number>() };
+
+async function readAccounts() {
+  const accounts = await listBankAccounts();
+  const balances = new Map((await listBankAccountBalances()).map((row) => [row.id, row.balance]));
+  return { accounts, balances };
+}
+
 export function BankAccountsPanel() {
   const { isAccessGranted } = useAccess();
-  const [accounts, setAccounts] = useState<BankAccount[]>([]);
-  const [balances, setBalances] = useState<Map<number, number>>(new Map());
+  const {
+    value: { accounts, balances },
+    failure,
+    reload,
+  } = useRead(readAccounts, NO_ACCOUNTS, "the bank accounts");
   const [editing, setEditing] = useState<Editing>(null);
-
-  const reload = useCallback(async () => {
-    try {
-      setAccounts(await listBankAccounts());
-      setBalances(new Map((await listBankAccountBalances()).map((row) => [row.id, row.balance])));
-    } catch (error) {
-      console.error("Failed to load the bank accounts:", error);
-    }
-  }, []);
-  useEffect(() => {
-    void reload();
-  }, [reload]);
 
   const remove = async (account: BankAccount) => {
     if (!(await confirmAction(`Supprimer le compte « ${account.account_name} » ?`))) return;
     try {
       await deleteBankAccount(account.id);
     } catch (error) {
-      await showMessage(error instanceof Error && error.message ? error.message : "Erreur");
+      await showMessage(failureText(error, "Erreur"));
     }
     await reload();
   };
@@ -77,14 +79,8 @@ export function BankAccountsPanel() {
           </TableRow>
         </TableHeader>
         <TableBody>
-          {accounts.length === 0 ? (
-            <TableRow>
-              <TableCell colSpan={8} className="text-center text-muted-foreground">
-                Aucun compte enregistré
-              </TableCell>
-            </TableRow>
-          ) : (
-            accounts.map((account) => (
+          <ListTableRows colSpan={8} failure={failure} onRetry={reload} emptyText="Aucun compte enregistré">
+            {accounts.map((account) => (
               <TableRow key={account.id} data-testid="bank-account-row">
                 <TableCell className="font-medium">{account.account_name}</TableCell>
                 <TableCell>{account.bank_name}</TableCell>
@@ -114,8 +110,8 @@ export function BankAccountsPanel() {
                   ) : null}
                 </TableActionsCell>
               </TableRow>
-            ))
-          )}
+            ))}
+          </ListTableRows>
         </TableBody>
       </Table>
       {editing ? (

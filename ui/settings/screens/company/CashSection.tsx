@@ -1,11 +1,13 @@
 // "Caisse": the opening balance of the cash box, and the balance read at mount and after each save.
 import { Wallet } from "lucide-react";
 import { Input, Label } from "../../../kit";
+import { ReadFailure } from "../../../kit/readFailure";
+import type { Read } from "../../../kit/useRead";
 import { SettingsSection } from "../SettingsSection";
 
 export interface CashSectionProps {
   startingBalance: string;
-  balance: number;
+  balance: Read<number>;
   onChange: (value: string) => void;
 }
 
@@ -25,9 +27,13 @@ export function CashSection({ startingBalance, balance, onChange }: CashSectionP
         />
         <p className="text-xs text-muted-foreground">Solde d'ouverture utilisé comme base des calculs de caisse.</p>
       </div>
-      <p className="text-sm" data-testid="caisse-balance">
-        Solde caisse actuel: {balance.toFixed(3)} TND
-      </p>
+      {balance.failure !== null ? (
+        <ReadFailure reason={balance.failure} onRetry={balance.reload} className="items-start" />
+      ) : (
+        <p className="text-sm" data-testid="caisse-balance">
+          Solde caisse actuel: {balance.value.toFixed(3)} TND
+        </p>
+      )}
     </SettingsSection>
   );
 }

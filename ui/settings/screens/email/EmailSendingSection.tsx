@@ -9,7 +9,6 @@ import {
   emailSavePassword,
   emailSendTest,
   emailSetup,
-  errorText,
   GOOGLE_SMTP_HOST,
   portFromText,
   securityOf,
@@ -18,6 +17,7 @@ import {
 } from "../../services/emailAccount";
 import { SettingsSection } from "../SettingsSection";
 import { useSenderAccount } from "./useSenderAccount";
+import { failureText } from "../../../host/failureText";
 
 type EmailAction = "save" | "test" | "delete" | "";
 
@@ -58,7 +58,7 @@ export function EmailSendingSection({ address, companyName, loaded }: EmailSendi
     try {
       setFeedback(await body());
     } catch (error) {
-      const text = errorText(error);
+      const text = failureText(error, "Erreur inconnue.");
       setFeedback({ ok: false, text });
       if (name === "save" && text.includes("options avancées")) setAdvanced(true);
     } finally {

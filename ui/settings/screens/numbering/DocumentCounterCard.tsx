@@ -3,8 +3,9 @@ import { useEffect, useRef, useState } from "react";
 import { AlertTriangle, Check } from "lucide-react";
 import type { DocumentCounterInfo } from "../../../data/counters";
 import { Button, Input, Label } from "../../../kit";
-import { failureMessage, type SaveStatus } from "../SettingsSection";
+import { type SaveStatus } from "../SettingsSection";
 import { enteredNumber, fiveDigits, isChanged, previewNumber, validationMessage } from "./counterInput";
+import { failureText } from "../../../host/failureText";
 
 export type CounterAccent = "slate" | "blue" | "violet" | "amber" | "emerald";
 
@@ -63,7 +64,7 @@ export function DocumentCounterCard({ title, badgeLabel, prefix, accent, info, o
       setSavedNumber(entered);
       settle("success", "Numéro enregistré.", 2500);
     } catch (error) {
-      settle("error", failureMessage(error, "Erreur lors de l'enregistrement."), 4000);
+      settle("error", failureText(error, "Erreur lors de l'enregistrement."), 4000);
     }
   };
 

@@ -4,7 +4,8 @@ import { useState } from "react";
 import { Check, KeyRound } from "lucide-react";
 import { changeAccessPassword, changeAppPassword } from "../../../access";
 import { Button, Input, Label } from "../../../kit";
-import { failureMessage, SettingsSection } from "../SettingsSection";
+import { SettingsSection } from "../SettingsSection";
+import { failureText } from "../../../host/failureText";
 
 interface FormSpec {
   id: string;
@@ -46,7 +47,7 @@ function PasswordForm({ form }: { form: FormSpec }) {
       setFeedback({ type: "success", message: form.success });
       setTexts({ old: "", next: "", confirmation: "" });
     } catch (error) {
-      setFeedback({ type: "error", message: failureMessage(error, "Erreur lors du changement de mot de passe.") });
+      setFeedback({ type: "error", message: failureText(error, "Erreur lors du changement de mot de passe.") });
     } finally {
       setSaving(false);
     }

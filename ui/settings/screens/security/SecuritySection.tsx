@@ -9,8 +9,9 @@ import {
   verifyAccessPassword,
   verifyAppPassword,
 } from "../../../access";
-import { failureMessage, SettingsSection } from "../SettingsSection";
+import { SettingsSection } from "../SettingsSection";
 import { ProtectionConfirmDialog, type ProtectionKind } from "./ProtectionConfirmDialog";
+import { failureText } from "../../../host/failureText";
 
 export type ProtectionFlags = Record<ProtectionKind, boolean>;
 
@@ -80,7 +81,7 @@ export function SecuritySection({ flags, onFlagChange }: SecuritySectionProps) {
       await store(kind, wanted);
       setPending(null);
     } catch (error) {
-      setPending({ ...pending, verifying: false, error: failureMessage(error, "Erreur inattendue.") });
+      setPending({ ...pending, verifying: false, error: failureText(error, "Erreur inattendue.") });
     }
   };
 

@@ -3,6 +3,7 @@ import { formatAmount } from "../../../data/money";
 import { message as showMessage } from "../../../host/dialog";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../../../kit";
 import { deleteExpense, expenseDisplayFieldsOf, expenseDisplayLabel, type ExpenseListRow } from "../../expenses/expenses";
+import { failureText } from "../../../host/failureText";
 
 export function ExpenseDeleteDialog({ row, onClose, onDeleted }: { row: ExpenseListRow | null; onClose: () => void; onDeleted: () => void }) {
   const [deleting, setDeleting] = useState(false);
@@ -15,7 +16,7 @@ export function ExpenseDeleteDialog({ row, onClose, onDeleted }: { row: ExpenseL
       onDeleted();
     } catch (failure) {
       console.error("Error deleting expense:", failure);
-      await showMessage("Erreur lors de la suppression.");
+      await showMessage(failureText(failure, "Erreur lors de la suppression."));
     } finally {
       setDeleting(false);
     }

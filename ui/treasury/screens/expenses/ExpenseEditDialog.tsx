@@ -11,7 +11,6 @@ import {
   updateExpense,
   type ExpenseListRow,
 } from "../../expenses/expenses";
-import { messageOr } from "../payments/messages";
 import {
   editExpenseForm,
   editExpenseRefusal,
@@ -20,6 +19,7 @@ import {
   typedNumber,
   type EditExpenseForm,
 } from "./expenseForms";
+import { failureText } from "../../../host/failureText";
 
 function ReadOnly({ id, label, value }: { id: string; label: string; value: string }) {
   return (
@@ -57,7 +57,7 @@ export function ExpenseEditDialog({ row, onClose, onSaved }: { row: ExpenseListR
       onSaved();
     } catch (failure) {
       console.error("Error updating expense:", failure);
-      await showMessage(messageOr(failure, "Erreur lors de la modification."));
+      await showMessage(failureText(failure, "Erreur lors de la modification."));
     } finally {
       setSaving(false);
     }

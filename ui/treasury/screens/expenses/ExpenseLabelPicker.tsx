@@ -24,7 +24,7 @@ import {
   renameExpenseLabel,
   type ExpenseLabel,
 } from "../../expenses/expenseLabels";
-import { messageOr } from "../payments/messages";
+import { failureText } from "../../../host/failureText";
 
 export interface ExpenseLabelPickerProps {
   isOpen: boolean;
@@ -98,7 +98,7 @@ export function ExpenseLabelPicker({ isOpen, onClose, onSelect, onLibelleRenamed
       await reload();
       onLibelleRenamed?.();
     } catch (failure) {
-      setEditing({ ...editing, saving: false, error: messageOr(failure, "Erreur lors de la sauvegarde.") });
+      setEditing({ ...editing, saving: false, error: failureText(failure, "Erreur lors de la sauvegarde.") });
     }
   };
 

@@ -5,7 +5,7 @@ import { Label } from "../../../kit";
 import { listExpenseLabelChoices } from "../../expenses/expenseLabels";
 import { depenseKindLabels, listExpensesForExport, type DepenseKind } from "../../expenses/expenses";
 import { exportExpensesToExcel } from "../../expenses/expenseWorkbook";
-import { failureText } from "../../values";
+import { failureText } from "../../../host/failureText";
 import { ExportPeriodDialog } from "../ExportPeriodDialog";
 
 export interface ExpensesExportDialogProps {

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useMemo, useState } from "react";
 import { FileSpreadsheet, Pencil, Plus, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
@@ -19,6 +19,8 @@ import {
   TableRow,
 } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { ListTableRows } from "../../../kit/readFailure";
+import { useRead } from "../../../kit/useRead";
 import { listExpenseLabelChoices } from "../../expenses/expenseLabels";
 import {
   depenseCompteLabel,
@@ -36,49 +38,40 @@ import { NewExpenseDialog } from "./NewExpenseDialog";
 
 const COLUMN_COUNT = 7;
 
+const NO_EXPENSES = { rows: [] as ExpenseListRow[], labelChoices: [] as string[] };
+
 // Every expense of the system, filtered by period and label, with count and total; new manual
 // expenses; with access, changes and deletions; and the export to Excel.
 export function ExpensesPage() {
   const { isAccessGranted } = useAccess();
-  const [rows, setRows] = useState<ExpenseListRow[]>([]);
-  const [loading, setLoading] = useState(true);
   const [dateFrom, setDateFrom] = useState("");
   const [dateTo, setDateTo] = useState("");
   const [search, setSearch] = useState("");
-  const [labelChoices, setLabelChoices] = useState<string[]>([]);
   const [newOpen, setNewOpen] = useState(false);
   const [exportOpen, setExportOpen] = useState(false);
   const [editing, setEditing] = useState<ExpenseListRow | null>(null);
   const [deleting, setDeleting] = useState<ExpenseListRow | null>(null);
-  // Loads overlap while the label search is typed: only the latest one may show its answer.
-  const latestLoad = useRef(0);
 
-  const load = useCallback(async () => {
-    const ticket = ++latestLoad.current;
-    const current = () => ticket === latestLoad.current;
-    setLoading(true);
-    try {
-      const found = await listExpenses({
-        dateFrom: dateFrom || undefined,
-        dateTo: dateTo || undefined,
-        libelleSearch: search.trim() || undefined,
-      });
-      if (current()) setRows(found);
-    } catch (failure) {
-      console.error("Error loading expenses:", failure);
-    }
-    try {
-      const choices = await listExpenseLabelChoices();
-      if (current()) setLabelChoices(choices);
-    } catch (failure) {
+  const readExpenses = useCallback(async () => {
+    const rows = await listExpenses({
+      dateFrom: dateFrom || undefined,
+      dateTo: dateTo || undefined,
+      libelleSearch: search.trim() || undefined,
+    });
+    // Only the suggestions of the label field: the list is shown without them.
+    const labelChoices = await listExpenseLabelChoices().catch((failure: unknown) => {
       console.error("Error loading expense label choices:", failure);
-    }
-    if (current()) setLoading(false);
+      return [];
+    });
+    return { rows, labelChoices };
   }, [dateFrom, dateTo, search]);
-
-  useEffect(() => {
-    void load();
-  }, [load]);
+  // Loads overlap while the label search is typed: only the latest one shows its answer.
+  const {
+    value: { rows, labelChoices },
+    failure,
+    loading,
+    reload: load,
+  } = useRead(readExpenses, NO_EXPENSES, "expenses");
 
   const total = useMemo(() => roundMoney(rows.reduce((sum, row) => sum + roundMoney(row.montant_ttc), 0)), [rows]);
 
@@ -152,14 +145,15 @@ export function ExpensesPage() {
               </TableRow>
             </TableHeader>
             <TableBody>
-              {loading || rows.length === 0 ? (
-                <TableRow>
-                  <TableCell colSpan={COLUMN_COUNT} className="text-center text-muted-foreground">
-                    {loading ? "Chargement…" : "Aucune dépense"}
-                  </TableCell>
-                </TableRow>
-              ) : (
-                rows.map((row) => {
+              <ListTableRows
+                colSpan={COLUMN_COUNT}
+                failure={failure}
+                onRetry={load}
+                loading={loading}
+                loadingText="Chargement…"
+                emptyText="Aucune dépense"
+              >
+                {rows.map((row) => {
                   const fields = expenseDisplayFieldsOf(row);
                   return (
                     <TableRow key={row.id}>
@@ -183,14 +177,16 @@ export function ExpensesPage() {
                       </TableCell>
                     </TableRow>
                   );
-                })
-              )}
+                })}
+              </ListTableRows>
             </TableBody>
           </Table>
-          <div className="flex justify-between text-sm" data-testid="expenses-footer">
-            <span>{`${rows.length} dépense(s)`}</span>
-            <span className="font-medium">{`Total : ${formatAmount(total)}`}</span>
-          </div>
+          {failure === null && (
+            <div className="flex justify-between text-sm" data-testid="expenses-footer">
+              <span>{`${rows.length} dépense(s)`}</span>
+              <span className="font-medium">{`Total : ${formatAmount(total)}`}</span>
+            </div>
+          )}
         </CardContent>
       </Card>
 

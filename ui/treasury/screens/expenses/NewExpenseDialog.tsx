@@ -15,6 +15,7 @@ import {
   type NewExpenseForm,
   type OutgoingPaymentValue,
 } from "./expenseForms";
+import { failureText } from "../../../host/failureText";
 
 export interface NewExpenseDialogProps {
   open: boolean;
@@ -67,7 +68,7 @@ export function NewExpenseDialog({ open, onClose, onSaved, onLibelleRenamed }: N
       onSaved();
     } catch (failure) {
       console.error("Error creating expense:", failure);
-      await showMessage("Erreur lors de l'enregistrement.");
+      await showMessage(failureText(failure, "Erreur lors de l'enregistrement."));
     } finally {
       savingNow.current = false;
       setSaving(false);

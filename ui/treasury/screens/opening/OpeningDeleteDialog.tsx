@@ -5,6 +5,7 @@ import { formatDate } from "../../../data/dates";
 import { message as showMessage } from "../../../host/dialog";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../../../kit";
 import type { OpeningEngagementRow, OpeningInstrumentRow } from "../../opening/openingSituation";
+import { failureText } from "../../../host/failureText";
 
 export type OpeningKind = "portefeuille" | "engagement";
 
@@ -27,7 +28,7 @@ export function OpeningDeleteDialog({
     try {
       await onDelete();
     } catch (failure) {
-      await showMessage(failure instanceof Error && failure.message ? failure.message : "Erreur lors de la suppression.");
+      await showMessage(failureText(failure, "Erreur lors de la suppression."));
     } finally {
       setDeleting(false);
     }

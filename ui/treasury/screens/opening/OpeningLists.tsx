@@ -19,6 +19,7 @@ import {
   TableHeader,
   TableRow,
 } from "../../../kit";
+import { ReadFailure } from "../../../kit/readFailure";
 import type { InstrumentType } from "../../instruments/instruments";
 import type { OpeningEngagementRow, OpeningInstrumentRow } from "../../opening/openingSituation";
 import { OpeningStatusBadge } from "./OpeningStatusBadge";
@@ -35,6 +36,9 @@ const TYPE_FILTERS: { value: TypeFilter; label: string }[] = [
 interface ListProps<Row> {
   rows: Row[];
   loading: boolean;
+  /** Why the rows could not be read, shown in their place; null once they were. */
+  failure: string | null;
+  onRetry: () => unknown;
   canChange: boolean;
   onEdit: (row: Row) => void;
   onDelete: (row: Row) => void;
@@ -52,7 +56,8 @@ interface ListShape<Row> {
 
 type OpeningRow = OpeningInstrumentRow | OpeningEngagementRow;
 
-function OpeningList<Row extends OpeningRow>({ rows, loading, canChange, onEdit, onDelete, shape }: ListProps<Row> & { shape: ListShape<Row> }) {
+function OpeningList<Row extends OpeningRow>(props: ListProps<Row> & { shape: ListShape<Row> }) {
+  const { rows, loading, failure, onRetry, canChange, onEdit, onDelete, shape } = props;
   const [type, setType] = useState<TypeFilter>("all");
   const [text, setText] = useState("");
   const shown = useMemo(
@@ -64,7 +69,7 @@ function OpeningList<Row extends OpeningRow>({ rows, loading, canChange, onEdit,
     <div className="space-y-3">
       <div className="flex flex-wrap items-center gap-3">
         <h3 className="font-semibold">{shape.title}</h3>
-        <Badge variant="secondary">{countText(shown.length)}</Badge>
+        {failure === null && <Badge variant="secondary">{countText(shown.length)}</Badge>}
         <div className="ml-auto flex rounded-md bg-muted p-1" role="group" aria-label="Type">
           {TYPE_FILTERS.map((filter) => (
             <button
@@ -98,7 +103,13 @@ function OpeningList<Row extends OpeningRow>({ rows, loading, canChange, onEdit,
           </TableRow>
         </TableHeader>
         <TableBody>
-          {loading ? (
+          {failure !== null ? (
+            <TableRow>
+              <TableCell colSpan={columns}>
+                <ReadFailure reason={failure} onRetry={onRetry} />
+              </TableCell>
+            </TableRow>
+          ) : loading ? (
             <TableRow>
               <TableCell colSpan={columns} className="text-center text-muted-foreground">
                 Chargement des opérations…

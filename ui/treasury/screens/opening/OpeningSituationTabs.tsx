@@ -1,9 +1,10 @@
 // The two kinds of opening item, each behind a tab holding its recording form and its list, with
 // the change and delete dialogs.
-import { useCallback, useEffect, useState } from "react";
+import { useEffect, useState } from "react";
 import { ChevronDown, ChevronUp, Landmark, Wallet, type LucideIcon } from "lucide-react";
 import { useAccess } from "../../../access";
 import { mergeClassNames } from "../../../kit/classNames";
+import { useRead } from "../../../kit/useRead";
 import { Badge, Card, CardContent, CardHeader, CardTitle, Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "../../../kit";
 import { listBankAccounts, type BankAccount } from "../../cash/bankAccounts";
 import {
@@ -19,21 +20,8 @@ import { OpeningDeleteDialog, type OpeningKind } from "./OpeningDeleteDialog";
 import { OpeningInstrumentForm } from "./OpeningInstrumentForm";
 import { BankEngagementList, OpeningInstrumentList } from "./OpeningLists";
 
-// Rows of one list, loaded on demand; a failed load keeps what was shown.
-function useOpeningRows<T>(load: () => Promise<T[]>, failureLog: string) {
-  const [rows, setRows] = useState<T[]>([]);
-  const [loading, setLoading] = useState(true);
-  const reload = useCallback(async () => {
-    try {
-      setRows(await load());
-    } catch (failure) {
-      console.error(failureLog, failure);
-    } finally {
-      setLoading(false);
-    }
-  }, [load, failureLog]);
-  return { rows, loading, reload };
-}
+const NO_INSTRUMENTS: OpeningInstrumentRow[] = [];
+const NO_ENGAGEMENTS: OpeningEngagementRow[] = [];
 
 function TabButton({
   icon: Icon,
@@ -48,7 +36,7 @@ function TabButton({
   tone: string;
   title: string;
   subtitle: string;
-  count: number;
+  count: number | null;
   open: boolean;
   onClick: () => void;
 }) {
@@ -66,7 +54,7 @@ function TabButton({
       <span className="flex-1">
         <span className="flex items-center gap-2 font-semibold">
           {title}
-          <Badge variant="secondary">{count}</Badge>
+          {count !== null && <Badge variant="secondary">{count}</Badge>}
         </span>
         <span className="block text-sm text-muted-foreground">{subtitle}</span>
       </span>
@@ -81,8 +69,8 @@ export function OpeningSituationTabs() {
   const { isAccessGranted } = useAccess();
   const [tab, setTab] = useState<OpeningKind | null>("portefeuille");
   const [accounts, setAccounts] = useState<BankAccount[]>([]);
-  const instruments = useOpeningRows(listOpeningInstruments, "Failed to load Vers Portefeuille items:");
-  const engagements = useOpeningRows(listOpeningEngagements, "Failed to load Engagement Bancaire items:");
+  const instruments = useRead(listOpeningInstruments, NO_INSTRUMENTS, "Vers Portefeuille items");
+  const engagements = useRead(listOpeningEngagements, NO_ENGAGEMENTS, "Engagement Bancaire items");
   const [editingInstrument, setEditingInstrument] = useState<OpeningInstrumentRow | null>(null);
   const [editingEngagement, setEditingEngagement] = useState<OpeningEngagementRow | null>(null);
   const [deleting, setDeleting] = useState<Deleting | null>(null);
@@ -93,9 +81,7 @@ export function OpeningSituationTabs() {
     listBankAccounts()
       .then(setAccounts)
       .catch((failure: unknown) => console.error(failure));
-    void reloadInstruments();
-    void reloadEngagements();
-  }, [reloadInstruments, reloadEngagements]);
+  }, []);
 
   const toggle = (next: OpeningKind) => setTab((current) => (current === next ? null : next));
 
@@ -118,7 +104,7 @@ export function OpeningSituationTabs() {
           tone="bg-amber-100 text-amber-700"
           title="Vers portefeuille"
           subtitle="Chèque / traite reçu — instrument entrant sans facture"
-          count={instruments.rows.length}
+          count={instruments.failure === null ? instruments.value.length : null}
           open={tab === "portefeuille"}
           onClick={() => toggle("portefeuille")}
         />
@@ -127,7 +113,7 @@ export function OpeningSituationTabs() {
           tone="bg-slate-200 text-slate-700"
           title="Insertion engagement bancaire"
           subtitle="Chèque / traite émis — engagement sortant sans dépense"
-          count={engagements.rows.length}
+          count={engagements.failure === null ? engagements.value.length : null}
           open={tab === "engagement"}
           onClick={() => toggle("engagement")}
         />
@@ -146,8 +132,10 @@ export function OpeningSituationTabs() {
             <OpeningInstrumentForm onSaved={() => void reloadInstruments()} />
             <hr />
             <OpeningInstrumentList
-              rows={instruments.rows}
+              rows={instruments.value}
               loading={instruments.loading}
+              failure={instruments.failure}
+              onRetry={reloadInstruments}
               canChange={isAccessGranted}
               onEdit={setEditingInstrument}
               onDelete={(row) => setDeleting({ kind: "portefeuille", row })}
@@ -169,8 +157,10 @@ export function OpeningSituationTabs() {
             <BankEngagementForm accounts={accounts} onSaved={() => void reloadEngagements()} />
             <hr />
             <BankEngagementList
-              rows={engagements.rows}
+              rows={engagements.value}
               loading={engagements.loading}
+              failure={engagements.failure}
+              onRetry={reloadEngagements}
               canChange={isAccessGranted}
               onEdit={setEditingEngagement}
               onDelete={(row) => setDeleting({ kind: "engagement", row })}

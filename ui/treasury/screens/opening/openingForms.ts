@@ -138,10 +138,3 @@ export function matchesText(fields: (string | null | undefined)[], text: string)
 export function countText(count: number): string {
   return `${count} ${count === 1 ? "élément" : "éléments"}`;
 }
-
-// The message shown for a failed save.
-export function saveFailureText(failure: unknown): string {
-  if (failure instanceof Error && failure.message) return failure.message;
-  if (typeof failure === "string" && failure) return failure;
-  return "Erreur lors de l'enregistrement.";
-}

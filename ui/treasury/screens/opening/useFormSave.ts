@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from "react";
-import { saveFailureText } from "./openingForms";
+import { failureText } from "../../../host/failureText";
 
 const SUCCESS_SHOWN_MS = 4000;
 const CLOSE_AFTER_MS = 300;
@@ -34,7 +34,7 @@ export function useFormSave(editing: boolean, onSaved: () => void, failureLog: s
       }
     } catch (failure) {
       console.error(failureLog, failure);
-      setError(saveFailureText(failure));
+      setError(failureText(failure, "Erreur lors de l'enregistrement."));
     } finally {
       setSaving(false);
     }

@@ -9,7 +9,7 @@ import { listBankAccounts, type BankAccount } from "../../cash/bankAccounts";
 import { recordClientAdvance } from "../../payments/advances";
 import { emptyIncomingPayment, validateIncomingPayment, type IncomingPaymentValue } from "./incomingPayment";
 import { IncomingPaymentFields } from "./IncomingPaymentFields";
-import { messageOr } from "./messages";
+import { failureText } from "../../../host/failureText";
 
 const orUndefined = (text: string) => (text === "" ? undefined : text);
 
@@ -73,7 +73,7 @@ export function NewAdvanceDialog({ open, onClose, onSaved }: { open: boolean; on
       onSaved();
     } catch (failure) {
       console.error("Error creating avance:", failure);
-      setError(messageOr(failure, "Erreur lors de l'enregistrement de l'avance."));
+      setError(failureText(failure, "Erreur lors de l'enregistrement de l'avance."));
     } finally {
       setSaving(false);
     }

@@ -4,8 +4,8 @@ import { formatAmount } from "../../../data/money";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../../../kit";
 import { deleteReglement } from "../../payments/reglementChanges";
 import type { ReglementListRow } from "../../payments/reglementList";
-import { messageOr } from "./messages";
 import { paymentMethodLabel } from "./reglementFilters";
+import { failureText } from "../../../host/failureText";
 
 function summaryOf(row: ReglementListRow): [string, string][] {
   const lines: [string, string][] = [
@@ -33,7 +33,7 @@ export function ReglementDeleteDialog({ row, onClose, onDeleted }: { row: Reglem
       onDeleted();
     } catch (failure) {
       console.error("Error deleting reglement:", failure);
-      setError(messageOr(failure, "Erreur lors de la suppression du règlement."));
+      setError(failureText(failure, "Erreur lors de la suppression du règlement."));
     } finally {
       setDeleting(false);
     }

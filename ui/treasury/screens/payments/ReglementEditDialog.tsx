@@ -6,8 +6,8 @@ import { BankAccountSelect } from "../BankAccountSelect";
 import type { BankAccount } from "../../cash/bankAccounts";
 import type { ReglementListRow } from "../../payments/reglementList";
 import { updateReglement } from "../../payments/reglementChanges";
-import { messageOr } from "./messages";
 import { paymentMethodLabel } from "./reglementFilters";
+import { failureText } from "../../../host/failureText";
 
 interface EditForm {
   date: string;
@@ -88,7 +88,7 @@ export function ReglementEditDialog({
       onSaved();
     } catch (failure) {
       console.error("Error updating reglement:", failure);
-      setError(messageOr(failure, "Erreur lors de la modification du règlement."));
+      setError(failureText(failure, "Erreur lors de la modification du règlement."));
     } finally {
       setSaving(false);
     }

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { Banknote, CreditCard, Pencil, Plus, Receipt, Search, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
@@ -22,6 +22,8 @@ import {
   TableHeader,
   TableRow,
 } from "../../../kit";
+import { ListTableRows } from "../../../kit/readFailure";
+import { useRead } from "../../../kit/useRead";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { PrintPreviewButton } from "../../../printing/screens/PrintPreviewButton";
@@ -63,12 +65,13 @@ function TypeBadge({ row }: { row: ReglementListRow }) {
   );
 }
 
+const NO_REGLEMENTS: ReglementListRow[] = [];
+
 // Every client payment and advance: search, filters and total; the receipt; with access, change
 // and delete through the guards; and a new advance on a client alone.
 export function ReglementsPage() {
   const { isAccessGranted } = useAccess();
-  const [rows, setRows] = useState<ReglementListRow[]>([]);
-  const [loading, setLoading] = useState(true);
+  const { value: rows, failure, loading, reload: load } = useRead(listReglements, NO_REGLEMENTS, "reglements");
   const [search, setSearch] = useState("");
   const [type, setType] = useState<ReglementTypeFilter>("all");
   const [from, setFrom] = useState("");
@@ -79,27 +82,17 @@ export function ReglementsPage() {
   const [deleting, setDeleting] = useState<ReglementListRow | null>(null);
   const [advanceOpen, setAdvanceOpen] = useState(false);
 
-  const load = useCallback(async () => {
-    try {
-      setRows(await listReglements());
-    } catch (failure) {
-      console.error("Error loading reglements:", failure);
-    } finally {
-      setLoading(false);
-    }
-  }, []);
-
   useEffect(() => {
-    void load();
     listBankAccounts()
       .then(setBankAccounts)
       .catch((failure: unknown) => console.error("Error loading bank accounts:", failure));
-  }, [load]);
+  }, []);
 
   const shown = useMemo(() => filterReglements(rows, { search, type, from, to }), [rows, search, type, from, to]);
   const footer = useMemo(() => reglementFooter(shown), [shown]);
 
-  if (loading) return <p className="p-8 text-muted-foreground">Chargement...</p>;
+  // Only the first read: a later one keeps the page and its dialogs.
+  if (loading && rows === NO_REGLEMENTS) return <p className="p-8 text-muted-foreground">Chargement...</p>;
 
   const afterChange = () => {
     setEditing(null);
@@ -177,14 +170,8 @@ export function ReglementsPage() {
               </TableRow>
             </TableHeader>
             <TableBody>
-              {shown.length === 0 ? (
-                <TableRow>
-                  <TableCell colSpan={8} className="text-center text-muted-foreground">
-                    Aucun règlement enregistré
-                  </TableCell>
-                </TableRow>
-              ) : (
-                shown.map((row) => {
+              <ListTableRows colSpan={8} failure={failure} onRetry={load} emptyText="Aucun règlement enregistré">
+                {shown.map((row) => {
                   const edit = canEditReglement(row);
                   const remove = canDeleteReglement(row);
                   return (
@@ -227,14 +214,16 @@ export function ReglementsPage() {
                       </TableActionsCell>
                     </TableRow>
                   );
-                })
-              )}
+                })}
+              </ListTableRows>
             </TableBody>
           </Table>
-          <div className="flex justify-between text-sm" data-testid="reglements-footer">
-            <span>{`${footer.count} règlement(s) — dont ${footer.advances} avance(s)`}</span>
-            <span className="font-medium">{`Total: ${formatAmount(footer.total)}`}</span>
-          </div>
+          {failure === null && (
+            <div className="flex justify-between text-sm" data-testid="reglements-footer">
+              <span>{`${footer.count} règlement(s) — dont ${footer.advances} avance(s)`}</span>
+              <span className="font-medium">{`Total: ${formatAmount(footer.total)}`}</span>
+            </div>
+          )}
         </CardContent>
       </Card>
 

@@ -4,6 +4,7 @@ import { memo } from "react";
 import { formatAmount, roundMoney } from "../../../data/money";
 import { mergeClassNames } from "../../../kit/classNames";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label, NativeSelect } from "../../../kit";
+import { ListTableRows } from "../../../kit/readFailure";
 import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow, TableSpacerRow } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { useRowWindow } from "../../../kit/useRowWindow";
@@ -52,7 +53,7 @@ export function PortfolioHistoryDialog({
   onFiltersChange: (filters: PortfolioHistoryFilters) => void;
   onClose: () => void;
 }) {
-  const { rows, loading } = useLatestRows(
+  const { value: rows, failure, loading, reload } = useLatestRows(
     open,
     JSON.stringify(filters),
     () =>
@@ -62,9 +63,9 @@ export function PortfolioHistoryDialog({
         client: orNull(filters.client),
         type: filters.type,
       }),
-    "Error loading instrument history:",
+    "instrument history",
   );
-  const listed = !loading && rows.length > 0;
+  const listed = !loading && failure === null && rows.length > 0;
   const { bodyRef, window: shown } = useRowWindow(listed ? rows.length : 0, ESTIMATED_ROW_HEIGHT);
   const set = (change: Partial<PortfolioHistoryFilters>) => onFiltersChange({ ...filters, ...change });
   const anyFilter = filters.dateFrom !== "" || filters.dateTo !== "" || filters.client !== "" || filters.type !== "all";
@@ -133,21 +134,24 @@ export function PortfolioHistoryDialog({
             </TableRow>
           </TableHeader>
           <TableBody ref={bodyRef}>
-            {listed ? (
-              <>
-                <TableSpacerRow height={shown.before} colSpan={COLUMN_COUNT} />
-                {rows.slice(shown.start, shown.end).map((row, offset) => (
-                  <HistoryRow key={row.id} row={row} index={shown.start + offset} />
-                ))}
-                <TableSpacerRow height={shown.after} colSpan={COLUMN_COUNT} />
-              </>
-            ) : (
-              <TableRow>
-                <TableCell colSpan={COLUMN_COUNT} className="text-center text-muted-foreground">
-                  {loading ? "Chargement…" : "Aucun instrument pour ces critères"}
-                </TableCell>
-              </TableRow>
-            )}
+            <ListTableRows
+              colSpan={COLUMN_COUNT}
+              failure={failure}
+              onRetry={reload}
+              loading={loading}
+              loadingText="Chargement…"
+              emptyText="Aucun instrument pour ces critères"
+            >
+              {listed && (
+                <>
+                  <TableSpacerRow height={shown.before} colSpan={COLUMN_COUNT} />
+                  {rows.slice(shown.start, shown.end).map((row, offset) => (
+                    <HistoryRow key={row.id} row={row} index={shown.start + offset} />
+                  ))}
+                  <TableSpacerRow height={shown.after} colSpan={COLUMN_COUNT} />
+                </>
+              )}
+            </ListTableRows>
           </TableBody>
         </Table>
         <DialogFooter className="items-center">

@@ -14,6 +14,7 @@ import {
   TableHeader,
   TableRow,
 } from "../../../kit";
+import { ListTableRows } from "../../../kit/readFailure";
 import type { InstrumentListRow } from "../../instruments/instruments";
 import { InstrumentCells, InstrumentHeads } from "./InstrumentCells";
 import { instrumentStatusLabel } from "./instrumentStatus";
@@ -86,6 +87,8 @@ export const PortfolioTable = memo(function PortfolioTable({
   columns,
   rows,
   loading,
+  failure,
+  onRetry,
   busyId,
   onOpen,
 }: {
@@ -93,6 +96,8 @@ export const PortfolioTable = memo(function PortfolioTable({
   columns: number;
   rows: InstrumentListRow[];
   loading: boolean;
+  failure: string | null;
+  onRetry: () => unknown;
   busyId: number | null;
   onOpen: PortfolioRowProps["onOpen"];
 }) {
@@ -107,15 +112,18 @@ export const PortfolioTable = memo(function PortfolioTable({
         </TableRow>
       </TableHeader>
       <TableBody>
-        {loading || rows.length === 0 ? (
-          <TableRow>
-            <TableCell colSpan={columns} className="text-center text-muted-foreground">
-              {loading ? "Chargement…" : "Aucun instrument"}
-            </TableCell>
-          </TableRow>
-        ) : (
-          rows.map((row) => <PortfolioRow key={row.id} row={row} view={view} busy={busyId === row.id} onOpen={onOpen} />)
-        )}
+        <ListTableRows
+          colSpan={columns}
+          failure={failure}
+          onRetry={onRetry}
+          loading={loading}
+          loadingText="Chargement…"
+          emptyText="Aucun instrument"
+        >
+          {rows.map((row) => (
+            <PortfolioRow key={row.id} row={row} view={view} busy={busyId === row.id} onOpen={onOpen} />
+          ))}
+        </ListTableRows>
       </TableBody>
     </Table>
   );

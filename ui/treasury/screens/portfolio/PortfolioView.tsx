@@ -5,6 +5,7 @@ import { History } from "lucide-react";
 import { toLocalIsoDate } from "../../../data/dates";
 import { message as showMessage } from "../../../host/dialog";
 import { Button, Card, CardContent, CardHeader, CardTitle, Label, NativeSelect } from "../../../kit";
+import { useRead } from "../../../kit/useRead";
 import { listBankAccounts, type BankAccount } from "../../cash/bankAccounts";
 import {
   cashInstrumentAtCaisse,
@@ -17,12 +18,12 @@ import {
   type InstrumentListRow,
   type InstrumentStatus,
 } from "../../instruments/instruments";
-import { messageOr } from "../payments/messages";
 import { accountOptionLabel, ConfirmActionDialog, DateActionDialog, DepositDialog, SettlementDialog } from "./PortfolioActionDialogs";
 import { emptyHistoryFilters, PortfolioHistoryDialog } from "./PortfolioHistoryDialog";
 import { PortfolioTable, type InstrumentAction } from "./PortfolioTable";
 import { emptyResolvedFilters, ResolvedHistoryDialog } from "./ResolvedHistoryDialog";
 import { settlementRequestOf } from "./settlement";
+import { failureText } from "../../../host/failureText";
 
 export type PortfolioViewKind = "portefeuille" | "banque" | "impayes";
 
@@ -37,11 +38,11 @@ const VIEWS: Record<PortfolioViewKind, { title: string; subtitle: string; status
   impayes: { title: "Impayés", subtitle: "Chèques et traites au statut impayé.", status: "impaye", columns: 10 },
 };
 
+const NO_INSTRUMENTS: InstrumentListRow[] = [];
+
 export function PortfolioView({ view }: { view: PortfolioViewKind }) {
   const config = VIEWS[view];
-  const [rows, setRows] = useState<InstrumentListRow[]>([]);
   const [accounts, setAccounts] = useState<BankAccount[]>([]);
-  const [loading, setLoading] = useState(true);
   const [accountFilter, setAccountFilter] = useState<number | null>(null);
   const [busyId, setBusyId] = useState<number | null>(null);
   const [dialog, setDialog] = useState<{ kind: InstrumentAction; instrument: InstrumentListRow } | null>(null);
@@ -50,26 +51,17 @@ export function PortfolioView({ view }: { view: PortfolioViewKind }) {
   const [resolvedOpen, setResolvedOpen] = useState(false);
   const [resolvedFilters, setResolvedFilters] = useState(emptyResolvedFilters);
 
-  const load = useCallback(async () => {
-    setLoading(true);
-    try {
-      setRows(await listInstrumentsByStatus(config.status, view === "banque" ? accountFilter : null));
-    } catch (failure) {
-      console.error("Error loading instruments:", failure);
-    } finally {
-      setLoading(false);
-    }
-  }, [config.status, view, accountFilter]);
+  const readInstruments = useCallback(
+    () => listInstrumentsByStatus(config.status, view === "banque" ? accountFilter : null),
+    [config.status, view, accountFilter],
+  );
+  const { value: rows, failure, loading, reload: load } = useRead(readInstruments, NO_INSTRUMENTS, "instruments");
 
   useEffect(() => {
     listBankAccounts()
       .then(setAccounts)
       .catch((failure: unknown) => console.error("Error loading bank accounts:", failure));
   }, []);
-
-  useEffect(() => {
-    void load();
-  }, [load]);
 
   // Closes the dialog, runs the action with the row marked busy, reloads after a success.
   const run = async (instrumentId: number, action: () => Promise<void>) => {
@@ -80,7 +72,7 @@ export function PortfolioView({ view }: { view: PortfolioViewKind }) {
       await load();
     } catch (failure) {
       console.error("Instrument action failed:", failure);
-      await showMessage(messageOr(failure, "Erreur"));
+      await showMessage(failureText(failure, "Erreur"));
     } finally {
       setBusyId((current) => (current === instrumentId ? null : current));
     }
@@ -147,7 +139,16 @@ export function PortfolioView({ view }: { view: PortfolioViewKind }) {
         </CardHeader>
         {/* Twelve columns at most: the table takes the card's side padding too. */}
         <CardContent className="px-4">
-          <PortfolioTable view={view} columns={config.columns} rows={rows} loading={loading} busyId={busyId} onOpen={open} />
+          <PortfolioTable
+            view={view}
+            columns={config.columns}
+            rows={rows}
+            loading={loading}
+            failure={failure}
+            onRetry={load}
+            busyId={busyId}
+            onOpen={open}
+          />
         </CardContent>
       </Card>
 

@@ -1,6 +1,7 @@
 // Unpaid instruments already dealt with (settled or written off), by period and kind.
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Label, NativeSelect } from "../../../kit";
-import { Table, TableBody, TableCell, TableHeader, TableRow } from "../../../kit";
+import { ListTableRows } from "../../../kit/readFailure";
+import { Table, TableBody, TableHeader, TableRow } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { listResolvedInstruments, type ResolvedInstrumentKind } from "../../instruments/instruments";
 import { INSTRUMENT_COLUMN_COUNT, InstrumentCells, InstrumentHeads } from "./InstrumentCells";
@@ -27,11 +28,11 @@ export function ResolvedHistoryDialog({
   onFiltersChange: (filters: ResolvedHistoryFilters) => void;
   onClose: () => void;
 }) {
-  const { rows, loading } = useLatestRows(
+  const { value: rows, failure, loading, reload } = useLatestRows(
     open,
     JSON.stringify(filters),
     () => listResolvedInstruments({ dateFrom: orNull(filters.dateFrom), dateTo: orNull(filters.dateTo), resolutionKind: filters.kind }),
-    "Error loading resolved instruments:",
+    "resolved instruments",
   );
   const set = (change: Partial<ResolvedHistoryFilters>) => onFiltersChange({ ...filters, ...change });
   return (
@@ -66,19 +67,20 @@ export function ResolvedHistoryDialog({
             </TableRow>
           </TableHeader>
           <TableBody>
-            {loading || rows.length === 0 ? (
-              <TableRow>
-                <TableCell colSpan={INSTRUMENT_COLUMN_COUNT} className="text-center text-muted-foreground">
-                  {loading ? "Chargement…" : "Aucun enregistrement pour ces critères"}
-                </TableCell>
-              </TableRow>
-            ) : (
-              rows.map((row) => (
+            <ListTableRows
+              colSpan={INSTRUMENT_COLUMN_COUNT}
+              failure={failure}
+              onRetry={reload}
+              loading={loading}
+              loadingText="Chargement…"
+              emptyText="Aucun enregistrement pour ces critères"
+            >
+              {rows.map((row) => (
                 <TableRow key={row.id}>
                   <InstrumentCells row={row} />
                 </TableRow>
-              ))
-            )}
+              ))}
+            </ListTableRows>
           </TableBody>
         </Table>
         <DialogFooter>

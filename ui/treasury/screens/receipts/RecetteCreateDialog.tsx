@@ -9,7 +9,7 @@ import { createRecette } from "../../receipts/recettes";
 import { emptyIncomingPayment, validateIncomingPayment, type IncomingPaymentValue } from "../payments/incomingPayment";
 import { IncomingPaymentFields } from "../payments/IncomingPaymentFields";
 import { FormError } from "../FormError";
-import { messageOr } from "../payments/messages";
+import { failureText } from "../../../host/failureText";
 
 const trimmedOrUndefined = (text: string) => text.trim() || undefined;
 
@@ -77,7 +77,7 @@ export function RecetteCreateDialog({
       onSaved();
     } catch (failure) {
       console.error("Error creating recette:", failure);
-      setError(messageOr(failure, "Erreur lors de l'enregistrement de la recette."));
+      setError(failureText(failure, "Erreur lors de l'enregistrement de la recette."));
     } finally {
       setSaving(false);
     }

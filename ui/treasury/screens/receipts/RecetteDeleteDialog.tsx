@@ -3,7 +3,7 @@ import { formatAmount } from "../../../data/money";
 import { message as showMessage } from "../../../host/dialog";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../../../kit";
 import { deleteRecette, type RecetteListRow } from "../../receipts/recettes";
-import { messageOr } from "../payments/messages";
+import { failureText } from "../../../host/failureText";
 
 // Deleting a receipt takes back its booking: movements and instrument go with it.
 export function RecetteDeleteDialog({ row, onClose, onDeleted }: { row: RecetteListRow | null; onClose: () => void; onDeleted: () => void }) {
@@ -17,7 +17,7 @@ export function RecetteDeleteDialog({ row, onClose, onDeleted }: { row: RecetteL
       onDeleted();
     } catch (failure) {
       console.error("Error deleting recette:", failure);
-      await showMessage(messageOr(failure, "Erreur lors de la suppression de la recette."));
+      await showMessage(failureText(failure, "Erreur lors de la suppression de la recette."));
     } finally {
       setDeleting(false);
     }

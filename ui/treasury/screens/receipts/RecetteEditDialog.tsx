@@ -18,8 +18,8 @@ import { updateRecette, type RecetteListRow } from "../../receipts/recettes";
 import { FormError } from "../FormError";
 import { BankAccountSelect } from "../BankAccountSelect";
 import { incomingPaymentMethodOptions, validateIncomingPayment, type IncomingPaymentMethodValue } from "../payments/incomingPayment";
-import { messageOr } from "../payments/messages";
 import { recetteMethodLabels } from "./recetteDisplay";
+import { failureText } from "../../../host/failureText";
 
 interface EditForm {
   date: string;
@@ -121,7 +121,7 @@ export function RecetteEditDialog({
       onSaved();
     } catch (failure) {
       console.error("Error updating recette:", failure);
-      setError(messageOr(failure, "Erreur lors de la modification de la recette."));
+      setError(failureText(failure, "Erreur lors de la modification de la recette."));
     } finally {
       setSaving(false);
     }

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useState, type ReactNode } from "react";
+import { useCallback, useState, type ReactNode } from "react";
 import { Pencil, Plus, Search, Trash2, TrendingUp } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
@@ -18,10 +18,11 @@ import {
   TableHeader,
   TableRow,
 } from "../../../kit";
+import { ListTableRows } from "../../../kit/readFailure";
+import { useRead } from "../../../kit/useRead";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { listBankAccounts, type BankAccount } from "../../cash/bankAccounts";
 import { canDeleteRecette, canEditRecette, listRecettes, type RecetteListRow } from "../../receipts/recettes";
-import { useLatestLoad } from "../useLatestLoad";
 import { RecetteCreateDialog } from "./RecetteCreateDialog";
 import { RecetteDeleteDialog } from "./RecetteDeleteDialog";
 import { RecetteEditDialog } from "./RecetteEditDialog";
@@ -78,6 +79,8 @@ function RecetteActions({ row, onEdit, onDelete }: { row: RecetteListRow; onEdit
   );
 }
 
+const NO_RECETTES = { rows: [] as RecetteListRow[], bankAccounts: [] as BankAccount[] };
+
 // Other receipts over a period and by label, with their count and total; recording is open to
 // everyone, changes and deletions need access granted.
 export function RecettesPage() {
@@ -85,37 +88,25 @@ export function RecettesPage() {
   const [dateFrom, setDateFrom] = useState("");
   const [dateTo, setDateTo] = useState("");
   const [search, setSearch] = useState("");
-  const [rows, setRows] = useState<RecetteListRow[]>([]);
-  const [bankAccounts, setBankAccounts] = useState<BankAccount[]>([]);
-  const [loading, setLoading] = useState(true);
   const [creating, setCreating] = useState(false);
   const [editing, setEditing] = useState<RecetteListRow | null>(null);
   const [deleting, setDeleting] = useState<RecetteListRow | null>(null);
-  const startLoad = useLatestLoad();
 
   // A load overtaken by a later one (a quicker answer to a later keystroke) is dropped.
-  const load = useCallback(async () => {
-    const isCurrent = startLoad();
-    setLoading(true);
-    try {
-      const term = search.trim();
-      const [recettes, accounts] = await Promise.all([
-        listRecettes({ dateFrom: dateFrom || undefined, dateTo: dateTo || undefined, libelleSearch: term || undefined }),
-        listBankAccounts(),
-      ]);
-      if (!isCurrent()) return;
-      setRows(recettes);
-      setBankAccounts(accounts);
-    } catch (failure) {
-      if (isCurrent()) console.error("Erreur lors du chargement des recettes:", failure);
-    } finally {
-      if (isCurrent()) setLoading(false);
-    }
-  }, [dateFrom, dateTo, search, startLoad]);
-
-  useEffect(() => {
-    void load();
-  }, [load]);
+  const readRecettes = useCallback(async () => {
+    const term = search.trim();
+    const [rows, bankAccounts] = await Promise.all([
+      listRecettes({ dateFrom: dateFrom || undefined, dateTo: dateTo || undefined, libelleSearch: term || undefined }),
+      listBankAccounts(),
+    ]);
+    return { rows, bankAccounts };
+  }, [dateFrom, dateTo, search]);
+  const {
+    value: { rows, bankAccounts },
+    failure,
+    loading,
+    reload: load,
+  } = useRead(readRecettes, NO_RECETTES, "recettes");
 
   const filtered = dateFrom !== "" || dateTo !== "" || search !== "";
   const totals = recetteTotals(rows);
@@ -190,20 +181,15 @@ export function RecettesPage() {
               </TableRow>
             </TableHeader>
             <TableBody>
-              {loading ? (
-                <TableRow>
-                  <TableCell colSpan={7} className="text-center text-muted-foreground">
-                    Chargement des recettes…
-                  </TableCell>
-                </TableRow>
-              ) : rows.length === 0 ? (
-                <TableRow>
-                  <TableCell colSpan={7} className="text-center text-muted-foreground">
-                    Aucune recette trouvée.
-                  </TableCell>
-                </TableRow>
-              ) : (
-                rows.map((row) => (
+              <ListTableRows
+                colSpan={7}
+                failure={failure}
+                onRetry={load}
+                loading={loading}
+                loadingText="Chargement des recettes…"
+                emptyText="Aucune recette trouvée."
+              >
+                {rows.map((row) => (
                   <TableRow key={row.id}>
                     <TableCell>{formatDate(row.date)}</TableCell>
                     <TableCell>
@@ -224,16 +210,18 @@ export function RecettesPage() {
                       )}
                     </TableCell>
                   </TableRow>
-                ))
-              )}
+                ))}
+              </ListTableRows>
             </TableBody>
           </Table>
-          <div className="flex justify-between text-sm" data-testid="recettes-footer">
-            <span>{`${totals.count} recette(s)`}</span>
-            <span>
-              Total recettes : <span className="font-bold text-green-700">{formatAmount(totals.total)}</span>
-            </span>
-          </div>
+          {failure === null && (
+            <div className="flex justify-between text-sm" data-testid="recettes-footer">
+              <span>{`${totals.count} recette(s)`}</span>
+              <span>
+                Total recettes : <span className="font-bold text-green-700">{formatAmount(totals.total)}</span>
+              </span>
+            </div>
+          )}
         </CardContent>
       </Card>
 

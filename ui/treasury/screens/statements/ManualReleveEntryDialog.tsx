@@ -23,7 +23,7 @@ import {
 } from "../../statements/manualReleveEntries";
 import type { StatementBankAccount } from "../../statements/statementTexts";
 import { FormError } from "../FormError";
-import { messageOr } from "../payments/messages";
+import { failureText } from "../../../host/failureText";
 
 export type StatementAccountChoice = StatementBankAccount;
 
@@ -120,7 +120,7 @@ export function ManualReleveEntryDialog({
       onSaved();
       onOpenChange(false);
     } catch (failure) {
-      setError(messageOr(failure, "Erreur lors de l'enregistrement."));
+      setError(failureText(failure, "Erreur lors de l'enregistrement."));
     } finally {
       setSaving(false);
     }

@@ -4,7 +4,7 @@ import { message as showMessage } from "../../../host/dialog";
 import { Button } from "../../../kit";
 import { buildAllBanksStatement, buildBankStatement, buildCaisseStatement } from "../../statements/statements";
 import { exportStatementToExcel, statementFileName, type StatementKind } from "../../statements/statementWorkbook";
-import { failureText } from "../../values";
+import { failureText } from "../../../host/failureText";
 import { ExportPeriodDialog } from "../ExportPeriodDialog";
 
 export interface StatementExportDialogProps {

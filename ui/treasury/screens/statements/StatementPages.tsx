@@ -1,10 +1,11 @@
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useCallback, useMemo, useState } from "react";
 import { toLocalIsoDate } from "../../../data/dates";
 import { Label, NativeSelect } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { ReadFailure } from "../../../kit/readFailure";
+import { useRead } from "../../../kit/useRead";
 import { listBankAccounts, type BankAccount } from "../../cash/bankAccounts";
 import { buildAllBanksStatement, buildBankStatement, buildCaisseStatement, type StatementResult } from "../../statements/statements";
-import { useLatestLoad } from "../useLatestLoad";
 import { StatementExportButton } from "./StatementExport";
 import { StatementTable } from "./StatementTable";
 
@@ -15,36 +16,11 @@ export function firstDayOfCurrentMonth(): string {
 
 // A page's statement, rebuilt whenever `build` changes (its period, its account) or `refresh`
 // runs; a build overtaken meanwhile is dropped. `build` null clears the statement.
-function useStatement(build: (() => Promise<StatementResult>) | null, loadingAtStart: boolean) {
-  const [result, setResult] = useState<StatementResult | null>(null);
-  const [loading, setLoading] = useState(loadingAtStart);
-  const [reloads, setReloads] = useState(0);
-  const startLoad = useLatestLoad();
-
-  useEffect(() => {
-    const isCurrent = startLoad();
-    if (!build) {
-      setResult(null);
-      setLoading(false);
-      return;
-    }
-    setLoading(true);
-    build()
-      .then((next) => {
-        if (isCurrent()) setResult(next);
-      })
-      .catch((failure: unknown) => {
-        if (!isCurrent()) return;
-        console.error("Failed to build the statement:", failure);
-        setResult(null);
-      })
-      .finally(() => {
-        if (isCurrent()) setLoading(false);
-      });
-  }, [build, reloads, startLoad]);
-
-  const refresh = useCallback(() => setReloads((count) => count + 1), []);
-  return { result, loading, refresh };
+function useStatement(build: (() => Promise<StatementResult>) | null) {
+  const read = useCallback(async () => (build ? build() : null), [build]);
+  const { value, failure, loading, reload } = useRead<StatementResult | null>(read, null, "the statement");
+  const refresh = useCallback(() => void reload(), [reload]);
+  return { result: build ? value : null, failure: build ? failure : null, loading: build !== null && loading, refresh };
 }
 
 // A page's period: from the first day of the current month to today.
@@ -54,18 +30,10 @@ function usePeriod() {
   return { dateFrom, dateTo, setDateFrom, setDateTo };
 }
 
-function useBankAccounts(): BankAccount[] {
-  const [accounts, setAccounts] = useState<BankAccount[]>([]);
-  useEffect(() => {
-    let open = true;
-    listBankAccounts()
-      .then((list) => open && setAccounts(list))
-      .catch((failure: unknown) => console.error("Failed to read the bank accounts:", failure));
-    return () => {
-      open = false;
-    };
-  }, []);
-  return accounts;
+const NO_ACCOUNTS: BankAccount[] = [];
+
+function useBankAccounts() {
+  return useRead(listBankAccounts, NO_ACCOUNTS, "the bank accounts");
 }
 
 function PeriodFields({
@@ -100,7 +68,7 @@ const FILTER_BAR = "flex flex-wrap items-end gap-4";
 export function CaisseStatementPage() {
   const { dateFrom, dateTo, setDateFrom, setDateTo } = usePeriod();
   const build = useCallback(() => buildCaisseStatement(dateFrom, dateTo), [dateFrom, dateTo]);
-  const { result, loading, refresh } = useStatement(build, true);
+  const { result, failure, loading, refresh } = useStatement(build);
   return (
     <div className="p-8">
       <StatementTable
@@ -108,6 +76,7 @@ export function CaisseStatementPage() {
         subtitle="Mouvements de trésorerie affectant la caisse (espèces, transferts, encaissements d'instruments)."
         result={result}
         loading={loading}
+        failure={failure}
         showCcbColumn={false}
         manualScope="caisse"
         onRefresh={refresh}
@@ -122,14 +91,15 @@ export function CaisseStatementPage() {
 }
 
 export function BankStatementPage() {
-  const accounts = useBankAccounts();
+  const accountsRead = useBankAccounts();
+  const accounts = accountsRead.value;
   const [account, setAccount] = useState<number | "">("");
   const { dateFrom, dateTo, setDateFrom, setDateTo } = usePeriod();
   const build = useMemo(
     () => (account === "" ? null : () => buildBankStatement(account, dateFrom, dateTo)),
     [account, dateFrom, dateTo],
   );
-  const { result, loading, refresh } = useStatement(build, false);
+  const { result, failure, loading, refresh } = useStatement(build);
   return (
     <div className="space-y-4 p-8">
       <StatementTable
@@ -137,6 +107,7 @@ export function BankStatementPage() {
         subtitle="Mouvements du compte bancaire sélectionné uniquement."
         result={result}
         loading={loading}
+        failure={failure}
         showCcbColumn={false}
         manualScope="bank"
         manualBankId={account}
@@ -162,6 +133,7 @@ export function BankStatementPage() {
           <PeriodFields idPrefix="releve-ccb" dateFrom={dateFrom} dateTo={dateTo} onDateFrom={setDateFrom} onDateTo={setDateTo} />
           <StatementExportButton kind="par-ccb" dateFrom={dateFrom} dateTo={dateTo} bankId={account} />
         </div>
+        {accountsRead.failure !== null && <ReadFailure reason={accountsRead.failure} onRetry={accountsRead.reload} />}
       </StatementTable>
       {account === "" && <p className="text-muted-foreground">Choisissez un compte bancaire pour afficher le relevé.</p>}
     </div>
@@ -169,10 +141,11 @@ export function BankStatementPage() {
 }
 
 export function AllBanksStatementPage() {
-  const accounts = useBankAccounts();
+  const accountsRead = useBankAccounts();
+  const accounts = accountsRead.value;
   const { dateFrom, dateTo, setDateFrom, setDateTo } = usePeriod();
   const build = useCallback(() => buildAllBanksStatement(dateFrom, dateTo), [dateFrom, dateTo]);
-  const { result, loading, refresh } = useStatement(build, true);
+  const { result, failure, loading, refresh } = useStatement(build);
   return (
     <div className="p-8">
       <StatementTable
@@ -180,6 +153,7 @@ export function AllBanksStatementPage() {
         subtitle="Tous les mouvements bancaires, tous comptes confondus."
         result={result}
         loading={loading}
+        failure={failure}
         showCcbColumn
         manualScope="bank"
         manualRequireBankPick
@@ -190,6 +164,7 @@ export function AllBanksStatementPage() {
           <PeriodFields idPrefix="releves-ccbs" dateFrom={dateFrom} dateTo={dateTo} onDateFrom={setDateFrom} onDateTo={setDateTo} />
           <StatementExportButton kind="des-ccb" dateFrom={dateFrom} dateTo={dateTo} />
         </div>
+        {accountsRead.failure !== null && <ReadFailure reason={accountsRead.failure} onRetry={accountsRead.reload} />}
       </StatementTable>
     </div>
   );

@@ -23,17 +23,20 @@ import {
   TableHeader,
   TableRow,
 } from "../../../kit";
+import { ReadFailure } from "../../../kit/readFailure";
 import { deleteManualReleveEntry, type ReleveScope } from "../../statements/manualReleveEntries";
 import { closingBalance, type StatementResult } from "../../statements/statements";
 import type { StatementLine } from "../../statements/statementTexts";
-import { messageOr } from "../payments/messages";
 import { ManualReleveEntryDialog, type StatementAccountChoice } from "./ManualReleveEntryDialog";
+import { failureText } from "../../../host/failureText";
 
 export interface StatementTableProps {
   title: string;
   subtitle?: string;
   result: StatementResult | null;
   loading: boolean;
+  /** Why the statement could not be built, shown in place of its summary and lines; null once it was. */
+  failure?: string | null;
   showCcbColumn: boolean;
   manualScope?: ReleveScope;
   manualBankId?: number | "";
@@ -62,6 +65,7 @@ export function StatementTable({
   subtitle,
   result,
   loading,
+  failure = null,
   showCcbColumn,
   manualScope,
   manualBankId,
@@ -91,7 +95,7 @@ export function StatementTable({
       onRefresh?.();
     } catch (failure) {
       console.error("Failed to delete the statement line:", failure);
-      await showMessage(messageOr(failure, "Erreur lors de la suppression."));
+      await showMessage(failureText(failure, "Erreur lors de la suppression."));
     } finally {
       setDeleting(false);
     }
@@ -120,7 +124,7 @@ export function StatementTable({
       <Card>
         <CardHeader>
           <CardTitle className="text-lg">Résumé de période</CardTitle>
-          {result && (
+          {result && failure === null && (
             <div className="grid grid-cols-2 gap-4 pt-2 md:grid-cols-5" data-testid="statement-summary">
               <Figure caption="Période" value={result.periodeLibelle} />
               <Figure caption="Solde antérieur" value={formatAmount(result.openingBalance)} />
@@ -131,7 +135,9 @@ export function StatementTable({
           )}
         </CardHeader>
         <CardContent>
-          {loading ? (
+          {failure !== null ? (
+            <ReadFailure reason={failure} onRetry={() => onRefresh?.()} />
+          ) : loading ? (
             <p className="text-center text-muted-foreground">Chargement…</p>
           ) : result && result.lines.length === 0 ? (
             <p className="text-center text-muted-foreground">Aucun mouvement sur cette période.</p>

@@ -5,6 +5,7 @@ import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogH
 import { deleteTreasuryTransfer, type TreasuryTransferRow } from "../../transfers/treasuryTransfers";
 import { FormError } from "../FormError";
 import { transferTypeLabel } from "./transferPreview";
+import { failureText } from "../../../host/failureText";
 
 export function TransferDeleteDialog({
   transfer,
@@ -28,7 +29,7 @@ export function TransferDeleteDialog({
       onDeleted();
     } catch (failure) {
       console.error("Error deleting treasury transfer:", failure);
-      setError("Erreur lors de la suppression.");
+      setError(failureText(failure, "Erreur lors de la suppression."));
     } finally {
       setDeleting(false);
     }

@@ -5,8 +5,8 @@ import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogH
 import type { BankAccount } from "../../cash/bankAccounts";
 import { updateTreasuryTransfer, type TreasuryTransferRow, type TreasuryTransferType } from "../../transfers/treasuryTransfers";
 import { FormError } from "../FormError";
-import { messageOr } from "../payments/messages";
 import { TransferFields, transferAmount, transferInputOf, type TransferFormValue } from "./TransferFields";
+import { failureText } from "../../../host/failureText";
 
 function formOf(transfer: TreasuryTransferRow): TransferFormValue {
   return {
@@ -53,7 +53,7 @@ export function TransferEditDialog({
       onSaved();
     } catch (failure) {
       console.error("Error updating treasury transfer:", failure);
-      setError(messageOr(failure, "Erreur lors de la modification."));
+      setError(failureText(failure, "Erreur lors de la modification."));
     } finally {
       setSaving(false);
     }

@@ -1,15 +1,15 @@
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useCallback, useMemo, useState } from "react";
 import { Pencil, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate, toLocalIsoDate } from "../../../data/dates";
 import { formatAmount, positiveAmount } from "../../../data/money";
 import { message as showMessage } from "../../../host/dialog";
 import { Button, Card, CardContent, CardHeader, CardTitle, Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../../kit";
+import { ListTableRows, ReadFailure } from "../../../kit/readFailure";
+import { useRead } from "../../../kit/useRead";
 import { getBankAccountBalance, getCaisseBalance } from "../../cash/balances";
 import { listBankAccounts, type BankAccount } from "../../cash/bankAccounts";
 import { createTreasuryTransfer, listTreasuryTransfers, type TreasuryTransferRow } from "../../transfers/treasuryTransfers";
-import { messageOr } from "../payments/messages";
-import { useLatestLoad } from "../useLatestLoad";
 import { TransferDeleteDialog } from "./TransferDeleteDialog";
 import { TransferEditDialog } from "./TransferEditDialog";
 import { TransferFields, transferAmount, transferInputOf, type TransferFormValue } from "./TransferFields";
@@ -20,6 +20,7 @@ import {
   type TransferBalancePreview,
   type TransferBalances,
 } from "./transferPreview";
+import { failureText } from "../../../host/failureText";
 
 function BalancePanel({ preview }: { preview: TransferBalancePreview }) {
   if (!preview.ready) {
@@ -48,13 +49,24 @@ function BalancePanel({ preview }: { preview: TransferBalancePreview }) {
   );
 }
 
+const NO_TRANSFERS = { transfers: [] as TreasuryTransferRow[], bankAccounts: [] as BankAccount[] };
+const NO_BALANCES: TransferBalances = { caisse: 0, accounts: new Map() };
+
+async function readTransfers() {
+  const [transfers, bankAccounts] = await Promise.all([listTreasuryTransfers(), listBankAccounts()]);
+  return { transfers, bankAccounts };
+}
+
 // Transfers between the cash box and the bank accounts, with the balances they will leave; the
 // history's changes and deletions need access granted, recording does not.
 export function TreasuryTransfersPage() {
   const { isAccessGranted } = useAccess();
-  const [bankAccounts, setBankAccounts] = useState<BankAccount[]>([]);
-  const [transfers, setTransfers] = useState<TreasuryTransferRow[]>([]);
-  const [loading, setLoading] = useState(true);
+  const {
+    value: { transfers, bankAccounts },
+    failure,
+    loading,
+    reload: loadTransfers,
+  } = useRead(readTransfers, NO_TRANSFERS, "treasury transfers");
   const [form, setForm] = useState<TransferFormValue>(() => ({
     type: "caisse_to_bank",
     date: toLocalIsoDate(),
@@ -64,54 +76,19 @@ export function TreasuryTransfersPage() {
     toBankId: "",
   }));
   const [saving, setSaving] = useState(false);
-  const [balances, setBalances] = useState<TransferBalances>({ caisse: 0, accounts: new Map() });
   const [editing, setEditing] = useState<TreasuryTransferRow | null>(null);
   const [deleting, setDeleting] = useState<TreasuryTransferRow | null>(null);
-  const startLoad = useLatestLoad();
 
-  const loadTransfers = useCallback(async () => {
-    const isCurrent = startLoad();
-    setLoading(true);
-    try {
-      const list = await listTreasuryTransfers();
-      if (isCurrent()) setTransfers(list);
-    } catch (failure) {
-      if (isCurrent()) console.error("Error loading treasury transfers:", failure);
-    } finally {
-      if (isCurrent()) setLoading(false);
-    }
-  }, [startLoad]);
-
-  useEffect(() => {
-    let current = true;
-    listBankAccounts()
-      .then((accounts) => current && setBankAccounts(accounts))
-      .catch((failure: unknown) => console.error("Error loading bank accounts:", failure));
-    void loadTransfers();
-    return () => {
-      current = false;
-    };
-  }, [loadTransfers]);
-
-  // Read again whenever a list is replaced, so that the balances include every saved transfer;
-  // the answers of reads overtaken by newer ones, or arriving after the page closed, are dropped.
-  useEffect(() => {
-    let current = true;
-    void (async () => {
-      try {
-        const caisse = await getCaisseBalance();
-        if (!current) return;
-        setBalances((previous) => ({ ...previous, caisse }));
-        const read = await Promise.all(bankAccounts.map(async (account) => [account.id, await getBankAccountBalance(account.id)] as const));
-        if (current) setBalances({ caisse, accounts: new Map(read) });
-      } catch (failure) {
-        if (current) console.error("Error loading balances:", failure);
-      }
-    })();
-    return () => {
-      current = false;
-    };
+  // Read again whenever a list is replaced, so that the balances include every saved transfer.
+  const readBalances = useCallback(async (): Promise<TransferBalances> => {
+    const caisse = await getCaisseBalance();
+    const read = await Promise.all(bankAccounts.map(async (account) => [account.id, await getBankAccountBalance(account.id)] as const));
+    return { caisse, accounts: new Map(read) };
+    // A new list of transfers is the cue: the balances it changed are read again.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [bankAccounts, transfers]);
+  const balancesRead = useRead(readBalances, NO_BALANCES, "balances");
+  const balances = balancesRead.value;
 
   const amount = transferAmount(form);
   const preview = useMemo(
@@ -131,7 +108,7 @@ export function TreasuryTransfersPage() {
       void loadTransfers();
     } catch (failure) {
       console.error("Error creating treasury transfer:", failure);
-      await showMessage(messageOr(failure, "Erreur"));
+      await showMessage(failureText(failure, "Erreur"));
     } finally {
       setSaving(false);
     }
@@ -162,7 +139,11 @@ export function TreasuryTransfersPage() {
               {saving ? "Enregistrement…" : "Enregistrer le mouvement"}
             </Button>
           </div>
-          {preview && <BalancePanel preview={preview} />}
+          {balancesRead.failure !== null ? (
+            <ReadFailure reason={balancesRead.failure} onRetry={balancesRead.reload} />
+          ) : (
+            preview && <BalancePanel preview={preview} />
+          )}
         </CardContent>
       </Card>
 
@@ -184,20 +165,15 @@ export function TreasuryTransfersPage() {
               </TableRow>
             </TableHeader>
             <TableBody>
-              {loading ? (
-                <TableRow>
-                  <TableCell colSpan={columns} className="text-center text-muted-foreground">
-                    Chargement…
-                  </TableCell>
-                </TableRow>
-              ) : transfers.length === 0 ? (
-                <TableRow>
-                  <TableCell colSpan={columns} className="text-center text-muted-foreground">
-                    Aucun mouvement
-                  </TableCell>
-                </TableRow>
-              ) : (
-                transfers.map((transfer) => (
+              <ListTableRows
+                colSpan={columns}
+                failure={failure}
+                onRetry={loadTransfers}
+                loading={loading}
+                loadingText="Chargement…"
+                emptyText="Aucun mouvement"
+              >
+                {transfers.map((transfer) => (
                   <TableRow key={transfer.id}>
                     <TableCell>{formatDate(transfer.date)}</TableCell>
                     <TableCell>{transferTypeLabel(transfer.transfer_type)}</TableCell>
@@ -234,8 +210,8 @@ export function TreasuryTransfersPage() {
                       </TableCell>
                     )}
                   </TableRow>
-                ))
-              )}
+                ))}
+              </ListTableRows>
             </TableBody>
           </Table>
         </CardContent>
