@@ -42,6 +42,9 @@ it("keeps the saved settings through an outside reader, a second start and a kil
   await page.fill("#settings-societe", "Sté Jasmin");
   await page.getByTestId("settings-save").click();
   await page.getByText("Paramètres enregistrés avec succès.").waitFor();
+  // What the page logged while the program ran: a read it still makes after the kill (the page
+  // reads the cash balance and the warehouses again once saved) is refused, as it must be.
+  const loggedBeforeKill = [...errors];
   const exited = new Promise((resolve) => first.process.once("exit", resolve));
   first.process.kill("SIGKILL");
   await exited;
@@ -50,7 +53,7 @@ it("keeps the saved settings through an outside reader, a second start and a kil
     [["ok"]],
     [["Sté Jasmin"]],
   ]);
-  expect(errors).toEqual([]);
+  expect(loggedBeforeKill).toEqual([]);
   expect(again.errors).toEqual([]);
 });
 
