@@ -22,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using testing_support::file_bytes;
 
 struct Outcome {
   bool handled = false;
@@ -256,11 +257,6 @@ TEST(LogoDataUrlServed, InsideTheScopeAnswersOutsideIsRefusedAndTheHostAnswersMe
   EXPECT_EQ(json::parse(testing_support::invoke_over_http(host, "plugin:app|version"))["value"], "1.0.8");
 }
 
-std::string file_content(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Browser mode's logo: the host names the place from the file name's last component alone, and
 // keeps only an image within the reader's limit.
 TEST(LogoUpload, KeepsAnImageUnderItsOwnNameInTheDataFolderOnly) {
@@ -294,7 +290,7 @@ TEST(LogoUpload, KeepsAnImageUnderItsOwnNameInTheDataFolderOnly) {
     return velmora::store_logo_file(where, content);
   };
   EXPECT_EQ(store(target, kPng).value, target.string());
-  EXPECT_EQ(file_content(target), kPng);
+  EXPECT_EQ(file_bytes(target), kPng);
   // A second logo of the same name replaces the first; a refused one leaves it whole.
   const std::string larger = kPng + std::string(100, '\0');
   EXPECT_EQ(store(target, larger).value, target.string());
@@ -304,7 +300,7 @@ TEST(LogoUpload, KeepsAnImageUnderItsOwnNameInTheDataFolderOnly) {
   EXPECT_EQ(store(logo / "photo.jpg", kPng).value, mismatch);
   EXPECT_EQ(store(target, kPng + std::string(velmora::kLogoSizeLimit, '\0')).value,
             "L'image choisie dépasse la taille permise (5 Mo).");
-  EXPECT_EQ(file_content(target), larger);
+  EXPECT_EQ(file_bytes(target), larger);
   std::ofstream(data.path() / "fichier") << "x";
   const auto blocked = store(data.path() / "fichier" / "logo.png", kPng);
   EXPECT_FALSE(blocked.ok);

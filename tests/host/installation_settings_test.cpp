@@ -5,12 +5,14 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "support/test_support.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::file_bytes;
 
 class InstallationSettingsTest : public ::testing::Test {
  protected:
@@ -25,11 +27,6 @@ class InstallationSettingsTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(root_); }
 
   static void write(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
-  static std::string read(const fs::path& path) {
-    std::ostringstream out;
-    out << std::ifstream(path).rdbuf();
-    return out.str();
-  }
 
   fs::path root_;
   fs::path source_;
@@ -38,7 +35,7 @@ class InstallationSettingsTest : public ::testing::Test {
 TEST_F(InstallationSettingsTest, CopiesIntoAMissingDataFolder) {
   const fs::path data = root_ / "share" / "data.velmora";
   EXPECT_EQ(velmora::place_installation_settings(source_, data), std::nullopt);
-  EXPECT_EQ(read(data / "installation.json"), R"({"defaultPasswords":{}})");
+  EXPECT_EQ(file_bytes(data / "installation.json"), R"({"defaultPasswords":{}})");
   EXPECT_FALSE(fs::exists(data / "installation.json.partial"));
 }
 
@@ -47,7 +44,7 @@ TEST_F(InstallationSettingsTest, KeepsAnInstalledCopy) {
   fs::create_directories(data);
   write(data / "installation.json", "edited");
   EXPECT_EQ(velmora::place_installation_settings(source_, data), std::nullopt);
-  EXPECT_EQ(read(data / "installation.json"), "edited");
+  EXPECT_EQ(file_bytes(data / "installation.json"), "edited");
 }
 
 TEST_F(InstallationSettingsTest, MissingSourceIsReportedAndCreatesNothing) {

@@ -24,12 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using testing_support::file_bytes;
 using testing_support::TempDir;
-
-std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 void write(const fs::path& path, const std::string& content) {
   fs::create_directories(path.parent_path());
@@ -61,7 +57,7 @@ TEST_F(Migration, NoFormerFolderOrAFileOfThatNameChangesNothing) {
   migrate();
   EXPECT_EQ(out_.str() + err_.str(), "");
   EXPECT_FALSE(fs::exists(data_));
-  EXPECT_EQ(read(former_), "pas un dossier");
+  EXPECT_EQ(file_bytes(former_), "pas un dossier");
 }
 
 TEST_F(Migration, BothDatabasesAreRenamedIntoANewDataFolder) {
@@ -71,8 +67,8 @@ TEST_F(Migration, BothDatabasesAreRenamedIntoANewDataFolder) {
   migrate();
   EXPECT_EQ(out_.str(), found() + removed());
   EXPECT_EQ(err_.str(), "");
-  EXPECT_EQ(read(data_ / "gestion_commercial.db"), "main");
-  EXPECT_EQ(read(data_ / "gestion_commercial_consommables.db"), "consumables");
+  EXPECT_EQ(file_bytes(data_ / "gestion_commercial.db"), "main");
+  EXPECT_EQ(file_bytes(data_ / "gestion_commercial_consommables.db"), "consumables");
   EXPECT_EQ(inode(data_ / "gestion_commercial.db"), main_inode);  // renamed, not copied
   EXPECT_FALSE(fs::exists(former_));
 
@@ -96,17 +92,17 @@ TEST_F(Migration, EntryInBothPlacesStaysInBothAndTheFormerFolderIsKept) {
   EXPECT_EQ(out_.str(), found());
   EXPECT_NE(err_.str().find(kept("gestion_commercial.db")), std::string::npos) << err_.str();
   EXPECT_NE(err_.str().find(kept("sauvegardes")), std::string::npos) << err_.str();
-  EXPECT_EQ(read(former_ / "gestion_commercial.db"), "ancienne");
-  EXPECT_EQ(read(former_ / "sauvegardes" / "a.db"), "ancienne");
-  EXPECT_EQ(read(data_ / "gestion_commercial.db"), "vide");
+  EXPECT_EQ(file_bytes(former_ / "gestion_commercial.db"), "ancienne");
+  EXPECT_EQ(file_bytes(former_ / "sauvegardes" / "a.db"), "ancienne");
+  EXPECT_EQ(file_bytes(data_ / "gestion_commercial.db"), "vide");
   EXPECT_FALSE(fs::exists(data_ / "sauvegardes" / "a.db"));
-  EXPECT_EQ(read(data_ / "notes.txt"), "notes");  // an entry of a free name still moves
+  EXPECT_EQ(file_bytes(data_ / "notes.txt"), "notes");  // an entry of a free name still moves
   EXPECT_FALSE(fs::exists(former_ / "notes.txt"));
 
   // The next start finds both copies again and still deletes neither.
   migrate();
-  EXPECT_EQ(read(former_ / "gestion_commercial.db"), "ancienne");
-  EXPECT_EQ(read(data_ / "gestion_commercial.db"), "vide");
+  EXPECT_EQ(file_bytes(former_ / "gestion_commercial.db"), "ancienne");
+  EXPECT_EQ(file_bytes(data_ / "gestion_commercial.db"), "vide");
 }
 
 TEST_F(Migration, EmptyFormerFolderIsRemoved) {
@@ -128,7 +124,7 @@ TEST_F(Migration, UnresolvableOrUncreatableDataFolderIsReported) {
   EXPECT_EQ(out_.str(), found());
   EXPECT_TRUE(err_.str().starts_with("[migration] Impossible de créer " + q(data_) + ": ")) << err_.str();
   EXPECT_TRUE(err_.str().ends_with(")\n") && err_.str().find(" (os error ") != std::string::npos) << err_.str();
-  EXPECT_EQ(read(former_ / "gestion_commercial.db"), "main");
+  EXPECT_EQ(file_bytes(former_ / "gestion_commercial.db"), "main");
 }
 
 // The former folder is a link to a folder on another file system (/dev/shm), so every rename fails
@@ -155,10 +151,10 @@ TEST_F(Migration, EntryThatCannotBeCopiedStaysWithTheFormerFolderAndMovesAtTheNe
   EXPECT_EQ(out_.str(), found());
   EXPECT_EQ(err_.str(),
             "[migration] Échec du déplacement de " + q(former_ / "photos") + " vers " + q(data_ / "photos") + "\n");
-  EXPECT_EQ(read(data_ / "notes.txt"), "notes");
+  EXPECT_EQ(file_bytes(data_ / "notes.txt"), "notes");
   EXPECT_FALSE(fs::exists(elsewhere / "notes.txt"));
-  EXPECT_EQ(read(former_ / "photos" / "2023" / "logo.png"), "png");  // the failed entry stays whole
-  EXPECT_FALSE(fs::exists(data_ / "photos"));                        // and no half copy is left
+  EXPECT_EQ(file_bytes(former_ / "photos" / "2023" / "logo.png"), "png");  // the failed entry stays whole
+  EXPECT_FALSE(fs::exists(data_ / "photos"));                              // and no half copy is left
   EXPECT_TRUE(fs::is_symlink(former_));
 
   fs::remove(elsewhere / "photos" / "pipe");
@@ -167,7 +163,7 @@ TEST_F(Migration, EntryThatCannotBeCopiedStaysWithTheFormerFolderAndMovesAtTheNe
   migrate();
   EXPECT_EQ(out_.str(), found() + removed());
   EXPECT_EQ(err_.str(), "");
-  EXPECT_EQ(read(data_ / "photos" / "2023" / "logo.png"), "png");
+  EXPECT_EQ(file_bytes(data_ / "photos" / "2023" / "logo.png"), "png");
   EXPECT_FALSE(fs::exists(fs::symlink_status(former_)));
 }
 
@@ -180,8 +176,8 @@ TEST(CopyDirRecursive, CopiesTheTreeAndStopsAtTheFirstError) {
   write(dir.path() / "src" / "a.txt", "a");
   write(dir.path() / "src" / "sub" / "b.txt", "b");
   EXPECT_FALSE(velmora::copy_dir_recursive(dir.path() / "src", dir.path() / "dst" / "deep"));
-  EXPECT_EQ(read(dir.path() / "dst" / "deep" / "sub" / "b.txt"), "b");
-  EXPECT_EQ(read(dir.path() / "src" / "a.txt"), "a");
+  EXPECT_EQ(file_bytes(dir.path() / "dst" / "deep" / "sub" / "b.txt"), "b");
+  EXPECT_EQ(file_bytes(dir.path() / "src" / "a.txt"), "a");
   EXPECT_TRUE(velmora::copy_dir_recursive(dir.path() / "missing", dir.path() / "dst2"));
 }
 
@@ -224,7 +220,7 @@ class SetupHook : public testing::Test {
 TEST_F(SetupHook, MovesTheFormerFolderThenRegistersUpdaterAndProcess) {
   auto application = app();
   EXPECT_EQ(velmora::setup_hook(*application), std::nullopt);
-  EXPECT_EQ(read(home_.path() / "data.velmora" / "gestion_commercial.db"), "main");
+  EXPECT_EQ(file_bytes(home_.path() / "data.velmora" / "gestion_commercial.db"), "main");
   EXPECT_TRUE(application->router().has_service("updater"));
   EXPECT_TRUE(application->router().has_service("process"));
 }
@@ -240,7 +236,7 @@ TEST_F(SetupHook, RefusedUpdaterEndsTheStartAfterTheMoveWithoutProcess) {
   setenv("VELMORA_UPDATE_ENDPOINT", testing_support::kClosedUpdateEndpoint, 1);
   ASSERT_TRUE(error.has_value());
   EXPECT_NE(error->find("updater"), std::string::npos);
-  EXPECT_EQ(read(home_.path() / "data.velmora" / "gestion_commercial.db"), "main");
+  EXPECT_EQ(file_bytes(home_.path() / "data.velmora" / "gestion_commercial.db"), "main");
   EXPECT_FALSE(application->router().has_service("process"));
 }
 

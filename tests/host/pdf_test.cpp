@@ -63,8 +63,7 @@ class PdfTest : public ::testing::Test {
       const auto name = entry.path().filename().string();
       if (name.find_first_not_of("0123456789") != std::string::npos || std::stoi(name) == getpid()) continue;
       for (const char* file : {"cmdline", "environ"}) {
-        std::ifstream in(entry.path() / file, std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text = testing_support::file_bytes(entry.path() / file);
         if (text.find(needle) != std::string::npos) {
           found.push_back(name);
           break;

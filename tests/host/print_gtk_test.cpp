@@ -27,13 +27,6 @@ using namespace testing_support;
 
 namespace {
 
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Runs the main loop until `done` holds or the time runs out (generous: the test display may be
 // shared with many other windows and browsers of a parallel test run).
 template <class Done>
@@ -228,7 +221,7 @@ TEST_F(PrintHandler, FramePrintReachesTheHandlerAndTheSeamPrintsTheA4Pages) {
   EXPECT_NE(info.find("Pages:           3\n"), std::string::npos)
       << info << run_process({"/usr/bin/pdftotext", output_.string(), "-"}).out;
   EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
-  const auto setup = nlohmann::json::parse(read_text(output_.string() + ".log"));
+  const auto setup = nlohmann::json::parse(file_bytes(output_.string() + ".log"));
   EXPECT_EQ(setup["paper"], GTK_PAPER_NAME_A4);
   EXPECT_EQ(setup["orientation"], "portrait");
   EXPECT_EQ(setup["margins_mm"], nlohmann::json({3.0, 3.0, 3.0, 3.0}));

@@ -3,22 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "manifest/app_config.hpp"
 #include "manifest/app_context.hpp"
 #include "src/lib/run_app.hpp"
 #include "src/webshell/assets.hpp"
+#include "support/test_support.hpp"
 
 namespace {
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using testing_support::file_bytes;
 
 TEST(AppContext, WindowRecordIsDefaultsPlusTitle) {
   webshell::WindowConfig expected;
@@ -129,7 +123,7 @@ TEST(EmbeddedAssets, UnpackedBytesEqualTheBuiltFiles) {
     ++files;
     auto it = table.files.find(key);
     ASSERT_NE(it, table.files.end()) << key;
-    EXPECT_EQ(webshell::brotli_unpack(it->second), read_file(entry.path())) << key;
+    EXPECT_EQ(webshell::brotli_unpack(it->second), file_bytes(entry.path())) << key;
   }
   EXPECT_EQ(files, table.files.size());
   EXPECT_TRUE(table.script_hash.starts_with("'sha256-"));

@@ -11,13 +11,9 @@
 
 namespace {
 
+using testing_support::file_bytes;
 using testing_support::run_process;
 using testing_support::TempDir;
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 void write_file(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
@@ -35,7 +31,7 @@ SigningKey make_key(const std::filesystem::path& folder, const std::string& name
   const auto made = run_process({"/usr/bin/minisign", "-G", "-W", "-p", pub.string(), "-s", sec.string()});
   EXPECT_EQ(made.exit_code, 0) << made.err;
   // The setting's form: the base64 of the public-key file.
-  auto key = webshell::parse_minisign_public_key(webshell::base64_encode(read_file(pub)));
+  auto key = webshell::parse_minisign_public_key(webshell::base64_encode(file_bytes(pub)));
   EXPECT_TRUE(key.has_value());
   return {sec, key.value_or(webshell::MinisignPublicKey{})};
 }
@@ -47,7 +43,7 @@ std::string sign(const SigningKey& key, const std::filesystem::path& file, const
   if (legacy) argv.push_back("-l");
   const auto signed_ = run_process(argv);
   EXPECT_EQ(signed_.exit_code, 0) << signed_.err;
-  return read_file(signature);
+  return file_bytes(signature);
 }
 
 std::vector<std::string> lines(const std::string& text) {

@@ -12,10 +12,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -32,13 +30,6 @@ inline constexpr const char* kPeerSecret = "abcdefghijklmnop";
 inline std::string unique_address(const std::string& domain = "velmora.test") {
   std::random_device device;
   return "t" + std::to_string(device()) + std::to_string(getpid()) + "@" + domain;
-}
-
-inline std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
 }
 
 class SmtpPeer {
@@ -92,7 +83,7 @@ class SmtpPeer {
     for (int n = 1;; ++n) {
       const auto base = dir_.path() / "messages" / std::to_string(n);
       if (!std::filesystem::exists(base.string() + ".eml")) break;
-      auto envelope = nlohmann::json::parse(read_text(base.string() + ".json"));
+      auto envelope = nlohmann::json::parse(file_bytes(base.string() + ".json"));
       envelope["eml"] = base.string() + ".eml";
       out.push_back(envelope);
     }
@@ -100,7 +91,7 @@ class SmtpPeer {
   }
 
   // One line per AUTH attempt: "<listener> <mechanism> <login> ok|refused".
-  std::string auth_log() const { return read_text(dir_.path() / "auth.log"); }
+  std::string auth_log() const { return file_bytes(dir_.path() / "auth.log"); }
 
  private:
   TempDir dir_;
