@@ -110,22 +110,20 @@ gboolean LoopbackListener::on_peer(gint fd, GIOCondition, gpointer data) {
   auto& wait = *static_cast<Wait*>(data);
   LoopbackListener& self = *wait.listener;
   GSocket* socket = wait.socket.get();
-  if (!g_socket_is_closed(socket)) {
-    char byte = 0;
-    const ssize_t peeked = recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (peeked < 0 && (errno == EAGAIN || errno == EINTR)) return G_SOURCE_CONTINUE;
-    if (peeked > 0) {
-      wait.watch = 0;
-      g_source_remove(wait.timer);
-      wait.message.reset();
-      wait.between_requests = false;
-      self.start_timer(wait, self.deadlines_.head);
-      g_socket_set_timeout(socket, seconds(self.deadlines_.idle));
-      return G_SOURCE_REMOVE;
-    }
-    self.close_connection(wait);
+  char byte = 0;
+  const ssize_t peeked = g_socket_is_closed(socket) ? 0 : recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+  if (peeked < 0 && (errno == EAGAIN || errno == EINTR)) return G_SOURCE_CONTINUE;
+  wait.watch = 0;  // this source ends with this call
+  if (peeked > 0) {
+    // The next request has begun: the server reads it, within the head's deadline.
+    stop(wait);
+    wait.message.reset();
+    wait.between_requests = false;
+    self.start_timer(wait, self.deadlines_.head);
+    g_socket_set_timeout(socket, seconds(self.deadlines_.idle));
+    return G_SOURCE_REMOVE;
   }
-  wait.watch = 0;
+  self.close_connection(wait);
   self.end_wait(socket);
   return G_SOURCE_REMOVE;
 }
