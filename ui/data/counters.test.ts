@@ -157,6 +157,9 @@ describe("sales counters", () => {
       bl: { currentLastNumber: 0, nextNumber: 1, maxExistingSuffix: 0 }, // no counter table
       fc: { currentLastNumber: 9, nextNumber: 10, maxExistingSuffix: 11 },
     });
+    // Documents that cannot be read are not "no document".
+    await db.execute("DROP TABLE invoices");
+    await expect(getSalesDocumentCounterInfo(db)).rejects.toMatch("no such table: invoices");
   });
 
   it("resyncs every counter at start-up: never below the documents, never out of range", async () => {
@@ -253,6 +256,7 @@ describe("stock counters", () => {
       "Impossible de lire les numéros de bon d'entrée existants : le prochain numéro n'a pas été modifié.",
     );
     expect(await counterOf("ENT")).toBe(5);
+    await expect(getStockDocumentCounterInfo("ENT", db)).rejects.toMatch("no such table: stock_movement_groups");
   });
 
   it("creates the counter when its info is first asked", async () => {

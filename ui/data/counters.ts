@@ -165,14 +165,14 @@ interface SalesNumbersRead {
   stored: Map<SalesDocumentKind, number | null>; // the counter's last number, null when its row is missing
 }
 
-// The largest sequence of each kind's documents, and its counter unless told not to, in one
-// query; rejects when a table cannot be read.
+// The largest sequence of each kind's documents, and the counter of each kind `withCounter`
+// names, in one query; rejects when a table cannot be read.
 async function readSalesNumbers(
   kinds: readonly SalesDocumentKind[],
   executor: Executor,
-  withCounter = true,
+  withCounter: (kind: SalesDocumentKind) => boolean = () => true,
 ): Promise<SalesNumbersRead> {
-  const parts = kinds.map((kind) => salesNumbersSql(kind, withCounter));
+  const parts = kinds.map((kind) => salesNumbersSql(kind, withCounter(kind)));
   const rows = await executor.select<{ kind: SalesDocumentKind; top: number | null; other: string | null; stored: number | null }>(
     parts.map((p) => p.sql).join(" UNION ALL "),
     parts.flatMap((p) => p.values),
@@ -188,7 +188,7 @@ async function readSalesNumbers(
 }
 
 async function readMaxSalesNumber(kind: SalesDocumentKind, executor: Executor): Promise<number> {
-  return (await readSalesNumbers([kind], executor, false)).max.get(kind) ?? 0;
+  return (await readSalesNumbers([kind], executor, () => false)).max.get(kind) ?? 0;
 }
 
 // The largest sequence among the kind's existing documents; 0 when there is none or the read fails.
@@ -235,19 +235,27 @@ export async function setNextSalesDocumentNumber(
   await storeNextNumber(counterTable, label, next, await maxExistingSalesNumber(kind, executor), executor);
 }
 
-async function salesCounterInfo(kind: SalesDocumentKind, executor: Executor): Promise<DocumentCounterInfo> {
-  const maxExistingSuffix = await maxExistingSalesNumber(kind, executor);
-  const currentLastNumber = await readLastNumberOrZero(salesKind(kind).counterTable, executor);
-  return { currentLastNumber, nextNumber: currentLastNumber + 1, maxExistingSuffix };
+// The kinds whose counter table exists; a kind without one reads as a counter at 0.
+async function kindsWithCounterTable(executor: Executor): Promise<Set<SalesDocumentKind>> {
+  const tables = salesDocumentKinds.map((kind) => salesKind(kind).counterTable);
+  const rows = await executor.select<{ name: string }>(
+    `SELECT name FROM sqlite_master WHERE type = 'table' AND name IN (${tables.map(() => "?").join(", ")})`,
+    tables,
+  );
+  const present = new Set(rows.map((row) => row.name));
+  return new Set(salesDocumentKinds.filter((kind) => present.has(salesKind(kind).counterTable)));
 }
 
+// What the settings page shows of each sales counter. A read that fails rejects: figures of an
+// empty file ("no document", next number 1) would be taken at their word.
 export async function getSalesDocumentCounterInfo(executor: Executor = getDatabase()): Promise<SalesDocumentCounterInfo> {
-  return {
-    devis: await salesCounterInfo("DEV", executor),
-    bc: await salesCounterInfo("BC", executor),
-    bl: await salesCounterInfo("BL", executor),
-    fc: await salesCounterInfo("FC", executor),
+  const withCounter = await kindsWithCounterTable(executor);
+  const read = await readSalesNumbers(salesDocumentKinds, executor, (kind) => withCounter.has(kind));
+  const info = (kind: SalesDocumentKind): DocumentCounterInfo => {
+    const currentLastNumber = read.stored.get(kind) ?? 0;
+    return { currentLastNumber, nextNumber: currentLastNumber + 1, maxExistingSuffix: read.max.get(kind) ?? 0 };
   };
+  return { devis: info("DEV"), bc: info("BC"), bl: info("BL"), fc: info("FC") };
 }
 
 // True when the resync below may write: a kind with a number of another form (read by the parser
@@ -366,5 +374,6 @@ export async function getStockDocumentCounterInfo(
 ): Promise<DocumentCounterInfo> {
   await ensureStockCounterTable(kind, executor);
   const currentLastNumber = (await readLastNumber(stockKind(kind).counterTable, executor)) ?? 0;
-  return { currentLastNumber, nextNumber: currentLastNumber + 1, maxExistingSuffix: await maxStockGroupNumber(kind, executor) };
+  // Rejects when the groups cannot be read, as the sales counters' info does.
+  return { currentLastNumber, nextNumber: currentLastNumber + 1, maxExistingSuffix: await readMaxStockGroupNumber(kind, executor) };
 }

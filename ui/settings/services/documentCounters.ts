@@ -1,4 +1,5 @@
-// The six document counters as the settings page shows them, read one after another.
+// The six document counters as the settings page shows them, read one after another; a read that
+// fails rejects.
 import {
   getSalesDocumentCounterInfo,
   getStockDocumentCounterInfo,
@@ -12,10 +13,6 @@ import {
 export type CounterKind = SalesDocumentKind | StockDocumentKind;
 
 export type CounterInfos = Record<CounterKind, DocumentCounterInfo>;
-
-const initial: DocumentCounterInfo = { currentLastNumber: 0, nextNumber: 1, maxExistingSuffix: 0 };
-
-export const initialCounterInfos: CounterInfos = { DEV: initial, BC: initial, BL: initial, FC: initial, ENT: initial, SOR: initial };
 
 export async function loadCounterInfos(): Promise<CounterInfos> {
   const sales = await getSalesDocumentCounterInfo();

@@ -76,28 +76,24 @@ describe("saveAllSettings", () => {
     expect(email).toEqual([{ value: "" }]);
   });
 
-  // The company's tax id is the declarant's of every withholding declaration: a value the
-  // declaration would refuse is refused at the save, in the declaration's words. None at all may be
-  // saved (a company that declares no withholding needs none); the declaration still asks for one.
+  // The company's tax id is kept as typed, the full matricule printed on invoices included; the
+  // withholding declaration, which needs seven digits and a letter, refuses it in its own words.
   it.each([
     ["1234567A/M/A/000", false],
     ["123456A", false],
     [" 1234567a ", true],
-    ["", true],
-  ])("checks the company tax id %j as the withholding declaration does", async (taxId, accepted) => {
+    ["", false],
+  ])("saves the company tax id %j as typed; the declaration judges it", async (taxId, declarable) => {
     const before = await loadCompanySettings();
-    const saving = save({ settings: { ...before, societe: "Sté Nour", tax_id: taxId }, names: [], chosenDefault: "" });
-    const declared = validateWithholdingDeclaration(context({ declarant: { tax_id: taxId } }), config()).errors;
-    if (accepted) {
-      await saving;
-      expect(await storedKeys("societe", "tax_id")).toEqual(["Sté Nour", taxId]);
-      if (taxId !== "") expect(declared).toEqual([]);
-    } else {
-      const refusal = "Matricule fiscal du déclarant invalide (format requis : 7 chiffres + 1 lettre majuscule).";
-      await expect(saving).rejects.toThrow(refusal);
-      expect(await loadCompanySettings()).toEqual(before);
-      expect(declared).toEqual([`${refusal} Configurez-le dans Paramètres.`]);
-    }
+    await save({ settings: { ...before, societe: "Sté Nour", tax_id: taxId }, names: [], chosenDefault: "" });
+    const stored = await loadCompanySettings();
+    expect([stored.societe, stored.tax_id]).toEqual(["Sté Nour", taxId]);
+    const declared = validateWithholdingDeclaration(context({ declarant: stored }), config()).errors;
+    expect(declared).toEqual(
+      declarable
+        ? []
+        : ["Matricule fiscal du déclarant invalide (format requis : 7 chiffres + 1 lettre majuscule). Configurez-le dans Paramètres."],
+    );
   });
 
   it("applies the stock section's edits", async () => {

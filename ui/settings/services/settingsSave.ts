@@ -1,6 +1,6 @@
 // The global save of the settings page: the warehouse configuration and the 16 company settings
-// keys in one transaction of the main file, so a failure anywhere leaves both as they were. A
-// company tax id that a withholding declaration would refuse is refused before anything is written.
+// keys in one transaction of the main file, so a failure anywhere leaves both as they were. Every
+// field is written as typed.
 import {
   detachConsumableWarehouses,
   getDefaultWarehouseId,
@@ -12,7 +12,6 @@ import {
 import { saveCompanySettings, type CompanySettings } from "../../data/companySettings";
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
-import { companyTaxIdRefusal } from "../../data/taxId";
 
 export interface WarehouseEdits {
   // The warehouse names being edited, by position in id order.
@@ -38,8 +37,6 @@ export async function saveAllSettings(
   db: Executor = getDatabase(),
   consumablesDb?: Executor,
 ): Promise<CompanySettings> {
-  const taxIdRefusal = companyTaxIdRefusal(settings.tax_id);
-  if (taxIdRefusal) throw new Error(taxIdRefusal);
   const { written, removed } = await db.transaction(async (tx) => {
     const removedIds = await syncWarehousesIn(warehouseCount(settings), edits.names, tx);
     const chosen = edits.chosenDefault === "" ? null : Number(edits.chosenDefault);

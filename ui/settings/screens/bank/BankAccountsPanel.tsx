@@ -40,6 +40,7 @@ export function BankAccountsPanel() {
   const {
     value: { accounts, balances },
     failure,
+    loading,
     reload,
   } = useRead(readAccounts, NO_ACCOUNTS, "the bank accounts");
   const [editing, setEditing] = useState<Editing>(null);
@@ -79,7 +80,14 @@ export function BankAccountsPanel() {
           </TableRow>
         </TableHeader>
         <TableBody>
-          <ListTableRows colSpan={8} failure={failure} onRetry={reload} emptyText="Aucun compte enregistré">
+          <ListTableRows
+            colSpan={8}
+            failure={failure}
+            onRetry={reload}
+            loading={loading && accounts.length === 0}
+            loadingText="Chargement…"
+            emptyText="Aucun compte enregistré"
+          >
             {accounts.map((account) => (
               <TableRow key={account.id} data-testid="bank-account-row">
                 <TableCell className="font-medium">{account.account_name}</TableCell>

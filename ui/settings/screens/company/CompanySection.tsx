@@ -1,7 +1,8 @@
 // "Informations de la société": the logo picker with its preview and the eight identity fields.
 import { useEffect, useState } from "react";
-import { Building2, ImageIcon } from "lucide-react";
+import { Building2, ImageIcon, Info } from "lucide-react";
 import { companyEmailAddress, type CompanySettings } from "../../../data/companySettings";
+import { companyTaxIdHint } from "../../../data/taxId";
 import { Button, Input, Label } from "../../../kit";
 import { fileNameOf, readImageAsDataUrl } from "../../services/companyLogo";
 import { SettingsSection } from "../SettingsSection";
@@ -15,7 +16,7 @@ const FIELDS: { label: string; key: IdentityKey; type: string; placeholder: stri
   { label: "Localisation ligne 2", key: "location_line_2", type: "text", placeholder: "Ex. : Adresse complémentaire" },
   { label: "Téléphone", key: "phone", type: "tel", placeholder: "Ex. : +216 71 000 000" },
   { label: "Email", key: "email", type: "email", placeholder: "Ex. : contact@societe.tn" },
-  { label: "Identifiant fiscal / Matricule", key: "tax_id", type: "text", placeholder: "Ex. : 1234567/A/M/000", wide: true },
+  { label: "Identifiant fiscal / Matricule", key: "tax_id", type: "text", placeholder: "Ex. : 1234567A", wide: true },
   { label: "Code TVA", key: "code_tva", type: "text", placeholder: "Ex. : TN123..." },
 ];
 
@@ -76,18 +77,29 @@ export function CompanySection({ settings, onChange, onPickLogo }: CompanySectio
         </div>
       </div>
       <div className="grid grid-cols-1 gap-4 md:grid-cols-2">
-        {FIELDS.map((field) => (
-          <div key={field.key} className={field.wide ? "space-y-1 md:col-span-2" : "space-y-1"}>
-            <Label htmlFor={`settings-${field.key}`}>{field.label}</Label>
-            <Input
-              id={`settings-${field.key}`}
-              type={field.type}
-              placeholder={field.placeholder}
-              value={field.key === "email" ? companyEmailAddress(settings) : settings[field.key]}
-              onChange={(event) => onChange(field.key, event.target.value)}
-            />
-          </div>
-        ))}
+        {FIELDS.map((field) => {
+          const id = `settings-${field.key}`;
+          const hint = field.key === "tax_id" ? companyTaxIdHint(settings.tax_id) : null;
+          return (
+            <div key={field.key} className={field.wide ? "space-y-1 md:col-span-2" : "space-y-1"}>
+              <Label htmlFor={id}>{field.label}</Label>
+              <Input
+                id={id}
+                type={field.type}
+                placeholder={field.placeholder}
+                value={field.key === "email" ? companyEmailAddress(settings) : settings[field.key]}
+                aria-describedby={hint ? `${id}-hint` : undefined}
+                onChange={(event) => onChange(field.key, event.target.value)}
+              />
+              {hint ? (
+                <p id={`${id}-hint`} className="flex items-start gap-1 text-xs text-amber-700">
+                  <Info className="mt-0.5 h-3 w-3 shrink-0" aria-hidden />
+                  {hint}
+                </p>
+              ) : null}
+            </div>
+          );
+        })}
       </div>
     </SettingsSection>
   );

@@ -8,7 +8,8 @@ import { startHost, type TestHost } from "../../../../tests/support/host";
 import { nextSalesDocumentNumber } from "../../../data/counters";
 import { getDatabase } from "../../../data/handles";
 import { initDatabase } from "../../../data/init";
-import { initialCounterInfos, loadCounterInfos, type CounterInfos } from "../../services/documentCounters";
+import type { Read } from "../../../kit/useRead";
+import { loadCounterInfos, type CounterInfos } from "../../services/documentCounters";
 import { enteredNumber, previewNumber, validationMessage } from "./counterInput";
 import { NumberingSection } from "./NumberingSection";
 
@@ -42,9 +43,14 @@ describe("counter input", () => {
   });
 });
 
-function Section({ initial }: { initial?: CounterInfos }) {
-  const [infos, setInfos] = useState(initial ?? initialCounterInfos);
-  return <NumberingSection infos={infos} reload={async () => setInfos(await loadCounterInfos())} />;
+// Counters as an empty file has them: what a card shows when documents came after its read.
+const none = { currentLastNumber: 0, nextNumber: 1, maxExistingSuffix: 0 };
+const emptyFile: CounterInfos = { DEV: none, BC: none, BL: none, FC: none, ENT: none, SOR: none };
+
+function Section({ initial }: { initial: CounterInfos }) {
+  const [infos, setInfos] = useState(initial);
+  const counters: Read<CounterInfos> = { value: infos, failure: null, loading: false, reload: async () => setInfos(await loadCounterInfos()) };
+  return <NumberingSection counters={counters} />;
 }
 
 const card = (title: string) => screen.getByRole("group", { name: title });
@@ -91,7 +97,7 @@ describe("NumberingSection", () => {
     unmount();
 
     // A card that still shows no document: the data layer refuses, in its own words.
-    render(<Section />);
+    render(<Section initial={emptyFile} />);
     const stale = within(card("Facture client"));
     await user.clear(stale.getByLabelText("Numéro de départ"));
     await user.type(stale.getByLabelText("Numéro de départ"), "12.7");

@@ -1,6 +1,8 @@
 // "Numérotation des documents": one card per document counter, each saved at once.
 import { Hash } from "lucide-react";
+import type { Read } from "../../../kit/useRead";
 import { setNextDocumentNumber, type CounterInfos, type CounterKind } from "../../services/documentCounters";
+import { ReadShown } from "../ReadShown";
 import { SettingsSection } from "../SettingsSection";
 import { DocumentCounterCard, type CounterAccent } from "./DocumentCounterCard";
 
@@ -14,12 +16,11 @@ const CARDS: { kind: CounterKind; title: string; badgeLabel: string; accent: Cou
 ];
 
 export interface NumberingSectionProps {
-  infos: CounterInfos;
-  // Reads the six counters again; a failure fails the card's save.
-  reload: () => Promise<void>;
+  // The six counters; read again after a card's save, whose failure then shows in place of the cards.
+  counters: Read<CounterInfos | null>;
 }
 
-export function NumberingSection({ infos, reload }: NumberingSectionProps) {
+export function NumberingSection({ counters }: NumberingSectionProps) {
   return (
     <SettingsSection icon={Hash} title="Numérotation des documents">
       <p className="text-sm text-muted-foreground">
@@ -28,22 +29,26 @@ export function NumberingSection({ infos, reload }: NumberingSectionProps) {
         <b>Bons de sortie (SOR)</b>. Les références des factures fournisseurs (FF) sont saisies manuellement depuis le
         document fournisseur.
       </p>
-      <div className="grid grid-cols-1 gap-4 md:grid-cols-2 xl:grid-cols-3">
-        {CARDS.map((card) => (
-          <DocumentCounterCard
-            key={card.kind}
-            title={card.title}
-            badgeLabel={card.badgeLabel}
-            prefix={card.kind}
-            accent={card.accent}
-            info={infos[card.kind]}
-            onSave={async (next) => {
-              await setNextDocumentNumber(card.kind, next);
-              await reload();
-            }}
-          />
-        ))}
-      </div>
+      <ReadShown read={counters}>
+        {(infos) => (
+          <div className="grid grid-cols-1 gap-4 md:grid-cols-2 xl:grid-cols-3">
+            {CARDS.map((card) => (
+              <DocumentCounterCard
+                key={card.kind}
+                title={card.title}
+                badgeLabel={card.badgeLabel}
+                prefix={card.kind}
+                accent={card.accent}
+                info={infos[card.kind]}
+                onSave={async (next) => {
+                  await setNextDocumentNumber(card.kind, next);
+                  await counters.reload();
+                }}
+              />
+            ))}
+          </div>
+        )}
+      </ReadShown>
     </SettingsSection>
   );
 }

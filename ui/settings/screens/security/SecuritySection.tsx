@@ -3,13 +3,18 @@
 import { useState } from "react";
 import { ShieldCheck } from "lucide-react";
 import {
+  isAccessPasswordEnabled,
+  isAppPasswordEnabled,
   setAccessPasswordEnabled,
   setAppPasswordEnabled,
   useAccess,
   verifyAccessPassword,
   verifyAppPassword,
 } from "../../../access";
+import type { Read } from "../../../kit/useRead";
+import { ReadShown } from "../ReadShown";
 import { SettingsSection } from "../SettingsSection";
+import { useAdoptedAnswer } from "../useAdoptedAnswer";
 import { ProtectionConfirmDialog, type ProtectionKind } from "./ProtectionConfirmDialog";
 import { failureText } from "../../../host/failureText";
 
@@ -38,13 +43,21 @@ interface Pending {
   verifying: boolean;
 }
 
-export interface SecuritySectionProps {
-  flags: ProtectionFlags;
-  onFlagChange: (kind: ProtectionKind, enabled: boolean) => void;
+// The two stored switches, read for the section (the settings page starts the read with its others).
+export async function readProtectionFlags(): Promise<ProtectionFlags> {
+  return { app: await isAppPasswordEnabled(), access: await isAccessPasswordEnabled() };
 }
 
-export function SecuritySection({ flags, onFlagChange }: SecuritySectionProps) {
+export interface SecuritySectionProps {
+  // The read of the stored switches; the section shows its answer, then what the user switched.
+  stored: Read<ProtectionFlags | null>;
+}
+
+export function SecuritySection({ stored }: SecuritySectionProps) {
   const { checkAndApplyAccessSetting } = useAccess();
+  const [flags, setFlags] = useState<ProtectionFlags>({ app: true, access: true });
+  useAdoptedAnswer(stored.value, setFlags);
+  const onFlagChange = (kind: ProtectionKind, enabled: boolean) => setFlags((current) => ({ ...current, [kind]: enabled }));
   const [pending, setPending] = useState<Pending | null>(null);
   const [busy, setBusy] = useState<ProtectionFlags>({ app: false, access: false });
 
@@ -87,33 +100,37 @@ export function SecuritySection({ flags, onFlagChange }: SecuritySectionProps) {
 
   return (
     <SettingsSection icon={ShieldCheck} title="Sécurité et mots de passe">
-      {ROWS.map((row) => (
-        <div key={row.kind} className="flex items-center justify-between gap-4">
-          <div>
-            <div className="font-medium">{row.title}</div>
-            <div className="text-sm text-muted-foreground">{flags[row.kind] ? row.on : row.off}</div>
-          </div>
-          <button
-            type="button"
-            role="switch"
-            aria-checked={flags[row.kind]}
-            aria-label={row.title}
-            disabled={busy[row.kind]}
-            onClick={() => requestProtectionChange(row.kind, !flags[row.kind])}
-            className={
-              "relative inline-flex h-6 w-11 shrink-0 items-center rounded-full transition-colors disabled:opacity-50 " +
-              (flags[row.kind] ? "bg-green-500" : "bg-gray-300")
-            }
-          >
-            <span
-              className={
-                "inline-block h-5 w-5 rounded-full bg-white shadow transition-transform " +
-                (flags[row.kind] ? "translate-x-5" : "translate-x-0.5")
-              }
-            />
-          </button>
-        </div>
-      ))}
+      <ReadShown read={stored}>
+        {() =>
+          ROWS.map((row) => (
+            <div key={row.kind} className="flex items-center justify-between gap-4">
+              <div>
+                <div className="font-medium">{row.title}</div>
+                <div className="text-sm text-muted-foreground">{flags[row.kind] ? row.on : row.off}</div>
+              </div>
+              <button
+                type="button"
+                role="switch"
+                aria-checked={flags[row.kind]}
+                aria-label={row.title}
+                disabled={busy[row.kind]}
+                onClick={() => requestProtectionChange(row.kind, !flags[row.kind])}
+                className={
+                  "relative inline-flex h-6 w-11 shrink-0 items-center rounded-full transition-colors disabled:opacity-50 " +
+                  (flags[row.kind] ? "bg-green-500" : "bg-gray-300")
+                }
+              >
+                <span
+                  className={
+                    "inline-block h-5 w-5 rounded-full bg-white shadow transition-transform " +
+                    (flags[row.kind] ? "translate-x-5" : "translate-x-0.5")
+                  }
+                />
+              </button>
+            </div>
+          ))
+        }
+      </ReadShown>
       <p className="text-xs text-muted-foreground">
         Les modifications prennent effet au prochain démarrage de l'application. Le mot de passe existant est conservé même
         lorsqu'une protection est désactivée.

@@ -3,7 +3,6 @@ import "../../../../tests/support/dom";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { useState } from "react";
 import { afterAll, beforeAll, expect, it } from "vitest";
 import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
@@ -14,7 +13,8 @@ import { getDatabase } from "../../../data/handles";
 import { initDatabase } from "../../../data/init";
 import { ClientsPage } from "../../../clients/screens";
 import { PasswordChangeSection } from "./PasswordChangeSection";
-import { SecuritySection, type ProtectionFlags } from "./SecuritySection";
+import { useRead } from "../../../kit/useRead";
+import { readProtectionFlags, SecuritySection } from "./SecuritySection";
 
 // The host answers slowly on a busy machine.
 
@@ -35,10 +35,10 @@ afterAll(async () => {
 });
 
 function Sections() {
-  const [flags, setFlags] = useState<ProtectionFlags>({ app: true, access: true });
+  const stored = useRead(readProtectionFlags, null, "the protections");
   return (
     <AccessProvider>
-      <SecuritySection flags={flags} onFlagChange={(kind, enabled) => setFlags((f) => ({ ...f, [kind]: enabled }))} />
+      <SecuritySection stored={stored} />
       <PasswordChangeSection />
       <ClientsPage onViewFiche={() => {}} />
     </AccessProvider>
@@ -48,7 +48,7 @@ function Sections() {
 it("switches a protection only with its current password, and opens the edit actions at once", async () => {
   const user = userEvent.setup();
   render(<Sections />);
-  const startup = screen.getByRole("switch", { name: "Mot de passe au démarrage" });
+  const startup = await screen.findByRole("switch", { name: "Mot de passe au démarrage" });
   const confirm = () => within(screen.getByRole("dialog")).getByRole("button", { name: "Confirmer" });
 
   // A wrong password, then one with a leading blank: refused, the switch stays on.

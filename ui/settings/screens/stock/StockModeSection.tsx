@@ -3,10 +3,12 @@
 import { Minus, Plus, Warehouse as WarehouseIcon } from "lucide-react";
 import type { Warehouse } from "../../../articles/services/types";
 import { Button, Input, Label } from "../../../kit";
+import type { Read } from "../../../kit/useRead";
+import { ReadShown } from "../ReadShown";
 import { ChoiceButton, SettingsSection } from "../SettingsSection";
 import { addWarehouse, chooseAdvanced, chooseSimple, isAdvancedCount, removeWarehouse, type StockEdit } from "./stockModeEdits";
 
-export interface StockModeSectionProps {
+interface StockControlsProps {
   edit: StockEdit;
   onEdit: (edit: StockEdit) => void;
   storedWarehouses: Warehouse[];
@@ -14,12 +16,26 @@ export interface StockModeSectionProps {
   onChooseDefault: (id: string) => void;
 }
 
-export function StockModeSection({ edit, onEdit, storedWarehouses, chosenDefault, onChooseDefault }: StockModeSectionProps) {
+export interface StockModeSectionProps extends StockControlsProps {
+  // The read of the stored warehouses. No control is offered before it has answered: an edit made
+  // without the stored names would rename the warehouses at the save.
+  warehouses: Read<unknown>;
+}
+
+export function StockModeSection({ warehouses, ...controls }: StockModeSectionProps) {
+  return (
+    <SettingsSection icon={WarehouseIcon} title="Gestion du Stock">
+      <ReadShown read={warehouses}>{() => <StockControls {...controls} />}</ReadShown>
+    </SettingsSection>
+  );
+}
+
+function StockControls({ edit, onEdit, storedWarehouses, chosenDefault, onChooseDefault }: StockControlsProps) {
   const advanced = isAdvancedCount(edit.settings);
   const rename = (index: number, name: string) =>
     onEdit({ ...edit, names: edit.names.map((current, i) => (i === index ? name : current)) });
   return (
-    <SettingsSection icon={WarehouseIcon} title="Gestion du Stock">
+    <>
       <Label>Mode de gestion du stock</Label>
       <div className="flex gap-2">
         <ChoiceButton chosen={!advanced} onClick={() => onEdit(chooseSimple(edit))}>
@@ -83,6 +99,6 @@ export function StockModeSection({ edit, onEdit, storedWarehouses, chosenDefault
           ) : null}
         </div>
       ) : null}
-    </SettingsSection>
+    </>
   );
 }
