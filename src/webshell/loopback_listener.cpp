@@ -123,9 +123,74 @@ gboolean LoopbackListener::on_peer(gint fd, GIOCondition, gpointer data) {
     g_socket_set_timeout(socket, seconds(self.deadlines_.idle));
     return G_SOURCE_REMOVE;
   }
-  self.close_connection(wait);
-  self.end_wait(socket);
+  if (peeked == 0 && !g_socket_is_closed(socket)) {
+    self.hand_back(wait);
+  } else {
+    self.close_connection(wait);
+    self.end_wait(socket);
+  }
   return G_SOURCE_REMOVE;
+}
+
+// The peer has sent all it will send (the end of the stream) but may still wait for answers: the
+// server reads ahead, so requests pipelined before a half-close (as `nc -N` sends them) can sit in
+// its own buffer while the socket shows only the end. The connection is taken back with what the
+// server held unread, and that is handed to the server again as a new connection whose input is
+// those bytes and then the end, its answers written to the same socket. Nothing held: closed.
+void LoopbackListener::hand_back(Wait& wait) {
+  GObjectPtr<GSocket> socket(G_SOCKET(g_object_ref(wait.socket.get())));
+  const GObjectPtr<SoupServerMessage> last = std::move(wait.message);
+  end_wait(socket.get());
+  GSocketAddress* local = last ? soup_server_message_get_local_address(last.get()) : nullptr;
+  GSocketAddress* remote = last ? soup_server_message_get_remote_address(last.get()) : nullptr;
+  if (!local || !remote) {
+    g_socket_close(socket.get(), nullptr);
+    return;
+  }
+  // The message, and with it the addresses, may go with the connection taken back.
+  const GObjectPtr<GSocketAddress> local_address(G_SOCKET_ADDRESS(g_object_ref(local)));
+  const GObjectPtr<GSocketAddress> remote_address(G_SOCKET_ADDRESS(g_object_ref(remote)));
+  const GObjectPtr<GIOStream> taken(soup_server_message_steal_connection(last.get()));
+  const std::string held = taken ? unread_input(taken.get()) : std::string();
+  if (held.empty()) {
+    g_socket_close(socket.get(), nullptr);
+    return;
+  }
+  // The answers go out through an output stream of their own: the connection taken back closes
+  // its own when it is released.
+  GObjectPtr<GSocketConnection> output_side(g_socket_connection_factory_create_connection(socket.get()));
+  GObjectPtr<GInputStream> input(g_memory_input_stream_new_from_data(g_memdup2(held.data(), held.size()),
+                                                                     static_cast<gssize>(held.size()), g_free));
+  GObjectPtr<GIOStream> joined(
+      g_simple_io_stream_new(input.get(), g_io_stream_get_output_stream(G_IO_STREAM(output_side.get()))));
+  // Closing it closes the socket, as for any connection the server ends.
+  GObjectPtr<GSocketConnection> connection(g_tcp_wrapper_connection_new(joined.get(), socket.get()));
+  g_object_set_data_full(G_OBJECT(connection.get()), "velmora-output-side", output_side.release(), g_object_unref);
+  remember(remote, socket.get());
+  GError* error = nullptr;
+  if (!soup_server_accept_iostream(server_, G_IO_STREAM(connection.get()), local, remote, &error)) {
+    std::cerr << "[serve] connection dropped: " << take_error_message(error) << std::endl;
+    g_socket_close(socket.get(), nullptr);
+  }
+  if (g_socket_is_closed(socket.get())) end_wait(socket.get());
+}
+
+std::string LoopbackListener::unread_input(GIOStream* stream) {
+  std::string held;
+  auto* input = G_POLLABLE_INPUT_STREAM(g_io_stream_get_input_stream(stream));
+  for (;;) {
+    char buffer[16384];
+    GError* error = nullptr;
+    const gssize read = g_pollable_input_stream_read_nonblocking(input, buffer, sizeof buffer, nullptr, &error);
+    if (read > 0) {
+      held.append(buffer, static_cast<size_t>(read));
+      continue;
+    }
+    // The end; or the peer gone altogether, which would read no answer.
+    if (error && !g_error_matches(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK)) held.clear();
+    if (error) g_error_free(error);
+    return held;
+  }
 }
 
 // Idle between requests past the time-out, or a head not whole in time.
@@ -175,6 +240,12 @@ void LoopbackListener::end_wait(GSocket* socket) {
   waits_.erase(found);
 }
 
+void LoopbackListener::remember(GSocketAddress* remote, GSocket* socket) {
+  auto [entry, added] = accepted_.try_emplace(G_OBJECT(remote));
+  if (added) g_object_weak_ref(G_OBJECT(remote), &forget, this);
+  entry->second.reset(G_SOCKET(g_object_ref(socket)));
+}
+
 void LoopbackListener::forget(gpointer data, GObject* address) {
   static_cast<LoopbackListener*>(data)->accepted_.erase(address);
 }
@@ -221,8 +292,7 @@ bool LoopbackListener::accept_waiting() {
     if (!local || !remote) continue;
     // Known before it is handed over: a request already waiting is read, answered and kept alive
     // inside the hand-over.
-    g_object_weak_ref(G_OBJECT(remote.get()), &forget, this);
-    accepted_[G_OBJECT(remote.get())] = std::move(accepted);
+    remember(remote.get(), accepted.get());
     if (!soup_server_accept_iostream(server_, G_IO_STREAM(connection.get()), local.get(), remote.get(), &error)) {
       std::cerr << "[serve] connection dropped: " << take_error_message(error) << std::endl;
     }

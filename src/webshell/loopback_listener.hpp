@@ -4,7 +4,8 @@
 //   request's first byte: a head trickled a byte at a time does not hold a connection.
 // - Between requests, a kept-alive connection is watched: as soon as its client has gone (end of
 //   stream, an error) or once it has stayed idle past the idle time-out, it is taken back from the
-//   server and closed, and its descriptor freed.
+//   server and closed, and its descriptor freed. At the end of the stream, requests the server read
+//   ahead (pipelined before a half-close) are answered first.
 // - A call the host is still answering is not waiting for its peer, so no deadline cuts it.
 // The server (libsoup 3.2) must never end that wait between requests by itself: when its wait for
 // the next request ends without a byte (the peer gone, an error, the socket's own time-out), it
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 #include "src/webshell/gobject_ptr.hpp"
@@ -78,6 +80,13 @@ class LoopbackListener {
   void end_wait(GSocket* socket);
   // Takes the connection back from the server, if it still has it, and closes it.
   void close_connection(Wait& wait);
+  // The peer has ended its stream: what the server holds of it unread is handed to the server again
+  // on a connection of its own; the connection is closed when nothing is held.
+  void hand_back(Wait& wait);
+  // What `stream` still gives before its end, without waiting; empty if it failed.
+  static std::string unread_input(GIOStream* stream);
+  // The socket of a connection handed to the server, found by the remote address given with it.
+  void remember(GSocketAddress* remote, GSocket* socket);
   void watch();
   // Accepts what is waiting; false when accepting must pause (no descriptor left).
   bool accept_waiting();

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -28,12 +30,16 @@ using velmora::pdf::PdfFailure;
 const std::string kNoBrowser =
     "Navigateur headless indisponible (installez Chrome ou Edge, ou definissez CHROME_PATH): ";
 
-// Sets an environment variable for one test and restores it afterwards.
+// Sets (or, given nothing, unsets) an environment variable for one test and restores it afterwards.
 class ScopedEnv {
  public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
   }
   ~ScopedEnv() {
     if (old_) {
@@ -244,6 +250,64 @@ TEST_F(PdfTest, AConversionOpensNoConnectionToAnyHost) {
   EXPECT_EQ(hints.connections(), 0) << "preconnect or prefetch";
   EXPECT_EQ(frames.connections(), 0) << "frames";
   EXPECT_EQ(objects.connections(), 0) << "objects";
+  expect_nothing_left();
+}
+
+// Every entry below `root` with its kind, size and modification time (a folder's changes with
+// every entry made or removed in it).
+std::map<std::string, std::string> tree_of(const fs::path& root) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const auto when = entry.last_write_time().time_since_epoch().count();
+    const auto size = entry.is_regular_file() ? entry.file_size() : 0;
+    tree[fs::relative(entry.path(), root).string()] =
+        (entry.is_directory() ? "folder " : "file ") + std::to_string(size) + " " + std::to_string(when);
+  }
+  return tree;
+}
+
+// The user's own folders, where the environment names them or below HOME where it does not, with a
+// browser profile of the user's own already there: a conversion writes into none of them (the
+// browser's crash reports, caches and settings go in its private profile, removed with it).
+TEST_F(PdfTest, AConversionLeavesTheUsersFoldersUntouched) {
+  const fs::path user = out_.path() / "user";
+  const fs::path home = user / "home";
+  fs::create_directories(home / ".config/chromium/Default");
+  std::ofstream(home / ".config/chromium/Local State") << "{\"profile\":{}}";
+  std::ofstream(home / ".config/chromium/Default/Preferences") << "{}";
+  for (const char* folder : {"config", "cache", "data", "state", "run"}) fs::create_directories(user / folder);
+  fs::permissions(user / "run", fs::perms::owner_all);
+  struct Case {
+    const char* what;
+    bool named;  // the XDG folders named in the environment, outside HOME
+  };
+  for (const Case& c : {Case{"folders below HOME", false}, Case{"folders named by XDG variables", true}}) {
+    auto named = [&](const char* folder) {
+      return c.named ? std::optional<std::string>((user / folder).string()) : std::nullopt;
+    };
+    ScopedEnv home_env("HOME", home.string());
+    ScopedEnv config("XDG_CONFIG_HOME", named("config"));
+    ScopedEnv cache("XDG_CACHE_HOME", named("cache"));
+    ScopedEnv data("XDG_DATA_HOME", named("data"));
+    ScopedEnv state("XDG_STATE_HOME", named("state"));
+    ScopedEnv runtime("XDG_RUNTIME_DIR", named("run"));
+    ScopedEnv chrome_config("CHROME_CONFIG_HOME", std::nullopt);
+    const auto before = tree_of(user);
+    const auto text = pdf_text(expect_pdf(velmora::pdf::print_html_to_pdf(kSmallDocument)));
+    EXPECT_NE(text.find("Reçu N° 5"), std::string::npos) << c.what;
+    const auto after = tree_of(user);
+    for (const auto& [path, entry] : after) {
+      const auto found = before.find(path);
+      if (found == before.end()) {
+        ADD_FAILURE() << c.what << ": written: " << path;
+      } else if (found->second != entry) {
+        ADD_FAILURE() << c.what << ": changed: " << path;
+      }
+    }
+    for (const auto& [path, entry] : before) {
+      if (!after.contains(path)) ADD_FAILURE() << c.what << ": removed: " << path;
+    }
+  }
   expect_nothing_left();
 }
 

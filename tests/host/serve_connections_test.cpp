@@ -31,6 +31,23 @@ bool eventually(std::chrono::milliseconds timeout, Done done) {
   return true;
 }
 
+// The whole answers in `bytes`, one after another (head and body of its announced length); what
+// follows the last whole one is left out.
+std::vector<std::string> whole_answers(const std::string& bytes) {
+  std::vector<std::string> answers;
+  size_t start = 0;
+  for (;;) {
+    const auto end = bytes.find("\r\n\r\n", start);
+    const auto length = bytes.find("Content-Length: ", start);
+    if (end == std::string::npos || length == std::string::npos || length > end) break;
+    const size_t total = end + 4 + std::stoul(bytes.substr(length + 16)) - start;
+    if (bytes.size() - start < total) break;
+    answers.push_back(bytes.substr(start, total));
+    start += total;
+  }
+  return answers;
+}
+
 bool page_answered_within(const ServedHost& host, std::chrono::milliseconds timeout) {
   const Caller call{host};
   return http_request("POST", host.base_url() + "/__velmora/session", {call.token(), call.origin()}, {}, timeout)
@@ -98,6 +115,44 @@ TEST(ServeConnections, ConnectionsClosedByTheirClientAreReleased) {
   EXPECT_TRUE(eventually(10s, [&] { return open_descriptors(host.pid()) <= idle; }))
       << open_descriptors(host.pid()) << " descriptors, " << idle << " when idle";
   EXPECT_TRUE(page_answered_within(host, 1s));
+}
+
+// Requests sent together in one write, the connection then half-closed (as `nc -N` does): the
+// server reads them ahead, so the socket shows the end of the stream while requests are still
+// waiting in the server's own buffer. Each is answered in full before the connection is closed, a
+// call's body read whole, and the host is left with its idle descriptors.
+TEST(ServeConnections, PipelinedRequestsBeforeAHalfCloseAreAllAnswered) {
+  ServedHost host;
+  const Caller call{host};
+  const auto session = http_request("POST", host.base_url() + "/__velmora/session", {call.token(), call.origin()});
+  ASSERT_EQ(session.status, 200);
+  const std::string version_call =
+      json{{"cmd", "plugin:app|version"}, {"args", json::object()}, {"page", json::parse(session.body)["page"]}}.dump();
+  const std::string invoke =
+      call.head("POST", "/__velmora/invoke",
+                {call.token(), call.origin(), "Content-Length: " + std::to_string(version_call.size())}) +
+      version_call;
+  const size_t idle = open_descriptors(host.pid());
+  int failed = 0;
+  std::string answered;  // "answered of sent" for each attempt that failed
+  for (int attempt = 0; attempt < 30; ++attempt) {
+    const size_t count = 2 + attempt % 3;
+    RawConnection connection(port_of(host));
+    std::string requests;
+    for (size_t i = 1; i < count; ++i) requests += call.head("GET", "/", {});
+    ASSERT_TRUE(connection.send_all(requests + invoke));
+    connection.finish_sending();
+    const auto answers = whole_answers(connection.read_to_end(10s));
+    bool whole = answers.size() == count;
+    for (const auto& answer : answers) whole = whole && status_of(answer) == "HTTP/1.1 200 OK";
+    if (whole && json::parse(answers.back().substr(answers.back().find("\r\n\r\n") + 4))["ok"] == true) continue;
+    ++failed;
+    answered += " " + std::to_string(answers.size()) + "/" + std::to_string(count);
+  }
+  EXPECT_EQ(failed, 0) << "of 30 attempts; answered:" << answered;
+  EXPECT_TRUE(eventually(10s, [&] { return open_descriptors(host.pid()) <= idle; }))
+      << open_descriptors(host.pid()) << " descriptors, " << idle << " when idle";
+  EXPECT_TRUE(page_answered_within(host, 10s));
 }
 
 // Headers trickled a byte at a time meet a deadline from the connection's first byte (the idle

@@ -107,6 +107,40 @@ std::vector<std::string> browser_arguments(const fs::path& executable, const fs:
   return args;
 }
 
+// The browser's environment: this process's, with every folder where it or its libraries keep
+// per-user state inside the conversion's private profile, so it writes nothing of its own anywhere
+// else and it all goes with the profile. --user-data-dir alone does not do it: the crash handler's
+// database ("Crash Reports") goes in the default profile under XDG_CONFIG_HOME (or HOME/.config),
+// and GLib's settings client writes into the runtime or cache folder. The user's data folder stays
+// named, so the fonts installed for this user are still found; the browser only reads there.
+std::vector<std::string> browser_environment(const fs::path& profile) {
+  constexpr std::string_view kReplaced[] = {
+      "TMPDIR",          "HOME",          "XDG_CONFIG_HOME",   "XDG_CACHE_HOME", "XDG_STATE_HOME",
+      "XDG_RUNTIME_DIR", "XDG_DATA_HOME", "CHROME_CONFIG_HOME"};
+  auto replaced = [&](std::string_view entry) {
+    for (auto name : kReplaced) {
+      if (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=') return true;
+    }
+    return false;
+  };
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    if (!replaced(*e)) env.emplace_back(*e);
+  }
+  const char* data = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  if (data && *data) {
+    env.push_back(std::string("XDG_DATA_HOME=") + data);
+  } else if (home && *home) {
+    env.push_back("XDG_DATA_HOME=" + (fs::path(home) / ".local/share").string());
+  }
+  // The homes for configuration, cache and state follow HOME; the runtime folder falls back to
+  // the cache.
+  env.push_back("HOME=" + profile.string());
+  env.push_back("TMPDIR=" + profile.string());
+  return env;
+}
+
 }  // namespace
 
 HeadlessBrowser::~HeadlessBrowser() { shut_down(); }
@@ -154,14 +188,7 @@ std::optional<std::string> HeadlessBrowser::launch(const fs::path& executable) {
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
-  // The browser's own temporary files go into the conversion's private folder, so they are removed
-  // with it whatever the outcome.
-  std::vector<std::string> env_strings;
-  for (char** e = environ; *e; ++e) {
-    if (std::string_view(*e).starts_with("TMPDIR=")) continue;
-    env_strings.emplace_back(*e);
-  }
-  env_strings.push_back("TMPDIR=" + profile_.string());
+  auto env_strings = browser_environment(profile_);
   std::vector<char*> envp;
   for (auto& entry : env_strings) envp.push_back(entry.data());
   envp.push_back(nullptr);

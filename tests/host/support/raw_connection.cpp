@@ -37,18 +37,21 @@ bool RawConnection::send_all(const std::string& data) {
   return true;
 }
 
+bool RawConnection::receive(std::string& into, std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  pollfd ready{fd_, POLLIN, 0};
+  if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) return false;
+  char buffer[4096];
+  const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+  if (n <= 0) return false;
+  into.append(buffer, static_cast<size_t>(n));
+  return true;
+}
+
 std::string RawConnection::read_head(std::chrono::milliseconds timeout) {
   std::string head;
   const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (head.find("\r\n\r\n") == std::string::npos) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    pollfd ready{fd_, POLLIN, 0};
-    if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) break;
-    char buffer[4096];
-    const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
-    if (n <= 0) break;
-    head.append(buffer, static_cast<size_t>(n));
+  while (head.find("\r\n\r\n") == std::string::npos && receive(head, deadline)) {
   }
   return head;
 }
@@ -81,6 +84,16 @@ bool RawConnection::closed_within(std::chrono::milliseconds timeout) {
     char buffer[65536];
     if (recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT) <= 0) return true;
   }
+}
+
+void RawConnection::finish_sending() { shutdown(fd_, SHUT_WR); }
+
+std::string RawConnection::read_to_end(std::chrono::milliseconds timeout) {
+  std::string received;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (receive(received, deadline)) {
+  }
+  return received;
 }
 
 long resident_kib(pid_t pid) {

@@ -35,8 +35,16 @@ class RawConnection {
   bool closed_within(std::chrono::milliseconds timeout);
   // True when the peer has closed the connection already (nothing is waited for).
   bool closed_now() { return closed_within(std::chrono::milliseconds(0)); }
+  // Half-closes the connection: nothing more is sent, answers can still be read.
+  void finish_sending();
+  // Everything that arrives until the peer closes the connection, or until `timeout`.
+  std::string read_to_end(std::chrono::milliseconds timeout);
 
  private:
+  // Waits until something arrives, at most until `deadline`, and appends it; false at the deadline
+  // or once the peer has closed.
+  bool receive(std::string& into, std::chrono::steady_clock::time_point deadline);
+
   int fd_ = -1;
 };
 
