@@ -125,9 +125,12 @@ CommandGrant main_window_grant(std::optional<uint64_t> scope_id) {
   return CommandGrant{.scope_id = scope_id, .window_patterns = {"main"}, .webview_patterns = {}, .context = {}};
 }
 
-ScopeLists path_scope(std::initializer_list<const char*> patterns) {
+ScopeLists path_scope(std::initializer_list<const char*> patterns,
+                      std::initializer_list<const char*> more = std::initializer_list<const char*>()) {
   ScopeLists scope;
-  for (const char* pattern : patterns) scope.allow.push_back(json{{"path", pattern}});
+  for (const auto& list : {patterns, more}) {
+    for (const char* pattern : list) scope.allow.push_back(json{{"path", pattern}});
+  }
   return scope;
 }
 
@@ -149,18 +152,22 @@ webshell::ResolvedCapability resolved_capability() {
   const auto data_and_config = {"$APPDATA/*", "$APPDATA/**", "$CONFIG/*", "$CONFIG/**"};
   const auto everywhere = {"$APPDATA/*",  "$APPDATA/**",  "$CONFIG/*",    "$CONFIG/**",
                            "$DESKTOP/**", "$DOCUMENT/**", "$DOWNLOAD/**", "$HOME/**"};
-  capability.command_scopes[1] = path_scope(data_and_config);
+  // The backup root named as itself, so that the user may make it a link to a folder elsewhere
+  // (another disk): the backup looks for it, makes it, reads its old marker and lists it there.
+  const auto backup_root = {"$CONFIG/data.velmora.sauvegarde", "$CONFIG/data.velmora.sauvegarde/**"};
+  capability.command_scopes[1] = path_scope(data_and_config, backup_root);
   capability.command_scopes[2] =
       path_scope({"$APPDATA/*", "$APPDATA/**", "$DESKTOP/**", "$DOCUMENT/**", "$DOWNLOAD/**", "$HOME/**"});
   capability.command_scopes[3] = path_scope(everywhere);
-  capability.command_scopes[4] = path_scope(everywhere);
+  capability.command_scopes[4] = path_scope(everywhere, backup_root);
   capability.command_scopes[5] = path_scope(
-      {"$APPDATA", "$APPDATA/*", "$CONFIG", "$CONFIG/*", "$DESKTOP/**", "$DOCUMENT/**", "$DOWNLOAD/**", "$HOME/**"});
+      {"$APPDATA", "$APPDATA/*", "$CONFIG", "$CONFIG/*", "$DESKTOP/**", "$DOCUMENT/**", "$DOWNLOAD/**", "$HOME/**"},
+      backup_root);
   capability.command_scopes[6] = path_scope(data_and_config);
   // The copies of the databases go only below the backup root, beside the data folder.
   capability.command_scopes[7] = path_scope({"$CONFIG/data.velmora.sauvegarde/**"});
   // The backup folders are listed to name the last whole backup to the user.
-  capability.command_scopes[8] = path_scope({"$CONFIG/data.velmora.sauvegarde", "$CONFIG/data.velmora.sauvegarde/**"});
+  capability.command_scopes[8] = path_scope(backup_root);
 
   capability.global_scopes["fs"] = {};
   ScopeLists opener;

@@ -100,8 +100,9 @@ bool has_recipient(const std::vector<std::string>& to) {
 
 std::optional<std::string> email_send_document_task(const EmailSendDocumentArgs& args, const PdfConverter& to_pdf,
                                                     const TransportOptions& options) {
-  auto pdf = to_pdf(args.html);
-  if (auto* failure = std::get_if<pdf::PdfFailure>(&pdf)) return failure->message;
+  // The message is built, its addresses and headers checked, before the conversion, which takes the
+  // longest: no document is converted for a message that cannot be sent. The PDF fills the
+  // attachment afterwards.
   auto from = parse_mailbox(args.sender_name, args.sender_email);
   if (auto* failure = std::get_if<std::string>(&from)) return *failure;
   auto to = mailboxes_of(args.to);
@@ -111,9 +112,13 @@ std::optional<std::string> email_send_document_task(const EmailSendDocumentArgs&
   auto message =
       build_message(MessageParts{std::get<Mailbox>(std::move(from)), std::get<std::vector<Mailbox>>(std::move(to)),
                                  std::get<std::vector<Mailbox>>(std::move(cc)), args.subject, args.body,
-                                 Attachment{args.filename, "application/pdf", std::get<std::string>(std::move(pdf))}});
+                                 Attachment{args.filename, "application/pdf", {}}});
   if (auto* failure = std::get_if<std::string>(&message)) return *failure;
-  return send_message(args.sender_email, std::get<MailMessage>(std::move(message)), options);
+  auto pdf = to_pdf(args.html);
+  if (auto* failure = std::get_if<pdf::PdfFailure>(&pdf)) return failure->message;
+  auto& mail = std::get<MailMessage>(message);
+  mail.attachment->bytes = std::get<std::string>(std::move(pdf));
+  return send_message(args.sender_email, std::move(mail), options);
 }
 
 std::optional<std::string> email_send_test_task(const EmailSendTestArgs& args, const TransportOptions& options) {

@@ -35,6 +35,14 @@ class ArgReader {
     }
   }
 
+  // A text that names an address or a server (an account, an SMTP host): refused, as every path and
+  // name the host receives, when it holds a control character.
+  void address(const char* key, std::string& out) {
+    text(key, out);
+    if (error_) return;
+    if (auto refusal = webshell::control_character_refusal(out, webshell::ReceivedText::Address)) error_ = *refusal;
+  }
+
   void port(const char* key, uint16_t& out) {
     if (const json* value = find(key)) {
       const bool in_range = value->is_number_unsigned() ? value->get<uint64_t>() <= 65535
@@ -140,7 +148,7 @@ void on_keyring_pool(std::function<webshell::Answer()> work, webshell::Responder
 bool email_get_config(webshell::Invocation& invocation, webshell::Responder& responder) {
   email::EmailAddressArgs args;
   ArgReader reader(invocation);
-  reader.text("email", args.email);
+  reader.address("email", args.email);
   if (reader.finish(responder))
     on_keyring_pool([args = std::move(args)] { return email::email_get_config(args); }, responder);
   return true;
@@ -149,8 +157,8 @@ bool email_get_config(webshell::Invocation& invocation, webshell::Responder& res
 bool email_save_config(webshell::Invocation& invocation, webshell::Responder& responder) {
   email::EmailSaveConfigArgs args;
   ArgReader reader(invocation);
-  reader.text("email", args.email);
-  reader.text("host", args.host);
+  reader.address("email", args.email);
+  reader.address("host", args.host);
   reader.port("port", args.port);
   reader.text("security", args.security);
   if (reader.finish(responder))
@@ -161,7 +169,7 @@ bool email_save_config(webshell::Invocation& invocation, webshell::Responder& re
 bool email_has_password(webshell::Invocation& invocation, webshell::Responder& responder) {
   email::EmailAddressArgs args;
   ArgReader reader(invocation);
-  reader.text("email", args.email);
+  reader.address("email", args.email);
   if (reader.finish(responder))
     on_keyring_pool([args = std::move(args)] { return email::email_has_password(args); }, responder);
   return true;
@@ -170,7 +178,7 @@ bool email_has_password(webshell::Invocation& invocation, webshell::Responder& r
 bool email_save_password(webshell::Invocation& invocation, webshell::Responder& responder) {
   email::EmailSavePasswordArgs args;
   ArgReader reader(invocation);
-  reader.text("email", args.email);
+  reader.address("email", args.email);
   reader.text("password", args.password);
   if (reader.finish(responder))
     on_keyring_pool([args = std::move(args)] { return email::email_save_password(args); }, responder);
@@ -180,7 +188,7 @@ bool email_save_password(webshell::Invocation& invocation, webshell::Responder& 
 bool email_delete_password(webshell::Invocation& invocation, webshell::Responder& responder) {
   email::EmailAddressArgs args;
   ArgReader reader(invocation);
-  reader.text("email", args.email);
+  reader.address("email", args.email);
   if (reader.finish(responder))
     on_keyring_pool([args = std::move(args)] { return email::email_delete_password(args); }, responder);
   return true;
@@ -196,7 +204,7 @@ bool email_keyring_problem(webshell::Invocation&, webshell::Responder& responder
 bool email_setup(webshell::Invocation& invocation, webshell::Responder& responder) {
   email::EmailSetupArgs args;
   ArgReader reader(invocation);
-  reader.text("email", args.email);
+  reader.address("email", args.email);
   reader.text("password", args.password);
   if (reader.finish(responder)) email::email_setup(std::move(args), std::move(responder));
   return true;
@@ -205,7 +213,7 @@ bool email_setup(webshell::Invocation& invocation, webshell::Responder& responde
 bool email_send_test(webshell::Invocation& invocation, webshell::Responder& responder) {
   email::EmailSendTestArgs args;
   ArgReader reader(invocation);
-  reader.text("email", args.email);
+  reader.address("email", args.email);
   reader.text("senderName", args.sender_name);
   if (reader.finish(responder)) email::email_send_test(std::move(args), std::move(responder));
   return true;
@@ -214,7 +222,7 @@ bool email_send_test(webshell::Invocation& invocation, webshell::Responder& resp
 bool email_send_document(webshell::Invocation& invocation, webshell::Responder& responder) {
   email::EmailSendDocumentArgs args;
   ArgReader reader(invocation);
-  reader.text("senderEmail", args.sender_email);
+  reader.address("senderEmail", args.sender_email);
   reader.text("senderName", args.sender_name);
   reader.texts("to", args.to);
   reader.texts("cc", args.cc);

@@ -1,8 +1,11 @@
 #include "src/webshell/path_scope.hpp"
 
 #include <glib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -85,16 +88,117 @@ bool pattern_entry(const json& entry, std::string& pattern) {
   return true;
 }
 
-bool any_pattern_matches(const std::vector<json>& entries, const fs::path& path, const PathVariables& variables) {
-  std::string pattern;
-  return std::any_of(entries.begin(), entries.end(), [&](const json& entry) {
-    return pattern_entry(entry, pattern) && path_pattern_matches(pattern, path, variables);
-  });
-}
-
 bool is_at_or_below(const fs::path& path, const fs::path& folder) {
   auto [end, rest] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
   return end == folder.end();
+}
+
+// Matches `path` against `glob` from the folder whose components are `base`.
+bool matches_from(const std::vector<std::string>& base, std::string_view glob, const fs::path& path) {
+  const auto target = components(path.string());
+  if (target.size() < base.size()) return false;
+  for (size_t i = 0; i < base.size(); ++i) {
+    if (!same_component(base[i], target[i])) return false;
+  }
+  const auto glob_parts = components(glob);
+  // "$X/**" names what lies below the folder, not the folder itself.
+  if (!glob_parts.empty() && target.size() == base.size()) return false;
+  return match_components(glob_parts, 0, target, base.size());
+}
+
+// The folder that a pattern names by plain names below its variable ("$CONFIG/data.velmora.sauvegarde/**"
+// names that folder of $CONFIG), and the rest of its glob.
+struct NamedFolder {
+  fs::path folder;
+  std::string rest;
+};
+
+std::optional<NamedFolder> named_folder(std::string_view pattern, const PathVariables& variables) {
+  if (!pattern.starts_with("$")) return std::nullopt;
+  const size_t end = pattern.find_first_of(kSeparators);
+  auto it = variables.find(pattern.substr(0, end));
+  if (it == variables.end() || end == std::string_view::npos) return std::nullopt;
+  const auto parts = components(pattern.substr(end + 1));
+  size_t plain = 0;
+  while (plain < parts.size() && parts[plain].find('*') == std::string::npos) ++plain;
+  if (plain == 0) return std::nullopt;
+  NamedFolder named{it->second, {}};
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i < plain) {
+      named.folder /= parts[i];
+    } else {
+      named.rest += (named.rest.empty() ? "" : "/") + parts[i];
+    }
+  }
+  return named;
+}
+
+// A folder that a pattern names may be a symbolic link the user made, the one way to move that
+// folder elsewhere (onto another disk, for example): the pattern then stands for the folder the link
+// leads to. Only the named folder itself may be the link (none on the way to it), and the link and
+// the folder it leads to must both belong to the user running the program. Answers that folder,
+// resolved; the French refusal of a link that may not be followed; std::nullopt for a named folder
+// that is no link, matched as any other path.
+std::optional<std::variant<fs::path, std::string>> followed_link(const fs::path& named) {
+  struct stat link {};
+  if (lstat(named.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return std::nullopt;
+  std::error_code error;
+  const fs::path parent = named.parent_path();
+  if (fs::canonical(parent, error) != parent || error) return std::nullopt;
+  const std::string refused = "Chemin refusé : ";
+  if (link.st_uid != geteuid()) {
+    return refused + "le lien « " + named.string() + " » ne vous appartient pas : l'application ne le suit pas.";
+  }
+  fs::path written = fs::read_symlink(named, error);
+  if (written.is_relative()) written = (parent / written).lexically_normal();
+  const std::string leads = refused + "« " + named.string() + " » est un lien vers « ";
+  struct stat folder {};
+  if (stat(named.c_str(), &folder) != 0) {
+    if (errno == ENOENT) {
+      return leads + written.string() + " », qui n'existe pas : branchez le disque qui le porte, ou refaites le lien.";
+    }
+    return leads + written.string() + " », qui ne peut pas être atteint.";
+  }
+  fs::path resolved = fs::canonical(named, error);
+  if (error) return leads + written.string() + " », qui ne peut pas être atteint.";
+  if (!S_ISDIR(folder.st_mode)) return leads + resolved.string() + " », qui n'est pas un dossier.";
+  if (folder.st_uid != geteuid()) {
+    return leads + resolved.string() + " », un dossier qui ne vous appartient pas : l'application n'y écrit pas.";
+  }
+  return resolved;
+}
+
+// True when `pattern` admits the resolved `path`: as written, or below the folder its named folder
+// links to.
+bool pattern_admits(const std::string& pattern, const fs::path& path, const PathVariables& variables) {
+  if (path_pattern_matches(pattern, path, variables)) return true;
+  const auto named = named_folder(pattern, variables);
+  const auto followed = named ? followed_link(named->folder) : std::nullopt;
+  const auto* folder = followed ? std::get_if<fs::path>(&*followed) : nullptr;
+  return folder && matches_from(components(folder->string()), named->rest, path);
+}
+
+bool any_pattern_admits(const std::vector<json>& entries, const fs::path& path, const PathVariables& variables) {
+  std::string pattern;
+  return std::any_of(entries.begin(), entries.end(), [&](const json& entry) {
+    return pattern_entry(entry, pattern) && pattern_admits(pattern, path, variables);
+  });
+}
+
+// The refusal of the link on the way to `requested` (as written) that a pattern names and that may
+// not be followed: it says what to mend, where "forbidden path" would not.
+std::optional<std::string> refused_link(const std::vector<json>& entries, const std::string& requested,
+                                        const PathVariables& variables) {
+  const fs::path written = fs::path(requested).lexically_normal();
+  std::string pattern;
+  for (const auto& entry : entries) {
+    if (!pattern_entry(entry, pattern)) continue;
+    const auto named = named_folder(pattern, variables);
+    if (!named || !is_at_or_below(written, named->folder)) continue;
+    const auto followed = followed_link(named->folder);
+    if (const auto* refusal = followed ? std::get_if<std::string>(&*followed) : nullptr) return *refusal;
+  }
+  return std::nullopt;
 }
 
 // The code point of the control character that starts at `text[i]`, and its length in bytes; a
@@ -176,15 +280,7 @@ bool path_pattern_matches(std::string_view pattern, const fs::path& path, const 
     base = components(it->second.string());
     glob = end == std::string_view::npos ? std::string_view() : pattern.substr(end + 1);
   }
-  const auto target = components(path.string());
-  if (target.size() < base.size()) return false;
-  for (size_t i = 0; i < base.size(); ++i) {
-    if (!same_component(base[i], target[i])) return false;
-  }
-  const auto glob_parts = components(glob);
-  // "$X/**" names what lies below the folder, not the folder itself.
-  if (!glob_parts.empty() && target.size() == base.size()) return false;
-  return match_components(glob_parts, 0, target, base.size());
+  return matches_from(base, glob, path);
 }
 
 std::optional<fs::path> resolve_requested_path(const fs::path& path) {
@@ -229,16 +325,18 @@ std::variant<fs::path, std::string> check_scoped_path(const std::string& request
                                                       const PathAllowance& allowance) {
   if (auto refusal = control_character_refusal(requested, ReceivedText::Path)) return *refusal;
   const std::string refusal = "forbidden path: " + requested;
-  const auto resolved = resolve_requested_path(requested);
-  if (!resolved) return refusal;
-  if (any_pattern_matches(command_scopes.deny, *resolved, variables) ||
-      any_pattern_matches(global_scopes.deny, *resolved, variables)) {
-    return refusal;
+  if (const auto resolved = resolve_requested_path(requested)) {
+    if (any_pattern_admits(command_scopes.deny, *resolved, variables) ||
+        any_pattern_admits(global_scopes.deny, *resolved, variables)) {
+      return refusal;
+    }
+    if (any_pattern_admits(command_scopes.allow, *resolved, variables) ||
+        any_pattern_admits(global_scopes.allow, *resolved, variables) || allowance.allows(*resolved)) {
+      return *resolved;
+    }
   }
-  if (any_pattern_matches(command_scopes.allow, *resolved, variables) ||
-      any_pattern_matches(global_scopes.allow, *resolved, variables) || allowance.allows(*resolved)) {
-    return *resolved;
-  }
+  if (auto link = refused_link(command_scopes.allow, requested, variables)) return *link;
+  if (auto link = refused_link(global_scopes.allow, requested, variables)) return *link;
   return refusal;
 }
 

@@ -77,6 +77,12 @@ class PathAllowance {
 // global scope and the run-time allowance: a control character refuses first, a deny entry refuses, then an allow entry
 // or the allowance admits, else the request is refused with "forbidden path: " and the requested path. Answers the
 // resolved path to act on, or the refusal text.
+// A folder that an entry names by plain names below its variable ("$CONFIG/data.velmora.sauvegarde")
+// may itself be a symbolic link to another folder, when the link and that folder both belong to the
+// user running the program: the entry then admits that folder in its place. No link on the way to
+// the named folder is followed this way, and what lies below the folder it leads to is matched as
+// resolved, as any path. A request on the way through such a link that may not be followed (another
+// user's, or leading nowhere) is refused with a French sentence that says why.
 std::variant<std::filesystem::path, std::string> check_scoped_path(const std::string& requested,
                                                                    const ScopeLists& command_scopes,
                                                                    const ScopeLists& global_scopes,

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <random>
 
 #include "support/test_support.hpp"
 
@@ -20,11 +21,26 @@ json refused(const std::string& what, const std::string& shown, const std::strin
   return {{"ok", false}, {"value", what + " : « " + shown + " » contient un caractère de contrôle (" + code + ")."}};
 }
 
+json call(const ServedHost& host, const std::string& command, const json& args) {
+  return json::parse(invoke_over_http(host, command, args.dump()));
+}
+
+// The arguments of a document's sending, with the sender and the attachment's name given.
+json document_sending(const std::string& sender, const std::string& filename) {
+  return {{"senderEmail", sender}, {"senderName", "Société"}, {"to", {"client@example.tn"}}, {"cc", json::array()},
+          {"subject", "Devis"},    {"body", "Bonjour"},       {"html", "<p>x</p>"},          {"filename", filename}};
+}
+
+// One command, its arguments and its answer.
+struct Case {
+  const char* command;
+  json args;
+  json expected;
+};
+
 TEST(ControlCharacters, EveryCommandTakingAPathOrANameRefusesThemAndWritesNothing) {
   ServedHost host;
-  auto call = [&](const std::string& command, const json& args) {
-    return json::parse(invoke_over_http(host, command, args.dump()));
-  };
+  auto call = [&](const std::string& command, const json& args) { return ::call(host, command, args); };
   const fs::path data = host.data_dir();
   const fs::path backups = host.home() / ".local/share/data.velmora.sauvegarde";
   const std::string db = "sqlite:gestion_commercial.db";
@@ -38,11 +54,6 @@ TEST(ControlCharacters, EveryCommandTakingAPathOrANameRefusesThemAndWritesNothin
   const std::string d = data.string();
   const std::string nul(1, '\0');
   const json png = {{"$bytes", "iVBORw0KGgo="}};
-  struct Case {
-    const char* command;
-    json args;
-    json expected;
-  };
   const std::vector<Case> cases = {
       // The live database's companion, reached by cutting the name at its NUL.
       {"plugin:fs|write_text_file",
@@ -85,15 +96,7 @@ TEST(ControlCharacters, EveryCommandTakingAPathOrANameRefusesThemAndWritesNothin
       {"generate_pdf",
        {{"html", "<p>x</p>"}, {"filename", "facture\r.pdf"}},
        refused("Nom refusé", "facture�.pdf", "U+000D")},
-      {"email_send_document",
-       {{"senderEmail", "societe@example.tn"},
-        {"senderName", "Société"},
-        {"to", {"client@example.tn"}},
-        {"cc", json::array()},
-        {"subject", "Devis"},
-        {"body", "Bonjour"},
-        {"html", "<p>x</p>"},
-        {"filename", "devis" + nul + ".pdf"}},
+      {"email_send_document", document_sending("societe@example.tn", "devis" + nul + ".pdf"),
        refused("Nom refusé", "devis�.pdf", "U+0000")},
       {"save_logo_image",
        {{"fileName", "logo" + nul + ".png"}, {"data", png}},
@@ -120,6 +123,40 @@ TEST(ControlCharacters, EveryCommandTakingAPathOrANameRefusesThemAndWritesNothin
   EXPECT_EQ(call("plugin:sql|backup", {{"dbs", {db}}, {"path", dated.string()}}),
             (json{{"ok", true}, {"value", nullptr}}));
   EXPECT_TRUE(fs::is_regular_file(dated / "gestion_commercial.db"));
+}
+
+// The sender's address names the credential-store entries and the SMTP login, the SMTP host the
+// server: a text cut at its NUL would reach other entries, or another server, than the one checked.
+TEST(ControlCharacters, TheSendersAddressAndTheSmtpHostAreRefusedBeforeTheCredentialStoreIsTouched) {
+  ServedHost host;
+  auto call = [&](const std::string& command, const json& args) { return ::call(host, command, args); };
+  const std::string address = "compta" + std::to_string(std::random_device()()) + "@societe.tn";
+  const std::string nul(1, '\0');
+  const std::string cut = address + nul + "autre";  // the account a C string would see is `address`
+  const std::string shown = address + "�autre";
+  const std::vector<Case> cases = {
+      {"email_save_config",
+       {{"email", cut}, {"host", "smtp.societe.tn"}, {"port", 465}, {"security", "ssl"}},
+       refused("Adresse refusée", shown, "U+0000")},
+      {"email_save_config",
+       {{"email", address}, {"host", "smtp.societe.tn" + nul + ".ailleurs.tn"}, {"port", 465}, {"security", "ssl"}},
+       refused("Adresse refusée", "smtp.societe.tn�.ailleurs.tn", "U+0000")},
+      {"email_save_password", {{"email", cut}, {"password", "secret"}}, refused("Adresse refusée", shown, "U+0000")},
+      {"email_get_config", {{"email", address + "\n"}}, refused("Adresse refusée", address + "�", "U+000A")},
+      {"email_has_password", {{"email", address + "\x01"}}, refused("Adresse refusée", address + "�", "U+0001")},
+      {"email_delete_password", {{"email", cut}}, refused("Adresse refusée", shown, "U+0000")},
+      {"email_setup", {{"email", cut}, {"password", "secret"}}, refused("Adresse refusée", shown, "U+0000")},
+      {"email_send_test",
+       {{"email", address + "\x7f"}, {"senderName", "Société"}},
+       refused("Adresse refusée", address + "�", "U+007F")},
+      {"email_send_document", document_sending(cut, "devis.pdf"), refused("Adresse refusée", shown, "U+0000")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(call(c.command, c.args), c.expected) << c.command << " " << c.args.dump();
+
+  // Nothing was stored for the address the cut text would have named.
+  EXPECT_EQ(call("email_get_config", {{"email", address}}),
+            (json{{"ok", true}, {"value", {{"host", "mail.societe.tn"}, {"port", 465}, {"security", "ssl"}}}}));
+  EXPECT_EQ(call("email_has_password", {{"email", address}}), (json{{"ok", true}, {"value", false}}));
 }
 
 }  // namespace

@@ -178,17 +178,19 @@ TEST_F(EmailSend, NoPasswordStillConvertsFirst) {
   };
   EXPECT_EQ(email_send_document_task(document(), to_pdf), kNoPassword);
   EXPECT_EQ(conversions, 1);
-  // A conversion failure is the answer, before the addresses are even looked at.
-  auto bad = document();
-  bad.sender_email = "pas une adresse";
+  // A conversion failure is the answer of a message that could be sent.
   const PdfConverter failing = [](const std::string&) {
     return std::variant<std::string, velmora::pdf::PdfFailure>(velmora::pdf::PdfFailure{"Document non converti."});
   };
-  EXPECT_EQ(email_send_document_task(bad, failing), "Document non converti.");
+  EXPECT_EQ(email_send_document_task(document(), failing), "Document non converti.");
 }
 
-TEST(EmailMessage, RefusedBeforeSendingAndNoLineBreakReachesAHeader) {
-  const PdfConverter to_pdf = [](const std::string&) {
+// Every refusal of the message comes before the conversion, the longest step: a document is never
+// converted for a message that cannot be sent.
+TEST(EmailMessage, RefusedBeforeTheConversionAndNoLineBreakReachesAHeader) {
+  int conversions = 0;
+  const PdfConverter to_pdf = [&](const std::string&) {
+    ++conversions;
     return std::variant<std::string, velmora::pdf::PdfFailure>(std::string("%PDF"));
   };
   struct Case {
@@ -201,6 +203,9 @@ TEST(EmailMessage, RefusedBeforeSendingAndNoLineBreakReachesAHeader) {
       {"sender name", [](auto& a) { a.sender_name = "X\r\nBcc: y@z.tn"; }, "Adresse email invalide: s@v.tn"},
       {"recipient", [](auto& a) { a.to = {"a@b.tn\r\nBcc: y@z.tn"}; }, "Adresse email invalide: a@b.tn\r\nBcc: y@z.tn"},
       {"recipient with a name", [](auto& a) { a.to = {"Nom <a@b.tn>"}; }, "Adresse email invalide: Nom <a@b.tn>"},
+      // The send dialog's own check lets these through.
+      {"recipient with an accent", [](auto& a) { a.to = {"élise@b.tn"}; }, "Adresse email invalide: élise@b.tn"},
+      {"recipient with two full stops", [](auto& a) { a.to = {"a..b@c.tn"}; }, "Adresse email invalide: a..b@c.tn"},
       {"first bad copy after good recipients",
        [](auto& a) {
          a.cc = {"ok@b.tn", "x@", "y@"};
@@ -212,6 +217,7 @@ TEST(EmailMessage, RefusedBeforeSendingAndNoLineBreakReachesAHeader) {
   for (const Case& c : cases) {
     EmailSendDocumentArgs args{"s@v.tn", "S", {"a@b.tn"}, {}, "Sujet", "Corps", "<p></p>", "f.pdf"};
     c.change(args);
+    conversions = 0;
     const auto failure = email_send_document_task(args, to_pdf);
     ASSERT_TRUE(failure) << c.name;
     if (c.expected.ends_with(": ")) {
@@ -219,6 +225,7 @@ TEST(EmailMessage, RefusedBeforeSendingAndNoLineBreakReachesAHeader) {
     } else {
       EXPECT_EQ(*failure, c.expected) << c.name;
     }
+    EXPECT_EQ(conversions, 0) << c.name;
   }
 }
 

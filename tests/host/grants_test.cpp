@@ -62,16 +62,23 @@ TEST(GrantTable, KeysGrantsAndScopes) {
   const Patterns everywhere = {"$APPDATA/*",  "$APPDATA/**",  "$CONFIG/*",    "$CONFIG/**",
                                "$DESKTOP/**", "$DOCUMENT/**", "$DOWNLOAD/**", "$HOME/**"};
   EXPECT_EQ(capability.command_scopes.size(), 8u);
-  EXPECT_EQ(patterns(1), (Patterns{"$APPDATA/*", "$APPDATA/**", "$CONFIG/*", "$CONFIG/**"}));
+  const Patterns data_and_config = {"$APPDATA/*", "$APPDATA/**", "$CONFIG/*", "$CONFIG/**"};
+  // Named as itself, the backup root may be a link the user made.
+  const Patterns backup_root = {"$CONFIG/data.velmora.sauvegarde", "$CONFIG/data.velmora.sauvegarde/**"};
+  auto with_backup_root = [&](Patterns list) {
+    list.insert(list.end(), backup_root.begin(), backup_root.end());
+    return list;
+  };
+  EXPECT_EQ(patterns(1), with_backup_root(data_and_config));
   EXPECT_EQ(patterns(2),
             (Patterns{"$APPDATA/*", "$APPDATA/**", "$DESKTOP/**", "$DOCUMENT/**", "$DOWNLOAD/**", "$HOME/**"}));
   EXPECT_EQ(patterns(3), everywhere);
-  EXPECT_EQ(patterns(4), everywhere);
-  EXPECT_EQ(patterns(5), (Patterns{"$APPDATA", "$APPDATA/*", "$CONFIG", "$CONFIG/*", "$DESKTOP/**", "$DOCUMENT/**",
-                                   "$DOWNLOAD/**", "$HOME/**"}));
-  EXPECT_EQ(patterns(6), patterns(1));
+  EXPECT_EQ(patterns(4), with_backup_root(everywhere));
+  EXPECT_EQ(patterns(5), with_backup_root({"$APPDATA", "$APPDATA/*", "$CONFIG", "$CONFIG/*", "$DESKTOP/**",
+                                           "$DOCUMENT/**", "$DOWNLOAD/**", "$HOME/**"}));
+  EXPECT_EQ(patterns(6), data_and_config);
   EXPECT_EQ(patterns(7), (Patterns{"$CONFIG/data.velmora.sauvegarde/**"}));
-  EXPECT_EQ(patterns(8), (Patterns{"$CONFIG/data.velmora.sauvegarde", "$CONFIG/data.velmora.sauvegarde/**"}));
+  EXPECT_EQ(patterns(8), backup_root);
 
   ASSERT_EQ(capability.global_scopes.size(), 2u);
   EXPECT_TRUE(capability.global_scopes.at("fs").allow.empty());
@@ -167,7 +174,7 @@ TEST_F(Check, ScopesTravelWithTheInvocationInGrantOrder) {
   invoke("plugin:sql|select");  // two identical unscoped grants behave as one
   invoke("plugin:opener|open_url");
   ASSERT_EQ(seen_.size(), 4u);
-  EXPECT_EQ(seen_[0].command_scopes.allow.size(), 8u);
+  EXPECT_EQ(seen_[0].command_scopes.allow.size(), 10u);
   EXPECT_EQ(seen_[0].command_scopes.allow[0], (json{{"path", "$APPDATA/*"}}));
   EXPECT_TRUE(seen_[1].command_scopes.allow.empty());
   EXPECT_TRUE(seen_[1].global_scopes.allow.empty());

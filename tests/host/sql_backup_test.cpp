@@ -1,9 +1,13 @@
 // The backup's target is checked when the command arrives and written later, on the SQL worker: a
 // folder on the way swapped for a link in between is refused, never followed; the dated name given
 // at the end is the folder the backup made, and the tidy of leftovers removes only folders it made.
+// The backup root itself may be a link the user made to a folder of the user's own; nothing below
+// it is followed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -56,6 +60,25 @@ TEST(Backup, AFolderSwappedForALinkAfterItsCheckIsNotFollowed) {
                           " » ne mène pas à un dossier : un fichier ou un lien a pris la place d'un dossier.");
   EXPECT_TRUE(fs::is_empty(outside));
   EXPECT_TRUE(fs::is_empty(dir.path() / "sauvegardes.avant"));
+}
+
+// The folder it writes into is held by descriptor and must be the user's own, whatever the check
+// of the path found before.
+TEST(Backup, AFolderOfAnotherUserIsNotWrittenInto) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a folder to another user";
+  testing_support::TempDir dir;
+  const fs::path source = dir.path() / "main.db";
+  std::unique_ptr<webshell::SqlConnection> db;
+  ASSERT_EQ(webshell::SqlConnection::open(source, db), std::nullopt);
+  const fs::path theirs = fs::canonical(dir.path()) / "dossier d'un autre";
+  fs::create_directories(theirs);
+  ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+
+  const fs::path target = theirs / "sauvegarde-2026-03-01_10-00-00";
+  EXPECT_EQ(webshell::back_up_into_new_folder({source}, target),
+            "Impossible de faire la sauvegarde dans « " + target.string() + " » : le dossier « " + theirs.string() +
+                " » ne vous appartient pas : l'application n'y écrit pas.");
+  EXPECT_TRUE(fs::is_empty(theirs));
 }
 
 // The real host, whose every backup waits at the test pipe once its first copy is written.
@@ -157,6 +180,153 @@ TEST_F(PausedBackups, TheTidyRemovesOnlyTheHiddenFoldersABackupMadeAndFollowsNoL
   // The dated folders hold the copies alone.
   EXPECT_EQ(names_in(first), std::vector<std::string>{"gestion_commercial.db"});
   EXPECT_EQ(names_in(second), std::vector<std::string>{"gestion_commercial.db"});
+}
+
+// The real host, its backup root made a link by the user: the one way to move the backups, for
+// example onto another disk.
+class LinkedBackupRoot : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    outside_ = new TempDir();
+    host_ = new ServedHost();
+    ASSERT_EQ(call("plugin:sql|load", {{"db", kDb}})["ok"], true);
+    for (const char* query : {"CREATE TABLE t (v TEXT)", "INSERT INTO t (v) VALUES ('sauvegardée')"}) {
+      ASSERT_EQ(call("plugin:sql|execute", {{"db", kDb}, {"query", query}, {"values", json::array()}})["ok"], true);
+    }
+  }
+  static void TearDownTestSuite() {
+    delete host_;
+    delete outside_;
+  }
+  void TearDown() override { fs::remove_all(root()); }
+
+  static json call(const std::string& command, const json& args) {
+    return json::parse(invoke_over_http(*host_, command, args.dump()));
+  }
+  // A command on `path` below the configuration folder, as the page sends it.
+  static json in_config(const std::string& command, const std::string& path, json args = json::object()) {
+    args["path"] = path;
+    args["options"] = {{"baseDir", "Config"}};
+    return call(command, args);
+  }
+  static json back_up(const std::string& path) { return in_config("plugin:sql|backup", path, {{"dbs", {kDb}}}); }
+  static fs::path root() { return host_->home() / ".local/share/data.velmora.sauvegarde"; }
+  // A folder outside the home folder, as another disk would be.
+  static fs::path disk(const std::string& name) {
+    const fs::path folder = outside_->path() / name;
+    fs::create_directories(folder);
+    return folder;
+  }
+
+  static constexpr const char* kDb = "sqlite:gestion_commercial.db";
+  static constexpr const char* kDated = "sauvegarde-2026-03-01_10-00-00";
+  static TempDir* outside_;
+  static ServedHost* host_;
+};
+TempDir* LinkedBackupRoot::outside_ = nullptr;
+ServedHost* LinkedBackupRoot::host_ = nullptr;
+
+TEST_F(LinkedBackupRoot, TheBackupIsMadeWholeInTheFolderTheRootLinksTo) {
+  const fs::path moved = disk("Disque externe/Sauvegardes");
+  fs::create_directory_symlink(moved, root());
+
+  EXPECT_EQ(in_config("plugin:fs|exists", "data.velmora.sauvegarde"), (json{{"ok", true}, {"value", true}}));
+  EXPECT_EQ(back_up(std::string("data.velmora.sauvegarde/") + kDated), (json{{"ok", true}, {"value", nullptr}}));
+  EXPECT_TRUE(fs::is_symlink(root()));
+  EXPECT_EQ(names_in(moved), std::vector<std::string>{kDated});
+  ASSERT_EQ(names_in(moved / kDated), std::vector<std::string>{"gestion_commercial.db"});
+  const json listed = in_config("plugin:fs|read_dir", "data.velmora.sauvegarde");
+  ASSERT_EQ(listed["ok"], true) << listed;
+  EXPECT_EQ(listed["value"][0]["name"], kDated);
+
+  webshell::SqliteHandle copy;
+  ASSERT_EQ(webshell::open_sqlite(moved / kDated / "gestion_commercial.db", SQLITE_OPEN_READONLY, copy), std::nullopt);
+  EXPECT_EQ(webshell::check_file(copy.get(), "PRAGMA integrity_check").state, webshell::FileVerdict::State::Whole);
+  sqlite3_stmt* raw = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(copy.get(), "SELECT v FROM t", -1, &raw, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(raw), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)), "sauvegardée");
+  sqlite3_finalize(raw);
+}
+
+TEST_F(LinkedBackupRoot, OnlyTheUsersOwnLinkIsFollowedAndNothingBelowIt) {
+  const uid_t other = getuid() == 65534 ? 65533 : 65534;
+  const std::string refused = "Chemin refusé : « " + root().string() + " » est un lien vers « ";
+  struct Case {
+    const char* name;
+    // Lays out the root and answers the folder that must stay untouched.
+    std::function<fs::path()> lay_out;
+    std::string path;  // below the configuration folder
+    std::function<std::string(const fs::path& untouched)> expected;
+    bool gives_away = false;  // gives a file to another user, which only root may do
+  };
+  const std::string dated = std::string("data.velmora.sauvegarde/") + kDated;
+  const Case cases[] = {
+      {"a link inside the linked root, leading out of it",
+       [&] {
+         const fs::path moved = disk("Sauvegardes");
+         const fs::path away = disk("Ailleurs");
+         fs::create_directory_symlink(moved, root());
+         fs::create_directory_symlink(away, moved / "ailleurs");
+         return away;
+       },
+       std::string("data.velmora.sauvegarde/ailleurs/") + kDated,
+       [&](const fs::path&) { return "forbidden path: " + (root() / "ailleurs" / kDated).string(); }},
+      {"a folder of another user",
+       [&] {
+         const fs::path theirs = disk("Dossier d'un autre");
+         EXPECT_EQ(chown(theirs.c_str(), other, other), 0);
+         fs::create_directory_symlink(theirs, root());
+         return theirs;
+       },
+       dated,
+       [&](const fs::path& theirs) {
+         return refused + theirs.string() + " », un dossier qui ne vous appartient pas : l'application n'y écrit pas.";
+       },
+       true},
+      {"another user's link",
+       [&] {
+         const fs::path moved = disk("Vers un lien d'un autre");
+         fs::create_directory_symlink(moved, root());
+         EXPECT_EQ(lchown(root().c_str(), other, other), 0);
+         return moved;
+       },
+       dated,
+       [&](const fs::path&) {
+         return "Chemin refusé : le lien « " + root().string() +
+                " » ne vous appartient pas : l'application ne le suit pas.";
+       },
+       true},
+      {"a folder that is gone (a disk unplugged)",
+       [&] {
+         fs::create_directory_symlink(outside_->path() / "Disque débranché/Sauvegardes", root());
+         return outside_->path();
+       },
+       dated,
+       [&](const fs::path& disks) {
+         return refused + (disks / "Disque débranché/Sauvegardes").string() +
+                " », qui n'existe pas : branchez le disque qui le porte, ou refaites le lien.";
+       }},
+      {"a file",
+       [&] {
+         const fs::path file = disk("Un fichier") / "sauvegardes.txt";
+         std::ofstream(file) << "à moi";
+         fs::create_symlink(file, root());
+         return file.parent_path();
+       },
+       dated,
+       [&](const fs::path& folder) {
+         return refused + (folder / "sauvegardes.txt").string() + " », qui n'est pas un dossier.";
+       }},
+  };
+  for (const auto& c : cases) {
+    if (c.gives_away && geteuid() != 0) continue;
+    fs::remove_all(root());
+    const fs::path untouched = c.lay_out();
+    const auto before = names_in(untouched);
+    EXPECT_EQ(back_up(c.path), (json{{"ok", false}, {"value", c.expected(untouched)}})) << c.name;
+    EXPECT_EQ(names_in(untouched), before) << c.name;
+  }
 }
 
 }  // namespace

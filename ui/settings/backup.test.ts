@@ -1,8 +1,19 @@
 import { execFileSync } from "node:child_process";
-import { copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import {
+  copyFileSync,
+  existsSync,
+  lstatSync,
+  mkdirSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  statSync,
+  symlinkSync,
+  writeFileSync,
+} from "node:fs";
 import { constants } from "node:fs";
 import { open as openFile } from "node:fs/promises";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { TestHost } from "../../tests/support/host";
 import type { InvokeArgs, Transport } from "../host/invoke";
@@ -112,6 +123,32 @@ describe("automatic backup", () => {
     expect({ main: await dumpDatabase(copies.main), consumables: await dumpDatabase(copies.consumables) }).toEqual(expected);
   });
 
+  it("backs up into the folder the backup root links to, whole, and names it as the last whole backup", async () => {
+    const layer = await start();
+    await layer.main.execute("UPDATE company_settings SET value = ? WHERE key = 'societe'", ["Société Déplacée"]);
+    // The backups moved onto another disk: the root is a link the user made to a folder there.
+    const disk = newHome();
+    homes.push(disk);
+    const moved = join(disk, "Sauvegardes Velmora");
+    mkdirSync(moved);
+    symlinkSync(moved, layer.root);
+    const log = vi.spyOn(console, "log");
+
+    await layer.runBackupCheck(at(0));
+    expect(log).toHaveBeenCalledWith("[backup] Automatic backup completed.");
+    const first = "sauvegarde-2025-03-01_09-05-03";
+    expect(lstatSync(layer.root).isSymbolicLink()).toBe(true);
+    expect(readdirSync(moved)).toEqual([first]);
+    expect(readdirSync(join(moved, first)).sort()).toEqual([MAIN_FILE, CONSUMABLES_FILE]);
+    const { findLastWholeBackup } = await import("./lastBackup");
+    expect(await findLastWholeBackup()).toEqual({ folder: join(layer.root, first), at: START });
+    expect(layer.messages()).toEqual([]);
+    const expected = { main: await dumpDatabase(layer.main), consumables: await dumpDatabase(layer.handles.getConsumablesDatabase()) };
+
+    const copies = await openCopies(join(moved, first));
+    expect({ main: await dumpDatabase(copies.main), consumables: await dumpDatabase(copies.consumables) }).toEqual(expected);
+  });
+
   it("reads the last backup time from the data folder, else the backup root, and refuses markers it cannot trust", async () => {
     const layer = await start();
     const rootMarker = join(layer.root, ".last_backup.json");
@@ -157,29 +194,46 @@ describe("automatic backup", () => {
     );
   });
 
-  // Each fault makes the backup fail; the marker keeps the time of the last whole backup, the
-  // checks within the retry delay make no new folder, and the first check after it backs up.
+  // Each fault makes the backup fail, told to the user in French alone; the marker keeps the time
+  // of the last whole backup, the checks within the retry delay make no new folder, and the first
+  // check after it backs up.
+  const dated = (root: string) => join(root, "sauvegarde-2025-03-01_09-05-03");
+  const failed = "La sauvegarde automatique des données n'a pas pu se faire.";
+  // A folder on a disk that is not plugged in.
+  const unplugged = (root: string) => join(dirname(root), "Disque externe", "Sauvegardes");
   const faults: {
     name: string;
     setUp: (root: string, marker: string) => void;
     clear: (root: string, marker: string) => void;
+    told: (root: string, marker: string) => string; // the failure as the message says it
     oldMarkerInRoot?: boolean; // where the marker of the last whole backup lies
     whole?: string; // the folder of whole copies the backup made before it failed
   }[] = [
     {
       name: "the dated folder exists already",
-      setUp: (root) => mkdirSync(join(root, "sauvegarde-2025-03-01_09-05-03", MAIN_FILE), { recursive: true }),
+      setUp: (root) => mkdirSync(join(dated(root), MAIN_FILE), { recursive: true }),
       clear: () => undefined,
+      told: (root) => `${failed} Impossible de faire la sauvegarde dans « ${dated(root)} » : elle existe déjà.`,
     },
     {
       name: "the backup root cannot be made",
       setUp: (root) => writeFileSync(root, ""),
       clear: (root) => rmSync(root),
+      told: (root) =>
+        `${failed} Impossible de faire la sauvegarde dans « ${dated(root)} » : le chemin « ${root} » ne mène pas à un dossier : un fichier ou un lien a pris la place d'un dossier.`,
+    },
+    {
+      name: "the backup root links to a folder on a disk not plugged in",
+      setUp: (root) => symlinkSync(unplugged(root), root),
+      clear: (root) => mkdirSync(unplugged(root), { recursive: true }),
+      told: (root) =>
+        `${failed} Chemin refusé : « ${root} » est un lien vers « ${unplugged(root)} », qui n'existe pas : branchez le disque qui le porte, ou refaites le lien.`,
     },
     {
       name: "the marker cannot be written",
       setUp: (_root, marker) => mkdirSync(marker),
       clear: (_root, marker) => rmSync(marker, { recursive: true }),
+      told: (_root, marker) => `${failed} La date de cette sauvegarde n'a pas pu être notée dans « ${marker} ».`,
       oldMarkerInRoot: true,
       whole: "sauvegarde-2025-03-01_09-05-03",
     },
@@ -209,6 +263,7 @@ describe("automatic backup", () => {
     expect(folders(layer.root)).toEqual(after);
     if (fault.whole) expect(readdirSync(join(layer.root, fault.whole)).sort()).toEqual([MAIN_FILE, CONSUMABLES_FILE]);
     await vi.waitFor(() => expect(layer.messages()).toHaveLength(1), { timeout: 30_000 });
+    expect(layer.messages()[0].message.split("\n\n")[0]).toBe(fault.told(layer.root, layer.marker));
 
     const failures = error.mock.calls.length;
     await layer.runBackupCheck(at(60_000));
@@ -249,7 +304,8 @@ describe("automatic backup", () => {
     expect(lines[0]).toMatch(
       new RegExp(
         "^La sauvegarde automatique des données n'a pas pu se faire\\. Impossible de faire la sauvegarde dans « .*/sauvegarde-2025-03-01_09-05-03 » : " +
-          `Le fichier « .*/${MAIN_FILE} » est endommagé : une partie de son contenu ne peut plus être lue correctement\\.`,
+          `Le fichier « .*/${MAIN_FILE} » est endommagé : une partie de son contenu ne peut plus être lue correctement\\. ` +
+          "Remplacez-le par sa dernière sauvegarde complète\\. Il ne passe pas la vérification d'intégrité\\.$",
       ),
     );
     expect(lines.slice(1)).toEqual([

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 
 #include "src/webshell/services/sql_connection.hpp"
@@ -121,6 +122,16 @@ void pause_for_tests() {
   }
 }
 
+// The backup's texts are French alone: the engine's own English text of a failure on `db` goes to
+// the log, for support, and the user is told the sentence for it.
+std::string engine_failure_in_french(sqlite3* db, const fs::path& file) {
+  const int code = sqlite3_extended_errcode(db);
+  std::cerr << "[backup] " << file.string() << ": " << engine_text(db) << std::endl;
+  return user_failure_text(code, sqlite3_system_errno(db), file)
+      .value_or("La copie de " + quoted(file) + " n'a pas pu se faire (erreur SQLite n° " + std::to_string(code) +
+                ").");
+}
+
 struct SerializedFree {
   void operator()(unsigned char* data) const { sqlite3_free(data); }
 };
@@ -131,27 +142,32 @@ struct SerializedFree {
 // WAL mark, which an in-memory database cannot open.)
 SqliteHandle copy_in_memory(const fs::path& source) {
   SqliteHandle from, to;
-  if (auto error = open_sqlite(source, SQLITE_OPEN_READONLY, from)) throw Failure{*error};
+  if (auto error = open_sqlite(source, SQLITE_OPEN_READONLY, from)) {
+    std::cerr << "[backup] " << source.string() << ": " << *error << std::endl;
+    throw Failure{"Le fichier " + quoted(source) + " ne peut pas être ouvert pour être sauvegardé."};
+  }
   // A private in-memory database of SQLite's "memdb" kind, whose image can be read in one piece.
   if (auto error = open_sqlite("file:velmora-backup?vfs=memdb",
                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, to)) {
-    throw Failure{*error};
+    std::cerr << "[backup] the copy in memory cannot be opened: " << *error << std::endl;
+    throw Failure{"Impossible de sauvegarder " + quoted(source) + " : mémoire insuffisante."};
   }
   if (sqlite3_exec(from.get(), "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    throw Failure{engine_failure(from.get(), source)};
+    throw Failure{engine_failure_in_french(from.get(), source)};
   }
   const FileVerdict verdict = check_file(from.get(), "PRAGMA integrity_check");
   if (verdict.state == FileVerdict::State::Damaged) {
-    throw Failure{damaged_file_text(source) + " Il ne passe pas la vérification d'intégrité (" + verdict.detail + ")."};
+    std::cerr << "[backup] " << source.string() << " fails the integrity check: " << verdict.detail << std::endl;
+    throw Failure{damaged_file_text(source) + " Il ne passe pas la vérification d'intégrité."};
   }
-  if (verdict.state == FileVerdict::State::Unchecked) throw Failure{engine_failure(from.get(), source)};
+  if (verdict.state == FileVerdict::State::Unchecked) throw Failure{engine_failure_in_french(from.get(), source)};
   // Every page in one step, within the same read transaction.
   sqlite3_backup* backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
-  if (backup == nullptr) throw Failure{engine_failure(to.get(), source)};
+  if (backup == nullptr) throw Failure{engine_failure_in_french(to.get(), source)};
   const int step = sqlite3_backup_step(backup, -1);
   // finish() puts the failure of the copy on the target's connection.
   if (sqlite3_backup_finish(backup) != SQLITE_OK || step != SQLITE_DONE) {
-    throw Failure{engine_failure(to.get(), source)};
+    throw Failure{engine_failure_in_french(to.get(), source)};
   }
   sqlite3_exec(from.get(), "COMMIT", nullptr, nullptr, nullptr);
   return to;
@@ -219,6 +235,12 @@ std::optional<std::string> back_up_into_new_folder(const std::vector<fs::path>& 
     root = open_folder_no_links(parent);
   } catch (const Failure& failure) {
     return refused + failure.text;
+  }
+  // The folder held is the user's own: the backup root may be a link, resolved when the target was
+  // checked, and this is the folder it led to.
+  struct stat held {};
+  if (fstat(root.get(), &held) != 0 || held.st_uid != geteuid()) {
+    return refused + "le dossier " + quoted(parent) + " ne vous appartient pas : l'application n'y écrit pas.";
   }
   remove_incomplete_backups(root.get());
   struct stat existing {};

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace webshell {
 
@@ -18,6 +17,10 @@ bool present(const fs::path& path) { return access(path.c_str(), F_OK) == 0; }
 std::string full_disk(const fs::path& file) {
   return "Le disque est plein : l'enregistrement dans " + quoted(file) +
          " n'a pas pu se faire. Libérez de la place sur le disque, puis recommencez.";
+}
+
+std::string disk_failure(const fs::path& file) {
+  return "Le disque n'a pas pu lire ou écrire " + quoted(file) + ". Vérifiez le disque, puis recommencez.";
 }
 
 std::string read_only_folder(const fs::path& file) {
@@ -60,7 +63,7 @@ std::optional<std::string> user_failure_text(int code, int error_number, const f
       return full_disk(file);
     case SQLITE_IOERR:
       if (error_number == ENOSPC || error_number == EDQUOT) return full_disk(file);
-      return "Le disque n'a pas pu lire ou écrire " + quoted(file) + ". Vérifiez le disque, puis recommencez.";
+      return disk_failure(file);
     case SQLITE_READONLY:
       if (code == SQLITE_READONLY_DIRECTORY) return read_only_folder(file);
       if (auto place = read_only_place(file)) return place;
@@ -88,8 +91,8 @@ std::optional<std::string> user_failure_text(int code, int error_number, const f
 std::string write_failure_text(int error_number, const fs::path& file) {
   if (error_number == ENOSPC || error_number == EDQUOT) return full_disk(file);
   if (error_number == EACCES || error_number == EPERM || error_number == EROFS) return read_only_folder(file);
-  return "Impossible d'écrire " + quoted(file) + " : " + std::strerror(error_number) + " (os error " +
-         std::to_string(error_number) + ")";
+  if (error_number == EIO) return disk_failure(file);
+  return "Impossible d'écrire " + quoted(file) + " (erreur du système n° " + std::to_string(error_number) + ").";
 }
 
 std::string engine_failure(sqlite3* db, const fs::path& file) {

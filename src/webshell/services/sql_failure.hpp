@@ -27,8 +27,9 @@ std::string engine_failure(sqlite3* db, const std::filesystem::path& file = {});
 // none) on `file`; std::nullopt for a failure a user does not meet.
 std::optional<std::string> user_failure_text(int code, int error_number, const std::filesystem::path& file);
 
-// The text for the system's failure `error_number` while making or writing `file` outside SQLite: the
-// sentences of a full disk and of a read-only folder, else the system's own text.
+// The French text for the system's failure `error_number` while making or writing `file` outside
+// SQLite: the sentences of a full disk, a read-only folder and a failing disk, else one that gives the
+// system's error number.
 std::string write_failure_text(int error_number, const std::filesystem::path& file);
 
 // The sentence for a damaged file, also said when a copy fails its integrity check.
