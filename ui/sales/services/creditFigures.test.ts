@@ -5,14 +5,15 @@
 // note, an edited one, delivery notes lowered under it). Each road reads what the user reads: the
 // invoice's total, the credit note's amounts, the client's balance and the article's stock.
 import { describe, expect, it } from "vitest";
+import { addStockMovement } from "../../articles/services/stockLedger";
 import { toLocalIsoDate } from "../../data/dates";
 import { loadClientStatement } from "./clientStatement";
 import { attachCreditNoteToInvoice } from "./creditNoteRefunds";
-import { createCreditNote, getCreditNote, updateCreditNote, type CreditNoteLineInput } from "./creditNotes";
+import { createCreditNote, deleteCreditNote, getCreditNote, updateCreditNote, type CreditNoteLineInput } from "./creditNotes";
 import { createDeliveryNote, createPartialDeliveryNote, loadDeliveryNoteForEdit, updateDeliveryNote } from "./deliveryNotes";
 import { listInvoices, updateInvoice } from "./invoiceChanges";
 import { createInvoiceFromDeliveryNotes, createManualInvoice, getDeliveryNoteLinesForInvoicing, invoiceDeliveryNote } from "./invoicing";
-import { addClient, addProduct, dumpRows, orderOf, rows, saveNoteAsEdited, stockOf, withSalesHost, type InvoiceScene } from "./testing/salesFixture";
+import { addClient, addProduct, db, dumpRows, orderOf, rows, saveNoteAsEdited, stockOf, withSalesHost, type InvoiceScene } from "./testing/salesFixture";
 
 withSalesHost();
 
@@ -241,5 +242,36 @@ describe("a credit note's figures after each correction", () => {
       expect(await dumpRows()).toEqual(before);
     }
     expect(await figuresOf(scene)).toEqual(figures);
+  });
+});
+
+describe("what a credit note took back into stock", () => {
+  const movements = (scene: Scene) =>
+    rows("SELECT type, quantity, notes FROM stock_movements WHERE source = 'avoir' AND reference_id = ? ORDER BY id", [scene.creditNote]);
+
+  it("is what its rewrite and its deletion take out again, not its quantity", async () => {
+    // 4 delivered of the order's 10: a credit note of 8 takes back 4.
+    const scene = await credited(await orderInvoice([4]), [8], true);
+    await updateCreditNote(scene.creditNote, { lines: creditLines(scene, [3], true) });
+    await deleteCreditNote(scene.creditNote);
+    expect(await movements(scene)).toEqual([
+      { type: "IN", quantity: 4, notes: "Retour suite à FA-00001-01" },
+      { type: "OUT", quantity: 4, notes: "Annulation ligne avant modification FA-00001-01" },
+      { type: "IN", quantity: 3, notes: "Retour suite à FA-00001-01" },
+      { type: "OUT", quantity: 3, notes: "Annulation suppression avoir FA-00001-01" },
+    ]);
+    expect(await stockOf(scene.article)).toBe(96);
+  });
+
+  it("beyond what left (booked before the bound), holds up only a note correction that lowers what left", async () => {
+    const scene = await credited(await orderInvoice([4]), [8], true);
+    // The 4 units more that an earlier version took back.
+    await addStockMovement({ product_id: scene.article, type: "IN", quantity: 4, source: "avoir", reference_id: scene.creditNote }, db);
+    await saveNoteAsEdited(scene.notes[0], scene.client);
+    await saveNoteAsEdited(scene.notes[0], scene.client, 5);
+    await expect(saveNoteAsEdited(scene.notes[0], scene.client, 4)).rejects.toThrow(
+      "Modification refusée : pour la facture FC-00001, seuls 4 « Vis » resteraient sortis du stock, moins que les 8 remis en stock par l'avoir FA-00001-01.",
+    );
+    expect(await stockOf(scene.article)).toBe(103);
   });
 });
