@@ -1,6 +1,7 @@
 // The status rule of an invoice (customer or supplier) from its total and paid amount, and the
-// refusal of a correction that would take an invoice below what is settled on it: paid, or
-// credited by its credit notes.
+// refusals of a correction that would take an invoice below what is settled on it: paid, or
+// credited by its credit notes at the price they credited; or that would leave less out of stock
+// for it than its credit notes took back.
 import { exceeds, formatAmount, roundMoney, toMillimes } from "./money";
 
 export type InvoiceStatus = "unpaid" | "partially_paid" | "paid" | "cancelled";

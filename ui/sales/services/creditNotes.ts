@@ -259,7 +259,7 @@ async function netReturns(condition: string, params: unknown[], executor: Execut
 }
 
 // What the invoice's credit notes (but `excludeCreditNoteId`) took back into stock.
-export function readInvoiceStockReturns(
+function readInvoiceStockReturns(
   invoiceId: number,
   excludeCreditNoteId?: number | null,
   executor: Executor = getDatabase(),
@@ -267,7 +267,7 @@ export function readInvoiceStockReturns(
   return netReturns("cn.invoice_id = ? AND cn.id != ?", [invoiceId, excludeCreditNoteId ?? 0], executor);
 }
 
-// Product id → whole units the invoice's credit notes (but `excludeCreditNoteId`) took back.
+// Product id → units the invoice's credit notes (but `excludeCreditNoteId`) took back into stock.
 async function returnedByArticle(invoiceId: number, excludeCreditNoteId: number | null, executor: Executor): Promise<Map<number, number>> {
   const returned = new Map<number, number>();
   for (const line of await readInvoiceStockReturns(invoiceId, excludeCreditNoteId, executor)) {
