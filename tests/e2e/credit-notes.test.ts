@@ -3,8 +3,9 @@ import { confirmAnswers, openJourneyPage, pageChecks, startJourney, type Journey
 
 let journey: Journey;
 
-// Client Alpha: FC-00010 with goods and a service line, FC-00011 open. Client Beta: FC-00020 paid
-// in full, with an unused credit note that took two gadgets back into stock.
+// Client Alpha: FC-00010 with goods (delivered) and a service line, FC-00011 open, FC-00012 typed
+// line by line (no stock moved). Client Beta: FC-00020 paid in full, its goods delivered, with an
+// unused credit note that took two gadgets back into stock.
 beforeAll(async () => {
   journey = await startJourney("tests/e2e/pages/credit-notes.tsx");
   const { initDatabase } = await import("../../ui/data/init");
@@ -25,9 +26,10 @@ beforeAll(async () => {
   await addInvoiceWithLines(db, alpha, "FC-00010", [
     { productId: widget, quantity: 3, unitPrice: 10, tvaRate: 19 },
     { productId: pose, quantity: 1, unitPrice: 50, tvaRate: 7 },
-  ]);
+  ], { delivered: true });
   await addInvoice(db, alpha, 100, "FC-00011");
-  const paid = await addInvoiceWithLines(db, beta, "FC-00020", [{ productId: gadget, quantity: 4, unitPrice: 25, tvaRate: 19 }]);
+  await addInvoiceWithLines(db, alpha, "FC-00012", [{ productId: widget, quantity: 2, unitPrice: 10, tvaRate: 19 }]);
+  const paid = await addInvoiceWithLines(db, beta, "FC-00020", [{ productId: gadget, quantity: 4, unitPrice: 25, tvaRate: 19 }], { delivered: true });
   await recordInvoicePayment({
     invoiceId: paid.invoiceId,
     clientId: beta,
@@ -62,9 +64,18 @@ it("makes, refunds, attaches, edits and deletes credit notes with stock and bala
   await page.click("#grant");
   await betaRow.getByRole("button", { name: "Modifier" }).waitFor();
 
-  // "Avoir total" with the goods returned: the service line has no tick and moves no stock.
+  // An invoice that moved no stock: nothing can come back, and the tick says why.
   await page.getByRole("button", { name: "Nouvelle Facture d'Avoir" }).click();
   const editor = page.getByRole("dialog", { name: "Nouvelle Facture d'Avoir" });
+  await page.fill("#cn-invoice-search", "00012");
+  await page.press("#cn-invoice-search", "Enter");
+  await editor.getByTestId("cn-invoice-found").getByText("FC-00012").waitFor();
+  const noReturn = editor.getByRole("checkbox", { name: "Retour au stock Widget" });
+  expect([await noReturn.isDisabled(), await noReturn.isChecked()]).toEqual([true, false]);
+  const reasonId = await noReturn.getAttribute("aria-describedby");
+  expect(await page.locator(`#${reasonId}`).innerText()).toBe("Rien n'est sorti du stock pour cette facture");
+
+  // "Avoir total" with the goods returned: the service line has no tick and moves no stock.
   await page.fill("#cn-invoice-search", " 00010 ");
   await page.press("#cn-invoice-search", "Enter");
   await editor.getByTestId("cn-invoice-found").getByText("FC-00010").waitFor();
@@ -80,7 +91,7 @@ it("makes, refunds, attaches, edits and deletes credit notes with stock and bala
   await alphaRow.waitFor();
   expect(await alphaRow.innerText()).toMatch(/FC-00010\s+Société Alpha.*89\.200 TND\s+0\.000 TND\s+0\.000 TND\s+89\.200 TND\s+Disponible/s);
   expect([await stock("Widget"), await stock("Pose")]).toEqual([3, 0]);
-  expect(await rows("SELECT p.name, m.type, m.quantity, m.source FROM stock_movements m JOIN products p ON p.id = m.product_id WHERE p.name != 'Gadget'")).toEqual([
+  expect(await rows("SELECT p.name, m.type, m.quantity, m.source FROM stock_movements m JOIN products p ON p.id = m.product_id WHERE p.name != 'Gadget' AND m.source = 'avoir'")).toEqual([
     { name: "Widget", type: "IN", quantity: 3, source: "avoir" },
   ]);
   expect(await violations()).toEqual([]);

@@ -1,6 +1,7 @@
 // The status rule of an invoice (customer or supplier) from its total and paid amount, and the
-// refusal of a correction that would take an invoice below what is settled on it: paid, or
-// credited by its credit notes.
+// refusals of a correction that would take an invoice below what is settled on it: paid, or
+// credited by its credit notes at the price they credited; or that would leave less out of stock
+// for it than its credit notes took back.
 import { exceeds, formatAmount, roundMoney, toMillimes } from "./money";
 
 export type InvoiceStatus = "unpaid" | "partially_paid" | "paid" | "cancelled";
@@ -24,23 +25,37 @@ export function totalBelowPaidRefusal(invoiceNumber: string, newTotal: unknown, 
   return `Modification refusée : la facture ${invoiceNumber} passerait à ${formatAmount(roundMoney(newTotal))}, en dessous des ${formatAmount(roundMoney(paid))} déjà payés.`;
 }
 
+// The price, TVA rate and discount an article is billed or credited at.
+export interface Terms {
+  unitPrice: number;
+  tvaRate: number;
+  remise: number;
+}
+
 // One credit note made from the invoice, whatever became of it (available, attached, refunded):
-// its number, its total and what it credits of each article.
+// its number, its total and what it credits, one entry per article and terms, in line order.
 export interface InvoiceCredit {
   number: string;
   total: number;
-  articles: { productId: number; name: string; quantity: number }[];
+  lines: (Terms & { productId: number; name: string; quantity: number })[];
 }
 
-// The invoice as a correction would leave it: its total and the quantity it bills of each article.
+// The invoice as a correction would leave it: its total and its lines.
 export interface CorrectedInvoice {
   total: number;
-  billed: Map<number, number>;
+  lines: (Terms & { productId: number; quantity: number })[];
 }
 
-// Quantities compared in thousandths, so sums of decimal quantities compare as typed.
+// Quantities, rates and discounts compared in thousandths, so sums of decimal quantities compare
+// as typed.
 const thousandths = (quantity: number) => Math.round((Number(quantity) || 0) * 1000);
 const quantityText = (quantity: number) => String(thousandths(quantity) / 1000);
+
+// Two lines bill (or credit) an article on the same terms when their keys are equal: the price in
+// whole millimes, the rate and the discount in thousandths.
+export function termsKey(terms: Terms): string {
+  return [toMillimes(terms.unitPrice), thousandths(terms.tvaRate), thousandths(terms.remise)].join("|");
+}
 
 // "l'avoir A" or "les avoirs A (x), B (y) et C (z)", each with what it credits.
 function creditNotesText(parts: { number: string; credited: string }[]): string {
@@ -49,31 +64,108 @@ function creditNotesText(parts: { number: string; credited: string }[]): string 
   return `les avoirs ${named.slice(0, -1).join(", ")} et ${named[named.length - 1]}`;
 }
 
+type CreditedLine = InvoiceCredit["lines"][number];
+
+// What the credit notes credit under one key (an article, or an article on given terms): the first
+// line met, the quantity and, per credit note in order, its number and the quantity it credits.
+interface Credited {
+  line: CreditedLine;
+  quantity: number;
+  byNote: Map<string, number>;
+}
+
+function addCredited(into: Map<string, Credited>, key: string, line: CreditedLine, number: string) {
+  const entry = into.get(key) ?? { line, quantity: 0, byNote: new Map<string, number>() };
+  const quantity = Number(line.quantity) || 0;
+  entry.quantity += quantity;
+  entry.byNote.set(number, (entry.byNote.get(number) ?? 0) + quantity);
+  into.set(key, entry);
+}
+
+const partsOf = (credited: Credited) => [...credited.byNote].map(([number, quantity]) => ({ number, credited: quantityText(quantity) }));
+
+// Quantity the corrected lines bill under each key.
+function billedBy(lines: CorrectedInvoice["lines"], keyOf: (line: CorrectedInvoice["lines"][number]) => string): Map<string, number> {
+  const billed = new Map<string, number>();
+  for (const line of lines) billed.set(keyOf(line), (billed.get(keyOf(line)) ?? 0) + (Number(line.quantity) || 0));
+  return billed;
+}
+
 // What is settled on an invoice bounds every correction of it: the refusal of one that would bill
-// less of an article than its credit notes credit of it, a total below what is paid on it, or a
-// total below what its credit notes credit; null when the corrected invoice covers all three.
-// Credit notes made from the invoice credit it even when their value went to another invoice or
-// back to the client, so every one of them counts.
+// less of an article than its credit notes credit of it, a total below what is paid on it, a total
+// below what its credit notes credit, or an article credited at a price, rate or discount that the
+// invoice would no longer bill it at (for as many units); null when the corrected invoice covers
+// all four. Credit notes made from the invoice credit it even when their value went to another
+// invoice or back to the client, so every one of them counts.
 export function settledCoverRefusal(invoiceNumber: string, corrected: CorrectedInvoice, paid: unknown, credits: InvoiceCredit[]): string | null {
-  const byArticle = new Map<number, { name: string; quantity: number; parts: { number: string; credited: string }[] }>();
+  const byArticle = new Map<string, Credited>();
+  const byTerms = new Map<string, Credited>();
   for (const credit of credits) {
-    for (const article of credit.articles) {
-      const entry = byArticle.get(article.productId) ?? { name: article.name, quantity: 0, parts: [] };
-      entry.quantity += Number(article.quantity) || 0;
-      entry.parts.push({ number: credit.number, credited: quantityText(article.quantity) });
-      byArticle.set(article.productId, entry);
+    for (const line of credit.lines) {
+      addCredited(byArticle, String(line.productId), line, credit.number);
+      addCredited(byTerms, `${line.productId}|${termsKey(line)}`, line, credit.number);
     }
   }
+  const billed = billedBy(corrected.lines, (line) => String(line.productId));
   for (const [productId, credited] of byArticle) {
-    const billed = corrected.billed.get(productId) ?? 0;
-    if (thousandths(billed) < thousandths(credited.quantity)) {
-      return `Modification refusée : la facture ${invoiceNumber} facturerait ${quantityText(billed)} « ${credited.name} », moins que les ${quantityText(credited.quantity)} crédités par ${creditNotesText(credited.parts)}.`;
+    const quantity = billed.get(productId) ?? 0;
+    if (thousandths(quantity) < thousandths(credited.quantity)) {
+      return `Modification refusée : la facture ${invoiceNumber} facturerait ${quantityText(quantity)} « ${credited.line.name} », moins que les ${quantityText(credited.quantity)} crédités par ${creditNotesText(partsOf(credited))}.`;
     }
   }
   const belowPaid = totalBelowPaidRefusal(invoiceNumber, corrected.total, paid);
   if (belowPaid !== null) return belowPaid;
   const creditedTotal = roundMoney(credits.reduce((sum, credit) => roundMoney(sum + roundMoney(credit.total)), 0));
-  if (!exceeds(creditedTotal, corrected.total)) return null;
-  const parts = credits.map((credit) => ({ number: credit.number, credited: formatAmount(credit.total) }));
-  return `Modification refusée : la facture ${invoiceNumber} passerait à ${formatAmount(roundMoney(corrected.total))}, en dessous des ${formatAmount(creditedTotal)} crédités par ${creditNotesText(parts)}.`;
+  if (exceeds(creditedTotal, corrected.total)) {
+    const parts = credits.map((credit) => ({ number: credit.number, credited: formatAmount(credit.total) }));
+    return `Modification refusée : la facture ${invoiceNumber} passerait à ${formatAmount(roundMoney(corrected.total))}, en dessous des ${formatAmount(creditedTotal)} crédités par ${creditNotesText(parts)}.`;
+  }
+  const billedOnTerms = billedBy(corrected.lines, (line) => `${line.productId}|${termsKey(line)}`);
+  for (const [key, credited] of byTerms) {
+    if (thousandths(billedOnTerms.get(key) ?? 0) >= thousandths(credited.quantity)) continue;
+    const { unitPrice, tvaRate, remise } = credited.line;
+    const discount = thousandths(remise) > 0 ? `, remise ${quantityText(remise)} %` : "";
+    const notes = credited.byNote.size === 1 ? "l'avoir" : "ces avoirs";
+    return `Modification refusée : « ${credited.line.name} » est crédité au prix de la facture ${invoiceNumber} (${formatAmount(roundMoney(unitPrice))} HT${discount}, TVA ${quantityText(tvaRate)} %) par ${creditNotesText(partsOf(credited))}. Supprimez ou refaites ${notes} avant de changer le prix, la remise ou la TVA de cet article.`;
+  }
+  return null;
+}
+
+// What one credit note of an invoice took back into stock of one article.
+export interface StockReturn {
+  number: string;
+  productId: number;
+  name: string;
+  quantity: number;
+}
+
+// What the credit notes of an invoice took back into stock never exceeds what left the stock for
+// it: the refusal of a correction of its delivery notes that would leave less of an article out of
+// stock (`leftAfter`, product id → quantity) than they took back of it; null otherwise. Only a
+// correction that lowers what left (`leftBefore`) is refused, so a note saved with another date
+// or client is never held up by returns booked before this rule.
+export function returnsAboveStockLeftRefusal(
+  invoiceNumber: string,
+  leftBefore: Map<number, number>,
+  leftAfter: Map<number, number>,
+  returns: StockReturn[],
+): string | null {
+  const byArticle = new Map<number, { name: string; quantity: number; parts: { number: string; credited: string }[] }>();
+  for (const line of returns) {
+    const entry = byArticle.get(line.productId) ?? { name: line.name, quantity: 0, parts: [] };
+    entry.quantity += Number(line.quantity) || 0;
+    entry.parts.push({ number: line.number, credited: quantityText(line.quantity) });
+    byArticle.set(line.productId, entry);
+  }
+  for (const [productId, returned] of byArticle) {
+    const left = thousandths(leftAfter.get(productId) ?? 0);
+    if (left >= thousandths(returned.quantity) || left >= thousandths(leftBefore.get(productId) ?? 0)) continue;
+    const count = quantityText(returned.quantity);
+    const by = creditNotesText(returned.parts);
+    if (left <= 0) {
+      return `Modification refusée : pour la facture ${invoiceNumber}, plus aucun « ${returned.name} » ne resterait sorti du stock, alors que ${count} ont été remis en stock par ${by}.`;
+    }
+    return `Modification refusée : pour la facture ${invoiceNumber}, seuls ${quantityText(left / 1000)} « ${returned.name} » resteraient sortis du stock, moins que les ${count} remis en stock par ${by}.`;
+  }
+  return null;
 }

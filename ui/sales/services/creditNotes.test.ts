@@ -28,7 +28,7 @@ beforeEach(async () => {
   const invoice = await addInvoiceWithLines(db, clientId, "FC-00042", [
     { productId: widget, quantity: 3, unitPrice: 10, tvaRate: 19, remise: 10 },
     { productId: service, quantity: 1, unitPrice: 50, tvaRate: 7 },
-  ]);
+  ], { delivered: true });
   invoiceId = invoice.invoiceId;
   [widgetLine, serviceLine] = invoice.lineIds;
 });
@@ -124,7 +124,7 @@ describe("createCreditNote", () => {
       [widget, 1, 0],
       [service, 0, 1],
     ]);
-    expect(await db.select("SELECT product_id, type, quantity, source, reference_id, warehouse_id, notes FROM stock_movements")).toEqual([
+    expect(await db.select("SELECT product_id, type, quantity, source, reference_id, warehouse_id, notes FROM stock_movements WHERE source = 'avoir'")).toEqual([
       { product_id: widget, type: "IN", quantity: 2, source: "avoir", reference_id: id, warehouse_id: null, notes: "Retour suite à FA-00042-01" },
     ]);
     // 2 × 9 = 18 at 19 % and 50 at 7 %: TVA 3.42 + 3.5.
@@ -141,7 +141,7 @@ describe("createCreditNote", () => {
     );
     try {
       await createCreditNote({ invoiceId, lines: [line(widgetLine, 1)] }, db);
-      expect(await db.select("SELECT warehouse_id FROM stock_movements")).toEqual([{ warehouse_id: warehouse }]);
+      expect(await db.select("SELECT warehouse_id FROM stock_movements WHERE source = 'avoir'")).toEqual([{ warehouse_id: warehouse }]);
     } finally {
       await db.execute("DELETE FROM stock_movements");
       await db.execute("DELETE FROM warehouses");
@@ -157,7 +157,7 @@ describe("updateCreditNote and deleteCreditNote", () => {
 
     await updateCreditNote(id, { date: "2024-03-09", lines: [line(widgetLine, 1)] }, db);
     expect(await stockOf(db, widget)).toBe(1);
-    expect(await db.select("SELECT type, quantity, notes FROM stock_movements ORDER BY id")).toEqual([
+    expect(await db.select("SELECT type, quantity, notes FROM stock_movements WHERE source = 'avoir' ORDER BY id")).toEqual([
       { type: "IN", quantity: 3, notes: "Retour suite à FA-00042-01" },
       { type: "OUT", quantity: 3, notes: "Annulation ligne avant modification FA-00042-01" },
       { type: "IN", quantity: 1, notes: "Retour suite à FA-00042-01" },

@@ -1,13 +1,14 @@
 // Credit notes ("factures d'avoir"): documents made from lines of one customer invoice, limited to
-// what remains to credit on each line, optionally taking goods back into stock. Every write runs
-// in one transaction, so the credit note, its lines and its stock returns go in or out together.
+// what remains to credit on each line, optionally taking goods back into stock, never more than
+// left the stock for the invoice. Every write runs in one transaction, so the credit note, its
+// lines and its stock returns go in or out together.
 import { addStockMovement } from "../../articles/services/stockLedger";
 import { getDefaultWarehouseId } from "../../articles/services/stockMode";
 import type { Executor } from "../../data/database";
 import { clientDisplayNameSql } from "../../data/clientName";
 import { toLocalIsoDate } from "../../data/dates";
 import { getDatabase } from "../../data/handles";
-import type { InvoiceCredit } from "../../data/invoiceStatus";
+import { returnsAboveStockLeftRefusal, type InvoiceCredit, type StockReturn } from "../../data/invoiceStatus";
 import { likePattern, likePatternSql } from "../../data/likePattern";
 import { exceeds, roundMoney } from "../../data/money";
 import { countsForInvoiceSql } from "../../treasury/payments/conditions";
@@ -18,7 +19,8 @@ import {
   creditNoteTotal,
   type CreditNoteStatus,
 } from "./creditNoteStatus";
-import { spreadOverLines, type CreditedQuantity } from "./creditedLines";
+import { returnsWithinRoom, spreadOverLines, type CreditedQuantity } from "./creditedLines";
+import { stockLeftForInvoice } from "./invoicedNotes";
 import { clampPercent, computeDocumentTotals } from "./totals";
 import { joinIdenticalCall } from "./identicalCalls";
 import { resolveWarehouseId } from "./warehouse";
@@ -103,6 +105,8 @@ interface NewLine {
   remise: number;
   return_to_stock: 0 | 1;
   total: number;
+  // Units the line takes back into stock: its quantity, or less where less left the stock.
+  returned: number;
 }
 
 // ---- Reads -------------------------------------------------------------------------------------
@@ -192,7 +196,8 @@ export async function getCreditedQuantities(
 }
 
 // Every credit note made from the invoice, whatever became of its value, with its total and what it
-// credits of each article (by credit note, then first line): what bounds a correction of the invoice.
+// credits of each article at each price, rate and discount (by credit note, then first line): what
+// bounds a correction of the invoice.
 export async function readInvoiceCredits(invoiceId: number, executor: Executor = getDatabase()): Promise<InvoiceCredit[]> {
   const rows = await executor.select<{
     id: number;
@@ -202,19 +207,95 @@ export async function readInvoiceCredits(invoiceId: number, executor: Executor =
     product_id: number | null;
     name: string | null;
     quantity: number | null;
+    unit_price: number | null;
+    tva_rate: number | null;
+    remise: number | null;
   }>(
-    `SELECT cn.id, cn.document_number, cn.total_amount, cn.amount, cni.product_id, COALESCE(p.name, '') AS name, SUM(cni.quantity) AS quantity
+    `SELECT cn.id, cn.document_number, cn.total_amount, cn.amount, cni.product_id, COALESCE(p.name, '') AS name, SUM(cni.quantity) AS quantity,
+       cni.unit_price, cni.tva_rate, cni.remise
      FROM credit_notes cn LEFT JOIN credit_note_items cni ON cni.credit_note_id = cn.id LEFT JOIN products p ON p.id = cni.product_id
-     WHERE cn.invoice_id = ? GROUP BY cn.id, cni.product_id ORDER BY cn.id, MIN(cni.id)`,
+     WHERE cn.invoice_id = ? GROUP BY cn.id, cni.product_id, cni.unit_price, cni.tva_rate, cni.remise ORDER BY cn.id, MIN(cni.id)`,
     [invoiceId],
   );
   const credits = new Map<number, InvoiceCredit>();
   for (const row of rows) {
-    const credit = credits.get(row.id) ?? { number: row.document_number, total: creditNoteTotal(row), articles: [] };
-    if (row.product_id !== null) credit.articles.push({ productId: Number(row.product_id), name: row.name ?? "", quantity: Number(row.quantity) || 0 });
+    const credit = credits.get(row.id) ?? { number: row.document_number, total: creditNoteTotal(row), lines: [] };
+    if (row.product_id !== null) {
+      credit.lines.push({
+        productId: Number(row.product_id),
+        name: row.name ?? "",
+        quantity: Number(row.quantity) || 0,
+        unitPrice: Number(row.unit_price) || 0,
+        tvaRate: Number(row.tva_rate) || 0,
+        remise: Number(row.remise) || 0,
+      });
+    }
     credits.set(row.id, credit);
   }
   return [...credits.values()];
+}
+
+// What credit notes took back into stock, one entry per credit note and article with a positive
+// net return (its returns less their reversals, from the stock ledger), by credit note then first
+// movement. `condition` is fixed text of the callers on the credit note (alias cn).
+async function netReturns(condition: string, params: unknown[], executor: Executor): Promise<(StockReturn & { creditNoteId: number })[]> {
+  const rows = await executor.select<{ credit_note_id: number; document_number: string; product_id: number; name: string; quantity: number }>(
+    `SELECT cn.id AS credit_note_id, cn.document_number, sm.product_id, COALESCE(p.name, '') AS name,
+       SUM(CASE WHEN sm.type = 'IN' THEN sm.quantity ELSE -sm.quantity END) AS quantity
+     FROM credit_notes cn JOIN stock_movements sm ON sm.source = 'avoir' AND sm.reference_id = cn.id
+     LEFT JOIN products p ON p.id = sm.product_id
+     WHERE ${condition}
+     GROUP BY cn.id, sm.product_id HAVING SUM(CASE WHEN sm.type = 'IN' THEN sm.quantity ELSE -sm.quantity END) > 0
+     ORDER BY cn.id, MIN(sm.id)`,
+    params,
+  );
+  return rows.map((row) => ({
+    creditNoteId: Number(row.credit_note_id),
+    number: row.document_number,
+    productId: Number(row.product_id),
+    name: row.name,
+    quantity: Number(row.quantity) || 0,
+  }));
+}
+
+// What the invoice's credit notes (but `excludeCreditNoteId`) took back into stock.
+function readInvoiceStockReturns(
+  invoiceId: number,
+  excludeCreditNoteId?: number | null,
+  executor: Executor = getDatabase(),
+): Promise<(StockReturn & { creditNoteId: number })[]> {
+  return netReturns("cn.invoice_id = ? AND cn.id != ?", [invoiceId, excludeCreditNoteId ?? 0], executor);
+}
+
+// Product id → units the invoice's credit notes (but `excludeCreditNoteId`) took back into stock.
+async function returnedByArticle(invoiceId: number, excludeCreditNoteId: number | null, executor: Executor): Promise<Map<number, number>> {
+  const returned = new Map<number, number>();
+  for (const line of await readInvoiceStockReturns(invoiceId, excludeCreditNoteId, executor)) {
+    returned.set(line.productId, (returned.get(line.productId) ?? 0) + line.quantity);
+  }
+  return returned;
+}
+
+// Product id → whole units a credit note of the invoice (other than `excludeCreditNoteId`) can
+// still take back into stock: what left the stock for the invoice less what its other credit notes
+// took back.
+async function returnRoom(invoiceId: number, excludeCreditNoteId: number | null, executor: Executor): Promise<Map<number, number>> {
+  const returned = await returnedByArticle(invoiceId, excludeCreditNoteId, executor);
+  const room = new Map<number, number>();
+  for (const [productId, left] of await stockLeftForInvoice(invoiceId, executor)) {
+    room.set(productId, Math.max(0, Math.floor(left - (returned.get(productId) ?? 0))));
+  }
+  return room;
+}
+
+// The refusal of a delivery-note correction already written inside `executor`'s transaction that
+// left less of an article out of stock for the invoice than its credit notes took back, given what
+// left before it (invoiceStatus.ts); null when none.
+export async function returnsAboveStockLeft(invoiceId: number, leftBefore: Map<number, number>, executor: Executor): Promise<string | null> {
+  const returns = await readInvoiceStockReturns(invoiceId, null, executor);
+  if (returns.length === 0) return null;
+  const [invoice] = await executor.select<{ document_number: string }>("SELECT document_number FROM invoices WHERE id = ?", [invoiceId]);
+  return returnsAboveStockLeftRefusal(invoice?.document_number ?? "", leftBefore, await stockLeftForInvoice(invoiceId, executor), returns);
 }
 
 // ---- The invoice a credit note is made from ----------------------------------------------------
@@ -241,6 +322,10 @@ export interface CreditNoteInvoiceLine {
   unit_price: number;
   tva_rate: number;
   remise: number;
+  // Of the line's article, in whole units: what left the stock for the invoice, and what its other
+  // credit notes took back of it. A credit note takes back at most the difference.
+  stock_left: number;
+  stock_returned: number;
 }
 
 // The newest invoice (by creation, then id) whose number contains the typed text, whatever its
@@ -253,9 +338,9 @@ export async function findInvoiceForCreditNote(text: string, executor: Executor 
   return row ? row.id : null;
 }
 
-// The invoice with its client and its lines (by line id) and what remains to credit on each,
-// leaving out the quantities of `excludeCreditNoteId` (the credit note being edited). Null when
-// the invoice does not exist.
+// The invoice with its client and its lines (by line id), what remains to credit on each and what
+// can still come back into stock of its article, leaving out the quantities and returns of
+// `excludeCreditNoteId` (the credit note being edited). Null when the invoice does not exist.
 export async function loadInvoiceForCreditNote(
   invoiceId: number,
   excludeCreditNoteId?: number | null,
@@ -277,6 +362,8 @@ export async function loadInvoiceForCreditNote(
   if (!row) return null;
   const stored = await readInvoiceLines(invoiceId, executor);
   const credited = await getCreditedQuantities(invoiceId, excludeCreditNoteId ?? null, executor);
+  const left = await stockLeftForInvoice(invoiceId, executor);
+  const returned = await returnedByArticle(invoiceId, excludeCreditNoteId ?? null, executor);
   const lines = stored.map((line): CreditNoteInvoiceLine => {
     const original = Math.trunc(Number(line.quantity) || 0);
     const already = Math.trunc(credited.get(line.id) ?? 0);
@@ -291,6 +378,8 @@ export async function loadInvoiceForCreditNote(
       unit_price: Number(line.unit_price) || 0,
       tva_rate: Number(line.tva_rate) || 0,
       remise: clampPercent(line.remise),
+      stock_left: Math.max(0, Math.trunc(left.get(line.product_id) ?? 0)),
+      stock_returned: Math.max(0, Math.trunc(returned.get(line.product_id) ?? 0)),
     };
   });
   const societe = (row.societe ?? "").trim();
@@ -332,11 +421,14 @@ export async function refreshCreditNoteStatus(creditNoteId: number, executor: Ex
 
 // Checks the asked lines against the invoice and builds them. The quantities asked for one invoice
 // line are added together before they are compared with what remains, so that splitting a
-// quantity over several lines cannot credit more than was invoiced.
-function buildLines(invoiceLines: InvoiceLine[], credited: Map<number, number>, asked: CreditNoteLineInput[]): NewLine[] {
+// quantity over several lines cannot credit more than was invoiced. A line asked back into stock
+// takes back what `room` (product id → units that can still come back) leaves, in line order, so
+// no return exceeds what left the stock for the invoice; a line that takes nothing back is stored
+// without the return flag.
+function buildLines(invoiceLines: InvoiceLine[], credited: Map<number, number>, asked: CreditNoteLineInput[], room: Map<number, number>): NewLine[] {
   const byId = new Map(invoiceLines.map((line) => [line.id, line]));
   const askedSoFar = new Map<number, number>();
-  return asked.map((input) => {
+  const built = asked.map((input) => {
     const line = byId.get(Number(input.invoice_item_id));
     if (!line) throw new Error("Ligne invalide : produit absent de la facture d'origine.");
     const name = line.product_name ?? "";
@@ -361,10 +453,12 @@ function buildLines(invoiceLines: InvoiceLine[], credited: Map<number, number>, 
       unit_price: unitPrice,
       tva_rate: Number(line.tva_rate) || 0,
       remise,
-      return_to_stock: input.return_to_stock && !line.is_service ? 1 : 0,
       total: roundMoney(quantity * unitPrice * (1 - remise / 100)),
+      wanted: Boolean(input.return_to_stock) && !line.is_service,
     };
   });
+  const returns = returnsWithinRoom(built, room);
+  return built.map(({ wanted: _wanted, ...line }, at) => ({ ...line, return_to_stock: returns[at] > 0 ? 1 : 0, returned: returns[at] }));
 }
 
 // Document-mode totals without stamp duty, from the line totals built above.
@@ -401,12 +495,12 @@ async function returnWarehouse(executor: Executor): Promise<number | null> {
 async function bookReturns(creditNoteId: number, documentNumber: string, lines: NewLine[], executor: Executor) {
   const warehouseId = await returnWarehouse(executor);
   for (const line of lines) {
-    if (line.return_to_stock !== 1) continue;
+    if (line.returned <= 0) continue;
     await addStockMovement(
       {
         product_id: line.product_id,
         type: "IN",
-        quantity: line.quantity,
+        quantity: line.returned,
         source: "avoir",
         reference_id: creditNoteId,
         warehouse_id: warehouseId,
@@ -417,7 +511,9 @@ async function bookReturns(creditNoteId: number, documentNumber: string, lines: 
   }
 }
 
-// Takes back out what the stored lines returned (lines of service articles never returned any).
+// Takes back out what the credit note took back into stock (its net returns in the ledger), one
+// exit per stored line with a return, each up to its quantity in line order (lines of service
+// articles never returned any).
 async function reverseReturns(creditNoteId: number, note: string, executor: Executor): Promise<void> {
   const warehouseId = await returnWarehouse(executor);
   const stored = await executor.select<{ product_id: number; quantity: number }>(
@@ -425,12 +521,19 @@ async function reverseReturns(creditNoteId: number, note: string, executor: Exec
      WHERE cni.credit_note_id = ? AND cni.return_to_stock = 1 AND COALESCE(p.is_service, 0) = 0 ORDER BY cni.id`,
     [creditNoteId],
   );
-  for (const line of stored) {
+  const toTakeBack = new Map<number, number>();
+  for (const line of await netReturns("cn.id = ?", [creditNoteId], executor)) toTakeBack.set(line.productId, line.quantity);
+  for (const [at, line] of stored.entries()) {
+    const left = toTakeBack.get(line.product_id) ?? 0;
+    const lastOfArticle = !stored.slice(at + 1).some((later) => later.product_id === line.product_id);
+    const quantity = lastOfArticle ? left : Math.min(left, Number(line.quantity) || 0);
+    if (quantity <= 0) continue;
+    toTakeBack.set(line.product_id, left - quantity);
     await addStockMovement(
       {
         product_id: line.product_id,
         type: "OUT",
-        quantity: line.quantity,
+        quantity,
         source: "avoir",
         reference_id: creditNoteId,
         warehouse_id: warehouseId,
@@ -462,7 +565,12 @@ async function storeCreditNote(input: CreateCreditNoteInput, executor: Executor)
       [invoiceId],
     );
     if (!invoice) throw new Error("Facture introuvable.");
-    const lines = buildLines(await readInvoiceLines(invoiceId, tx), await getCreditedQuantities(invoiceId, null, tx), input.lines);
+    const lines = buildLines(
+      await readInvoiceLines(invoiceId, tx),
+      await getCreditedQuantities(invoiceId, null, tx),
+      input.lines,
+      await returnRoom(invoiceId, null, tx),
+    );
     const totals = creditNoteTotals(lines);
     const number = await allocateCreditNoteNumber(invoice.document_number, tx);
 
@@ -518,6 +626,7 @@ async function rewriteCreditNote(creditNoteId: number, input: UpdateCreditNoteIn
       await readInvoiceLines(invoiceId, tx),
       await getCreditedQuantities(invoiceId, creditNoteId, tx),
       input.lines,
+      await returnRoom(invoiceId, creditNoteId, tx),
     );
 
     await reverseReturns(creditNoteId, `Annulation ligne avant modification ${note.document_number}`, tx);

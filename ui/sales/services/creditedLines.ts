@@ -4,7 +4,7 @@
 // at its own price, rate and discount first, then on the article's other lines, in line order,
 // each up to its room. So "already credited" adds up to what was credited of the article, and
 // units credited at one price never leave room at that price that was not billed.
-import { toMillimes } from "../../data/money";
+import { termsKey } from "../../data/invoiceStatus";
 import { clampPercent } from "./totals";
 
 interface Priced {
@@ -25,7 +25,8 @@ export interface CreditedQuantity extends Priced {
 }
 
 // A credit-note line keeps its invoice line's terms as the credit note stores them.
-const termsOf = (line: Priced) => [toMillimes(line.unit_price), Number(line.tva_rate) || 0, clampPercent(line.remise)].join("|");
+const termsOf = (line: Priced) =>
+  termsKey({ unitPrice: Number(line.unit_price) || 0, tvaRate: Number(line.tva_rate) || 0, remise: clampPercent(line.remise) });
 
 // Line id → whole units of `credited` standing on it. A quantity beyond the room of every line of
 // its article (an invoice lowered before its credit notes bounded it) stands on the article's last
@@ -49,4 +50,17 @@ export function spreadOverLines(lines: RoomOnLine[], credited: CreditedQuantity[
     if (left > 0) spread.set(last.id, (spread.get(last.id) ?? 0) + left);
   }
   return spread;
+}
+
+// Units each line of a credit note takes back into stock, in line order: a line asked back takes
+// what remains of its article's `room` (product id → units that can still come back: what left
+// the stock for the invoice less what its other credit notes took back), up to its quantity.
+export function returnsWithinRoom(lines: { product_id: number; quantity: number; wanted: boolean }[], room: Map<number, number>): number[] {
+  const left = new Map(room);
+  return lines.map((line) => {
+    const productId = Number(line.product_id);
+    const returned = line.wanted ? Math.max(0, Math.min(Math.trunc(line.quantity), Math.trunc(left.get(productId) ?? 0))) : 0;
+    left.set(productId, (left.get(productId) ?? 0) - returned);
+    return returned;
+  });
 }

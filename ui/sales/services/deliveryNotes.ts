@@ -12,7 +12,8 @@ import { clientDisplayNameSql } from "../../data/clientName";
 import { billedNoteLines, priceDeliveryNoteLines, sameBilledLines, type PricedNoteLine } from "./deliveryLinePrices";
 import { HEADER_CLIENT_COLUMNS, positiveId } from "./documentLines";
 import { rebuildInvoiceFromDeliveryNotes } from "./invoiceChanges";
-import { findInvoiceBillingNote, invoiceBillsWholeOrder, NOTE_BILLING_SQL } from "./invoicedNotes";
+import { returnsAboveStockLeft } from "./creditNotes";
+import { findInvoiceBillingNote, invoiceBillsWholeOrder, NOTE_BILLING_SQL, stockLeftForInvoice } from "./invoicedNotes";
 import { getDeliveredQuantitiesForOrder, getOrderedQuantities, refreshSalesOrderDeliveryStatus } from "./salesOrders";
 import { joinIdenticalCall } from "./identicalCalls";
 import { createWithNumber, generateDocumentNumber, type GuardedOutcome } from "./salesNumbers";
@@ -407,7 +408,9 @@ export async function checkStockShortfall(
 // note changed: when its lines bill what they billed before (the note saved unchanged, or with a new
 // date or client), the invoice is not touched; otherwise it is rebuilt (rebuildInvoiceFromDeliveryNotes),
 // which refuses to bill less than what is paid or credited on it, and the whole rewrite with it.
-// The same rewrite sent twice at once books its corrections once.
+// Nor may the rewrite leave less of an article out of stock for that invoice than its credit notes
+// took back: the refusal comes after the writes, inside the transaction, so nothing stays. The
+// same rewrite sent twice at once books its corrections once.
 export function updateDeliveryNote(noteId: number, update: DeliveryNoteUpdate, executor: Executor = getDatabase()): Promise<void> {
   return joinIdenticalCall(executor, "updateDeliveryNote", [noteId, update], () => rewriteNote(noteId, update, executor));
 }
@@ -429,6 +432,7 @@ async function rewriteNote(noteId: number, update: DeliveryNoteUpdate, executor:
     const correction = `Correction modification BL #${noteId}`;
     const invoiceId = await findInvoiceBillingNote(noteId, tx);
     const billedBefore = invoiceId === null ? [] : await billedNoteLines([noteId], tx);
+    const leftBefore = invoiceId === null ? null : await stockLeftForInvoice(invoiceId, tx);
     // The reversal reads the stored lines, so it runs before they are replaced.
     if (finalized) await reverseDeliveryNoteStock(noteId, note.warehouse_id, correction, tx);
     const notes = update.notes === undefined ? note.notes : update.notes || "";
@@ -443,6 +447,10 @@ async function rewriteNote(noteId: number, update: DeliveryNoteUpdate, executor:
     if (finalized) await bookNoteStock(noteId, "OUT", await resolveWarehouseId(note.warehouse_id, tx), correction, tx);
     if (invoiceId !== null && !sameBilledLines(billedBefore, await billedNoteLines([noteId], tx))) {
       await rebuildInvoiceFromDeliveryNotes(invoiceId, tx);
+    }
+    if (invoiceId !== null && leftBefore !== null) {
+      const refusal = await returnsAboveStockLeft(invoiceId, leftBefore, tx);
+      if (refusal !== null) throw new Error(refusal);
     }
   });
 }

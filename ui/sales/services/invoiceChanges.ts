@@ -80,20 +80,23 @@ interface InvoiceToRewrite {
   timbre_fiscal: number | null;
 }
 
-// Product id → quantity the lines bill.
-function billedByArticle(lines: PricedLine[]): Map<number, number> {
-  const billed = new Map<number, number>();
-  for (const line of lines) billed.set(Number(line.product_id), (billed.get(Number(line.product_id)) ?? 0) + (Number(line.quantity) || 0));
-  return billed;
-}
-
 // Rewrites the invoice's lines and amounts (TVA rounded once, the stored stamp kept), then its paid
-// state. Lines that would bill less of an article than the invoice's credit notes credit, or a
-// total below `paid` (what is paid on the invoice) or below what they credit, are refused before
-// any write, so no correction leaves an invoice paid or credited beyond what it bills.
+// state. Lines that would bill less of an article than the invoice's credit notes credit, a total
+// below `paid` (what is paid on the invoice) or below what they credit, or an article credited at
+// a price, rate or discount it would no longer be billed at, are refused before any write, so no
+// correction leaves an invoice paid or credited beyond what it bills.
 async function rewriteLines(invoice: InvoiceToRewrite, lines: PricedLine[], paid: number, tx: Executor): Promise<void> {
   const totals = computeDocumentTotals(lines, { stamp: storedStamp(invoice.timbre_fiscal), mode: "document", givenLineTotals: true });
-  const corrected = { total: totals.totalAmount, billed: billedByArticle(lines) };
+  const corrected = {
+    total: totals.totalAmount,
+    lines: lines.map((line) => ({
+      productId: Number(line.product_id),
+      quantity: line.quantity,
+      unitPrice: line.unit_price,
+      tvaRate: line.tva_rate,
+      remise: line.remise,
+    })),
+  };
   const refusal = settledCoverRefusal(invoice.document_number, corrected, paid, await readInvoiceCredits(invoice.id, tx));
   if (refusal !== null) throw new Error(refusal);
   await tx.execute("UPDATE invoices SET subtotal = ?, tva_rate = ?, tva_amount = ?, total_amount = ? WHERE id = ?", [

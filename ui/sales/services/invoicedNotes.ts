@@ -1,10 +1,10 @@
 // Which delivery notes an invoice bills: the one rule that invoice creation, the delivery notes
 // page, the invoice editor's offer, the rebuild after a note is saved, the invoice details and the
-// reports all read. An invoice made from delivery notes bills the notes linked to it (and the one
-// it names), even when it records their sales order; an invoice made from a sales order bills the
-// ordered quantities, so every note of that order counts as billed by it, and its lines stay the
-// order's whatever its notes become. SQL conditions on the aliases the caller gives; the aliases
-// are fixed text of the callers.
+// reports all read; and from it, what left the stock for an invoice. An invoice made from delivery
+// notes bills the notes linked to it (and the one it names), even when it records their sales
+// order; an invoice made from a sales order bills the ordered quantities, so every note of that
+// order counts as billed by it, and its lines stay the order's whatever its notes become. SQL
+// conditions on the aliases the caller gives; the aliases are fixed text of the callers.
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
 
@@ -57,4 +57,20 @@ export async function notesBilledBy(invoiceId: number, executor: Executor): Prom
     [invoiceId],
   );
   return notes.map((note) => Number(note.id));
+}
+
+// What left the stock for the invoice, product id → quantity: the net exits booked by the delivery
+// notes it bills (their exits less their reversals), read from the stock ledger, so a note that
+// never booked its stock, a service and an invoice without notes (a manual one) count for nothing.
+// A whole-order invoice counts every note of its order. What its credit notes take back into stock
+// is bounded by this figure.
+export async function stockLeftForInvoice(invoiceId: number, executor: Executor = getDatabase()): Promise<Map<number, number>> {
+  const rows = await executor.select<{ product_id: number; quantity: number }>(
+    `SELECT sm.product_id, SUM(CASE WHEN sm.type = 'OUT' THEN sm.quantity ELSE -sm.quantity END) AS quantity
+     FROM stock_movements sm JOIN delivery_notes dn ON dn.id = sm.reference_id JOIN invoices f ON f.id = ?
+     WHERE sm.source = 'bl' AND ${invoiceBillsNoteSql("f", "dn")}
+     GROUP BY sm.product_id`,
+    [invoiceId],
+  );
+  return new Map(rows.map((row) => [Number(row.product_id), Number(row.quantity) || 0]));
 }

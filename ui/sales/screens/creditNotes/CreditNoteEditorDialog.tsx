@@ -41,9 +41,11 @@ import {
   isFullyCredited,
   lineAmount,
   linesToSave,
+  returnsOf,
   type CreditNoteEditorLine,
 } from "./creditNoteLines";
 import { ErrorBox } from "./dialogParts";
+import { ReturnToStockTick } from "./ReturnToStockTick";
 import { useGuardedSubmit } from "./useGuardedSubmit";
 import { failureText } from "../../../host/failureText";
 
@@ -304,6 +306,7 @@ const typeButtonClass = (selected: boolean) =>
   mergeClassNames("rounded-md border p-3 text-sm font-medium", selected ? "border-blue-600 bg-blue-50 text-blue-700" : "border-input hover:bg-muted");
 
 function CreditNoteForm({ isEdit, date, onDateChange, type, onTypeChange, lines, onLineChange, totals }: CreditNoteFormProps) {
+  const returns = returnsOf(lines);
   return (
     <div className="space-y-4">
       <div className="grid grid-cols-2 gap-4">
@@ -374,11 +377,10 @@ function CreditNoteForm({ isEdit, date, onDateChange, type, onTypeChange, lines,
                   {line.is_service === 1 ? (
                     <span className="italic text-muted-foreground">Service</span>
                   ) : (
-                    <input
-                      type="checkbox"
-                      aria-label={`Retour au stock ${line.product_name}`}
-                      checked={line.return_to_stock}
-                      onChange={(event) => onLineChange(index, { return_to_stock: event.target.checked })}
+                    <ReturnToStockTick
+                      line={line}
+                      returned={returns.get(line.invoice_item_id) ?? 0}
+                      onChange={(returnToStock) => onLineChange(index, { return_to_stock: returnToStock })}
                     />
                   )}
                 </TableCell>

@@ -10,6 +10,8 @@ import {
   isFullyCredited,
   lineAmount,
   linesToSave,
+  noReturnReason,
+  returnsOf,
   typedQuantity,
   type CreditNoteEditorLine,
 } from "./creditNoteLines";
@@ -29,6 +31,8 @@ const invoiceLine = (fields: Partial<CreditNoteInvoiceLine> = {}): CreditNoteInv
     unit_price: 10,
     tva_rate: 19,
     remise: 0,
+    stock_left: original,
+    stock_returned: 0,
     ...fields,
   };
 };
@@ -77,6 +81,22 @@ describe("saving the lines", () => {
 
   it("refuses when no line has a quantity", () => {
     expect(linesToSave([typed("0"), typed("abc")])).toEqual({ error: NO_LINE_TO_CREDIT });
+  });
+});
+
+describe("what a return to stock brings back", () => {
+  it("shares the article's room over its ticked lines in table order, and says why a tick is off", () => {
+    // 4 Vis left the stock for the invoice, 1 already came back: 3 can, over two lines of Vis.
+    const vis = { product_id: 7, product_name: "Vis", stock_left: 4, stock_returned: 1 };
+    const lines = [
+      typed("2", vis, true),
+      typed("5", { product_id: 8, product_name: "Clou", stock_left: 0 }, true),
+      typed("3", vis, true),
+      typed("1", { product_id: 9, product_name: "Écrou", stock_left: 2, stock_returned: 2 }, true),
+    ];
+    expect([...returnsOf(lines).values()]).toEqual([2, 0, 1, 0]);
+    expect(lines.map(noReturnReason)).toEqual([null, "Rien n'est sorti du stock pour cette facture", null, "Déjà remis en stock par d'autres avoirs"]);
+    expect(linesToSave(lines)).toMatchObject({ lines: [{ return_to_stock: true }, { return_to_stock: false }, { return_to_stock: true }, { return_to_stock: false }] });
   });
 });
 

@@ -1,8 +1,9 @@
 // The lines of the credit-note editor while it is open: one per invoice line with the quantity to
-// credit as typed, the two fills "Avoir total" / "Avoir partiel", the amounts shown, the lines a
-// save sends, and the quantities an edited credit note starts from.
+// credit as typed, the two fills "Avoir total" / "Avoir partiel", the amounts shown, what a return
+// to stock can bring back, the lines a save sends, and the quantities an edited credit note starts
+// from.
 import { roundMoney } from "../../../data/money";
-import { spreadOverLines, type CreditedQuantity } from "../../services/creditedLines";
+import { returnsWithinRoom, spreadOverLines, type CreditedQuantity } from "../../services/creditedLines";
 import type { CreditNoteInvoiceLine, CreditNoteLineInput } from "../../services/creditNotes";
 import { wholeQuantityOf } from "../common";
 
@@ -67,8 +68,30 @@ export function editorTotals(lines: CreditNoteEditorLine[]): { subtotal: number;
   return { subtotal: roundedSubtotal, tva: roundedTva, total: roundMoney(roundedSubtotal + roundedTva) };
 }
 
+// Units of the line's article that can still come back into stock (none for a service).
+export function returnRoom(line: CreditNoteInvoiceLine): number {
+  return line.is_service ? 0 : Math.max(0, line.stock_left - line.stock_returned);
+}
+
+// Why the line's "Retour au stock" is disabled, shown beside it; null while something can come back.
+export function noReturnReason(line: CreditNoteInvoiceLine): string | null {
+  if (line.is_service || returnRoom(line) > 0) return null;
+  return line.stock_left > 0 ? "Déjà remis en stock par d'autres avoirs" : "Rien n'est sorti du stock pour cette facture";
+}
+
+// Invoice line id → units a save takes back into stock for it, as the service books them: each
+// ticked line takes what its article's room leaves, in table order.
+export function returnsOf(lines: CreditNoteEditorLine[]): Map<number, number> {
+  const room = new Map(lines.map((line) => [line.product_id, returnRoom(line)]));
+  const returns = returnsWithinRoom(
+    lines.map((line) => ({ product_id: line.product_id, quantity: typedQuantity(line.qty_input), wanted: line.return_to_stock })),
+    room,
+  );
+  return new Map(lines.map((line, at) => [line.invoice_item_id, returns[at]]));
+}
+
 // The lines a save sends, in table order, or the refusal to show. Lines without a quantity are
-// left out; a service is never returned to stock.
+// left out; a service, or an article of which nothing more can come back, is not asked back.
 export function linesToSave(lines: CreditNoteEditorLine[]): { lines: (CreditNoteLineInput & { product_id: number })[] } | { error: string } {
   const kept: (CreditNoteLineInput & { product_id: number })[] = [];
   for (const line of lines) {
@@ -81,7 +104,7 @@ export function linesToSave(lines: CreditNoteEditorLine[]): { lines: (CreditNote
       invoice_item_id: line.invoice_item_id,
       product_id: line.product_id,
       quantity,
-      return_to_stock: line.return_to_stock && !line.is_service,
+      return_to_stock: line.return_to_stock && returnRoom(line) > 0,
     });
   }
   return kept.length === 0 ? { error: NO_LINE_TO_CREDIT } : { lines: kept };
