@@ -30,7 +30,7 @@ export interface ListTableRowsProps {
   onRetry: () => unknown;
   /** Shown in one row when the read succeeded with no row to show. */
   emptyText: ReactNode;
-  /** Shown in one row in place of the rows while `loading`. */
+  /** Shown in one row in place of the rows while `loading` ("Chargement…" unless said). */
   loadingText?: string;
   loading?: boolean;
   emptyClassName?: string;
@@ -51,7 +51,7 @@ function TextRow({ colSpan, className, children }: { colSpan: number; className?
 // The body rows of a list's table: the failure when the read failed, else the loading text while
 // it loads, else the empty text when there is no row, else the rows.
 export function ListTableRows(props: ListTableRowsProps) {
-  const { colSpan, failure, onRetry, emptyText, emptyClassName, loadingText, loading = false, children } = props;
+  const { colSpan, failure, onRetry, emptyText, emptyClassName, loadingText = "Chargement…", loading = false, children } = props;
   if (failure !== null) {
     return (
       <TableRow>
@@ -61,7 +61,7 @@ export function ListTableRows(props: ListTableRowsProps) {
       </TableRow>
     );
   }
-  if (loading && loadingText !== undefined) return <TextRow colSpan={colSpan}>{loadingText}</TextRow>;
+  if (loading) return <TextRow colSpan={colSpan}>{loadingText}</TextRow>;
   if (Children.toArray(children).length === 0) {
     return (
       <TextRow colSpan={colSpan} className={emptyClassName}>

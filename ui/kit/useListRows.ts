@@ -12,6 +12,8 @@ export interface ListRows<R> {
   rows: R[];
   /** The reason the last read failed, or null. */
   failure: string | null;
+  /** While a read runs: the list says so rather than show what it held, or that it is empty. */
+  loading: boolean;
   reload: () => Promise<void>;
   /** Asks `question`; on yes runs `remove` and reloads, a failure shown by its text or `failure`. */
   removeAfterConfirm: (question: string, remove: () => Promise<void>, failure?: string) => Promise<void>;
@@ -20,7 +22,7 @@ export interface ListRows<R> {
 const NO_ROWS: never[] = [];
 
 export function useListRows<R>(list: () => Promise<R[]>, things: string): ListRows<R> {
-  const { value: rows, failure, reload } = useRead<R[]>(list, NO_ROWS, things);
+  const { value: rows, failure, loading, reload } = useRead<R[]>(list, NO_ROWS, things);
 
   const removeAfterConfirm = useCallback(
     async (question: string, remove: () => Promise<void>, failure = "Erreur lors de la suppression.") => {
@@ -36,5 +38,5 @@ export function useListRows<R>(list: () => Promise<R[]>, things: string): ListRo
     [reload, things],
   );
 
-  return { rows, failure, reload, removeAfterConfirm };
+  return { rows, failure, loading, reload, removeAfterConfirm };
 }

@@ -7,7 +7,7 @@ import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogH
 import { DatePicker } from "../../kit/datepicker/DatePicker";
 import { OutgoingPaymentFields } from "../../treasury/screens/payments/OutgoingPaymentFields";
 import { validateOutgoingPayment, type OutgoingPaymentMethod } from "../../treasury/screens/payments/outgoingPayment";
-import { listBankAccounts, type BankAccount } from "../../treasury/cash/bankAccounts";
+import { useBankAccounts } from "../../treasury/screens/useBankAccounts";
 import { readLeadingDecimal } from "../services/decimalText";
 import { summaryAmounts, type MonthlyPresenceSummaryRow } from "../services/presence";
 import { recordSalaryPayment, salaryPaymentKindLabels, type SalaryPaymentKind } from "../services/salaryPayments";
@@ -35,7 +35,6 @@ export function SalaryPaymentDialog({ row, onClose, onSaved }: SalaryPaymentDial
   const [amount, setAmount] = useState("");
   const [date, setDate] = useState(toLocalIsoDate());
   const [method, setMethod] = useState<OutgoingPaymentMethod>("cash");
-  const [bankAccounts, setBankAccounts] = useState<BankAccount[]>([]);
   const [bankAccountId, setBankAccountId] = useState<number | "">("");
   const [ccb, setCcb] = useState("");
   const [reference, setReference] = useState("");
@@ -43,6 +42,8 @@ export function SalaryPaymentDialog({ row, onClose, onSaved }: SalaryPaymentDial
   const [saving, setSaving] = useState(false);
 
   const open = row !== null;
+  const accounts = useBankAccounts(open);
+  const bankAccounts = accounts.value;
   useEffect(() => {
     if (!open) return;
     setKind("full");
@@ -53,13 +54,6 @@ export function SalaryPaymentDialog({ row, onClose, onSaved }: SalaryPaymentDial
     setBankAccountId("");
     setCcb("");
     setReference("");
-    let current = true;
-    listBankAccounts()
-      .then((accounts) => current && setBankAccounts(accounts))
-      .catch((failure: unknown) => console.error("Error loading bank accounts:", failure));
-    return () => {
-      current = false;
-    };
     // Reset once per opening, with the row's amount of that moment.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [open, row?.employee_id]);
@@ -166,6 +160,7 @@ export function SalaryPaymentDialog({ row, onClose, onSaved }: SalaryPaymentDial
               method={method}
               onMethodChange={setMethod}
               bankAccounts={bankAccounts}
+              accountsRead={accounts}
               bankAccountId={bankAccountId}
               onBankAccountIdChange={setBankAccountId}
               ccb={ccb}

@@ -5,7 +5,7 @@
 // editor's service with the argument record. `decide` (optional) runs after the common checks and
 // before the save button is disabled, for a question to the user; a second press of the button
 // meanwhile is ignored. `initial` fills a new document (a prefill) at each opening.
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { toLocalIsoDate } from "../../../data/dates";
 import { message as showMessage } from "../../../host/dialog";
 import {
@@ -21,6 +21,8 @@ import {
   StickyDialogFooter,
 } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { ReadFailure } from "../../../kit/readFailure";
+import { useRead } from "../../../kit/useRead";
 import {
   buildSupplierDocumentInput,
   type SupplierDocumentDraft,
@@ -77,11 +79,16 @@ const emptyDraft = (): SupplierDocumentDraft => ({
 });
 
 
+const NO_SUPPLIERS: SupplierRow[] = [];
+
 export function SupplierDocumentEditorDialog<T extends SupplierDocumentLoaded, D = undefined>(
   props: SupplierDocumentEditorDialogProps<T, D>,
 ) {
   const { isOpen, onClose, onSave, editId, texts, initial } = props;
-  const [suppliers, setSuppliers] = useState<SupplierRow[]>([]);
+  // The suppliers to choose from, read at each opening.
+  const readSuppliers = useCallback(async () => (isOpen ? listActiveSuppliers() : NO_SUPPLIERS), [isOpen]);
+  const suppliersRead = useRead(readSuppliers, NO_SUPPLIERS, "suppliers");
+  const suppliers = suppliersRead.value;
   const [defaultRate, setDefaultRate] = useState(19);
   const [draft, setDraft] = useState<SupplierDocumentDraft>(emptyDraft);
   const [entry, setEntry] = useState<SupplierLineEntry>(() => freshLineEntry(19));
@@ -111,9 +118,6 @@ export function SupplierDocumentEditorDialog<T extends SupplierDocumentLoaded, D
         lines: (initial?.items ?? []).map((line) => ({ ...line })),
       });
     }
-    listActiveSuppliers()
-      .then((rows) => alive && setSuppliers(rows))
-      .catch((error: unknown) => console.error("Failed to load suppliers:", error));
     loadDefaultTvaRate()
       .then((read) => {
         if (!alive || read === null) return;
@@ -206,18 +210,22 @@ export function SupplierDocumentEditorDialog<T extends SupplierDocumentLoaded, D
               </div>
               <div className="space-y-1">
                 <Label htmlFor="supplier-doc-supplier">Fournisseur *</Label>
-                <NativeSelect
-                  id="supplier-doc-supplier"
-                  value={draft.fournisseur_id}
-                  onChange={(event) => set({ fournisseur_id: event.target.value })}
-                >
-                  <option value="">Choisir un fournisseur…</option>
-                  {suppliers.map((supplier) => (
-                    <option key={supplier.id} value={String(supplier.id)}>
-                      {supplier.societe}
-                    </option>
-                  ))}
-                </NativeSelect>
+                {suppliersRead.failure !== null ? (
+                  <ReadFailure reason={suppliersRead.failure} onRetry={suppliersRead.reload} />
+                ) : (
+                  <NativeSelect
+                    id="supplier-doc-supplier"
+                    value={draft.fournisseur_id}
+                    onChange={(event) => set({ fournisseur_id: event.target.value })}
+                  >
+                    <option value="">Choisir un fournisseur…</option>
+                    {suppliers.map((supplier) => (
+                      <option key={supplier.id} value={String(supplier.id)}>
+                        {supplier.societe}
+                      </option>
+                    ))}
+                  </NativeSelect>
+                )}
               </div>
               <div className="space-y-1">
                 <Label htmlFor="supplier-doc-date">Date *</Label>

@@ -6,11 +6,11 @@ import { formatAmount } from "../../../data/money";
 import { message as showMessage } from "../../../host/dialog";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
-import { listBankAccounts, type BankAccount } from "../../../treasury/cash/bankAccounts";
 import { paySupplierInvoice } from "../../../treasury/expenses/supplierInvoicePayments";
 import { supplierInvoiceRest } from "../../../treasury/expenses/supplierInvoiceRest";
 import { readPaymentAmount, restAmountText, type SupplierInvoiceListRow } from "../../services/supplierInvoiceList";
 import { OutgoingPaymentFields } from "../../../treasury/screens/payments/OutgoingPaymentFields";
+import { useBankAccounts } from "../../../treasury/screens/useBankAccounts";
 import { validateOutgoingPayment, type OutgoingPaymentMethod } from "../../../treasury/screens/payments/outgoingPayment";
 import { failureText } from "../../../host/failureText";
 
@@ -22,7 +22,8 @@ export interface SupplierInvoicePaymentDialogProps {
 }
 
 export function SupplierInvoicePaymentDialog({ open, onOpenChange, invoice, onPaid }: SupplierInvoicePaymentDialogProps) {
-  const [accounts, setAccounts] = useState<BankAccount[]>([]);
+  const accountsRead = useBankAccounts(open);
+  const accounts = accountsRead.value;
   const [amount, setAmount] = useState("");
   const [date, setDate] = useState(toLocalIsoDate());
   const [method, setMethod] = useState<OutgoingPaymentMethod>("cash");
@@ -31,13 +32,6 @@ export function SupplierInvoicePaymentDialog({ open, onOpenChange, invoice, onPa
   const [reference, setReference] = useState("");
   const [echeance, setEcheance] = useState(toLocalIsoDate());
   const [recording, setRecording] = useState(false);
-
-  useEffect(() => {
-    if (!open) return;
-    listBankAccounts()
-      .then(setAccounts)
-      .catch((error: unknown) => console.error("Failed to load bank accounts:", error));
-  }, [open]);
 
   useEffect(() => {
     if (!open || !invoice) return;
@@ -129,6 +123,7 @@ export function SupplierInvoicePaymentDialog({ open, onOpenChange, invoice, onPa
             method={method}
             onMethodChange={setMethod}
             bankAccounts={accounts}
+            accountsRead={accountsRead}
             bankAccountId={accountId}
             onBankAccountIdChange={setAccountId}
             ccb={ccb}

@@ -49,7 +49,7 @@ const BADGE_VARIANTS = { paid: "default", partially_paid: "secondary", unpaid: "
 
 export function SupplierInvoicesPage() {
   const { isAccessGranted } = useAccess();
-  const { rows, failure, reload: load, removeAfterConfirm } = useListRows(listSupplierInvoiceRows, "supplier invoices");
+  const { rows, failure, loading, reload: load, removeAfterConfirm } = useListRows(listSupplierInvoiceRows, "supplier invoices");
   const [filters, setFilters] = useState<SupplierInvoiceFilters>({ search: "", status: "", dateFrom: "", dateTo: "" });
   const [editor, setEditor] = useState<{ editId: number | null } | null>(null);
   const [preview, setPreview] = useState<number | null>(null);
@@ -127,7 +127,7 @@ export function SupplierInvoicesPage() {
               </TableRow>
             </TableHeader>
             <TableBody>
-              <ListTableRows colSpan={8} failure={failure} onRetry={load} emptyText="Aucune facture trouvée">
+              <ListTableRows colSpan={8} failure={failure} onRetry={load} emptyText="Aucune facture trouvée" loading={loading}>
                 {visible.map((row) => {
                   const paid = row.display_status === "paid";
                   const hasPayment = row.paid_amount > 0;
@@ -179,7 +179,7 @@ export function SupplierInvoicesPage() {
               </ListTableRows>
             </TableBody>
           </Table>
-          {failure === null && (
+          {failure === null && !loading && (
             <div className="flex justify-between text-sm">
               <span>{visible.length} facture(s) trouvée(s)</span>
               <span className="space-x-4">

@@ -76,7 +76,7 @@ function StatusMenu({ row, onChoose }: { row: SupplierPurchaseOrderRow; onChoose
 
 export function SupplierPurchaseOrdersPage() {
   const { isAccessGranted } = useAccess();
-  const { rows, failure, reload: load, removeAfterConfirm } = useListRows(listSupplierPurchaseOrders, "supplier purchase orders");
+  const { rows, failure, loading, reload: load, removeAfterConfirm } = useListRows(listSupplierPurchaseOrders, "supplier purchase orders");
   const [filters, setFilters] = useState<Filters<SupplierPurchaseOrderStatus>>(emptySupplierDocumentFilters);
   const [editor, setEditor] = useState<{ editId: number | null } | null>(null);
   const [preview, setPreview] = useState<number | null>(null);
@@ -123,7 +123,7 @@ export function SupplierPurchaseOrdersPage() {
               </TableRow>
             </TableHeader>
             <TableBody>
-              <ListTableRows colSpan={6} failure={failure} onRetry={load} emptyText="Aucun bon de commande trouvé">
+              <ListTableRows colSpan={6} failure={failure} onRetry={load} emptyText="Aucun bon de commande trouvé" loading={loading}>
                 {visible.map((row) => (
                   <TableRow key={row.id}>
                     <TableCell>{row.document_number}</TableCell>
@@ -146,7 +146,7 @@ export function SupplierPurchaseOrdersPage() {
               </ListTableRows>
             </TableBody>
           </Table>
-          {failure === null && <p className="text-sm">{visible.length} bon(s) de commande trouvé(s)</p>}
+          {failure === null && !loading && <p className="text-sm">{visible.length} bon(s) de commande trouvé(s)</p>}
         </CardContent>
       </Card>
       <SupplierPurchaseOrderEditorDialog

@@ -44,7 +44,7 @@ const STATUS_CHOICES = (["non_transforme", "transforme"] as const).map((value) =
 
 export function GoodsReceiptsPage() {
   const { isAccessGranted } = useAccess();
-  const { rows, failure, reload: load, removeAfterConfirm } = useListRows(listGoodsReceipts, "goods receipts");
+  const { rows, failure, loading, reload: load, removeAfterConfirm } = useListRows(listGoodsReceipts, "goods receipts");
   const [filters, setFilters] = useState<Filters<GoodsReceiptInvoiceStatus>>(emptySupplierDocumentFilters);
   const [editor, setEditor] = useState<{ editId: number | null } | null>(null);
   const [preview, setPreview] = useState<number | null>(null);
@@ -96,7 +96,7 @@ export function GoodsReceiptsPage() {
               </TableRow>
             </TableHeader>
             <TableBody>
-              <ListTableRows colSpan={7} failure={failure} onRetry={load} emptyText="Aucun bon de réception trouvé">
+              <ListTableRows colSpan={7} failure={failure} onRetry={load} emptyText="Aucun bon de réception trouvé" loading={loading}>
                 {visible.map((row) => {
                   const transformed = row.invoice_status === "transforme";
                   return (
@@ -123,7 +123,7 @@ export function GoodsReceiptsPage() {
               </ListTableRows>
             </TableBody>
           </Table>
-          {failure === null && <p className="text-sm">{visible.length} bon(s) de réception trouvé(s)</p>}
+          {failure === null && !loading && <p className="text-sm">{visible.length} bon(s) de réception trouvé(s)</p>}
         </CardContent>
       </Card>
       <GoodsReceiptEditorDialog

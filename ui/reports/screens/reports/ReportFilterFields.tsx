@@ -1,6 +1,8 @@
 import { Label, NativeSelect } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { mergeClassNames } from "../../../kit/classNames";
+import { ReadFailure } from "../../../kit/readFailure";
+import type { ReadState } from "../../../kit/useRead";
 import type { InventoryArticleType, ReportKind } from "../../services/catalogue";
 import type { ReportEmployee } from "../../services/inventoryPayrollReports";
 import { TickList, type TickListTexts } from "./TickList";
@@ -84,12 +86,13 @@ export function ReportFilterFields({
             ))}
           </div>
         </div>
-        {options.warehouses && options.warehouses.length > 0 && (
+        {(options.reads.warehouses.failure !== null || (options.warehouses && options.warehouses.length > 0)) && (
           <NamedSelect
             id="etat-warehouse"
             label="Entrepôt"
             none="Tous les entrepôts (Total)"
-            options={options.warehouses}
+            options={options.warehouses ?? []}
+            read={options.reads.warehouses}
             value={values.warehouse}
             onChange={(warehouse) => onChange({ warehouse })}
           />
@@ -98,6 +101,7 @@ export function ReportFilterFields({
           texts={CATEGORY_TEXTS}
           options={options.categories.map((name) => ({ key: name, label: name, match: name }))}
           loading={options.categoriesLoading}
+          read={options.reads.categories}
           ticked={options.selectedCategories}
           onChange={options.setSelectedCategories}
         />
@@ -121,6 +125,7 @@ export function ReportFilterFields({
           texts={EMPLOYEE_TEXTS}
           options={options.employees.map((employee) => ({ key: employee.id, label: employeeLabel(employee), match: employee.name }))}
           loading={options.employeesLoading}
+          read={options.reads.employees}
           ticked={options.selectedEmployees}
           onChange={options.setSelectedEmployees}
         />
@@ -131,6 +136,7 @@ export function ReportFilterFields({
           label="Client"
           none="Sélectionner un client…"
           options={options.clients}
+          read={options.reads.clients}
           value={values.client}
           onChange={(client) => onChange({ client })}
         />
@@ -139,12 +145,14 @@ export function ReportFilterFields({
   );
 }
 
-// A drop-down list of named options whose first entry stands for none.
+// A drop-down list of named options whose first entry stands for none; when the options' `read`
+// failed, its reason in their place.
 function NamedSelect({
   id,
   label,
   none,
   options,
+  read,
   value,
   onChange,
 }: {
@@ -152,20 +160,25 @@ function NamedSelect({
   label: string;
   none: string;
   options: readonly { id: number; name: string }[];
+  read: ReadState;
   value: string;
   onChange: (value: string) => void;
 }) {
   return (
     <div className="space-y-2">
       <Label htmlFor={id}>{label}</Label>
-      <NativeSelect id={id} value={value} onChange={(event) => onChange(event.target.value)}>
-        <option value="">{none}</option>
-        {options.map((option) => (
-          <option key={option.id} value={String(option.id)}>
-            {option.name}
-          </option>
-        ))}
-      </NativeSelect>
+      {read.failure !== null ? (
+        <ReadFailure reason={read.failure} onRetry={read.reload} />
+      ) : (
+        <NativeSelect id={id} value={value} onChange={(event) => onChange(event.target.value)}>
+          <option value="">{none}</option>
+          {options.map((option) => (
+            <option key={option.id} value={String(option.id)}>
+              {option.name}
+            </option>
+          ))}
+        </NativeSelect>
+      )}
     </div>
   );
 }

@@ -1,6 +1,8 @@
 import { useState } from "react";
 import { Loader2 } from "lucide-react";
 import { Button, Input } from "../../../kit";
+import { ReadFailure } from "../../../kit/readFailure";
+import type { ReadState } from "../../../kit/useRead";
 import { narrowOptions, tickedCountText } from "./reportsPageRules";
 
 export interface TickOption<K> {
@@ -23,17 +25,19 @@ export interface TickListTexts {
 const FILTER_ABOVE = 6;
 
 // A heading with the ticked count, "Tout sélectionner" / "Tout désélectionner", a filter field for
-// long lists, and one tick box per option.
+// long lists, and one tick box per option; when the options' `read` failed, its reason in their place.
 export function TickList<K extends string | number>({
   texts,
   options,
   loading,
+  read,
   ticked,
   onChange,
 }: {
   texts: TickListTexts;
   options: readonly TickOption<K>[];
   loading: boolean;
+  read?: ReadState;
   ticked: readonly K[];
   onChange: (keys: K[]) => void;
 }) {
@@ -61,7 +65,9 @@ export function TickList<K extends string | number>({
       {options.length > FILTER_ABOVE && (
         <Input placeholder={texts.filterPlaceholder} value={filter} onChange={(event) => setFilter(event.target.value)} />
       )}
-      {loading ? (
+      {read?.failure != null ? (
+        <ReadFailure reason={read.failure} onRetry={read.reload} />
+      ) : loading ? (
         <p className="flex items-center gap-2 text-sm text-muted-foreground">
           <Loader2 className="h-4 w-4 animate-spin" aria-hidden="true" />
           {texts.loading}

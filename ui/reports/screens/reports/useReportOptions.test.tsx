@@ -49,22 +49,26 @@ describe("the reports page's option lists", () => {
     expect(result.current.categoriesLoading).toBe(false);
   });
 
-  it("drops answers that come after the page was left, and only logs failures", async () => {
-    const errors = vi.spyOn(console, "error").mockImplementation(() => {});
+  it("keeps the reason of a failed list for the page, the other lists as read, and reads it again", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
     const scripted = scriptedSources();
     const { result, unmount } = renderHook(() => useReportOptions("all", scripted.sources));
     await act(async () => scripted.employeeCalls[0].resolve([employee(1), employee(2)]));
     await act(async () => scripted.warehouseCalls[0].reject(new Error("disque plein")));
-    act(() => result.current.setSelectedEmployees([1, 2]));
-    expect(result.current.clients).toEqual([{ id: 1, name: "Sté Jasmin" }]);
+    expect(result.current.reads.warehouses.failure).toBe("disque plein");
     expect(result.current.warehouses).toBeNull();
-    expect(errors).toHaveBeenCalledWith("Failed to check stock mode or load warehouses:", expect.any(Error));
+    expect(result.current.reads.employees.failure).toBeNull();
+    expect(result.current.clients).toEqual([{ id: 1, name: "Sté Jasmin" }]);
 
-    // A failure answered once the page is gone is not even logged.
+    await act(async () => {
+      const again = result.current.reads.warehouses.reload();
+      scripted.warehouseCalls[1].resolve(true);
+      await again;
+    });
+    expect(result.current.reads.warehouses.failure).toBeNull();
+    expect(result.current.warehouses).toEqual([{ id: 4, name: "Dépôt Sfax" }]);
     unmount();
-    await act(async () => scripted.categoryCalls[0].reject(new Error("trop tard")));
-    expect(errors).toHaveBeenCalledTimes(1);
-    errors.mockRestore();
+    vi.restoreAllMocks();
   });
 
   it("unticks employees no longer offered and shows warehouses in advanced mode", async () => {

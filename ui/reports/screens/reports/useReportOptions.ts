@@ -1,6 +1,7 @@
-import { useEffect, useState } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { isAdvancedStockMode, listWarehouses } from "../../../articles/services/stockMode";
 import type { Warehouse } from "../../../articles/services/types";
+import { useRead, type ReadState } from "../../../kit/useRead";
 import type { InventoryArticleType } from "../../services/catalogue";
 import { getAllArticleCategories, listReportEmployees, type ReportEmployee } from "../../services/inventoryPayrollReports";
 import { listReportClients, type ReportClient } from "../../services/ledgerReports";
@@ -34,93 +35,49 @@ export interface ReportOptions {
   categoriesLoading: boolean;
   selectedCategories: string[];
   setSelectedCategories: (names: string[]) => void;
+  /** The read of each list, whose failure the page shows where the list would be. */
+  reads: Record<"warehouses" | "employees" | "clients" | "categories", ReadState>;
 }
+
+const NO_EMPLOYEES: ReportEmployee[] = [];
+const NO_CLIENTS: ReportClient[] = [];
+const NO_CATEGORIES: string[] = [];
 
 // Loads the filter options once when the page opens, and the categories again at each article
 // type. An answer that comes after the page was left, or a category list overtaken by a newer
-// article type, is ignored. Failures are only logged and leave each list as it was. `warehouses` is
-// null outside advanced stock mode. The ticked employees and categories live here too: a new list
-// unticks what it no longer offers.
+// article type, is ignored. A failed read keeps its reason for the page to show, with a way to read
+// again; the list keeps what it held meanwhile. `warehouses` is null outside advanced stock mode.
+// The ticked employees and categories live here too: a new list unticks what it no longer offers.
 export function useReportOptions(articleType: InventoryArticleType, sources: ReportOptionSources = reportOptionSources): ReportOptions {
-  const [warehouses, setWarehouses] = useState<Warehouse[] | null>(null);
-  const [employees, setEmployees] = useState<ReportEmployee[]>([]);
-  const [employeesLoading, setEmployeesLoading] = useState(false);
   const [selectedEmployees, setSelectedEmployees] = useState<number[]>([]);
-  const [clients, setClients] = useState<ReportClient[]>([]);
-  const [categories, setCategories] = useState<string[]>([]);
-  const [categoriesLoading, setCategoriesLoading] = useState(false);
   const [selectedCategories, setSelectedCategories] = useState<string[]>([]);
 
-  useEffect(() => {
-    let current = true;
-    void (async () => {
-      try {
-        if (!(await sources.isAdvancedStockMode())) return;
-        const list = await sources.listWarehouses();
-        if (current) setWarehouses(list);
-      } catch (error) {
-        if (current) console.error("Failed to check stock mode or load warehouses:", error);
-      }
-    })();
-    setEmployeesLoading(true);
-    sources
-      .listReportEmployees()
-      .then((list) => {
-        if (!current) return;
-        setEmployees(list);
-        const offered = new Set(list.map((employee) => employee.id));
-        setSelectedEmployees((ids) => ids.filter((id) => offered.has(id)));
-      })
-      .catch((error: unknown) => {
-        if (current) console.error("Failed to load employees for états:", error);
-      })
-      .finally(() => {
-        if (current) setEmployeesLoading(false);
-      });
-    sources
-      .listReportClients()
-      .then((list) => {
-        if (current) setClients(list);
-      })
-      .catch((error: unknown) => {
-        if (current) console.error("Failed to load clients for états:", error);
-      });
-    return () => {
-      current = false;
-    };
-  }, [sources]);
+  const readWarehouses = useCallback(async () => ((await sources.isAdvancedStockMode()) ? sources.listWarehouses() : null), [sources]);
+  const warehouses = useRead<Warehouse[] | null>(readWarehouses, null, "stock mode or warehouses");
+  const readEmployees = useCallback(() => sources.listReportEmployees(), [sources]);
+  const employees = useRead(readEmployees, NO_EMPLOYEES, "employees for états");
+  const readClients = useCallback(() => sources.listReportClients(), [sources]);
+  const clients = useRead(readClients, NO_CLIENTS, "clients for états");
+  const readCategories = useCallback(() => sources.getAllArticleCategories(articleType), [sources, articleType]);
+  const categories = useRead(readCategories, NO_CATEGORIES, "article categories");
 
   useEffect(() => {
-    let current = true;
-    setCategoriesLoading(true);
-    sources
-      .getAllArticleCategories(articleType)
-      .then((list) => {
-        if (!current) return;
-        setCategories(list);
-        setSelectedCategories((names) => keepOfferedCategories(names, list));
-      })
-      .catch((error: unknown) => {
-        if (current) console.error("Failed to load article categories:", error);
-      })
-      .finally(() => {
-        if (current) setCategoriesLoading(false);
-      });
-    return () => {
-      current = false;
-    };
-  }, [sources, articleType]);
+    const offered = new Set(employees.value.map((employee) => employee.id));
+    setSelectedEmployees((ids) => ids.filter((id) => offered.has(id)));
+  }, [employees.value]);
+  useEffect(() => setSelectedCategories((names) => keepOfferedCategories(names, categories.value)), [categories.value]);
 
   return {
-    warehouses,
-    employees,
-    employeesLoading,
+    warehouses: warehouses.value,
+    employees: employees.value,
+    employeesLoading: employees.loading,
     selectedEmployees,
     setSelectedEmployees,
-    clients,
-    categories,
-    categoriesLoading,
+    clients: clients.value,
+    categories: categories.value,
+    categoriesLoading: categories.loading,
     selectedCategories,
     setSelectedCategories,
+    reads: { warehouses, employees, clients, categories },
   };
 }

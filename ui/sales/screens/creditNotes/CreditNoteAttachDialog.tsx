@@ -1,9 +1,11 @@
-import { useEffect, useState } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { formatDate, toLocalIsoDate } from "../../../data/dates";
 import { formatAmount } from "../../../data/money";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
 import { mergeClassNames } from "../../../kit/classNames";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { ReadFailure } from "../../../kit/readFailure";
+import { useRead } from "../../../kit/useRead";
 import type { CreditNoteRecord } from "../../services/creditNotes";
 import { attachCreditNoteToInvoice, listOpenInvoicesForClient, type OpenInvoiceRecord } from "../../services/creditNoteRefunds";
 import { attachAmountRefusal, attachMaximum, typedAmount } from "./creditNoteActions";
@@ -17,10 +19,14 @@ export interface CreditNoteAttachDialogProps {
   creditNote: CreditNoteRecord | null;
 }
 
+const NO_INVOICES: OpenInvoiceRecord[] = [];
+
 // Uses available value of a credit note as a payment of another unpaid invoice of its client.
 export function CreditNoteAttachDialog({ isOpen, onClose, onAttached, creditNote }: CreditNoteAttachDialogProps) {
-  const [invoices, setInvoices] = useState<OpenInvoiceRecord[]>([]);
-  const [loading, setLoading] = useState(false);
+  const clientId = isOpen ? creditNote?.client_id : undefined;
+  const readInvoices = useCallback(async () => (clientId === undefined ? NO_INVOICES : listOpenInvoicesForClient(clientId)), [clientId]);
+  const invoicesRead = useRead(readInvoices, NO_INVOICES, "open invoices");
+  const { value: invoices, loading } = invoicesRead;
   const [selected, setSelected] = useState<OpenInvoiceRecord | null>(null);
   const [amount, setAmount] = useState("0");
   const [date, setDate] = useState(() => toLocalIsoDate());
@@ -32,16 +38,6 @@ export function CreditNoteAttachDialog({ isOpen, onClose, onAttached, creditNote
     setAmount("0");
     setDate(toLocalIsoDate());
     setError("");
-    setInvoices([]);
-    setLoading(true);
-    let current = true;
-    listOpenInvoicesForClient(creditNote.client_id)
-      .then((found) => current && setInvoices(found))
-      .catch((failure: unknown) => console.error("Failed to load open invoices:", failure))
-      .finally(() => current && setLoading(false));
-    return () => {
-      current = false;
-    };
   }, [isOpen, creditNote, setError]);
 
   if (!creditNote) return null;
@@ -81,7 +77,9 @@ export function CreditNoteAttachDialog({ isOpen, onClose, onAttached, creditNote
         <div className="space-y-3">
           <div className="space-y-1">
             <Label>Facture cible (impayée du même client) *</Label>
-            {loading ? (
+            {invoicesRead.failure !== null ? (
+              <ReadFailure reason={invoicesRead.failure} onRetry={invoicesRead.reload} />
+            ) : loading ? (
               <p className="text-sm text-muted-foreground">Chargement...</p>
             ) : invoices.length === 0 ? (
               <div className="rounded-md border border-amber-300 bg-amber-50 p-3 text-sm text-amber-800" role="status">

@@ -5,7 +5,7 @@ import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogH
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { OutgoingPaymentFields } from "../../../treasury/screens/payments/OutgoingPaymentFields";
 import { validateOutgoingPayment, type OutgoingPaymentMethod } from "../../../treasury/screens/payments/outgoingPayment";
-import { listBankAccounts, type BankAccount } from "../../../treasury/cash/bankAccounts";
+import { useBankAccounts } from "../../../treasury/screens/useBankAccounts";
 import type { CreditNoteRecord } from "../../services/creditNotes";
 import { refundCreditNote } from "../../services/creditNoteRefunds";
 import { refundAmountRefusal, typedAmount } from "./creditNoteActions";
@@ -25,7 +25,7 @@ export function CreditNoteRefundDialog({ isOpen, onClose, onRefunded, creditNote
   const [amount, setAmount] = useState("");
   const [date, setDate] = useState(() => toLocalIsoDate());
   const [method, setMethod] = useState<OutgoingPaymentMethod>("cash");
-  const [bankAccounts, setBankAccounts] = useState<BankAccount[]>([]);
+  const accounts = useBankAccounts(isOpen && creditNote !== null);
   const [bankAccountId, setBankAccountId] = useState<number | "">("");
   const [ccb, setCcb] = useState("");
   const [reference, setReference] = useState("");
@@ -42,13 +42,6 @@ export function CreditNoteRefundDialog({ isOpen, onClose, onRefunded, creditNote
     setReference("");
     setEcheance(toLocalIsoDate());
     setError("");
-    let current = true;
-    listBankAccounts()
-      .then((accounts) => current && setBankAccounts(accounts))
-      .catch((failure: unknown) => console.error("Failed to load bank accounts:", failure));
-    return () => {
-      current = false;
-    };
   }, [isOpen, creditNote, setError]);
 
   if (!creditNote) return null;
@@ -109,7 +102,8 @@ export function CreditNoteRefundDialog({ isOpen, onClose, onRefunded, creditNote
           <OutgoingPaymentFields
             method={method}
             onMethodChange={setMethod}
-            bankAccounts={bankAccounts}
+            bankAccounts={accounts.value}
+            accountsRead={accounts}
             bankAccountId={bankAccountId}
             onBankAccountIdChange={setBankAccountId}
             ccb={ccb}

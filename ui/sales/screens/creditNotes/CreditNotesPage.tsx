@@ -48,7 +48,7 @@ const STATUS_LABELS: StatusLabels = Object.fromEntries(
 // removal while nothing is used, refunds, attachment to another invoice, and printing.
 export function CreditNotesPage() {
   const { isAccessGranted } = useAccess();
-  const { rows, failure, reload: load } = useListRows(listCreditNotes, "credit notes");
+  const { rows, failure, loading, reload: load } = useListRows(listCreditNotes, "credit notes");
   const [deletingId, setDeletingId] = useState<number | null>(null);
   const [search, setSearch] = useState("");
   const [client, setClient] = useState("");
@@ -163,7 +163,7 @@ export function CreditNotesPage() {
               </TableRow>
             </TableHeader>
             <TableBody>
-              <ListTableRows colSpan={COLUMN_COUNT} failure={failure} onRetry={load} emptyText="Aucun avoir trouvé">
+              <ListTableRows colSpan={COLUMN_COUNT} failure={failure} onRetry={load} emptyText="Aucun avoir trouvé" loading={loading}>
                 {shown.map((row) => {
                   const actions = creditNoteRowActions(row, isAccessGranted);
                   return (
@@ -219,7 +219,7 @@ export function CreditNotesPage() {
               </ListTableRows>
             </TableBody>
           </Table>
-          {failure === null && (
+          {failure === null && !loading && (
             <div className="flex flex-wrap justify-between gap-2 text-sm" data-testid="credit-notes-footer">
               <span>{`${shown.length} avoir(s) trouvé(s)`}</span>
               <span className="flex gap-4">

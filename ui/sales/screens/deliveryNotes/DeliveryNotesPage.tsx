@@ -68,7 +68,7 @@ export function DeliveryNotesPage() {
     applyStock(await readStockSetup());
     return listDeliveryNotes();
   }, [applyStock]);
-  const { value: rows, failure, reload: load } = useRead(readNotes, NO_NOTES, "delivery notes");
+  const { value: rows, failure, loading, reload: load } = useRead(readNotes, NO_NOTES, "delivery notes");
 
   const shown = useMemo(
     () =>
@@ -174,7 +174,7 @@ export function DeliveryNotesPage() {
               </TableRow>
             </TableHeader>
             <TableBody>
-              <ListTableRows colSpan={columns} failure={failure} onRetry={load} emptyText="Aucun bon de livraison trouvé">
+              <ListTableRows colSpan={columns} failure={failure} onRetry={load} emptyText="Aucun bon de livraison trouvé" loading={loading}>
                 {shown.map((row) => {
                   const actions = deliveryNoteRowActions(row, isAccessGranted, stock.advanced);
                   const busy = invoicing.has(row.id);
@@ -229,7 +229,7 @@ export function DeliveryNotesPage() {
               </ListTableRows>
             </TableBody>
           </Table>
-          {failure === null && (
+          {failure === null && !loading && (
             <p className="text-sm text-muted-foreground" data-testid="deliveries-count">{`${shown.length} bon(s) de livraison trouvé(s)`}</p>
           )}
         </CardContent>

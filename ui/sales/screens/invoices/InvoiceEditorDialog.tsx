@@ -1,7 +1,7 @@
 // The one dialog in which a customer invoice is made or changed: from delivery notes of a client, or
 // typed line by line; an existing invoice is always edited in the typed layout. It stays mounted with
 // its page, so its state lives on between openings until a reset.
-import { useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { FileText } from "lucide-react";
 import { toLocalIsoDate, formatDate } from "../../../data/dates";
 import { formatAmount } from "../../../data/money";
@@ -26,6 +26,8 @@ import {
   TableRow,
 } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { ReadFailure } from "../../../kit/readFailure";
+import { useRead } from "../../../kit/useRead";
 import { failureText } from "../../../host/failureText";
 import { loadInvoiceForEdit, updateInvoice } from "../../services/invoiceChanges";
 import {
@@ -74,6 +76,8 @@ const priceOf = (text: string | undefined, loaded: number) => {
 // belong to them.
 const notesKey = (ids: number[]) => [...ids].sort((a, b) => a - b).join(",");
 const NO_NOTE_LINES = { key: "", lines: [] as InvoicingLine[] };
+// The invoiceable notes last read, with the client they are the notes of.
+const NO_NOTES = { clientId: null as number | null, notes: [] as InvoiceableDeliveryNote[] };
 
 const Pill = ({ className, children }: { className: string; children: string }) => (
   <span className={mergeClassNames("rounded-full px-2 py-0.5 text-xs", className)}>{children}</span>
@@ -95,19 +99,13 @@ export function InvoiceEditorDialog({ isOpen, onClose, onSave, editId }: Invoice
   const [date, setDate] = useState(toLocalIsoDate());
   const [notes, setNotes] = useState("");
   const { entry, setEntry, lines, setLines, defaultTva, addLine, removeLine } = useEditorLines(isOpen, editId);
-  const [invoiceable, setInvoiceable] = useState<InvoiceableDeliveryNote[]>([]);
   const [ticked, setTicked] = useState<number[]>([]);
-  // The lines last loaded, with the notes they are the lines of.
-  const [loadedLines, setLoadedLines] = useState(NO_NOTE_LINES);
   const [prices, setPrices] = useState<Record<number, string>>({});
   const [loadingInvoice, setLoadingInvoice] = useState(false);
-  const [loadingNotes, setLoadingNotes] = useState(false);
-  const [loadingLines, setLoadingLines] = useState(false);
   const [creating, setCreating] = useState(false);
   const [saving, setSaving] = useState(false);
   const [locked, setLocked] = useState(false);
   const [number, setNumber] = useState("");
-  const linesRequest = useRef(0);
 
   const reset = () => {
     setMode("manual");
@@ -115,9 +113,7 @@ export function InvoiceEditorDialog({ isOpen, onClose, onSave, editId }: Invoice
     setLines([]);
     setDate(toLocalIsoDate());
     setEntry((current) => ({ ...current, article: null, quantity: "1", unitPrice: "0", remise: "0" }));
-    setInvoiceable([]);
     setTicked([]);
-    setLoadedLines(NO_NOTE_LINES);
     setPrices({});
     setLocked(false);
   };
@@ -161,54 +157,34 @@ export function InvoiceEditorDialog({ isOpen, onClose, onSave, editId }: Invoice
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [isOpen, editId]);
 
-  // Entering "Créer depuis BL", or another client there: the client's invoiceable notes afresh.
+  // Entering "Créer depuis BL", or another client there: the client's invoiceable notes afresh, with
+  // none ticked. Notes read for another client are never offered: until the new client's answer,
+  // the panel says it is loading.
   const clientId = client?.id ?? null;
+  const readingNotes = isOpen && mode === "from-bl" && !editing;
   useEffect(() => {
-    if (!isOpen || mode !== "from-bl") return;
-    setTicked([]);
-    setLoadedLines(NO_NOTE_LINES);
-    if (clientId === null) {
-      setInvoiceable([]);
-      return;
-    }
-    let current = true;
-    setLoadingNotes(true);
-    listInvoiceableDeliveryNotes(clientId)
-      .then((found) => current && setInvoiceable(found))
-      .catch((error: unknown) => {
-        console.error("Failed to load invoiceable BLs:", error);
-        if (current) setInvoiceable([]);
-      })
-      .finally(() => current && setLoadingNotes(false));
-    return () => {
-      current = false;
-    };
-  }, [isOpen, mode, clientId]);
+    if (readingNotes) setTicked([]);
+  }, [readingNotes, clientId]);
+  const readNotes = useCallback(
+    async () => (readingNotes && clientId !== null ? { clientId, notes: await listInvoiceableDeliveryNotes(clientId) } : NO_NOTES),
+    [readingNotes, clientId],
+  );
+  const notesRead = useRead(readNotes, NO_NOTES, "invoiceable BLs");
+  const notesPending = notesRead.loading || notesRead.value.clientId !== clientId;
+  const invoiceable = notesPending ? NO_NOTES.notes : notesRead.value.notes;
 
-  // Every change of the ticked notes reloads all their lines at their loaded prices. Only the answer
-  // to the latest ticking is kept.
-  useEffect(() => {
-    const request = ++linesRequest.current;
-    const key = notesKey(ticked);
-    setPrices({});
-    if (ticked.length === 0) {
-      setLoadedLines(NO_NOTE_LINES);
-      setLoadingLines(false);
-      return;
-    }
-    setLoadingLines(true);
-    getDeliveryNoteLinesForInvoicing(ticked)
-      .then((found) => request === linesRequest.current && setLoadedLines({ key, lines: found }))
-      .catch((error: unknown) => {
-        console.error("Failed to load BL lines:", error);
-        if (request === linesRequest.current) setLoadedLines({ key, lines: [] });
-      })
-      .finally(() => request === linesRequest.current && setLoadingLines(false));
-  }, [ticked]);
+  // Every change of the ticked notes reloads all their lines at their loaded prices, and forgets the
+  // prices typed. Only the answer to the latest ticking is kept.
+  useEffect(() => setPrices({}), [ticked]);
+  const readLines = useCallback(
+    async () => (ticked.length === 0 ? NO_NOTE_LINES : { key: notesKey(ticked), lines: await getDeliveryNoteLinesForInvoicing(ticked) }),
+    [ticked],
+  );
+  const linesRead = useRead(readLines, NO_NOTE_LINES, "BL lines");
   // Lines loaded for another set of notes are not shown and cannot be invoiced: right after a tick,
   // before its load has even started, the lines in hand are still those of the previous set.
-  const linesPending = loadingLines || loadedLines.key !== notesKey(ticked);
-  const noteLines = linesPending ? [] : loadedLines.lines;
+  const linesPending = linesRead.loading || linesRead.value.key !== notesKey(ticked);
+  const noteLines = linesPending ? NO_NOTE_LINES.lines : linesRead.value.lines;
 
   const toggle = (id: number) => setTicked((current) => (current.includes(id) ? current.filter((x) => x !== id) : [...current, id]));
 
@@ -346,7 +322,9 @@ export function InvoiceEditorDialog({ isOpen, onClose, onSave, editId }: Invoice
                   <FileText className="h-4 w-4" aria-hidden="true" />
                   Bons de livraison non facturés
                 </h3>
-                {loadingNotes ? (
+                {notesRead.failure !== null ? (
+                  <ReadFailure reason={notesRead.failure} onRetry={notesRead.reload} />
+                ) : notesPending ? (
                   <p className="text-muted-foreground">Chargement…</p>
                 ) : invoiceable.length === 0 ? (
                   <p className="rounded-md border border-amber-200 bg-amber-50 p-2 text-sm text-amber-800">
@@ -392,7 +370,9 @@ export function InvoiceEditorDialog({ isOpen, onClose, onSave, editId }: Invoice
                     (modifiez le prix unitaire ci-dessous — le BL d'origine reste inchangé)
                   </span>
                 </h3>
-                {linesPending ? (
+                {linesRead.failure !== null ? (
+                  <ReadFailure reason={linesRead.failure} onRetry={linesRead.reload} />
+                ) : linesPending ? (
                   <p className="text-muted-foreground">Chargement des lignes…</p>
                 ) : pricedNoteLines.length === 0 ? (
                   <p className="text-muted-foreground">Aucune ligne dans les BL sélectionnés.</p>

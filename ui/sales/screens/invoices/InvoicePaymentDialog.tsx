@@ -7,12 +7,13 @@ import { toLocalIsoDate } from "../../../data/dates";
 import { exceeds, formatAmount, roundMoney, toMillimes } from "../../../data/money";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
-import { failureText } from "../../../host/failureText";
-import { listBankAccounts, type BankAccount } from "../../../treasury/cash/bankAccounts";
+import { ReadFailure } from "../../../kit/readFailure";
+import { failureText, READ_FAILED } from "../../../host/failureText";
 import { applyAdvanceToInvoice, getAvailableAdvanceBalance } from "../../../treasury/payments/advances";
 import { recordInvoicePayment } from "../../../treasury/payments/invoicePayments";
 import { emptyIncomingPayment, validateIncomingPayment, type IncomingPaymentValue } from "../../../treasury/screens/payments/incomingPayment";
 import { IncomingPaymentFields } from "../../../treasury/screens/payments/IncomingPaymentFields";
+import { useBankAccounts } from "../../../treasury/screens/useBankAccounts";
 
 export type InvoicePaymentStep = "avance-ask" | "avance-amount" | "payment";
 
@@ -46,8 +47,11 @@ export function InvoicePaymentDialog(props: InvoicePaymentDialogProps) {
   const [paymentText, setPaymentText] = useState("");
   const [form, setForm] = useState<IncomingPaymentValue>(emptyIncomingPayment);
   const [date, setDate] = useState(toLocalIsoDate());
-  const [bankAccounts, setBankAccounts] = useState<BankAccount[]>([]);
+  const accounts = useBankAccounts(isOpen);
   const [loading, setLoading] = useState(true);
+  // Why the client's advance could not be read: shown in place of the steps, which depend on it.
+  const [readFailure, setReadFailure] = useState<string | null>(null);
+  const [readRun, setReadRun] = useState(0);
   const [saving, setSaving] = useState(false);
   const [error, setError] = useState("");
   const maximum = roundMoney(Math.min(available, rest));
@@ -56,15 +60,15 @@ export function InvoicePaymentDialog(props: InvoicePaymentDialogProps) {
     if (!isOpen) return;
     let current = true;
     setLoading(true);
+    setReadFailure(null);
     setError("");
     setDate(toLocalIsoDate());
     setForm(emptyIncomingPayment());
     const restDue = roundMoney(totalAmount - roundMoney(alreadyPaid));
-    Promise.all([getAvailableAdvanceBalance(clientId), listBankAccounts()])
-      .then(([advance, accounts]) => {
+    getAvailableAdvanceBalance(clientId)
+      .then((advance) => {
         if (!current) return;
         setAvailable(advance);
-        setBankAccounts(accounts);
         const k = roundMoney(Math.min(advance, restDue));
         setAdvanceText(k > 0 ? amountText(k) : "");
         setPaymentText(amountText(restDue));
@@ -72,17 +76,15 @@ export function InvoicePaymentDialog(props: InvoicePaymentDialogProps) {
       })
       .catch((failure: unknown) => {
         if (!current) return;
-        console.error("Error loading advance balance or bank accounts:", failure);
-        setAvailable(0);
-        setBankAccounts([]);
-        setPaymentText(amountText(restDue));
+        console.error("Error loading advance balance:", failure);
+        setReadFailure(failureText(failure, READ_FAILED));
         setStep("payment");
       })
       .finally(() => current && setLoading(false));
     return () => {
       current = false;
     };
-  }, [isOpen, clientId, totalAmount, alreadyPaid]);
+  }, [isOpen, clientId, totalAmount, alreadyPaid, readRun]);
 
   const toPayment = () => {
     setPaymentText(amountText(rest));
@@ -165,6 +167,8 @@ export function InvoicePaymentDialog(props: InvoicePaymentDialogProps) {
         </DialogHeader>
         {loading ? (
           <p className="text-muted-foreground">Chargement…</p>
+        ) : readFailure !== null ? (
+          <ReadFailure reason={readFailure} onRetry={() => setReadRun((run) => run + 1)} />
         ) : (
           <div className="space-y-4">
             <div className="grid grid-cols-3 gap-2 text-center text-sm">
@@ -254,7 +258,7 @@ export function InvoicePaymentDialog(props: InvoicePaymentDialogProps) {
                   <Label htmlFor="pay-date">Date du paiement *</Label>
                   <DatePicker id="pay-date" value={date} onChange={setDate} allowClear={false} />
                 </div>
-                <IncomingPaymentFields value={form} onChange={setForm} bankAccounts={bankAccounts} tone="blue" />
+                <IncomingPaymentFields value={form} onChange={setForm} bankAccounts={accounts.value} accountsRead={accounts} tone="blue" />
               </>
             )}
 
@@ -294,7 +298,7 @@ export function InvoicePaymentDialog(props: InvoicePaymentDialogProps) {
               <Button variant="outline" onClick={onClose} disabled={saving}>
                 Annuler
               </Button>
-              <Button onClick={() => void recordPayment()} disabled={saving || loading || !restDuePositive}>
+              <Button onClick={() => void recordPayment()} disabled={saving || loading || readFailure !== null || !restDuePositive}>
                 {saving ? "Enregistrement..." : "Enregistrer le paiement"}
               </Button>
             </>

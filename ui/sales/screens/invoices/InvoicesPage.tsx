@@ -44,7 +44,7 @@ const restOf = (row: InvoiceRow) => roundMoney(row.total_amount - row.paid_amoun
 
 export function InvoicesPage() {
   const { isAccessGranted } = useAccess();
-  const { rows, failure, reload: load, removeAfterConfirm } = useListRows(listInvoices, "invoices");
+  const { rows, failure, loading, reload: load, removeAfterConfirm } = useListRows(listInvoices, "invoices");
   const [filters, setFilters] = useState<DocumentFilters>(emptyDocumentFilters);
   const [editorOpen, setEditorOpen] = useState(false);
   const [editId, setEditId] = useState<number | null>(null);
@@ -100,7 +100,7 @@ export function InvoicesPage() {
               </TableRow>
             </TableHeader>
             <TableBody>
-              <ListTableRows colSpan={8} failure={failure} onRetry={load} emptyText="Aucune facture trouvée">
+              <ListTableRows colSpan={8} failure={failure} onRetry={load} emptyText="Aucune facture trouvée" loading={loading}>
                 {shown.map((row) => (
                   <TableRow key={row.id}>
                     <TableCell className="font-mono">
@@ -143,7 +143,7 @@ export function InvoicesPage() {
               </ListTableRows>
             </TableBody>
           </Table>
-          {failure === null && (
+          {failure === null && !loading && (
             <div className="flex justify-between text-sm" data-testid="invoices-footer">
               <span>{`${shown.length} facture(s) trouvée(s)`}</span>
               <span className="flex gap-4 font-medium">

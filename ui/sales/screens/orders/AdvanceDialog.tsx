@@ -5,9 +5,9 @@ import { toLocalIsoDate } from "../../../data/dates";
 import { formatAmount } from "../../../data/money";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
-import { listBankAccounts, type BankAccount } from "../../../treasury/cash/bankAccounts";
 import { recordClientAdvance } from "../../../treasury/payments/advances";
 import { IncomingPaymentFields } from "../../../treasury/screens/payments/IncomingPaymentFields";
+import { useBankAccounts } from "../../../treasury/screens/useBankAccounts";
 import { emptyIncomingPayment, type IncomingPaymentValue } from "../../../treasury/screens/payments/incomingPayment";
 import type { SalesOrderListRow } from "../../services/salesOrders";
 import { advanceRefusal } from "./salesOrderRows";
@@ -25,7 +25,7 @@ export function AdvanceDialog({ target, onClose, onSaved }: AdvanceDialogProps) 
   const [amount, setAmount] = useState(0);
   const [date, setDate] = useState(toLocalIsoDate());
   const [payment, setPayment] = useState<IncomingPaymentValue>(emptyIncomingPayment);
-  const [bankAccounts, setBankAccounts] = useState<BankAccount[]>([]);
+  const accounts = useBankAccounts(target !== null);
   const [saving, setSaving] = useState(false);
   const [error, setError] = useState("");
 
@@ -35,9 +35,6 @@ export function AdvanceDialog({ target, onClose, onSaved }: AdvanceDialogProps) 
     setDate(toLocalIsoDate());
     setPayment(emptyIncomingPayment());
     setError("");
-    listBankAccounts()
-      .then(setBankAccounts)
-      .catch((failure: unknown) => console.error("Failed to load bank accounts:", failure));
   }, [target]);
 
   const save = async () => {
@@ -113,7 +110,7 @@ export function AdvanceDialog({ target, onClose, onSaved }: AdvanceDialogProps) 
           <Label htmlFor="advance-date">Date *</Label>
           <DatePicker id="advance-date" value={date} onChange={setDate} allowClear={false} />
         </div>
-        <IncomingPaymentFields value={payment} onChange={setPayment} bankAccounts={bankAccounts} tone="amber" />
+        <IncomingPaymentFields value={payment} onChange={setPayment} bankAccounts={accounts.value} accountsRead={accounts} tone="amber" />
         {error && (
           <div role="alert" className="rounded-md border border-red-200 bg-red-50 p-2 text-sm text-red-700">
             {error}

@@ -39,7 +39,7 @@ import { failureText } from "../../../host/failureText";
 
 export function SalesOrdersPage() {
   const { isAccessGranted } = useAccess();
-  const { rows, failure, reload: load, removeAfterConfirm } = useListRows(listSalesOrders, "sales orders");
+  const { rows, failure, loading, reload: load, removeAfterConfirm } = useListRows(listSalesOrders, "sales orders");
   const [filters, setFilters] = useState<DocumentFilters>(emptyDocumentFilters);
   const [editor, setEditor] = useState<{ open: boolean; id?: number }>({ open: false });
   const [previewId, setPreviewId] = useState<number | null>(null);
@@ -138,7 +138,7 @@ export function SalesOrdersPage() {
               </TableRow>
             </TableHeader>
             <TableBody>
-              <ListTableRows colSpan={7} failure={failure} onRetry={load} emptyText="Aucune commande trouvée">
+              <ListTableRows colSpan={7} failure={failure} onRetry={load} emptyText="Aucune commande trouvée" loading={loading}>
                 {shown.map((row) => {
                   const actions = salesOrderRowActions(row, isAccessGranted);
                   return (
@@ -205,7 +205,7 @@ export function SalesOrdersPage() {
               </ListTableRows>
             </TableBody>
           </Table>
-          {failure === null && (
+          {failure === null && !loading && (
             <div className="flex justify-between text-sm" data-testid="orders-footer">
               <span>{`${shown.length} commande(s) trouvée(s)`}</span>
               <span className="font-medium">{`Total: ${formatAmount(total)}`}</span>

@@ -51,6 +51,7 @@ export function QuotationsPage() {
   const {
     value: { rows, orderedIds: ordered },
     failure,
+    loading,
     reload: load,
   } = useRead(loadQuotationRows, NO_QUOTATIONS, "quotations");
   const [filters, setFilters] = useState<DocumentFilters>(emptyDocumentFilters);
@@ -126,7 +127,7 @@ export function QuotationsPage() {
               </TableRow>
             </TableHeader>
             <TableBody>
-              <ListTableRows colSpan={6} failure={failure} onRetry={load} emptyText="Aucun devis trouvé">
+              <ListTableRows colSpan={6} failure={failure} onRetry={load} emptyText="Aucun devis trouvé" loading={loading}>
                 {shown.map((row) => {
                   const actions = quotationRowActions(row.status, ordered.has(row.id), isAccessGranted);
                   return (
@@ -172,7 +173,7 @@ export function QuotationsPage() {
               </ListTableRows>
             </TableBody>
           </Table>
-          {failure === null && (
+          {failure === null && !loading && (
             <div className="flex justify-between text-sm" data-testid="quotations-footer">
               <span>{`${shown.length} devis trouvé(s)`}</span>
               <span className="font-medium">{`Total: ${total.toFixed(3)} TND`}</span>

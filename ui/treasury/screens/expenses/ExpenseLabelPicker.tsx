@@ -18,6 +18,8 @@ import {
   TableHeader,
   TableRow,
 } from "../../../kit";
+import { ListTableRows } from "../../../kit/readFailure";
+import { useRead } from "../../../kit/useRead";
 import {
   deactivateExpenseLabel,
   listExpenseLabels,
@@ -34,6 +36,7 @@ export interface ExpenseLabelPickerProps {
 }
 
 const EMPTY_LABEL = "Le libellé ne peut pas être vide.";
+const NO_LABELS: ExpenseLabel[] = [];
 
 interface Editing {
   id: number;
@@ -46,7 +49,6 @@ interface Editing {
 // catalogue when the expense is saved), and with access rename and remove.
 export function ExpenseLabelPicker({ isOpen, onClose, onSelect, onLibelleRenamed }: ExpenseLabelPickerProps) {
   const { isAccessGranted } = useAccess();
-  const [labels, setLabels] = useState<ExpenseLabel[]>([]);
   const [search, setSearch] = useState("");
   const [newLabel, setNewLabel] = useState("");
   const [hoveredId, setHoveredId] = useState<number | null>(null);
@@ -54,21 +56,19 @@ export function ExpenseLabelPicker({ isOpen, onClose, onSelect, onLibelleRenamed
   const searchRef = useRef<HTMLInputElement>(null);
   const editRef = useRef<HTMLInputElement>(null);
 
-  const reload = useCallback(async () => {
-    try {
-      setLabels(await listExpenseLabels());
-    } catch (failure) {
-      console.error("Failed to load libellés", failure);
-    }
-  }, []);
+  // Read again at each opening; a failed read is shown in place of the labels.
+  const readLabels = useCallback(async () => (isOpen ? listExpenseLabels() : NO_LABELS), [isOpen]);
+  const labelsRead = useRead(readLabels, NO_LABELS, "libellés");
+  const { value: labels, reload } = labelsRead;
+  // Only the first read of an opening says it is loading: a read after a change keeps the rows.
+  const firstRead = labelsRead.loading && labels === NO_LABELS;
 
   useEffect(() => {
     if (!isOpen) return;
     setSearch("");
     setNewLabel("");
     setEditing(null);
-    void reload();
-  }, [isOpen, reload]);
+  }, [isOpen]);
 
   const editingId = editing?.id;
   useEffect(() => {
@@ -140,7 +140,7 @@ export function ExpenseLabelPicker({ isOpen, onClose, onSelect, onLibelleRenamed
               <Tag className="h-5 w-5" aria-hidden="true" />
               Libellé de la dépense
             </DialogTitle>
-            <span className="text-sm text-muted-foreground">{`${labels.length} enregistré(s)`}</span>
+            {labelsRead.failure === null && !firstRead && <span className="text-sm text-muted-foreground">{`${labels.length} enregistré(s)`}</span>}
           </div>
           <DialogDescription className="sr-only">Choisir, créer ou modifier un libellé</DialogDescription>
         </DialogHeader>
@@ -154,16 +154,14 @@ export function ExpenseLabelPicker({ isOpen, onClose, onSelect, onLibelleRenamed
               </TableRow>
             </TableHeader>
             <TableBody>
-              {shown.length === 0 ? (
-                <TableRow>
-                  <TableCell colSpan={2} className="text-center text-muted-foreground">
-                    {query
-                      ? "Aucun libellé correspondant — créez-en un ci-dessous."
-                      : "Aucun libellé enregistré — ajoutez-en un ci-dessous."}
-                  </TableCell>
-                </TableRow>
-              ) : (
-                shown.map((label) =>
+              <ListTableRows
+                colSpan={2}
+                failure={labelsRead.failure}
+                onRetry={reload}
+                loading={firstRead}
+                emptyText={query ? "Aucun libellé correspondant — créez-en un ci-dessous." : "Aucun libellé enregistré — ajoutez-en un ci-dessous."}
+              >
+                {shown.map((label) =>
                   editing?.id === label.id ? (
                     <TableRow key={label.id}>
                       <TableCell colSpan={2}>
@@ -239,8 +237,8 @@ export function ExpenseLabelPicker({ isOpen, onClose, onSelect, onLibelleRenamed
                       </TableCell>
                     </TableRow>
                   ),
-                )
-              )}
+                )}
+              </ListTableRows>
             </TableBody>
           </table>
         </div>

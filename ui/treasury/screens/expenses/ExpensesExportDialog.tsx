@@ -1,12 +1,16 @@
-import { useEffect, useState } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { toLocalIsoDate } from "../../../data/dates";
 import { message as showMessage } from "../../../host/dialog";
 import { Label } from "../../../kit";
+import { ReadFailure } from "../../../kit/readFailure";
+import { useRead } from "../../../kit/useRead";
 import { listExpenseLabelChoices } from "../../expenses/expenseLabels";
 import { depenseKindLabels, listExpensesForExport, type DepenseKind } from "../../expenses/expenses";
 import { exportExpensesToExcel } from "../../expenses/expenseWorkbook";
 import { failureText } from "../../../host/failureText";
 import { ExportPeriodDialog } from "../ExportPeriodDialog";
+
+const NO_CHOICES: string[] = [];
 
 export interface ExpensesExportDialogProps {
   open: boolean;
@@ -30,7 +34,10 @@ export function ExpensesExportDialog({ open, onOpenChange, initialDateFrom, init
   const [dateTo, setDateTo] = useState("");
   const [kinds, setKinds] = useState<DepenseKind[]>([]);
   const [labels, setLabels] = useState<string[]>([]);
-  const [choices, setChoices] = useState<string[]>([]);
+  // The label choices, read at each opening; a failed read says so where they would be listed.
+  const readChoices = useCallback(async () => (open ? listExpenseLabelChoices() : NO_CHOICES), [open]);
+  const choicesRead = useRead(readChoices, NO_CHOICES, "expense label choices");
+  const choices = choicesRead.value;
   const [busy, setBusy] = useState(false);
 
   useEffect(() => {
@@ -39,9 +46,6 @@ export function ExpensesExportDialog({ open, onOpenChange, initialDateFrom, init
     setDateTo(initialDateTo || toLocalIsoDate());
     setKinds([]);
     setLabels([]);
-    listExpenseLabelChoices()
-      .then(setChoices)
-      .catch((failure: unknown) => console.error("Failed to load expense label choices:", failure));
   }, [open, initialDateFrom, initialDateTo]);
 
   const exportNow = async () => {
@@ -99,12 +103,18 @@ export function ExpensesExportDialog({ open, onOpenChange, initialDateFrom, init
               {label}
             </label>
           ))}
-          {choices.map((choice) => (
-            <label key={choice} className="flex items-center gap-2 text-sm">
-              <input type="checkbox" checked={labels.includes(choice)} onChange={() => setLabels((list) => toggled(list, choice))} />
-              {choice}
-            </label>
-          ))}
+          {choicesRead.failure !== null ? (
+            <ReadFailure reason={choicesRead.failure} onRetry={choicesRead.reload} />
+          ) : choicesRead.loading ? (
+            <p className="text-sm text-muted-foreground">Chargement…</p>
+          ) : (
+            choices.map((choice) => (
+              <label key={choice} className="flex items-center gap-2 text-sm">
+                <input type="checkbox" checked={labels.includes(choice)} onChange={() => setLabels((list) => toggled(list, choice))} />
+                {choice}
+              </label>
+            ))
+          )}
         </div>
       </div>
     </ExportPeriodDialog>

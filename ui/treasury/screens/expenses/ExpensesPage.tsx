@@ -181,7 +181,7 @@ export function ExpensesPage() {
               </ListTableRows>
             </TableBody>
           </Table>
-          {failure === null && (
+          {failure === null && !loading && (
             <div className="flex justify-between text-sm" data-testid="expenses-footer">
               <span>{`${rows.length} dépense(s)`}</span>
               <span className="font-medium">{`Total : ${formatAmount(total)}`}</span>

@@ -4,7 +4,7 @@ import { message as showMessage } from "../../../host/dialog";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { OutgoingPaymentFields } from "../payments/OutgoingPaymentFields";
-import { listBankAccounts, type BankAccount } from "../../cash/bankAccounts";
+import { useBankAccounts } from "../useBankAccounts";
 import { createExpense } from "../../expenses/expenses";
 import { ExpenseLabelPicker } from "./ExpenseLabelPicker";
 import {
@@ -29,7 +29,8 @@ export interface NewExpenseDialogProps {
 export function NewExpenseDialog({ open, onClose, onSaved, onLibelleRenamed }: NewExpenseDialogProps) {
   const [form, setForm] = useState<NewExpenseForm>(() => emptyNewExpense().form);
   const [payment, setPayment] = useState<OutgoingPaymentValue>(() => emptyNewExpense().payment);
-  const [bankAccounts, setBankAccounts] = useState<BankAccount[]>([]);
+  const accounts = useBankAccounts(open);
+  const bankAccounts = accounts.value;
   const [pickerOpen, setPickerOpen] = useState(false);
   const [saving, setSaving] = useState(false);
   const savingNow = useRef(false);
@@ -39,13 +40,6 @@ export function NewExpenseDialog({ open, onClose, onSaved, onLibelleRenamed }: N
     const empty = emptyNewExpense();
     setForm(empty.form);
     setPayment(empty.payment);
-    let current = true;
-    listBankAccounts()
-      .then((accounts) => current && setBankAccounts(accounts))
-      .catch((failure: unknown) => console.error("Error loading bank accounts:", failure));
-    return () => {
-      current = false;
-    };
   }, [open]);
 
   const set = <K extends keyof NewExpenseForm>(key: K, value: NewExpenseForm[K]) => setForm((previous) => ({ ...previous, [key]: value }));
@@ -132,6 +126,7 @@ export function NewExpenseDialog({ open, onClose, onSaved, onLibelleRenamed }: N
               method={payment.method}
               onMethodChange={(method) => setPay("method", method)}
               bankAccounts={bankAccounts}
+              accountsRead={accounts}
               bankAccountId={payment.bankAccountId}
               onBankAccountIdChange={(id) => setPay("bankAccountId", id)}
               ccb={payment.ccb}

@@ -2,7 +2,9 @@
 import { useEffect, useState } from "react";
 import { Button, Input, Label, NativeSelect } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { ReadFailure } from "../../../kit/readFailure";
 import type { BankAccount } from "../../cash/bankAccounts";
+import type { ReadState } from "../../../kit/useRead";
 import { createOpeningEngagement, updateOpeningEngagement, type OpeningEngagementRow } from "../../opening/openingSituation";
 import { ErrorBox, SuccessBox } from "./FormBoxes";
 import { InstrumentTypeToggle } from "./InstrumentTypeToggle";
@@ -17,12 +19,14 @@ import { useFormSave } from "./useFormSave";
 
 export interface BankEngagementFormProps {
   accounts: BankAccount[];
+  /** The read of `accounts`: when it failed, its reason stands in place of the account choice. */
+  accountsRead?: ReadState;
   editing?: OpeningEngagementRow | null;
   onSaved: () => void;
   onCancel?: () => void;
 }
 
-export function BankEngagementForm({ accounts, editing, onSaved, onCancel }: BankEngagementFormProps) {
+export function BankEngagementForm({ accounts, accountsRead, editing, onSaved, onCancel }: BankEngagementFormProps) {
   const [values, setValues] = useState<BankEngagementFormValues>(() =>
     editing ? bankEngagementFormValues(editing) : defaultBankEngagementValues(),
   );
@@ -91,18 +95,22 @@ export function BankEngagementForm({ accounts, editing, onSaved, onCancel }: Ban
       </div>
       <div className="space-y-1">
         <Label htmlFor="engagement-account">Compte bancaire *</Label>
-        <NativeSelect
-          id="engagement-account"
-          value={values.bankAccountId === "" ? "" : String(values.bankAccountId)}
-          onChange={(event) => pickAccount(event.target.value)}
-        >
-          <option value="">Sélectionner un compte…</option>
-          {accounts.map((account) => (
-            <option key={account.id} value={String(account.id)}>
-              {`${account.account_name} — ${account.bank_name}`}
-            </option>
-          ))}
-        </NativeSelect>
+        {accountsRead?.failure != null ? (
+          <ReadFailure reason={accountsRead.failure} onRetry={accountsRead.reload} />
+        ) : (
+          <NativeSelect
+            id="engagement-account"
+            value={values.bankAccountId === "" ? "" : String(values.bankAccountId)}
+            onChange={(event) => pickAccount(event.target.value)}
+          >
+            <option value="">Sélectionner un compte…</option>
+            {accounts.map((account) => (
+              <option key={account.id} value={String(account.id)}>
+                {`${account.account_name} — ${account.bank_name}`}
+              </option>
+            ))}
+          </NativeSelect>
+        )}
       </div>
       <InstrumentTypeToggle value={values.type} onChange={(type) => set({ type })} />
       <div className="grid grid-cols-2 gap-4">

@@ -1,12 +1,11 @@
 // The two kinds of opening item, each behind a tab holding its recording form and its list, with
 // the change and delete dialogs.
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { ChevronDown, ChevronUp, Landmark, Wallet, type LucideIcon } from "lucide-react";
 import { useAccess } from "../../../access";
 import { mergeClassNames } from "../../../kit/classNames";
 import { useRead } from "../../../kit/useRead";
 import { Badge, Card, CardContent, CardHeader, CardTitle, Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "../../../kit";
-import { listBankAccounts, type BankAccount } from "../../cash/bankAccounts";
 import {
   deleteOpeningEngagement,
   deleteOpeningInstrument,
@@ -15,6 +14,7 @@ import {
   type OpeningEngagementRow,
   type OpeningInstrumentRow,
 } from "../../opening/openingSituation";
+import { useBankAccounts } from "../useBankAccounts";
 import { BankEngagementForm } from "./BankEngagementForm";
 import { OpeningDeleteDialog, type OpeningKind } from "./OpeningDeleteDialog";
 import { OpeningInstrumentForm } from "./OpeningInstrumentForm";
@@ -68,7 +68,7 @@ type Deleting = { kind: "portefeuille"; row: OpeningInstrumentRow } | { kind: "e
 export function OpeningSituationTabs() {
   const { isAccessGranted } = useAccess();
   const [tab, setTab] = useState<OpeningKind | null>("portefeuille");
-  const [accounts, setAccounts] = useState<BankAccount[]>([]);
+  const accounts = useBankAccounts();
   const instruments = useRead(listOpeningInstruments, NO_INSTRUMENTS, "Vers Portefeuille items");
   const engagements = useRead(listOpeningEngagements, NO_ENGAGEMENTS, "Engagement Bancaire items");
   const [editingInstrument, setEditingInstrument] = useState<OpeningInstrumentRow | null>(null);
@@ -76,12 +76,6 @@ export function OpeningSituationTabs() {
   const [deleting, setDeleting] = useState<Deleting | null>(null);
   const reloadInstruments = instruments.reload;
   const reloadEngagements = engagements.reload;
-
-  useEffect(() => {
-    listBankAccounts()
-      .then(setAccounts)
-      .catch((failure: unknown) => console.error(failure));
-  }, []);
 
   const toggle = (next: OpeningKind) => setTab((current) => (current === next ? null : next));
 
@@ -154,7 +148,7 @@ export function OpeningSituationTabs() {
             </p>
           </CardHeader>
           <CardContent className="space-y-6">
-            <BankEngagementForm accounts={accounts} onSaved={() => void reloadEngagements()} />
+            <BankEngagementForm accounts={accounts.value} accountsRead={accounts} onSaved={() => void reloadEngagements()} />
             <hr />
             <BankEngagementList
               rows={engagements.value}
@@ -195,7 +189,8 @@ export function OpeningSituationTabs() {
           </DialogHeader>
           {editingEngagement && (
             <BankEngagementForm
-              accounts={accounts}
+              accounts={accounts.value}
+              accountsRead={accounts}
               editing={editingEngagement}
               onCancel={() => setEditingEngagement(null)}
               onSaved={() => {

@@ -2,7 +2,9 @@ import { Banknote, Building2, CreditCard, type LucideIcon } from "lucide-react";
 import { ChoiceButtons } from "../../../kit/choiceButtons";
 import { Input, Label, NativeSelect } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { ReadFailure } from "../../../kit/readFailure";
 import type { bank_accounts } from "../../../data/records";
+import type { ReadState } from "../../../kit/useRead";
 import { incomingPaymentMethodOptions, type IncomingPaymentValue } from "./incomingPayment";
 
 const ICONS: Record<string, LucideIcon> = { banknote: Banknote, "credit-card": CreditCard, "building-2": Building2 };
@@ -18,12 +20,14 @@ export interface IncomingPaymentFieldsProps {
   value: IncomingPaymentValue;
   onChange: (value: IncomingPaymentValue) => void;
   bankAccounts: Pick<bank_accounts, "id" | "account_name" | "bank_name">[];
+  /** The read of `bankAccounts`: when it failed, its reason stands in place of the account choice. */
+  accountsRead?: ReadState;
   tone?: keyof typeof SELECTED;
 }
 
 // The method and its details; every edit hands over the whole value with one property changed, so
 // details typed under another method stay in it.
-export function IncomingPaymentFields({ value, onChange, bankAccounts, tone = "blue" }: IncomingPaymentFieldsProps) {
+export function IncomingPaymentFields({ value, onChange, bankAccounts, accountsRead, tone = "blue" }: IncomingPaymentFieldsProps) {
   const set = <K extends keyof IncomingPaymentValue>(key: K, next: IncomingPaymentValue[K]) => onChange({ ...value, [key]: next });
   const text = (key: "reference" | "bank" | "ccb", label: string, id: string) => (
     <div className="space-y-1">
@@ -55,18 +59,22 @@ export function IncomingPaymentFields({ value, onChange, bankAccounts, tone = "b
           {text("bank", "Banque *", "incoming-bank")}
           <div className="space-y-1">
             <Label htmlFor="incoming-account">Compte bancaire destination *</Label>
-            <NativeSelect
-              id="incoming-account"
-              value={value.bankDestinationId === "" ? "" : String(value.bankDestinationId)}
-              onChange={(event) => set("bankDestinationId", event.target.value === "" ? "" : Number(event.target.value))}
-            >
-              <option value="">Sélectionner...</option>
-              {bankAccounts.map((account) => (
-                <option key={account.id} value={String(account.id)}>
-                  {`${account.account_name} - ${account.bank_name}`}
-                </option>
-              ))}
-            </NativeSelect>
+            {accountsRead?.failure != null ? (
+              <ReadFailure reason={accountsRead.failure} onRetry={accountsRead.reload} />
+            ) : (
+              <NativeSelect
+                id="incoming-account"
+                value={value.bankDestinationId === "" ? "" : String(value.bankDestinationId)}
+                onChange={(event) => set("bankDestinationId", event.target.value === "" ? "" : Number(event.target.value))}
+              >
+                <option value="">Sélectionner...</option>
+                {bankAccounts.map((account) => (
+                  <option key={account.id} value={String(account.id)}>
+                    {`${account.account_name} - ${account.bank_name}`}
+                  </option>
+                ))}
+              </NativeSelect>
+            )}
           </div>
         </>
       )}

@@ -5,7 +5,7 @@ import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogH
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { ClientPickerDialog, type PickedClient } from "../../../clients/screens";
 import { clientDisplayName } from "../../../data/clientName";
-import { listBankAccounts, type BankAccount } from "../../cash/bankAccounts";
+import { useBankAccounts } from "../useBankAccounts";
 import { recordClientAdvance } from "../../payments/advances";
 import { emptyIncomingPayment, validateIncomingPayment, type IncomingPaymentValue } from "./incomingPayment";
 import { IncomingPaymentFields } from "./IncomingPaymentFields";
@@ -21,7 +21,7 @@ export function NewAdvanceDialog({ open, onClose, onSaved }: { open: boolean; on
   const [date, setDate] = useState(toLocalIsoDate());
   const [notes, setNotes] = useState("");
   const [payment, setPayment] = useState<IncomingPaymentValue>(emptyIncomingPayment);
-  const [bankAccounts, setBankAccounts] = useState<BankAccount[]>([]);
+  const accounts = useBankAccounts(open);
   const [error, setError] = useState("");
   const [saving, setSaving] = useState(false);
 
@@ -33,13 +33,6 @@ export function NewAdvanceDialog({ open, onClose, onSaved }: { open: boolean; on
     setNotes("");
     setPayment(emptyIncomingPayment());
     setError("");
-    let current = true;
-    listBankAccounts()
-      .then((accounts) => current && setBankAccounts(accounts))
-      .catch((failure: unknown) => console.error("Error loading bank accounts:", failure));
-    return () => {
-      current = false;
-    };
   }, [open]);
 
   const refusal = (): string | null => {
@@ -118,7 +111,7 @@ export function NewAdvanceDialog({ open, onClose, onSaved }: { open: boolean; on
               <Label htmlFor="advance-date">Date de l&apos;avance *</Label>
               <DatePicker id="advance-date" value={date} onChange={setDate} allowClear={false} />
             </div>
-            <IncomingPaymentFields value={payment} onChange={setPayment} bankAccounts={bankAccounts} tone="amber" />
+            <IncomingPaymentFields value={payment} onChange={setPayment} bankAccounts={accounts.value} accountsRead={accounts} tone="amber" />
             <div className="space-y-1">
               <Label htmlFor="advance-notes">Notes / Observations</Label>
               <Input

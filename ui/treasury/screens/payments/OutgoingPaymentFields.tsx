@@ -2,7 +2,9 @@ import { Banknote, Building2, CreditCard, FileText, type LucideIcon } from "luci
 import { ChoiceButtons } from "../../../kit/choiceButtons";
 import { Input, Label, NativeSelect } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { ReadFailure } from "../../../kit/readFailure";
 import type { bank_accounts } from "../../../data/records";
+import type { ReadState } from "../../../kit/useRead";
 import { outgoingPaymentMethodOptions, type OutgoingPaymentMethod } from "./outgoingPayment";
 
 const ICONS: Record<OutgoingPaymentMethod, LucideIcon> = { cash: Banknote, transfer: Building2, check: CreditCard, traite: FileText };
@@ -12,6 +14,8 @@ export interface OutgoingPaymentFieldsProps {
   method: string;
   onMethodChange: (method: OutgoingPaymentMethod) => void;
   bankAccounts: Pick<bank_accounts, "id" | "account_name" | "bank_name" | "account_number">[];
+  /** The read of `bankAccounts`: when it failed, its reason stands in place of the account choice. */
+  accountsRead?: ReadState;
   bankAccountId: number | "";
   onBankAccountIdChange: (id: number | "") => void;
   ccb: string;
@@ -47,18 +51,22 @@ export function OutgoingPaymentFields(props: OutgoingPaymentFieldsProps) {
         <>
           <div className="space-y-1">
             <Label htmlFor={`${prefix}-account`}>Compte bancaire *</Label>
-            <NativeSelect
-              id={`${prefix}-account`}
-              value={props.bankAccountId === "" ? "" : String(props.bankAccountId)}
-              onChange={(event) => chooseAccount(event.target.value)}
-            >
-              <option value="">Sélectionner…</option>
-              {props.bankAccounts.map((account) => (
-                <option key={account.id} value={String(account.id)}>
-                  {`${account.account_name} — ${account.bank_name}`}
-                </option>
-              ))}
-            </NativeSelect>
+            {props.accountsRead?.failure != null ? (
+              <ReadFailure reason={props.accountsRead.failure} onRetry={props.accountsRead.reload} />
+            ) : (
+              <NativeSelect
+                id={`${prefix}-account`}
+                value={props.bankAccountId === "" ? "" : String(props.bankAccountId)}
+                onChange={(event) => chooseAccount(event.target.value)}
+              >
+                <option value="">Sélectionner…</option>
+                {props.bankAccounts.map((account) => (
+                  <option key={account.id} value={String(account.id)}>
+                    {`${account.account_name} — ${account.bank_name}`}
+                  </option>
+                ))}
+              </NativeSelect>
+            )}
           </div>
           <div className="space-y-1">
             <Label htmlFor={`${prefix}-ccb`}>{props.method === "check" ? "CCB N°" : "CCB N° *"}</Label>

@@ -3,6 +3,7 @@ import { toLocalIsoDate } from "../../../data/dates";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { BankAccountSelect } from "../BankAccountSelect";
+import type { ReadState } from "../../../kit/useRead";
 import type { BankAccount } from "../../cash/bankAccounts";
 import type { ReglementListRow } from "../../payments/reglementList";
 import { updateReglement } from "../../payments/reglementChanges";
@@ -36,11 +37,13 @@ const orNull = (text: string) => (text === "" ? null : text);
 export function ReglementEditDialog({
   row,
   bankAccounts,
+  accountsRead,
   onClose,
   onSaved,
 }: {
   row: ReglementListRow | null;
   bankAccounts: BankAccount[];
+  accountsRead?: ReadState;
   onClose: () => void;
   onSaved: () => void;
 }) {
@@ -142,6 +145,7 @@ export function ReglementEditDialog({
                   value={form.bank_account_destination_id}
                   onChange={(value) => set("bank_account_destination_id", value)}
                   bankAccounts={bankAccounts}
+                  accountsRead={accountsRead}
                   placeholder="— Choisir un compte —"
                 />
               </div>

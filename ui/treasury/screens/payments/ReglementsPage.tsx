@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from "react";
+import { useMemo, useState } from "react";
 import { Banknote, CreditCard, Pencil, Plus, Receipt, Search, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
@@ -27,9 +27,9 @@ import { useRead } from "../../../kit/useRead";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { PrintPreviewButton } from "../../../printing/screens/PrintPreviewButton";
-import { listBankAccounts, type BankAccount } from "../../cash/bankAccounts";
 import { canDeleteReglement, canEditReglement } from "../../payments/reglementChanges";
 import { listReglements, type ReglementListRow } from "../../payments/reglementList";
+import { useBankAccounts } from "../useBankAccounts";
 import { NewAdvanceDialog } from "./NewAdvanceDialog";
 import { ReglementDeleteDialog } from "./ReglementDeleteDialog";
 import { ReglementEditDialog } from "./ReglementEditDialog";
@@ -76,17 +76,13 @@ export function ReglementsPage() {
   const [type, setType] = useState<ReglementTypeFilter>("all");
   const [from, setFrom] = useState("");
   const [to, setTo] = useState("");
-  const [bankAccounts, setBankAccounts] = useState<BankAccount[]>([]);
   const [previewId, setPreviewId] = useState<number | null>(null);
   const [editing, setEditing] = useState<ReglementListRow | null>(null);
   const [deleting, setDeleting] = useState<ReglementListRow | null>(null);
   const [advanceOpen, setAdvanceOpen] = useState(false);
 
-  useEffect(() => {
-    listBankAccounts()
-      .then(setBankAccounts)
-      .catch((failure: unknown) => console.error("Error loading bank accounts:", failure));
-  }, []);
+  // The accounts a payment may be moved to, read when one is opened for a change.
+  const accounts = useBankAccounts(editing !== null);
 
   const shown = useMemo(() => filterReglements(rows, { search, type, from, to }), [rows, search, type, from, to]);
   const footer = useMemo(() => reglementFooter(shown), [shown]);
@@ -228,7 +224,7 @@ export function ReglementsPage() {
       </Card>
 
       <DocumentPreviewDialog open={previewId !== null} onOpenChange={(open) => !open && setPreviewId(null)} kind="reglement" id={previewId} />
-      <ReglementEditDialog row={editing} bankAccounts={bankAccounts} onClose={() => setEditing(null)} onSaved={afterChange} />
+      <ReglementEditDialog row={editing} bankAccounts={accounts.value} accountsRead={accounts} onClose={() => setEditing(null)} onSaved={afterChange} />
       <ReglementDeleteDialog row={deleting} onClose={() => setDeleting(null)} onDeleted={afterChange} />
       <NewAdvanceDialog open={advanceOpen} onClose={() => setAdvanceOpen(false)} onSaved={afterChange} />
     </div>

@@ -6,9 +6,11 @@ import { formatAmount } from "../../../data/money";
 import { message as showMessage } from "../../../host/dialog";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Label, NativeSelect } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { ReadFailure } from "../../../kit/readFailure";
 import type { BankAccount } from "../../cash/bankAccounts";
 import type { InstrumentListRow } from "../../instruments/instruments";
 import { IncomingPaymentFields } from "../payments/IncomingPaymentFields";
+import type { ReadState } from "../../../kit/useRead";
 import { validateIncomingPayment, type IncomingPaymentValue } from "../payments/incomingPayment";
 import type { SettlementInput } from "./settlement";
 
@@ -20,10 +22,12 @@ export function DepositDialog({
   onConfirm,
   onCancel,
   accounts,
+  accountsRead,
 }: {
   onConfirm: (accountId: number) => void;
   onCancel: () => void;
   accounts: BankAccount[];
+  accountsRead?: ReadState;
 }) {
   const [accountId, setAccountId] = useState("");
   const confirm = () => {
@@ -41,14 +45,18 @@ export function DepositDialog({
         </DialogHeader>
         <div className="space-y-1">
           <Label htmlFor="deposit-account">Compte bancaire de dépôt *</Label>
-          <NativeSelect id="deposit-account" value={accountId} onChange={(event) => setAccountId(event.target.value)}>
-            <option value="">Sélectionner…</option>
-            {accounts.map((account) => (
-              <option key={account.id} value={String(account.id)}>
-                {accountOptionLabel(account)}
-              </option>
-            ))}
-          </NativeSelect>
+          {accountsRead?.failure != null ? (
+            <ReadFailure reason={accountsRead.failure} onRetry={accountsRead.reload} />
+          ) : (
+            <NativeSelect id="deposit-account" value={accountId} onChange={(event) => setAccountId(event.target.value)}>
+              <option value="">Sélectionner…</option>
+              {accounts.map((account) => (
+                <option key={account.id} value={String(account.id)}>
+                  {accountOptionLabel(account)}
+                </option>
+              ))}
+            </NativeSelect>
+          )}
         </div>
         <DialogFooter>
           <Button variant="outline" onClick={onCancel}>
@@ -142,11 +150,13 @@ export function settlementValueOf(instrument: Pick<InstrumentListRow, "reference
 export function SettlementDialog({
   instrument,
   accounts,
+  accountsRead,
   onConfirm,
   onCancel,
 }: {
   instrument: InstrumentListRow;
   accounts: BankAccount[];
+  accountsRead?: ReadState;
   onConfirm: (input: SettlementInput) => void;
   onCancel: () => void;
 }) {
@@ -187,7 +197,7 @@ export function SettlementDialog({
           <Label htmlFor="settlement-date">Date d&apos;apurement *</Label>
           <DatePicker id="settlement-date" value={date} onChange={setDate} allowClear={false} />
         </div>
-        <IncomingPaymentFields value={value} onChange={setValue} bankAccounts={accounts} tone="blue" />
+        <IncomingPaymentFields value={value} onChange={setValue} bankAccounts={accounts} accountsRead={accountsRead} tone="blue" />
         {error && (
           <p role="alert" className="rounded-md bg-red-50 p-2 text-sm text-red-700">
             {error}

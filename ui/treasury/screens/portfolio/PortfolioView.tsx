@@ -1,12 +1,13 @@
 // One screen for three treasury views: the instruments of one status, each row offering the
 // lifecycle transitions that apply to it behind a small dialog.
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useState } from "react";
 import { History } from "lucide-react";
 import { toLocalIsoDate } from "../../../data/dates";
 import { message as showMessage } from "../../../host/dialog";
 import { Button, Card, CardContent, CardHeader, CardTitle, Label, NativeSelect } from "../../../kit";
+import { ReadFailure } from "../../../kit/readFailure";
 import { useRead } from "../../../kit/useRead";
-import { listBankAccounts, type BankAccount } from "../../cash/bankAccounts";
+import { useBankAccounts } from "../useBankAccounts";
 import {
   cashInstrumentAtCaisse,
   depositInstrumentToBank,
@@ -42,7 +43,8 @@ const NO_INSTRUMENTS: InstrumentListRow[] = [];
 
 export function PortfolioView({ view }: { view: PortfolioViewKind }) {
   const config = VIEWS[view];
-  const [accounts, setAccounts] = useState<BankAccount[]>([]);
+  const accountsRead = useBankAccounts();
+  const accounts = accountsRead.value;
   const [accountFilter, setAccountFilter] = useState<number | null>(null);
   const [busyId, setBusyId] = useState<number | null>(null);
   const [dialog, setDialog] = useState<{ kind: InstrumentAction; instrument: InstrumentListRow } | null>(null);
@@ -56,12 +58,6 @@ export function PortfolioView({ view }: { view: PortfolioViewKind }) {
     [config.status, view, accountFilter],
   );
   const { value: rows, failure, loading, reload: load } = useRead(readInstruments, NO_INSTRUMENTS, "instruments");
-
-  useEffect(() => {
-    listBankAccounts()
-      .then(setAccounts)
-      .catch((failure: unknown) => console.error("Error loading bank accounts:", failure));
-  }, []);
 
   // Closes the dialog, runs the action with the row marked busy, reloads after a success.
   const run = async (instrumentId: number, action: () => Promise<void>) => {
@@ -118,18 +114,22 @@ export function PortfolioView({ view }: { view: PortfolioViewKind }) {
       {view === "banque" && (
         <div className="max-w-sm space-y-1">
           <Label htmlFor="portfolio-account">Compte bancaire</Label>
-          <NativeSelect
-            id="portfolio-account"
-            value={accountFilter === null ? "" : String(accountFilter)}
-            onChange={(event) => setAccountFilter(event.target.value === "" ? null : Number(event.target.value))}
-          >
-            <option value="">Tous les comptes</option>
-            {accounts.map((account) => (
-              <option key={account.id} value={String(account.id)}>
-                {accountOptionLabel(account)}
-              </option>
-            ))}
-          </NativeSelect>
+          {accountsRead.failure !== null ? (
+            <ReadFailure reason={accountsRead.failure} onRetry={accountsRead.reload} />
+          ) : (
+            <NativeSelect
+              id="portfolio-account"
+              value={accountFilter === null ? "" : String(accountFilter)}
+              onChange={(event) => setAccountFilter(event.target.value === "" ? null : Number(event.target.value))}
+            >
+              <option value="">Tous les comptes</option>
+              {accounts.map((account) => (
+                <option key={account.id} value={String(account.id)}>
+                  {accountOptionLabel(account)}
+                </option>
+              ))}
+            </NativeSelect>
+          )}
         </div>
       )}
 
@@ -155,6 +155,7 @@ export function PortfolioView({ view }: { view: PortfolioViewKind }) {
       {dialog?.kind === "deposit" && current && (
         <DepositDialog
           accounts={accounts}
+          accountsRead={accountsRead}
           onCancel={cancel}
           onConfirm={(accountId) => void run(current.id, () => depositInstrumentToBank(current.id, accountId))}
         />
@@ -195,6 +196,7 @@ export function PortfolioView({ view }: { view: PortfolioViewKind }) {
         <SettlementDialog
           instrument={current}
           accounts={accounts}
+          accountsRead={accountsRead}
           onCancel={cancel}
           onConfirm={(input) => void run(current.id, () => settleUnpaidInstrument(current.id, settlementRequestOf(input)))}
         />

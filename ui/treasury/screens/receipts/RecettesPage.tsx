@@ -214,7 +214,7 @@ export function RecettesPage() {
               </ListTableRows>
             </TableBody>
           </Table>
-          {failure === null && (
+          {failure === null && !loading && (
             <div className="flex justify-between text-sm" data-testid="recettes-footer">
               <span>{`${totals.count} recette(s)`}</span>
               <span>

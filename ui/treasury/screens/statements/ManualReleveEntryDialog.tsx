@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { toLocalIsoDate } from "../../../data/dates";
 import { toMillimes } from "../../../data/money";
 import {
@@ -14,6 +14,8 @@ import {
   NativeSelect,
 } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { ReadFailure } from "../../../kit/readFailure";
+import { useRead } from "../../../kit/useRead";
 import type { MovementType } from "../../cash/movements";
 import {
   createManualReleveEntry,
@@ -68,31 +70,30 @@ export function ManualReleveEntryDialog({
   useEffect(() => {
     if (!open) return;
     setError("");
-    if (editEntryId === null) {
-      setDate(toLocalIsoDate());
-      setPartie("");
-      setLibelle("");
-      setDirection("credit");
-      setAmountText("");
-      setAccount(bankId);
-      return;
-    }
-    let current = true;
-    getManualReleveEntry(editEntryId)
-      .then((entry) => {
-        if (!current || !entry) return;
-        setDate((entry.date ?? "").slice(0, 10));
-        setPartie(entry.partie);
-        setLibelle(entry.libelle);
-        setDirection(entry.movement_type === "debit" ? "debit" : "credit");
-        setAmountText(entry.amount ? String(entry.amount) : "");
-        setAccount(entry.bank_account_id ?? "");
-      })
-      .catch((failure: unknown) => console.error("Failed to read the statement line:", failure));
-    return () => {
-      current = false;
-    };
+    if (editEntryId !== null) return;
+    setDate(toLocalIsoDate());
+    setPartie("");
+    setLibelle("");
+    setDirection("credit");
+    setAmountText("");
+    setAccount(bankId);
   }, [open, editEntryId, bankId]);
+
+  // The line to change, read at each opening. Until it is read the form is not shown, so that what
+  // another line left in it is never saved over this one.
+  const readEntry = useCallback(async () => (open && editEntryId !== null ? getManualReleveEntry(editEntryId) : null), [open, editEntryId]);
+  const entryRead = useRead(readEntry, null, "the statement line");
+  const entry = entryRead.value;
+  const entryPending = editEntryId !== null && (entryRead.loading || entryRead.failure !== null);
+  useEffect(() => {
+    if (!entry) return;
+    setDate((entry.date ?? "").slice(0, 10));
+    setPartie(entry.partie);
+    setLibelle(entry.libelle);
+    setDirection(entry.movement_type === "debit" ? "debit" : "credit");
+    setAmountText(entry.amount ? String(entry.amount) : "");
+    setAccount(entry.bank_account_id ?? "");
+  }, [entry]);
 
   const save = async () => {
     const amount = amountOf(amountText);
@@ -133,75 +134,81 @@ export function ManualReleveEntryDialog({
           <DialogTitle>{editEntryId !== null ? "Modifier la ligne" : "Ajouter une ligne au relevé"}</DialogTitle>
           <DialogDescription>La ligne met à jour le solde de trésorerie (caisse ou compte bancaire).</DialogDescription>
         </DialogHeader>
-        <div className="space-y-3">
-          {scope === "bank" && requireBankPick && (
+        {editEntryId !== null && entryRead.failure !== null ? (
+          <ReadFailure reason={entryRead.failure} onRetry={entryRead.reload} />
+        ) : entryPending ? (
+          <p className="text-sm text-muted-foreground">Chargement…</p>
+        ) : (
+          <div className="space-y-3">
+            {scope === "bank" && requireBankPick && (
+              <div className="space-y-1">
+                <Label htmlFor="releve-line-account">Compte bancaire *</Label>
+                <NativeSelect
+                  id="releve-line-account"
+                  value={account === "" ? "" : String(account)}
+                  onChange={(event) => setAccount(event.target.value === "" ? "" : Number(event.target.value))}
+                >
+                  <option value="">Sélectionner…</option>
+                  {banks.map((bank) => (
+                    <option key={bank.id} value={String(bank.id)}>
+                      {`${bank.bank_name} — ${bank.account_name}`}
+                    </option>
+                  ))}
+                </NativeSelect>
+              </div>
+            )}
             <div className="space-y-1">
-              <Label htmlFor="releve-line-account">Compte bancaire *</Label>
+              <Label htmlFor="releve-line-date">Date *</Label>
+              <DatePicker id="releve-line-date" value={date} onChange={setDate} allowClear={false} />
+            </div>
+            <div className="space-y-1">
+              <Label htmlFor="releve-line-partie">Partie prenante ou versante *</Label>
+              <Input
+                id="releve-line-partie"
+                placeholder="Ex: Banque, Client…"
+                value={partie}
+                onChange={(event) => setPartie(event.target.value)}
+              />
+            </div>
+            <div className="space-y-1">
+              <Label htmlFor="releve-line-libelle">Libellé *</Label>
+              <Input
+                id="releve-line-libelle"
+                placeholder="Description du mouvement"
+                value={libelle}
+                onChange={(event) => setLibelle(event.target.value)}
+              />
+            </div>
+            <div className="space-y-1">
+              <Label htmlFor="releve-line-direction">Sens *</Label>
               <NativeSelect
-                id="releve-line-account"
-                value={account === "" ? "" : String(account)}
-                onChange={(event) => setAccount(event.target.value === "" ? "" : Number(event.target.value))}
+                id="releve-line-direction"
+                value={direction}
+                onChange={(event) => setDirection(event.target.value === "debit" ? "debit" : "credit")}
               >
-                <option value="">Sélectionner…</option>
-                {banks.map((bank) => (
-                  <option key={bank.id} value={String(bank.id)}>
-                    {`${bank.bank_name} — ${bank.account_name}`}
-                  </option>
-                ))}
+                <option value="credit">Crédit (entrée)</option>
+                <option value="debit">Débit (sortie)</option>
               </NativeSelect>
             </div>
-          )}
-          <div className="space-y-1">
-            <Label htmlFor="releve-line-date">Date *</Label>
-            <DatePicker id="releve-line-date" value={date} onChange={setDate} allowClear={false} />
+            <div className="space-y-1">
+              <Label htmlFor="releve-line-amount">Montant (TND) *</Label>
+              <Input
+                id="releve-line-amount"
+                type="number"
+                step="0.001"
+                min="0.001"
+                value={amountText}
+                onChange={(event) => setAmountText(event.target.value)}
+              />
+            </div>
+            <FormError text={error} />
           </div>
-          <div className="space-y-1">
-            <Label htmlFor="releve-line-partie">Partie prenante ou versante *</Label>
-            <Input
-              id="releve-line-partie"
-              placeholder="Ex: Banque, Client…"
-              value={partie}
-              onChange={(event) => setPartie(event.target.value)}
-            />
-          </div>
-          <div className="space-y-1">
-            <Label htmlFor="releve-line-libelle">Libellé *</Label>
-            <Input
-              id="releve-line-libelle"
-              placeholder="Description du mouvement"
-              value={libelle}
-              onChange={(event) => setLibelle(event.target.value)}
-            />
-          </div>
-          <div className="space-y-1">
-            <Label htmlFor="releve-line-direction">Sens *</Label>
-            <NativeSelect
-              id="releve-line-direction"
-              value={direction}
-              onChange={(event) => setDirection(event.target.value === "debit" ? "debit" : "credit")}
-            >
-              <option value="credit">Crédit (entrée)</option>
-              <option value="debit">Débit (sortie)</option>
-            </NativeSelect>
-          </div>
-          <div className="space-y-1">
-            <Label htmlFor="releve-line-amount">Montant (TND) *</Label>
-            <Input
-              id="releve-line-amount"
-              type="number"
-              step="0.001"
-              min="0.001"
-              value={amountText}
-              onChange={(event) => setAmountText(event.target.value)}
-            />
-          </div>
-          <FormError text={error} />
-        </div>
+        )}
         <DialogFooter>
           <Button variant="outline" disabled={saving} onClick={() => onOpenChange(false)}>
             Annuler
           </Button>
-          <Button disabled={saving} onClick={() => void save()}>
+          <Button disabled={saving || entryPending} onClick={() => void save()}>
             {saving ? "Enregistrement…" : "Enregistrer"}
           </Button>
         </DialogFooter>

@@ -4,7 +4,7 @@ import { Label, NativeSelect } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { ReadFailure } from "../../../kit/readFailure";
 import { useRead } from "../../../kit/useRead";
-import { listBankAccounts, type BankAccount } from "../../cash/bankAccounts";
+import { useBankAccounts } from "../useBankAccounts";
 import { buildAllBanksStatement, buildBankStatement, buildCaisseStatement, type StatementResult } from "../../statements/statements";
 import { StatementExportButton } from "./StatementExport";
 import { StatementTable } from "./StatementTable";
@@ -28,12 +28,6 @@ function usePeriod() {
   const [dateFrom, setDateFrom] = useState<string>(firstDayOfCurrentMonth);
   const [dateTo, setDateTo] = useState<string>(() => toLocalIsoDate());
   return { dateFrom, dateTo, setDateFrom, setDateTo };
-}
-
-const NO_ACCOUNTS: BankAccount[] = [];
-
-function useBankAccounts() {
-  return useRead(listBankAccounts, NO_ACCOUNTS, "the bank accounts");
 }
 
 function PeriodFields({
