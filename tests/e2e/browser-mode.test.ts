@@ -162,6 +162,40 @@ it("tells a tab taken over by another, gives it back on its button, and loses no
   await context.close();
 });
 
+const STOPPED = "L'application ne répond plus";
+
+// The program killed under an open page: the next page the user opens, whether its script has yet
+// to load or it only reads the data, says that the application no longer answers, in place of the
+// whole page.
+it.each([
+  { what: "a page whose script was never loaded", before: [], next: "Clients" },
+  { what: "a page that only reads the data", before: [{ label: "Clients", heading: "Gestion des clients" }], next: "Tableau de bord" },
+])("tells that the program stopped when $what is opened next", async ({ before, next }) => {
+  const stopping = await startHost();
+  try {
+    const { page } = await openApp(browser, stopping.url);
+    const uncaught: string[] = [];
+    page.on("pageerror", (error) => uncaught.push(error.message));
+    await unlockApp(page);
+    for (const visit of before) {
+      await go(page, visit.label);
+      await page.getByRole("heading", { name: visit.heading, exact: true }).waitFor();
+    }
+    const exited = new Promise((resolve) => stopping.process.once("exit", resolve));
+    stopping.process.kill("SIGKILL");
+    await exited;
+
+    await go(page, next);
+    await page.getByRole("heading", { name: STOPPED }).waitFor();
+    expect(await page.locator("body").innerText()).toContain("Démarrez l'application à nouveau");
+    expect(await page.locator("aside").count()).toBe(0);
+    expect(uncaught).toEqual([]);
+    await page.context().close();
+  } finally {
+    await stopping.stop();
+  }
+});
+
 // The sidebar entry `label`, inside the group `group` when given (labels repeat across groups).
 async function go(page: Page, label: string, group?: string) {
   let scope = page.locator("aside");

@@ -96,7 +96,8 @@ it("creates, edits, searches, picks, shows and removes clients", async () => {
   await page.click("#open-picker");
   await search.fill("zzz");
   await dialog.getByText("Aucun client correspondant").waitFor();
-  await dialog.getByRole("button", { name: "Fermer" }).click();
+  // The dialog's own button, before the corner one of the same name.
+  await dialog.getByRole("button", { name: "Fermer" }).first().click();
   await dialog.waitFor({ state: "detached" });
 
   // The statement of a client without any operation, and back.

@@ -135,7 +135,8 @@ it("records, edits, deletes and exports expenses, guarded by the access and the 
     okLabel: "Supprimer",
     cancelLabel: "Annuler",
   });
-  await page.getByRole("button", { name: "Fermer" }).click();
+  // The picker's own button, before its corner one of the same name.
+  await page.getByRole("dialog", { name: "Libellé de la dépense" }).getByRole("button", { name: "Fermer" }).first().click();
   await dialog.getByRole("button", { name: "Annuler" }).click();
 
   // Without access no pencil or bin, while adding and exporting stay.

@@ -199,7 +199,8 @@ describe("the print preview", () => {
     const pdf = message.parts.find((part) => part.type === "application/pdf");
     expect(pdf?.filename).toBe("Facture N° 00016.pdf");
     expect(Buffer.from(pdf!.bytes, "base64").subarray(0, 5).toString()).toBe("%PDF-");
-    await dialog.getByRole("button", { name: "Fermer" }).click();
+    // The dialog's own button, before the corner one of the same name.
+    await dialog.getByRole("button", { name: "Fermer" }).first().click();
     await page.keyboard.press("Escape");
     expect(errors).toEqual([]);
   });

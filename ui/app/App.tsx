@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
-import { onSessionLoss, type SessionLoss } from "../host/invoke";
+import { loadScript, onSessionLoss, type SessionLoss } from "../host/invoke";
 import { DamagedFilesError, judgeDataFiles, type DamageDecision } from "../data/fileChecks";
 import { AppLockScreen, useAccess } from "../access";
 import { openDataLayer } from "./openDataLayer";
@@ -18,7 +18,7 @@ function startErrorText(error: unknown): string {
 
 // Loaded only when a file is damaged.
 const askAboutDamagedFiles: DamageDecision = async (damaged) =>
-  (await import("../settings/damagedFiles")).askAboutDamagedFiles(damaged);
+  (await loadScript(() => import("../settings/damagedFiles"))).askAboutDamagedFiles(damaged);
 
 function FullScreen({ children }: { children: ReactNode }) {
   return <div className="flex min-h-screen items-center justify-center p-4">{children}</div>;

@@ -1,5 +1,6 @@
 // What the page shows in place of the whole application once it can no longer reach the host
-// (ui/host/invoke.ts): another tab took the application over, or the address lacks this run's token.
+// (ui/host/invoke.ts): another tab took the application over, the address lacks this run's token,
+// or the program behind the page has stopped.
 import { Button } from "../kit";
 import type { SessionLoss } from "../host/invoke";
 
@@ -19,6 +20,14 @@ const TEXTS: Record<SessionLoss, { title: string; lines: string[] }> = {
       "Cette adresse ne donne pas accès à Velmora : il lui manque le code d'accès de ce démarrage, ou elle date d'un démarrage précédent.",
       "Ouvrez l'adresse complète affichée au démarrage de l'application, qui se termine par « #token= » suivi d'un code. " +
         "Elle change à chaque démarrage.",
+    ],
+  },
+  stopped: {
+    title: "L'application ne répond plus",
+    lines: [
+      "Le programme Velmora qui faisait fonctionner cette page s'est arrêté : cette page ne peut plus ni lire ni enregistrer de données.",
+      "Ce qui a été enregistré avant l'arrêt est conservé. Une opération en cours à ce moment-là peut ne pas avoir été enregistrée : vérifiez-la une fois l'application redémarrée.",
+      "Démarrez l'application à nouveau, puis ouvrez l'adresse complète qu'elle affiche au démarrage.",
     ],
   },
 };

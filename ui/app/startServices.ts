@@ -3,6 +3,7 @@
 // the automatic backup, started once the databases are open and judged whole (or the user chose to
 // go on); and the one-time update check made after unlocking (the root reads only the status and
 // the version of its answer).
+import { loadScript } from "../host/invoke";
 import { installMessageBoxes } from "../kit/installMessageBoxes";
 import { installCreditNoteHooks } from "../sales/services/creditNoteRefunds";
 import { startAutoBackup } from "../settings/autoBackup";
@@ -17,7 +18,7 @@ export const UPDATE_CHECK: UpdateCheck | null = checkForUpdate;
 // Returns at once; never fails towards the root.
 export function startBackgroundServices(): void {
   // The stock services are a chunk of their own, loaded after the first paint.
-  import("../articles/services/stockGroups")
+  loadScript(() => import("../articles/services/stockGroups"))
     .then(({ tidyInterruptedStockSaves }) => tidyInterruptedStockSaves())
     .catch((error: unknown) => console.error("[stock] Interrupted saves not tidied:", error));
   startAutoBackup();

@@ -3,16 +3,17 @@
 // shown. To add a page: one `lazyPage` line below and one `case` in `renderViewPage`.
 import { lazy, Suspense, type ComponentType, type ReactElement, type ReactNode } from "react";
 import { DashboardPage } from "../dashboard/screens/DashboardPage";
+import { loadScript } from "../host/invoke";
 import type { ViewId } from "./views";
 
 // The page exported as `name` by the module that `load` imports, loaded on first render; it keeps
-// the props of that page.
+// the props of that page. A script that cannot load because the program stopped is the page's loss.
 // eslint-disable-next-line @typescript-eslint/no-explicit-any -- any page's props
 function lazyPage<Module extends Record<Name, ComponentType<any>>, Name extends keyof Module>(
   load: () => Promise<Module>,
   name: Name,
 ) {
-  return lazy(async () => ({ default: (await load())[name] }));
+  return lazy(() => loadScript(async () => ({ default: (await load())[name] })));
 }
 
 const ArticlesPage = lazyPage(() => import("../articles/screens/ArticlesPage"), "ArticlesPage");

@@ -5,6 +5,7 @@ import {
   httpTransport,
   invoke,
   invokeUnchecked,
+  loadScript,
   onSessionLoss,
   setTransport,
   tokenFromAddress,
@@ -92,6 +93,34 @@ describe("a lost session", () => {
       expect(told).toEqual(["address"]);
     } finally {
       stop();
+    }
+  });
+
+  it("is the program's stop once the host no longer answers: a call, and a script that fails to load", async () => {
+    const stopping = await startHost();
+    try {
+      await expect(invoke("plugin:app|version")).resolves.toBe("1.0.8");
+      // While the program runs, a script that fails to load fails as it came.
+      const unloaded = new Error("script not loaded");
+      await expect(loadScript(() => Promise.reject(unloaded))).rejects.toBe(unloaded);
+
+      const exited = new Promise((resolve) => stopping.process.once("exit", resolve));
+      stopping.process.kill("SIGKILL");
+      await exited;
+      await expect(invoke("plugin:app|version")).rejects.toBe("L'application ne répond plus : démarrez-la à nouveau.");
+
+      setTransport(stopping.transport);
+      let stop = () => {};
+      const told = new Promise<SessionLoss>((resolve) => (stop = onSessionLoss(resolve)));
+      try {
+        const loading = loadScript(() => Promise.reject(unloaded));
+        expect(await told).toBe("stopped");
+        expect(await outcome(loading)).toBe("pending");
+      } finally {
+        stop();
+      }
+    } finally {
+      await stopping.stop();
     }
   });
 });

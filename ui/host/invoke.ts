@@ -1,8 +1,9 @@
 // The page's only way to the host: `invoke(cmd, args)`. The transport is chosen by itself: the web
 // view's message handler inside the desktop window, else loopback HTTP (browser mode). A refusal
 // rejects with the bare text the host sent, except the refusals that mean the page has lost its way
-// to the host (another tab took the application over, or the address lacks the run's token): these
-// become the page's session loss, which the root shows in place of the whole page.
+// to the host (another tab took the application over, the address lacks the run's token, or the
+// program behind the page has stopped): these become the page's session loss, which the root shows
+// in place of the whole page.
 import { decodeBytes, encodeBytes } from "./bytes";
 import { Channel, deliverChannelMessage } from "./channel";
 import type { HostCommand, HostCommandAnswer, HostCommandArgList } from "./commands";
@@ -20,14 +21,21 @@ export interface Transport {
   send(cmd: string, args: InvokeArgs, streamed?: boolean): Promise<string>;
   // The face the host told; a transport without one has the window's.
   face?(): Promise<HostFace>;
+  // Whether the host still answers at all, asked once something failed to reach it; a transport
+  // without it always reaches the host (the window: the host is the page's own process).
+  answers?(): Promise<boolean>;
 }
 
 // The host's refusal of every call of a page that a newer page load took over.
 const SUPERSEDED = "Page superseded by a newer page load";
 
 // Why the page can no longer reach the host: another tab (a newer page load) took the application
-// over, or the address does not carry this run's token (the bare address, one of an earlier run).
-export type SessionLoss = "superseded" | "address";
+// over, the address does not carry this run's token (the bare address, one of an earlier run), or
+// the program behind the page has stopped (killed, crashed, closed).
+export type SessionLoss = "superseded" | "address" | "stopped";
+
+// What a call of a page whose program stopped is rejected with when no root shows the loss.
+const STOPPED = "L'application ne répond plus : démarrez-la à nouveau.";
 
 // A transport's refusal that means the session is lost; `text` is what a caller without a listener
 // is rejected with.
@@ -73,6 +81,20 @@ async function inSession<T>(exchange: () => Promise<T>): Promise<T> {
 // A request the loopback transport saw refused: a 403 means the page holds no valid token for this run.
 function refusal(status: number, text: string): unknown {
   return status === 403 ? new SessionRefusal("address", text) : text;
+}
+
+// Loads a script of the page on first use (a page's code, a library). When it fails because the
+// program behind the page has stopped, that is the page's loss, as for a call; any other failure
+// rejects as it came.
+export async function loadScript<T>(load: () => Promise<T>): Promise<T> {
+  try {
+    return await load();
+  } catch (error) {
+    return inSession(async () => {
+      if ((await currentTransport().answers?.()) === false) throw new SessionRefusal("stopped", STOPPED);
+      throw error;
+    });
+  }
 }
 
 export interface Envelope {
@@ -161,11 +183,31 @@ interface Session {
 export function httpTransport({ baseUrl, token, origin = false }: HttpTransportOptions): Transport {
   const headers: Record<string, string> = { "Content-Type": "application/json", "X-Velmora-Token": token };
   if (origin) headers["Origin"] = baseUrl;
+  // Any answer, a refusal included, means the program still runs; only a failed connection says it
+  // has stopped.
+  const answers = async () => {
+    try {
+      await fetch(`${baseUrl}/`, { method: "HEAD", cache: "no-store", credentials: "omit" });
+      return true;
+    } catch {
+      return false;
+    }
+  };
+  // A request or an answer that could not be read: the page's loss when the program has stopped,
+  // else the failure as it came (a connection that broke while the program runs).
+  const reached = async <T>(exchange: Promise<T>): Promise<T> => {
+    try {
+      return await exchange;
+    } catch (error) {
+      if (await answers()) throw error;
+      throw new SessionRefusal("stopped", STOPPED);
+    }
+  };
   let session: Promise<Session> | undefined;
   const openSession = async (): Promise<Session> => {
-    const response = await fetch(`${baseUrl}/__velmora/session`, { method: "POST", headers, credentials: "omit" });
+    const response = await reached(fetch(`${baseUrl}/__velmora/session`, { method: "POST", headers, credentials: "omit" }));
     if (!response.ok) throw refusal(response.status, `Session refusée par l'application hôte (${response.status}).`);
-    const answer = (await response.json()) as { page: number; face?: unknown };
+    const answer = (await reached(response.json())) as { page: number; face?: unknown };
     return { page: answer.page, face: answer.face === "browser" ? "browser" : "window" };
   };
   return {
@@ -177,16 +219,19 @@ export function httpTransport({ baseUrl, token, origin = false }: HttpTransportO
       session ??= openSession();
       const { page } = await session;
       const body = JSON.stringify(streamed ? { cmd, args, page, stream: true } : { cmd, args, page });
-      const response = await fetch(`${baseUrl}/__velmora/invoke`, {
-        method: "POST",
-        headers,
-        body,
-        credentials: "omit",
-        keepalive: false,
-      });
-      if (!response.ok) throw refusal(response.status, `${await response.text()} (${response.status})`);
-      return streamed ? readStreamedAnswer(response) : response.text();
+      const response = await reached(
+        fetch(`${baseUrl}/__velmora/invoke`, {
+          method: "POST",
+          headers,
+          body,
+          credentials: "omit",
+          keepalive: false,
+        }),
+      );
+      if (!response.ok) throw refusal(response.status, `${await reached(response.text())} (${response.status})`);
+      return reached(streamed ? readStreamedAnswer(response) : response.text());
     },
+    answers,
   };
 }
 

@@ -60,7 +60,7 @@ describe("class merging and pass-through", () => {
     expect(panel.className.split(" ")).toContain("max-w-[400px]");
     expect(panel.className.split(" ")).not.toContain("max-w-lg");
     await userEvent.keyboard("{Escape}");
-    await userEvent.click(screen.getByRole("button", { name: "Close" }));
+    await userEvent.click(screen.getByRole("button", { name: "Fermer" }));
     expect(onOpenChange.mock.calls).toEqual([[false], [false]]);
   });
 });

@@ -133,6 +133,7 @@ describe("SendByEmailDialog without a keyring", () => {
     const text = await screen.findByText(/aucun trousseau de clés de session de bureau n'est accessible ici/);
     expect(text.textContent).toContain("Lancez l'application depuis une session de bureau (dans sa fenêtre)");
     expect(screen.queryByText(/Paramètres/)).toBeNull();
-    expect(screen.getByRole("button", { name: "Fermer" })).toBeTruthy();
+    // Its own and the corner's.
+    expect(screen.getAllByRole("button", { name: "Fermer" })).toHaveLength(2);
   });
 });

@@ -65,7 +65,7 @@ export async function loadInventory(
   cdb: Executor = getConsumablesDatabase(),
 ): Promise<Inventory> {
   const products = await db.select<ArticleRecord>(
-    "SELECT * FROM products WHERE COALESCE(is_consumable, 0) = 0 AND COALESCE(is_active, 1) = 1 ORDER BY name",
+    "SELECT * FROM products WHERE COALESCE(is_consumable, 0) = 0 AND COALESCE(is_active, 1) = 1 ORDER BY id",
     [],
   );
   const consumables = await listConsumablesAsArticles(cdb);

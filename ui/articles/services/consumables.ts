@@ -1,5 +1,6 @@
 // Catalogue of the consumable articles (consumables file) and the lookups of an article known only by
 // its id, which read the id as a consumable first.
+import { sortByNames } from "../../data/collation";
 import type { Executor } from "../../data/database";
 import { getConsumablesDatabase, getDatabase } from "../../data/handles";
 import { nextArticleId } from "./articleIds";
@@ -38,11 +39,10 @@ export function consumableToArticle(row: ConsumableArticle): ArticleRecord {
   };
 }
 
+// By name in French order.
 export async function listConsumableArticles(db: Executor = getConsumablesDatabase()): Promise<ConsumableArticle[]> {
-  return db.select<ConsumableArticle>(
-    "SELECT * FROM consumable_articles WHERE COALESCE(is_active, 1) = 1 ORDER BY name ASC",
-    [],
-  );
+  const rows = await db.select<ConsumableArticle>("SELECT * FROM consumable_articles WHERE COALESCE(is_active, 1) = 1 ORDER BY id", []);
+  return sortByNames(rows, (row) => row.name);
 }
 
 export async function listConsumablesAsArticles(db: Executor = getConsumablesDatabase()): Promise<ArticleRecord[]> {

@@ -54,8 +54,8 @@ it("lists the lines of confirmed orders that no delivery note and no invoice has
   expect(rows.map((r) => [r.date, r.client_name, r.product_name, r.category, r.quantity, r.bc_document_number])).toEqual([
     ["2024-03-05", "Béchir", "Boulon", "Quincaillerie", 3, "BC-00002"],
     ["2024-03-01", "Alpha", "Boulon", "Quincaillerie", 5, "BC-00001"],
-    ["2024-03-01", "Alpha", "Pose", "", 1, "BC-00001"],
     ["2024-03-01", "Alpha", "Écrou", "", 2, "BC-00001"],
+    ["2024-03-01", "Alpha", "Pose", "", 1, "BC-00001"],
   ]);
   const numbers = async (filters: Parameters<typeof listOpenOrderedStock>[0]) =>
     (await listOpenOrderedStock(filters)).map((r) => `${r.bc_document_number} ${r.product_name}`);

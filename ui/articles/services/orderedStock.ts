@@ -1,5 +1,6 @@
 // Stock promised to clients: lines of confirmed sales orders that no delivery note and no invoice
 // has taken up yet.
+import { compareNames } from "../../data/collation";
 import type { Executor } from "../../data/database";
 import { clientDisplayNameSql } from "../../data/clientName";
 import { getDatabase } from "../../data/handles";
@@ -56,8 +57,8 @@ export async function listOpenOrderedStock(
     const like = likePattern(text(filters.clientName));
     values.push(like, like, like);
   }
-  const rows = await db.select<OrderedStockRow>(
-    `SELECT so.date AS date, IFNULL(${clientDisplayNameSql}, '') AS client_name, p.name AS product_name, ` +
+  const rows = await db.select<OrderedStockRow & { order_id: number }>(
+    `SELECT so.id AS order_id, so.date AS date, IFNULL(${clientDisplayNameSql}, '') AS client_name, p.name AS product_name, ` +
       "IFNULL(p.category, '') AS category, soi.quantity AS quantity, " +
       "IFNULL(so.document_number, '') AS bc_document_number " +
       "FROM sales_order_items soi " +
@@ -65,8 +66,12 @@ export async function listOpenOrderedStock(
       "JOIN clients c ON c.id = so.client_id " +
       "JOIN products p ON p.id = soi.product_id " +
       `WHERE ${conditions.join(" AND ")} ` +
-      "ORDER BY so.date DESC, so.id DESC, p.name ASC",
+      "ORDER BY so.date DESC, so.id DESC, soi.id ASC",
     values,
   );
-  return rows.map((row) => ({ ...row, quantity: Number(row.quantity) }));
+  // Newest order first; an order's lines by article name in French order.
+  const rank = new Map<number, number>();
+  for (const row of rows) if (!rank.has(row.order_id)) rank.set(row.order_id, rank.size);
+  rows.sort((a, b) => rank.get(a.order_id)! - rank.get(b.order_id)! || compareNames(a.product_name, b.product_name));
+  return rows.map(({ order_id: _order, ...row }) => ({ ...row, quantity: Number(row.quantity) }));
 }

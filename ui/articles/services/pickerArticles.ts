@@ -20,10 +20,10 @@ export async function listPickerArticles(
   if (options.forSaleDocuments) conditions.push("COALESCE(is_consumable, 0) = 0");
   if (options.excludeServices) conditions.push("COALESCE(is_service, 0) = 0");
   const products = await db.select<ArticleRecord>(
-    `SELECT * FROM products WHERE ${conditions.join(" AND ")} ORDER BY name`,
+    `SELECT * FROM products WHERE ${conditions.join(" AND ")} ORDER BY id`,
     [],
   );
-  if (options.forSaleDocuments) return products;
+  if (options.forSaleDocuments) return sortByFrenchName(products);
   return sortByFrenchName([...products, ...(await listConsumablesAsArticles(cdb))]);
 }
 

@@ -1,5 +1,6 @@
 // Client records: the active list, creation, edit and removal. A client that anything names is only
 // deactivated; any other is deleted and the id sequence set back so its id is given out again.
+import { sortByNames } from "../../data/collation";
 import type { Executor } from "../../data/database";
 import type { clients } from "../../data/records";
 import { getDatabase, resyncTableSequence } from "../../data/handles";
@@ -34,8 +35,10 @@ export function clientFieldsOf(client: Partial<ClientRecord>): ClientFields {
   };
 }
 
-export function listActiveClients(executor: Executor = getDatabase()): Promise<ClientRecord[]> {
-  return executor.select<ClientRecord>("SELECT * FROM clients WHERE is_active = 1 ORDER BY societe ASC, nom ASC");
+// By company name, then manager name, in French order.
+export async function listActiveClients(executor: Executor = getDatabase()): Promise<ClientRecord[]> {
+  const rows = await executor.select<ClientRecord>("SELECT * FROM clients WHERE is_active = 1 ORDER BY id");
+  return sortByNames(rows, (row) => row.societe, (row) => row.nom);
 }
 
 // One client by id, active or not; null when no row has that id.

@@ -2,10 +2,11 @@
 // full browser build replaces globals of the page), loaded as a script of its own and run on
 // first use only.
 import type * as ExcelJSModule from "exceljs";
+import { loadScript } from "../../host/invoke";
 
 export type ExcelJS = typeof ExcelJSModule;
 
 export async function loadExcelJS(): Promise<ExcelJS> {
-  const { default: requireExcelJS } = await import("./requireExcelJS.cjs");
+  const { default: requireExcelJS } = await loadScript(() => import("./requireExcelJS.cjs"));
   return requireExcelJS();
 }

@@ -1,5 +1,6 @@
 // The supplier register: the active suppliers (the list page and every supplier picker), the set of
 // suppliers that have invoices, saving the form and removing a supplier.
+import { sortByNames } from "../../data/collation";
 import type { Executor } from "../../data/database";
 import { getDatabase, resyncTableSequence } from "../../data/handles";
 import type { fournisseurs } from "../../data/records";
@@ -7,9 +8,10 @@ import { supplierStoredValues, toSupplierForm, type SupplierForm } from "./suppl
 
 export type SupplierRow = fournisseurs;
 
-/** The active suppliers by raison sociale, as stored (the supplier pickers). */
-export function listActiveSuppliers(db: Executor = getDatabase()): Promise<SupplierRow[]> {
-  return db.select<SupplierRow>("SELECT * FROM fournisseurs WHERE is_active = 1 ORDER BY societe ASC", []);
+/** The active suppliers by raison sociale in French order, as stored (the supplier pickers). */
+export async function listActiveSuppliers(db: Executor = getDatabase()): Promise<SupplierRow[]> {
+  const rows = await db.select<SupplierRow>("SELECT * FROM fournisseurs WHERE is_active = 1 ORDER BY id", []);
+  return sortByNames(rows, (row) => row.societe);
 }
 
 /** The active suppliers as the form edits them (the list page). */

@@ -2,13 +2,14 @@
 // warehouse), the payroll sheet (pay earned from presence against salary paid), and the lists the
 // reports page offers as their filters.
 import { listConsumableArticles } from "../../articles/services/consumables";
+import { compareNamesLoosely, sortByNames } from "../../data/collation";
 import type { Executor } from "../../data/database";
 import { getConsumablesDatabase, getDatabase } from "../../data/handles";
 import { roundMoney } from "../../data/money";
 import { collapseBlanks, formatEmployeeName } from "../../staff/services/employeeName";
 import type { InventoryArticleType, ReportColumn, ReportFilters, ReportResult } from "./catalogue";
 import { addDateRangeConditions, addInListCondition, buildWhereClause } from "./queryHelpers";
-import { amountOf, frenchCollator } from "./reportRules";
+import { amountOf } from "./reportRules";
 
 const SALE_ARTICLE =
   "COALESCE(p.is_active, 1) = 1 AND COALESCE(p.is_consumable, 0) = 0 AND COALESCE(p.is_service, 0) = 0";
@@ -46,7 +47,7 @@ export async function getAllArticleCategories(type: InventoryArticleType = "all"
     const name = (raw ?? "").trim();
     if (name && !byLowerCase.has(name.toLowerCase())) byLowerCase.set(name.toLowerCase(), name);
   }
-  return [...byLowerCase.values()].sort(frenchCollator.compare);
+  return [...byLowerCase.values()].sort(compareNamesLoosely);
 }
 
 interface InventoryArticle {
@@ -109,7 +110,7 @@ export async function getInventorySheetReport(filters: ReportFilters): Promise<R
     ? articles.filter((article) => categories.includes((article.category ?? "").trim().toLowerCase()))
     : articles;
   kept.sort(
-    (a, b) => frenchCollator.compare(a.name ?? "", b.name ?? "") || frenchCollator.compare(a.category ?? "", b.category ?? ""),
+    (a, b) => compareNamesLoosely(a.name, b.name) || compareNamesLoosely(a.category, b.category),
   );
   return {
     columns: [
@@ -133,9 +134,9 @@ export interface ReportEmployee {
 
 export async function listReportEmployees(db: Executor = getDatabase()): Promise<ReportEmployee[]> {
   const rows = await db.select<{ id: number; first_name: string | null; last_name: string | null; is_active: number }>(
-    "SELECT id, first_name, last_name, COALESCE(is_active, 1) AS is_active FROM employees ORDER BY last_name ASC, first_name ASC, id ASC",
+    "SELECT id, first_name, last_name, COALESCE(is_active, 1) AS is_active FROM employees ORDER BY id ASC",
   );
-  return rows.map((row) => ({
+  return sortByNames(rows, (row) => row.last_name, (row) => row.first_name).map((row) => ({
     id: row.id,
     name: `${row.first_name ?? ""} ${row.last_name ?? ""}`.trim() || `Employé #${row.id}`,
     is_active: Number(row.is_active),
@@ -213,9 +214,10 @@ export async function getPayrollSheetReport(filters: ReportFilters, db: Executor
     `SELECT e.id, e.first_name, e.last_name, COALESCE(e.salary_base, 0) AS salary_base,
             COALESCE(e.salary_period, 'monthly') AS salary_period
      FROM employees e ${buildWhereClause(employeeConditions)}
-     ORDER BY e.last_name ASC, e.first_name ASC, e.id ASC`,
+     ORDER BY e.id ASC`,
     employeeParams,
   );
+  sortByNames(employees, (row) => row.last_name, (row) => row.first_name);
   if (!employees.length) return { columns: payrollColumns, rows: [] };
   const lines: PayrollLine[] = employees.map((employee) => ({ ...employee, earned: 0, paid: 0 }));
   const byId = new Map(lines.map((line) => [line.id, line]));

@@ -1,5 +1,6 @@
 // The client ledger (invoices owed, payments and advances received, advance applications) and the
 // two reports that read it: one client's sheet and every client's balance over a period.
+import { compareNamesLoosely } from "../../data/collation";
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
 import { roundMoney } from "../../data/money";
@@ -7,7 +8,7 @@ import { clientDisplayNameSql } from "../../data/clientName";
 import { countsForInvoiceOf } from "../../treasury/payments/conditions";
 import type { ReportFilters, ReportResult, ReportRow } from "./catalogue";
 import { addDateRangeConditions, buildWhereClause } from "./queryHelpers";
-import { amountOf, frenchCollator } from "./reportRules";
+import { amountOf } from "./reportRules";
 
 export interface ClientLedgerEntry {
   client_id: number | null;
@@ -296,7 +297,7 @@ export async function getClientSheetReport(filters: ReportFilters, db?: Executor
 
 export async function getClientBalancesReport(filters: ReportFilters, db: Executor = getDatabase()): Promise<ReportResult> {
   // In the order of first entries, which a stable sort keeps for equal names.
-  const sorted = (await getClientLedgerTotals(filters, db)).sort((a, b) => frenchCollator.compare(a.name, b.name));
+  const sorted = (await getClientLedgerTotals(filters, db)).sort((a, b) => compareNamesLoosely(a.name, b.name));
   return {
     columns: [
       { key: "client", header: "Client", type: "text" },
@@ -321,7 +322,8 @@ export interface ReportClient {
 
 export async function listReportClients(db: Executor = getDatabase()): Promise<ReportClient[]> {
   const rows = await db.select<{ id: number; name: string | null }>(
-    `SELECT c.id, ${clientDisplayNameSql} AS name FROM clients c ORDER BY name COLLATE NOCASE ASC, c.id ASC`,
+    `SELECT c.id, ${clientDisplayNameSql} AS name FROM clients c ORDER BY c.id ASC`,
   );
-  return rows.map((row) => ({ id: row.id, name: row.name ?? "" }));
+  // By name in French order without regard to case or accents; equal names by id.
+  return rows.map((row) => ({ id: row.id, name: row.name ?? "" })).sort((a, b) => compareNamesLoosely(a.name, b.name));
 }

@@ -1,5 +1,5 @@
 // Rules that several report builders share: the settlement of a remainder in SQL, the client code,
-// reading a stored amount, and the French comparison of names.
+// and reading a stored amount.
 import { millimesSql, TOLERANCE_MILLIMES } from "../../data/money";
 
 // A remainder of at most one millime counts as settled. Compared in whole millimes, since the
@@ -22,6 +22,3 @@ export function amountOf(value: unknown): number {
   const n = typeof value === "number" ? value : value === null || value === undefined || value === "" ? 0 : Number(value);
   return Number.isFinite(n) ? n : 0;
 }
-
-// Every sort of names that ignores case and accents.
-export const frenchCollator = new Intl.Collator("fr", { sensitivity: "base" });

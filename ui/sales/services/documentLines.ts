@@ -1,5 +1,6 @@
 // Shapes and small helpers shared by the sales services: the priced lines of quotations, orders and
 // invoices, the client columns of the editors' headers, and the reading of caller amounts.
+import { sortByNames } from "../../data/collation";
 import type { Executor } from "../../data/database";
 import { roundMoney } from "../../data/money";
 import { clampPercent, computeLineTotal, readNumber } from "./totals";
@@ -106,10 +107,10 @@ export async function selectLinesByArticle(
   const rows = await executor.select<ArticleLineSum>(
     `SELECT l.product_id, p.name AS product_name, SUM(l.quantity) AS quantity, AVG(l.unit_price) AS unit_price ` +
       `FROM ${table} l LEFT JOIN products p ON p.id = l.product_id WHERE l.${parentColumns[table]} = ? ` +
-      "GROUP BY l.product_id ORDER BY p.name ASC, l.product_id ASC",
+      "GROUP BY l.product_id ORDER BY l.product_id ASC",
     [parentId],
   );
-  return rows.map((row) => ({
+  return sortByNames(rows, (row) => row.product_name).map((row) => ({
     product_id: Number(row.product_id),
     product_name: String(row.product_name ?? ""),
     quantity: Number(row.quantity),

@@ -1,5 +1,6 @@
 // The employee register: one row per person employed, identified by a unique 8-digit CIN. Rows
 // are never deleted, so the presence history always keeps its employee.
+import { sortByNames } from "../../data/collation";
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
 import { roundMoney } from "../../data/money";
@@ -51,9 +52,9 @@ export async function isCinInUse(cin: string, excludeId?: number | null, executo
   return rows.length > 0;
 }
 
-// Sorted by last then first name in byte order; the search matches any of six columns with LIKE,
+// Sorted by last then first name in French order; the search matches any of six columns with LIKE,
 // so ASCII case is ignored and "%" and "_" keep their wildcard meaning.
-export function listEmployees(filters: EmployeeListFilters = {}, executor: Executor = getDatabase()): Promise<Employee[]> {
+export async function listEmployees(filters: EmployeeListFilters = {}, executor: Executor = getDatabase()): Promise<Employee[]> {
   const conditions: string[] = [];
   const params: unknown[] = [];
   if (filters.activeOnly === true) conditions.push("is_active = 1");
@@ -66,7 +67,8 @@ export function listEmployees(filters: EmployeeListFilters = {}, executor: Execu
     params.push(...Array<string>(6).fill(`%${search}%`));
   }
   const where = conditions.length ? ` WHERE ${conditions.join(" AND ")}` : "";
-  return executor.select<Employee>(`SELECT * FROM employees${where} ORDER BY last_name ASC, first_name ASC`, params);
+  const rows = await executor.select<Employee>(`SELECT * FROM employees${where} ORDER BY id`, params);
+  return sortByNames(rows, (row) => row.last_name, (row) => row.first_name);
 }
 
 export async function getEmployeeById(id: number, executor: Executor = getDatabase()): Promise<Employee | null> {

@@ -1,6 +1,7 @@
 // Attendance of the active employees, one status per employee and day, and the monthly summary
 // that turns it into an estimate of the pay earned, set against the salary already paid.
 import type { Executor } from "../../data/database";
+import { sortByNames } from "../../data/collation";
 import { getDatabase } from "../../data/handles";
 import { roundMoney } from "../../data/money";
 import { collapseBlanks, formatEmployeeName } from "./employeeName";
@@ -34,15 +35,17 @@ export interface MonthlyPresenceSummaryRow {
   paid_amount: number;
 }
 
-export function getDailyPresence(date: string, executor: Executor = getDatabase()): Promise<DailyPresenceRow[]> {
-  return executor.select<DailyPresenceRow>(
+// The active employees by last then first name, in French order.
+export async function getDailyPresence(date: string, executor: Executor = getDatabase()): Promise<DailyPresenceRow[]> {
+  const rows = await executor.select<DailyPresenceRow>(
     `SELECT e.id AS employee_id, e.first_name, e.last_name, e.cin, e.position, p.id AS presence_id, p.status
      FROM employees e
      LEFT JOIN employee_presence p ON p.employee_id = e.id AND p.date = ?
      WHERE e.is_active = 1
-     ORDER BY e.last_name ASC, e.first_name ASC`,
+     ORDER BY e.id`,
     [date],
   );
+  return sortByNames(rows, (row) => row.last_name, (row) => row.first_name);
 }
 
 // One statement: the row of that employee and day is created or has its status replaced, with no
@@ -148,9 +151,13 @@ export async function getMonthlyPresenceSummary(
   const month = parseMonthKey(monthText);
   if (!month) return [];
   const days = daysInMonth(month.year, month.month);
-  const employees = await executor.select<ActiveEmployee>(
-    `SELECT id, first_name, last_name, cin, position, salary_base, salary_period FROM employees
-     WHERE is_active = 1 ORDER BY last_name ASC, first_name ASC`,
+  const employees = sortByNames(
+    await executor.select<ActiveEmployee>(
+      `SELECT id, first_name, last_name, cin, position, salary_base, salary_period FROM employees
+       WHERE is_active = 1 ORDER BY id`,
+    ),
+    (row) => row.last_name,
+    (row) => row.first_name,
   );
   const paidByPayee = await salaryPaidByPayee(month.key, executor);
   const countsByEmployee = await presenceCountsByEmployee(

@@ -4,6 +4,7 @@ import { loadCompanySettings } from "../../data/companySettings";
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
 import { roundMoney } from "../../data/money";
+import { sortBankAccounts } from "./bankAccounts";
 
 const SIGNED_SUM = "COALESCE(SUM(CASE WHEN m.movement_type = 'credit' THEN m.amount ELSE -m.amount END), 0)";
 
@@ -41,10 +42,11 @@ export interface BankAccountBalance {
 
 // Every account's balance in one grouped query, in the accounts' list order.
 export async function listBankAccountBalances(executor: Executor = getDatabase()): Promise<BankAccountBalance[]> {
-  const rows = await executor.select<{ id: number; starting_balance: unknown; total: unknown }>(
-    `SELECT ba.id, ba.starting_balance, ${SIGNED_SUM} AS total
+  const rows = await executor.select<{ id: number; account_type: string; account_name: string; starting_balance: unknown; total: unknown }>(
+    `SELECT ba.id, ba.account_type, ba.account_name, ba.starting_balance, ${SIGNED_SUM} AS total
      FROM bank_accounts ba LEFT JOIN bank_account_movements m ON m.bank_account_id = ba.id
-     WHERE ba.id IS NOT NULL GROUP BY ba.id ORDER BY ba.account_type ASC, ba.account_name ASC`,
+     WHERE ba.id IS NOT NULL GROUP BY ba.id ORDER BY ba.id`,
   );
+  sortBankAccounts(rows);
   return rows.map((row) => ({ id: row.id, balance: roundMoney(numberOrZero(row.starting_balance) + numberOrZero(row.total)) }));
 }

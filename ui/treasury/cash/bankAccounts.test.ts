@@ -82,11 +82,11 @@ describe("bank accounts", () => {
     expect(outcomes.map((o) => o.status).sort()).toEqual(["fulfilled", "rejected"]);
   });
 
-  it("lists associé accounts before the manager, names by character codes", async () => {
+  it("lists associé accounts before the manager, names in French order", async () => {
     await createBankAccount(input("AAA", "manager"));
     await createBankAccount(input("zeta"));
-    await createBankAccount(input("Zeta"));
-    expect((await listBankAccounts()).map((a) => a.account_name)).toEqual(["Zeta", "zeta", "AAA"]);
+    await createBankAccount(input("École"));
+    expect((await listBankAccounts()).map((a) => a.account_name)).toEqual(["École", "zeta", "AAA"]);
   });
 
   it("detaches expenses from a deleted account, and refuses one that anything else used before writing", async () => {

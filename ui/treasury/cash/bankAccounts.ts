@@ -1,4 +1,5 @@
 // The company's bank accounts, with the rule that at most one of them is the manager's account.
+import { compareNames } from "../../data/collation";
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
 import type { bank_accounts } from "../../data/records";
@@ -23,9 +24,15 @@ export interface BankAccountInput {
   starting_balance?: number | null;
 }
 
-// Every associé account before the manager's; names in the database's default order.
-export function listBankAccounts(executor: Executor = getDatabase()): Promise<BankAccount[]> {
-  return executor.select<BankAccount>("SELECT * FROM bank_accounts ORDER BY account_type ASC, account_name ASC");
+// The accounts' list order, sorted in place: every associé account before the manager's (the
+// type's code), then by name in French order.
+export function sortBankAccounts<T extends Pick<bank_accounts, "account_type" | "account_name">>(rows: T[]): T[] {
+  const typeOrder = (a: T, b: T) => (a.account_type < b.account_type ? -1 : a.account_type > b.account_type ? 1 : 0);
+  return rows.sort((a, b) => typeOrder(a, b) || compareNames(a.account_name, b.account_name));
+}
+
+export async function listBankAccounts(executor: Executor = getDatabase()): Promise<BankAccount[]> {
+  return sortBankAccounts(await executor.select<BankAccount>("SELECT * FROM bank_accounts ORDER BY id"));
 }
 
 export async function countManagerAccounts(excludeId?: number | null, executor: Executor = getDatabase()): Promise<number> {

@@ -29,7 +29,7 @@ describe("expense labels", () => {
 
     await spend("électricité");
     await spend("Ancien");
-    expect(await listExpenseLabelChoices()).toEqual(["Ancien", "eau", "Électricité", "électricité"]);
+    expect(await listExpenseLabelChoices()).toEqual(["Ancien", "eau", "électricité", "Électricité"]);
     await spend("EAU");
     expect(await listExpenseLabelChoices()).toHaveLength(4);
   });

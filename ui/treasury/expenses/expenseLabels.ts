@@ -1,5 +1,6 @@
 // The catalogue of expense labels that grows with use. Labels compare without regard to the case
 // of A to Z (the database's NOCASE collation); labels of system expenses stay out of the listings.
+import { compareNames } from "../../data/collation";
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
 
@@ -24,17 +25,19 @@ const LISTED_LABEL_SQL = `COALESCE(l.is_active, 1) = 1 AND NOT EXISTS (
   SELECT 1 FROM depenses d WHERE ${SYSTEM_EXPENSE_SQL} AND TRIM(d.libelle) != ''
     AND TRIM(d.libelle) = TRIM(l.label) COLLATE NOCASE)`;
 
-// Most recently used first, then by label.
-export function listExpenseLabels(executor: Executor = getDatabase()): Promise<ExpenseLabel[]> {
-  return executor.select<ExpenseLabel>(
+// Most recently used first, then by label in French order.
+export async function listExpenseLabels(executor: Executor = getDatabase()): Promise<ExpenseLabel[]> {
+  const rows = await executor.select<ExpenseLabel>(
     `SELECT l.id, l.label, l.last_used_at, COALESCE(l.is_active, 1) AS is_active
      FROM depense_libelles l WHERE ${LISTED_LABEL_SQL}
-     ORDER BY l.last_used_at DESC, l.label COLLATE NOCASE ASC`,
+     ORDER BY l.id`,
   );
+  const newer = (a: ExpenseLabel, b: ExpenseLabel) => (a.last_used_at > b.last_used_at ? -1 : a.last_used_at < b.last_used_at ? 1 : 0);
+  return rows.sort((a, b) => newer(a, b) || compareNames(a.label, b.label));
 }
 
 // The labels offered by the filters: listed catalogue labels and the labels of manual expenses,
-// each once whatever the case of A to Z, in case-insensitive order. A choice stands for every
+// each once whatever the case of A to Z, in French order. A choice stands for every
 // spelling of its group (the export matches it the same way) and is shown as the catalogue writes
 // it, else in the smallest spelling of its expenses.
 export async function listExpenseLabelChoices(executor: Executor = getDatabase()): Promise<string[]> {
@@ -44,10 +47,9 @@ export async function listExpenseLabelChoices(executor: Executor = getDatabase()
        UNION ALL
        SELECT TRIM(d.libelle) AS label, 0 AS catalogued FROM depenses d WHERE ${MANUAL_EXPENSE_SQL}
      ) WHERE label != ''
-     GROUP BY label COLLATE NOCASE
-     ORDER BY label COLLATE NOCASE ASC`,
+     GROUP BY label COLLATE NOCASE`,
   );
-  return rows.map((row) => row.label);
+  return rows.map((row) => row.label).sort(compareNames);
 }
 
 // Adds a label, or refreshes and reactivates the row that already holds it (which keeps its own

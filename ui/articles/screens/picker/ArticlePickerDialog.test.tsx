@@ -43,7 +43,7 @@ const rowNames = () => screen.queryAllByTestId("picker-row").map((row) => row.qu
 
 describe("ArticlePickerDialog", () => {
   it.each([
-    ["for sale documents: products and services in the database's order", { forSaleDocuments: true }, ["Agrafe", "Pose", "Zinc", "écrou"]],
+    ["for sale documents: products and services in French name order", { forSaleDocuments: true }, ["Agrafe", "écrou", "Pose", "Zinc"]],
     ["by default: consumables mixed in by French name order", {}, ["Agrafe", "écrou", "Étiquette", "Gants", "Pose", "Zinc"]],
     ["without services: consumables stay", { excludeServices: true }, ["Agrafe", "écrou", "Étiquette", "Gants", "Zinc"]],
   ])("lists %s", async (_, props, names) => {
