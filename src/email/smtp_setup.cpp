@@ -19,7 +19,8 @@ void push_candidate(std::vector<SmtpCandidate>& list, SmtpConfig config, bool is
 bool names_a_refusal(std::string failure) {
   std::transform(failure.begin(), failure.end(), failure.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  for (const char* word : {"535", "authentication", "username and password", "credentials"}) {
+  if (names_refusal_code(failure)) return true;
+  for (const char* word : {"authentication", "username and password", "credentials"}) {
     if (failure.find(word) != std::string::npos) return true;
   }
   return false;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -200,10 +201,23 @@ std::optional<std::string> final_reply_line(const std::string& reply) {
 
 }  // namespace
 
+bool names_refusal_code(const std::string& description) {
+  constexpr std::string_view code = "535";
+  for (size_t at = description.find(code); at != std::string::npos; at = description.find(code, at + 1)) {
+    const size_t end = at + code.size();
+    const bool starts_reply = at == 0 || description[at - 1] == '(' || description[at - 1] == '\n' ||
+                              (at >= 2 && description.compare(at - 2, 2, ": ") == 0);
+    constexpr std::string_view closing = ") -\r\n";
+    const bool ends_code = end == description.size() || closing.find(description[end]) != std::string_view::npos;
+    if (starts_reply && ends_code) return true;
+  }
+  return false;
+}
+
 std::string classify_send_failure(const std::string& description) {
   const std::string l = lower_ascii(description);
   const auto has = [&](const char* word) { return l.find(word) != std::string::npos; };
-  if (has("535") || has("username and password not accepted")) {
+  if (names_refusal_code(l) || has("username and password not accepted")) {
     return "Le serveur a refusé la connexion. Vérifiez l'adresse email de la société et le mot de passe (mot de "
            "passe d'application si votre fournisseur l'exige, ex. Gmail avec validation en 2 étapes).";
   }

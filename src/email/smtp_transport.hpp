@@ -34,6 +34,11 @@ std::optional<std::string> test_smtp_connection(const std::string& address, cons
                                                 const SmtpConfig& candidate,
                                                 const TransportOptions& options = setup_options());
 
+// Whether the client's description carries 535, the server's refusal of the credentials, as a reply
+// code: the kind's "(535)" or a quoted reply ("…: 535 5.7.8 …"), never digits inside a port, a
+// duration or a server's name ("port 53512", "after 535 ms", "smtp535.b.tn").
+bool names_refusal_code(const std::string& description);
+
 // The French answer for a failed sending, from the client's description.
 std::string classify_send_failure(const std::string& description);
 

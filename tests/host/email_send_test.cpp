@@ -252,6 +252,17 @@ TEST(EmailMessage, FailureMapping) {
            Case{"tls error: SSL certificate problem: unable to get local issuer certificate", kInsecure},
            Case{"network error: failed to resolve the server name: Could not resolve host: x", kUnreachable},
            Case{"network error: Connexion refusée (os error 111)", kUnreachable},
+           Case{"permanent error (535): Authentication failed: 535", kRefused},
+           Case{"permanent error (535): 535-5.7.8 Credentials rejected", kRefused},
+           // 535 only as the server's reply code: never digits of a port, a duration or a name.
+           Case{"network error: Failed to connect to 127.0.0.1 port 53512 after 0 ms: Couldn't connect to server: "
+                "Connexion refusée (os error 111)",
+                kUnreachable},
+           Case{"network error: Failed to connect to smtp.b.tn port 465 after 535 ms: Couldn't connect to server: "
+                "Connexion refusée (os error 111)",
+                kUnreachable},
+           Case{"network error: timed out: Connection timed out after 40535 milliseconds", kTimeout},
+           Case{"network error: failed to resolve the server name: Could not resolve host: smtp535.b.tn", kUnreachable},
            Case{"permanent error (550): RCPT failed", "Échec de l'envoi: permanent error (550): RCPT failed"},
        }) {
     EXPECT_EQ(classify_send_failure(c.description), c.expected) << c.description;

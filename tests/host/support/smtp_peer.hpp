@@ -102,14 +102,24 @@ class SmtpPeer {
 
 // A loopback port on which nothing listens. The port stays bound (without listening) for the whole
 // test process: a connection to it is refused, and no other process's server can take it meanwhile,
-// as one could once a port found free had been closed again.
+// as one could once a port found free had been closed again. Its number holds 535, the SMTP code of
+// a refused password, where one such port is free: the client's description of the failed
+// connection names the port, and must still read as a server that cannot be reached.
 class ClosedPort {
  public:
   ClosedPort() : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    bool bound = false;
+    for (uint16_t port = 53500; port < 53600 && !bound; ++port) {
+      address.sin_port = htons(port);
+      bound = bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    if (!bound) {
+      address.sin_port = 0;
+      bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
     socklen_t length = sizeof address;
     getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
     port_ = ntohs(address.sin_port);
