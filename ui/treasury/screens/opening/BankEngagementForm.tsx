@@ -1,9 +1,9 @@
 // A cheque or bill issued outside any expense, entering at the bank on its account.
 import { useEffect, useState } from "react";
-import { Button, Input, Label, NativeSelect } from "../../../kit";
+import { Button, Input, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
-import { ReadFailure } from "../../../kit/readFailure";
 import type { BankAccount } from "../../cash/bankAccounts";
+import { BankAccountSelect } from "../BankAccountSelect";
 import type { ReadState } from "../../../kit/useRead";
 import { createOpeningEngagement, updateOpeningEngagement, type OpeningEngagementRow } from "../../opening/openingSituation";
 import { ErrorBox, SuccessBox } from "./FormBoxes";
@@ -38,13 +38,13 @@ export function BankEngagementForm({ accounts, accountsRead, editing, onSaved, o
   }, [editing]);
 
   // Picking an account fills the CCB with its number; the empty entry leaves the CCB alone.
-  const pickAccount = (id: string) => {
+  const pickAccount = (id: number | "") => {
     if (id === "") {
       set({ bankAccountId: "" });
       return;
     }
-    const account = accounts.find((a) => a.id === Number(id));
-    set({ bankAccountId: Number(id), ccb: (account?.account_number ?? "").trim() });
+    const account = accounts.find((a) => a.id === id);
+    set({ bankAccountId: id, ccb: (account?.account_number ?? "").trim() });
   };
 
   const submit = () =>
@@ -95,22 +95,14 @@ export function BankEngagementForm({ accounts, accountsRead, editing, onSaved, o
       </div>
       <div className="space-y-1">
         <Label htmlFor="engagement-account">Compte bancaire *</Label>
-        {accountsRead?.failure != null ? (
-          <ReadFailure reason={accountsRead.failure} onRetry={accountsRead.reload} />
-        ) : (
-          <NativeSelect
-            id="engagement-account"
-            value={values.bankAccountId === "" ? "" : String(values.bankAccountId)}
-            onChange={(event) => pickAccount(event.target.value)}
-          >
-            <option value="">Sélectionner un compte…</option>
-            {accounts.map((account) => (
-              <option key={account.id} value={String(account.id)}>
-                {`${account.account_name} — ${account.bank_name}`}
-              </option>
-            ))}
-          </NativeSelect>
-        )}
+        <BankAccountSelect
+          id="engagement-account"
+          value={values.bankAccountId}
+          onChange={pickAccount}
+          bankAccounts={accounts}
+          accountsRead={accountsRead}
+          placeholder="Sélectionner un compte…"
+        />
       </div>
       <InstrumentTypeToggle value={values.type} onChange={(type) => set({ type })} />
       <div className="grid grid-cols-2 gap-4">

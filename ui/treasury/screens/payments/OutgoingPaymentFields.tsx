@@ -1,10 +1,10 @@
 import { Banknote, Building2, CreditCard, FileText, type LucideIcon } from "lucide-react";
 import { ChoiceButtons } from "../../../kit/choiceButtons";
-import { Input, Label, NativeSelect } from "../../../kit";
+import { Input, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
-import { ReadFailure } from "../../../kit/readFailure";
 import type { bank_accounts } from "../../../data/records";
 import type { ReadState } from "../../../kit/useRead";
+import { BankAccountSelect } from "../BankAccountSelect";
 import { outgoingPaymentMethodOptions, type OutgoingPaymentMethod } from "./outgoingPayment";
 
 const ICONS: Record<OutgoingPaymentMethod, LucideIcon> = { cash: Banknote, transfer: Building2, check: CreditCard, traite: FileText };
@@ -31,8 +31,8 @@ export interface OutgoingPaymentFieldsProps {
 // fields, whose values stay with the owner.
 export function OutgoingPaymentFields(props: OutgoingPaymentFieldsProps) {
   const prefix = props.fieldIdPrefix ?? "dep-pay";
-  const chooseAccount = (raw: string) => {
-    const account = props.bankAccounts.find((candidate) => String(candidate.id) === raw);
+  const chooseAccount = (id: number | "") => {
+    const account = props.bankAccounts.find((candidate) => candidate.id === id);
     props.onBankAccountIdChange(account ? account.id : "");
     props.onCcbChange(account ? (account.account_number ?? "").trim() : "");
   };
@@ -51,22 +51,14 @@ export function OutgoingPaymentFields(props: OutgoingPaymentFieldsProps) {
         <>
           <div className="space-y-1">
             <Label htmlFor={`${prefix}-account`}>Compte bancaire *</Label>
-            {props.accountsRead?.failure != null ? (
-              <ReadFailure reason={props.accountsRead.failure} onRetry={props.accountsRead.reload} />
-            ) : (
-              <NativeSelect
-                id={`${prefix}-account`}
-                value={props.bankAccountId === "" ? "" : String(props.bankAccountId)}
-                onChange={(event) => chooseAccount(event.target.value)}
-              >
-                <option value="">Sélectionner…</option>
-                {props.bankAccounts.map((account) => (
-                  <option key={account.id} value={String(account.id)}>
-                    {`${account.account_name} — ${account.bank_name}`}
-                  </option>
-                ))}
-              </NativeSelect>
-            )}
+            <BankAccountSelect
+              id={`${prefix}-account`}
+              value={props.bankAccountId}
+              onChange={chooseAccount}
+              bankAccounts={props.bankAccounts}
+              accountsRead={props.accountsRead}
+              placeholder="Sélectionner…"
+            />
           </div>
           <div className="space-y-1">
             <Label htmlFor={`${prefix}-ccb`}>{props.method === "check" ? "CCB N°" : "CCB N° *"}</Label>
