@@ -66,15 +66,16 @@ function creditNotesText(parts: { number: string; credited: string }[]): string 
 
 type CreditedLine = InvoiceCredit["lines"][number];
 
-// What the credit notes credit under one key (an article, or an article on given terms): the first
-// line met, the quantity and, per credit note in order, its number and the quantity it credits.
-interface Credited {
-  line: CreditedLine;
+// What the credit notes credit (or take back into stock) under one key (an article, or an article
+// on given terms): the first line met, the quantity and, per credit note in order, its number and
+// its quantity.
+interface Credited<L = CreditedLine> {
+  line: L;
   quantity: number;
   byNote: Map<string, number>;
 }
 
-function addCredited(into: Map<string, Credited>, key: string, line: CreditedLine, number: string) {
+function addCredited<K, L extends { quantity: number }>(into: Map<K, Credited<L>>, key: K, line: L, number: string) {
   const entry = into.get(key) ?? { line, quantity: 0, byNote: new Map<string, number>() };
   const quantity = Number(line.quantity) || 0;
   entry.quantity += quantity;
@@ -82,7 +83,7 @@ function addCredited(into: Map<string, Credited>, key: string, line: CreditedLin
   into.set(key, entry);
 }
 
-const partsOf = (credited: Credited) => [...credited.byNote].map(([number, quantity]) => ({ number, credited: quantityText(quantity) }));
+const partsOf = (credited: Credited<unknown>) => [...credited.byNote].map(([number, quantity]) => ({ number, credited: quantityText(quantity) }));
 
 // Quantity the corrected lines bill under each key.
 function billedBy(lines: CorrectedInvoice["lines"], keyOf: (line: CorrectedInvoice["lines"][number]) => string): Map<string, number> {
@@ -150,22 +151,17 @@ export function returnsAboveStockLeftRefusal(
   leftAfter: Map<number, number>,
   returns: StockReturn[],
 ): string | null {
-  const byArticle = new Map<number, { name: string; quantity: number; parts: { number: string; credited: string }[] }>();
-  for (const line of returns) {
-    const entry = byArticle.get(line.productId) ?? { name: line.name, quantity: 0, parts: [] };
-    entry.quantity += Number(line.quantity) || 0;
-    entry.parts.push({ number: line.number, credited: quantityText(line.quantity) });
-    byArticle.set(line.productId, entry);
-  }
+  const byArticle = new Map<number, Credited<StockReturn>>();
+  for (const line of returns) addCredited(byArticle, line.productId, line, line.number);
   for (const [productId, returned] of byArticle) {
     const left = thousandths(leftAfter.get(productId) ?? 0);
     if (left >= thousandths(returned.quantity) || left >= thousandths(leftBefore.get(productId) ?? 0)) continue;
     const count = quantityText(returned.quantity);
-    const by = creditNotesText(returned.parts);
+    const by = creditNotesText(partsOf(returned));
     if (left <= 0) {
-      return `Modification refusée : pour la facture ${invoiceNumber}, plus aucun « ${returned.name} » ne resterait sorti du stock, alors que ${count} ont été remis en stock par ${by}.`;
+      return `Modification refusée : pour la facture ${invoiceNumber}, plus aucun « ${returned.line.name} » ne resterait sorti du stock, alors que ${count} ont été remis en stock par ${by}.`;
     }
-    return `Modification refusée : pour la facture ${invoiceNumber}, seuls ${quantityText(left / 1000)} « ${returned.name} » resteraient sortis du stock, moins que les ${count} remis en stock par ${by}.`;
+    return `Modification refusée : pour la facture ${invoiceNumber}, seuls ${quantityText(left / 1000)} « ${returned.line.name} » resteraient sortis du stock, moins que les ${count} remis en stock par ${by}.`;
   }
   return null;
 }

@@ -19,7 +19,7 @@ import {
   creditNoteTotal,
   type CreditNoteStatus,
 } from "./creditNoteStatus";
-import { returnsWithinRoom, spreadOverLines, type CreditedQuantity } from "./creditedLines";
+import { returnsWithinRoom, roomToReturn, spreadOverLines, type CreditedQuantity } from "./creditedLines";
 import { stockLeftForInvoice } from "./invoicedNotes";
 import { clampPercent, computeDocumentTotals } from "./totals";
 import { joinIdenticalCall } from "./identicalCalls";
@@ -283,7 +283,7 @@ async function returnRoom(invoiceId: number, excludeCreditNoteId: number | null,
   const returned = await returnedByArticle(invoiceId, excludeCreditNoteId, executor);
   const room = new Map<number, number>();
   for (const [productId, left] of await stockLeftForInvoice(invoiceId, executor)) {
-    room.set(productId, Math.max(0, Math.floor(left - (returned.get(productId) ?? 0))));
+    room.set(productId, roomToReturn(left, returned.get(productId) ?? 0));
   }
   return room;
 }

@@ -52,6 +52,12 @@ export function spreadOverLines(lines: RoomOnLine[], credited: CreditedQuantity[
   return spread;
 }
 
+// Whole units of an article that a credit note of the invoice can still take back into stock: what
+// left the stock for the invoice less what its other credit notes took back, never below none.
+export function roomToReturn(left: number, returned: number): number {
+  return Math.max(0, Math.floor(left - returned));
+}
+
 // Units each line of a credit note takes back into stock, in line order: a line asked back takes
 // what remains of its article's `room` (product id → units that can still come back: what left
 // the stock for the invoice less what its other credit notes took back), up to its quantity.

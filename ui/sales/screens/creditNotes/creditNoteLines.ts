@@ -3,7 +3,7 @@
 // to stock can bring back, the lines a save sends, and the quantities an edited credit note starts
 // from.
 import { roundMoney } from "../../../data/money";
-import { returnsWithinRoom, spreadOverLines, type CreditedQuantity } from "../../services/creditedLines";
+import { returnsWithinRoom, roomToReturn, spreadOverLines, type CreditedQuantity } from "../../services/creditedLines";
 import type { CreditNoteInvoiceLine, CreditNoteLineInput } from "../../services/creditNotes";
 import { wholeQuantityOf } from "../common";
 
@@ -70,7 +70,7 @@ export function editorTotals(lines: CreditNoteEditorLine[]): { subtotal: number;
 
 // Units of the line's article that can still come back into stock (none for a service).
 export function returnRoom(line: CreditNoteInvoiceLine): number {
-  return line.is_service ? 0 : Math.max(0, line.stock_left - line.stock_returned);
+  return line.is_service ? 0 : roomToReturn(line.stock_left, line.stock_returned);
 }
 
 // Why the line's "Retour au stock" is disabled, shown beside it; null while something can come back.
