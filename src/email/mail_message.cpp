@@ -178,19 +178,19 @@ std::string encode_filename_parameter(const std::string& filename) {
 }
 
 std::variant<MailMessage, std::string> build_message(MessageParts parts) {
-  if (parts.to.empty()) return std::string("Message invalide: missing destination address");
-  if (has_line_break(parts.subject)) return std::string("Message invalide: the subject holds a line break");
+  if (parts.to.empty()) return std::string("Message invalide: aucune adresse de destination");
+  if (has_line_break(parts.subject)) return std::string("Message invalide: l'objet contient un saut de ligne");
   if (!g_utf8_validate(parts.subject.data(), static_cast<gssize>(parts.subject.size()), nullptr)) {
-    return std::string("Message invalide: the subject is not valid UTF-8");
+    return std::string("Message invalide: l'objet n'est pas un texte UTF-8 valide");
   }
   if (parts.attachment) {
     const std::string& filename = parts.attachment->filename;
-    if (filename.empty()) return std::string("Message invalide: the attachment has no file name");
+    if (filename.empty()) return std::string("Message invalide: la pièce jointe n'a pas de nom de fichier");
     if (webshell::first_control_character(filename)) {
-      return std::string("Message invalide: the attachment name holds a control character");
+      return std::string("Message invalide: le nom de la pièce jointe contient un caractère de contrôle");
     }
     if (!g_utf8_validate(filename.data(), static_cast<gssize>(filename.size()), nullptr)) {
-      return std::string("Message invalide: the attachment name is not valid UTF-8");
+      return std::string("Message invalide: le nom de la pièce jointe n'est pas un texte UTF-8 valide");
     }
   }
 

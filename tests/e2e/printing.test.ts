@@ -31,6 +31,8 @@ async function seed() {
   const db = await initDatabase();
   await upsertCompanySetting("societe", "Velmora Test SARL");
   await upsertCompanySetting("email", SENDER);
+  await upsertCompanySetting("tax_id", "1234567/A/M/000");
+  await upsertCompanySetting("phone", "71 000 000");
   await db.execute("INSERT INTO clients (id, societe, nom, ville, email) VALUES (1, 'Client Nord', 'Sami', 'Tunis', 'client@nord.tn')");
   for (let p = 1; p <= 60; p++) {
     await db.execute("INSERT INTO products (id, name, barcode, buy_price, sell_price) VALUES (?, ?, ?, 1, 2)", [
@@ -54,6 +56,16 @@ async function seed() {
       );
     }
   }
+  await db.execute(
+    "INSERT INTO fournisseurs (id, societe, address, identifiant, phone) VALUES (1, 'Fournisseur Sud', 'Sfax', '7654321B', '74 000 000')",
+  );
+  await db.execute(
+    "INSERT INTO supplier_invoices (id, document_number, fournisseur_id, date, subtotal, tva_amount, total_amount) " +
+      "VALUES (1, 'FF-0001', 1, '2024-05-02', 2, 0.38, 2.38)",
+  );
+  await db.execute(
+    "INSERT INTO supplier_invoice_items (supplier_invoice_id, product_id, quantity, unit_price, total, tva_rate) VALUES (1, 1, 1, 2, 2, 19)",
+  );
   await createStockMovementGroup({
     type: "IN",
     source: "achat",
@@ -142,6 +154,19 @@ describe("the print preview", () => {
       await page.keyboard.press("Escape");
     },
   );
+
+  it("prints each party's tax id and telephone in a supplier invoice's header apart from their labels", async () => {
+    await show("facture-fournisseur", 1);
+    const out = join(journey.host.home, "facture-fournisseur-1.pdf");
+    answerSaveDialog(out);
+    await page.getByRole("button", { name: "Télécharger PDF" }).click();
+    await waitForFile(out);
+    await page.getByRole("button", { name: "Télécharger PDF" }).and(page.locator(":enabled")).waitFor();
+    const text = pdfText(out);
+    for (const row of [/MF\s+7654321B/, /Téléphone\s+74 000 000/, /MF\s+1234567\/A\/M\/000/, /Téléphone\s+71 000 000/]) expect(text).toMatch(row);
+    expect(text).not.toMatch(/MF\S|Téléphone\S/);
+    await page.keyboard.press("Escape");
+  });
 
   it("proposes the file name, drops a cancelled save silently and gives the buttons back after printing", async () => {
     await show("facture-client", 15);

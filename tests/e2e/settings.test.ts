@@ -34,9 +34,9 @@ it("edits and saves the settings, bank accounts, a counter and a protection", as
 
   await page.fill("#settings-societe", "Sté Jasmin");
   await page.fill("#settings-email", "contact@jasmin.tn");
-  // The full matricule as printed on an invoice is kept; beside it, the form a declaration needs.
+  // A tax id the declaration cannot read is kept as typed; beside it, the form a declaration needs.
   expect(await page.getAttribute("#settings-tax_id", "placeholder")).toBe("Ex. : 1234567A");
-  await page.fill("#settings-tax_id", "1234567A/M/A/000");
+  await page.fill("#settings-tax_id", "MF 1234567A/M/A/000");
   const taxIdHint = page.getByText(
     "Pour les déclarations de retenue à la source, le matricule fiscal du déclarant doit suivre le format requis : " +
       "7 chiffres + 1 lettre majuscule (ex. 1234567A).",
@@ -60,7 +60,7 @@ it("edits and saves the settings, bank accounts, a counter and a protection", as
   await page.getByRole("heading", { name: "Paramètres", exact: true }).waitFor();
   expect(await page.inputValue("#settings-societe")).toBe("Sté Jasmin");
   expect(await page.inputValue("#settings-caisse")).toBe("2500.750");
-  expect(await page.inputValue("#settings-tax_id")).toBe("1234567A/M/A/000");
+  expect(await page.inputValue("#settings-tax_id")).toBe("MF 1234567A/M/A/000");
   await taxIdHint.waitFor();
   expect(await page.getByRole("button", { name: "7%" }).getAttribute("aria-pressed")).toBe("true");
   expect(await page.getByRole("button", { name: "Saisie manuelle" }).getAttribute("aria-pressed")).toBe("true");

@@ -26,7 +26,8 @@ beforeAll(async () => {
   const { upsertCompanySetting } = await import("../../ui/data/companySettings");
   const { addSupplier, addPaidInvoice } = await import("../../ui/purchasing/withholding/testing/seed");
   const db = await initDatabase();
-  await upsertCompanySetting("tax_id", "1234567A", db);
+  // Stored as printed on the documents; the declarations carry its digits and key letter, 1234567A.
+  await upsertCompanySetting("tax_id", "1234567/A/M/000", db);
   await upsertCompanySetting("societe", "Velmora SARL", db);
   const invoice = { date: "2024-02-28", subtotal: 1000, tva: 190, total: 1190, tvaRate: 0.19 };
 

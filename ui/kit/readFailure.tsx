@@ -23,6 +23,16 @@ export function ReadFailure({ reason, onRetry, className }: ReadFailureProps) {
   );
 }
 
+// Beside a default a screen offers without having read it (the company's default TVA rate): says
+// that it could not be read, and why, so the value offered is not taken for the stored one.
+export function DefaultRateFailure({ reason }: { reason: string }) {
+  return (
+    <span role="alert" className="block text-xs text-destructive">
+      {`Le taux par défaut n'a pas pu être lu : ${reason}`}
+    </span>
+  );
+}
+
 export interface ListTableRowsProps {
   colSpan: number;
   /** The reason of the failed read, or null. */

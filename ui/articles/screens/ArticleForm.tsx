@@ -3,6 +3,7 @@
 // for a taken code (`BarcodeTakenError`, rethrown by `onSave`) is shown under the code field.
 import { useEffect, useState, type FormEvent, type ReactNode } from "react";
 import { message as showMessage } from "../../host/dialog";
+import { isBlankText } from "../../data/blankText";
 import {
   Button,
   Dialog,
@@ -69,7 +70,7 @@ export function ArticleForm({ product, onSave, onCancel }: ArticleFormProps) {
   const requiredEmpty = (): Set<Field> => {
     const empty = new Set<Field>();
     if (manual && barcode.trim() === "") empty.add("barcode");
-    if (name.trim() === "") empty.add("name");
+    if (isBlankText(name)) empty.add("name");
     if (!editing && category.trim() === "") empty.add("category");
     if (!service && buyPrice.trim() === "") empty.add("buy");
     if (!consumable && sellPrice.trim() === "") empty.add("sell");

@@ -110,6 +110,24 @@ describe("ArticlesPage", () => {
     await waitFor(() => expect(rowOf("Marteau")?.textContent).toContain("MAR-1"));
   });
 
+  it("refuses a name made only of invisible or blank characters as an empty one, and writes nothing", async () => {
+    await setSetting(env.db, "barcode_mode", "manual");
+    const user = userEvent.setup();
+    await renderPage();
+    await user.click(screen.getByRole("button", { name: "Ajouter un article" }));
+    const dialog = await screen.findByRole("dialog");
+    await waitFor(() => expect((within(dialog).getByLabelText("Code-barres") as HTMLInputElement).readOnly).toBe(false));
+    await user.type(within(dialog).getByLabelText("Code-barres"), "VIS-1");
+    await user.type(within(dialog).getByLabelText("Nom de l'article"), "\u200B\u00A0\u2009\uFEFF");
+    await user.type(within(dialog).getByLabelText("Catégorie"), "Outillage");
+    await user.type(within(dialog).getByLabelText("Prix d'achat (TND)"), "8");
+    await user.type(within(dialog).getByLabelText("Prix de vente (TND)"), "12.5");
+    await user.click(within(dialog).getByRole("button", { name: "Ajouter" }));
+    expect(within(dialog).getAllByText("Veuillez remplir ce champ.")).toHaveLength(1);
+    expect(screen.getByRole("dialog")).toBe(dialog);
+    expect(await env.db.select("SELECT id FROM products", [])).toEqual([]);
+  });
+
   it("shows a code another article holds under the code field when editing, and writes nothing", async () => {
     await setSetting(env.db, "barcode_mode", "manual");
     await addProduct(env.db, "Marteau", { barcode: "MAR-1", category: "Outillage" });

@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { Users } from "lucide-react";
 import { clientManagerLabel, clientNameLabel } from "../../data/clientName";
+import { isBlankText } from "../../data/blankText";
 import { message as showMessage } from "../../host/dialog";
 import { Button, Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle, Input } from "../../kit";
 import { useRead } from "../../kit/useRead";
@@ -57,7 +58,7 @@ export function ClientPickerDialog({ isOpen, onClose, onSelect }: ClientPickerDi
   };
 
   const create = async () => {
-    if (!quick.societe.trim() || !quick.nom.trim()) {
+    if (isBlankText(quick.societe) || isBlankText(quick.nom)) {
       await showMessage(`Le ${clientNameLabel.toLowerCase()} et le ${clientManagerLabel.toLowerCase()} sont obligatoires`);
       return;
     }

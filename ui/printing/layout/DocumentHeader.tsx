@@ -8,10 +8,12 @@ export interface CompanyHeaderBlockProps {
   company: CompanySettings;
 }
 
-function LabelledRow({ label, value }: { label: string; value: string }) {
+// A label in its 96 px column, then the value. The label keeps to the left of its column in a
+// block aligned right too, so the two never touch.
+function LabelledRow({ label, value, right = false }: { label: string; value: string; right?: boolean }) {
   return (
-    <div className="flex">
-      <span className="w-[96px] shrink-0">{label}</span>
+    <div className={right ? "flex justify-end" : "flex"}>
+      <span className="w-[96px] shrink-0 text-left">{label}</span>
       <span className="font-medium">{value}</span>
     </div>
   );
@@ -71,10 +73,7 @@ export function PartyBlock({ title, name, address, taxId, phone, align = "left" 
         {rows
           .filter(([, value]) => value)
           .map(([label, value]) => (
-            <div key={label} className={right ? "flex justify-end" : "flex"}>
-              <span className="w-[96px] shrink-0">{label}</span>
-              <span className="font-medium">{value}</span>
-            </div>
+            <LabelledRow key={label} label={label} value={value} right={right} />
           ))}
       </div>
     </div>

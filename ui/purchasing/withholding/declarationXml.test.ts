@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { buildDeclarationXml, buildIdTaxpayerXml, declarationBirthDate, declarationFileName, escapeXml, sanitizeDeclarationText } from "./declarationXml";
 import { config, context, payments } from "./testing/contexts";
 import { groupPaymentsByMonth } from "./withholdingComputation";
+import { previewWithholdingMonths, validateWithholdingDeclaration } from "./withholdingValidation";
 
 const written = (value: unknown) => escapeXml(sanitizeDeclarationText(value));
 
@@ -103,4 +104,21 @@ describe("buildDeclarationXml", () => {
   it("declares the company as a natural person when its name is blank", () => {
     expect(declaration({ declarant: { societe: "  " } }).xml).toContain("  <Declarant>\n    <TypeIdentifiant>1</TypeIdentifiant>\n    <Identifiant>1234567A</Identifiant>\n    <CategorieContribuable>PP</CategorieContribuable>");
   });
+});
+
+describe("the declarant's identifier", () => {
+  // The full matricule as printed on the documents: its first seven digits and key letter declare.
+  it.each(["1234567A", " 1234567a ", "1234567A/M/A/000", "1234567/A/M/000", "1234567/a/m/000", "1234567AAM000"])(
+    "declares the stored %j as 1234567A, in the file and in its name, without an error",
+    (taxId) => {
+      const ctx = context({ declarant: { tax_id: taxId } });
+      expect(declaration({ declarant: { tax_id: taxId } }).xml).toContain(
+        "  <Declarant>\n    <TypeIdentifiant>1</TypeIdentifiant>\n    <Identifiant>1234567A</Identifiant>\n",
+      );
+      expect(declarationFileName(ctx, { acteDepot: 0 }, { annee: "2024", mois: "03" })).toBe("1234567A-2024-03-0.xml");
+      expect(previewWithholdingMonths(ctx, config()).map((month) => month.fileName)).toEqual(["1234567A-2024-03-0.xml"]);
+      expect(validateWithholdingDeclaration(ctx, config()).errors).toEqual([]);
+      expect(ctx.declarant.tax_id).toBe(taxId);
+    },
+  );
 });

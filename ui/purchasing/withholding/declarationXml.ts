@@ -2,6 +2,7 @@
 // holding the declarant, the filing reference and one certificate. Written byte for byte as the
 // tax administration's electronic filing reads it: UTF-8 text of printable ASCII values, LF between
 // lines and none after the last, two blanks per level, amounts in millimes, rates with two decimals.
+import { declarantTaxId } from "../../data/taxId";
 import { normalizeIdentifierType, normalizeResidentFlag, normalizeTaxpayerCategory, EMAIL_PATTERN } from "../services/supplierIdentity";
 import {
   computeWithholdingOperation,
@@ -133,8 +134,10 @@ export function buildOperationXml(operation: WithholdingOperation, config: Withh
   return lines;
 }
 
-// The company's tax identifier as the file and its name carry it.
-const declarantIdentifier = (context: WithholdingContext) => sanitizeDeclarationText(context.declarant.tax_id).toUpperCase();
+// The company's tax identifier as the file and its name carry it: its seven digits and key letter,
+// else (an id the validation refuses) the id sanitised.
+const declarantIdentifier = (context: WithholdingContext) =>
+  declarantTaxId(context.declarant.tax_id) ?? sanitizeDeclarationText(context.declarant.tax_id).toUpperCase();
 
 // "<tax id>-<year>-<month>-<filing kind>.xml"; the same month and kind always give the same name.
 export function namedDeclarationFile(identifier: string, month: Pick<WithholdingMonth, "annee" | "mois">, acteDepot: 0 | 1): string {

@@ -5,6 +5,7 @@ import { parseRateText, previewWithholdingMonths, validateWithholdingDeclaration
 const MISSING_ID =
   "Identifiant fiscal du fournisseur manquant. Ouvrez sa fiche dans « Gestion des fournisseurs » et remplissez l'identification fiscale.";
 const BIRTH = "Date de naissance du fournisseur manquante (requise pour CIN, Passeport et Carte de séjour).";
+const DECLARANT = "Matricule fiscal du déclarant invalide (format requis : 7 chiffres + 1 lettre majuscule). Configurez-le dans Paramètres.";
 const COUNTRY = "Pays du document d'identité manquant (requis pour Passeport et Carte de séjour).";
 
 describe("validateWithholdingDeclaration", () => {
@@ -14,8 +15,15 @@ describe("validateWithholdingDeclaration", () => {
 
   // Each row: what differs from the complete declaration, and the errors and warnings it gives.
   it.each([
-    ["declarant tax id empty", { declarant: { tax_id: "" } }, {}, ["Matricule fiscal du déclarant invalide (format requis : 7 chiffres + 1 lettre majuscule). Configurez-le dans Paramètres."], []],
+    ["declarant tax id empty", { declarant: { tax_id: "" } }, {}, [DECLARANT], []],
     ["declarant tax id in lower case passes", { declarant: { tax_id: " 1234567a " } }, {}, [], []],
+    ["declarant tax id 123456A/M/A/000", { declarant: { tax_id: "123456A/M/A/000" } }, {}, [DECLARANT], []],
+    ["declarant tax id 12345678/A/M/000", { declarant: { tax_id: "12345678/A/M/000" } }, {}, [DECLARANT], []],
+    ["declarant tax id 1234567", { declarant: { tax_id: "1234567" } }, {}, [DECLARANT], []],
+    ["declarant tax id 1234567 A/M/000", { declarant: { tax_id: "1234567 A/M/000" } }, {}, [DECLARANT], []],
+    ["declarant tax id 1234567//A/M/000", { declarant: { tax_id: "1234567//A/M/000" } }, {}, [DECLARANT], []],
+    ["declarant tax id MF 1234567A", { declarant: { tax_id: "MF 1234567A" } }, {}, [DECLARANT], []],
+    ["declarant tax id A1234567/M/000", { declarant: { tax_id: "A1234567/M/000" } }, {}, [DECLARANT], []],
     ["supplier identifier blank", { fournisseur: { identifiant: "  " } }, {}, [MISSING_ID], []],
     ["matricule malformed", { fournisseur: { identifiant: "123456A" } }, {}, ["Matricule fiscal du fournisseur invalide (7 chiffres + 1 lettre majuscule). Corrigez-le dans sa fiche."], []],
     ["CIN of 7 digits, no birth date", { fournisseur: { type_identifiant: "2", identifiant: "1234567" } }, {}, ["CIN du fournisseur invalide (8 chiffres exactement). Corrigez-le dans sa fiche.", BIRTH], []],

@@ -1,6 +1,6 @@
 // The checks that decide whether an invoice's withholding may be declared with the chosen settings,
 // and the month-by-month preview the dialog shows. Pure.
-import { COMPANY_TAX_ID_REFUSAL, isTaxId } from "../../data/taxId";
+import { COMPANY_TAX_ID_REFUSAL, declarantTaxId, isTaxId } from "../../data/taxId";
 import { normalizeIdentifierType, normalizeResidentFlag } from "../services/supplierIdentity";
 import { declarationBirthDate, isDeclarableEmail, namedDeclarationFile } from "./declarationXml";
 import { unreadableDateMessage } from "./generateDeclarations";
@@ -31,7 +31,7 @@ export function validateWithholdingDeclaration(context: WithholdingContext, conf
   const warnings: string[] = [];
   const supplier = context.fournisseur;
 
-  if (!isTaxId(context.declarant.tax_id)) errors.push(`${COMPANY_TAX_ID_REFUSAL} Configurez-le dans Paramètres.`);
+  if (declarantTaxId(context.declarant.tax_id) === null) errors.push(`${COMPANY_TAX_ID_REFUSAL} Configurez-le dans Paramètres.`);
   const type = normalizeIdentifierType(supplier.type_identifiant);
   const identifier = textOf(supplier.identifiant);
   if (!identifier) {
@@ -107,10 +107,11 @@ export interface WithholdingMonthPreview extends Omit<GeneratedDeclaration, "xml
   seuil?: number;
 }
 
-// One preview per month of payment, in month order; the file name from the identifier as stored.
+// One preview per month of payment, in month order; the file name from the declarant's identifier,
+// else (an id the validation refuses) from the id as stored.
 export function previewWithholdingMonths(context: WithholdingContext, config: WithholdingConfig): WithholdingMonthPreview[] {
   const seuil = withholdingThreshold(config.code);
-  const identifier = String(context.declarant.tax_id ?? "").toUpperCase() || "XXXXXXXX";
+  const identifier = declarantTaxId(context.declarant.tax_id) ?? (String(context.declarant.tax_id ?? "").toUpperCase() || "XXXXXXXX");
   return groupPaymentsByMonth(context.payments).map((month) => {
     const operations = month.payments.map((payment) => computeWithholdingOperation(payment, config));
     const preview: WithholdingMonthPreview = {

@@ -111,15 +111,45 @@ async function rewriteLines(invoice: InvoiceToRewrite, lines: PricedLine[], paid
   await refreshInvoicePaidTotals(invoice.id, tx);
 }
 
-const INVOICE_TO_REWRITE = "SELECT id, document_number, total_amount, paid_amount, timbre_fiscal, status FROM invoices WHERE id = ?";
+const INVOICE_TO_REWRITE = "SELECT id, client_id, document_number, total_amount, paid_amount, timbre_fiscal, status FROM invoices WHERE id = ?";
+
+// What stays with the invoice's client when the invoice changes client: its payments, the advances
+// applied to it (the applications and their allocations) and the credit notes made from it or
+// applied to it. Whatever the kind, a bounced cheque included: each is booked to that client.
+const ATTACHED_SQL = `
+  SELECT
+    EXISTS (SELECT 1 FROM reglements WHERE invoice_id = ? AND COALESCE(payment_method, '') NOT IN ('avance', 'avoir')) AS payments,
+    (EXISTS (SELECT 1 FROM reglements WHERE invoice_id = ? AND payment_method = 'avance')
+      OR EXISTS (SELECT 1 FROM avance_allocations WHERE invoice_id = ?)) AS advances,
+    (EXISTS (SELECT 1 FROM credit_notes WHERE invoice_id = ?)
+      OR EXISTS (SELECT 1 FROM reglements WHERE invoice_id = ? AND payment_method = 'avoir')) AS credits`;
+
+const ATTACHED_NAMES = { payments: "des paiements", advances: "des avances appliquées", credits: "des factures d'avoir" } as const;
+
+// The refusal of a change of client while something is attached to the invoice, or null. Moving
+// those along would rewrite the first client's payments, advances and credit notes behind his
+// back; the user removes them first, knowingly.
+async function clientChangeRefusal(invoiceId: number, tx: Executor): Promise<string | null> {
+  const [found] = await tx.select<Record<keyof typeof ATTACHED_NAMES, number>>(ATTACHED_SQL, Array<number>(5).fill(invoiceId));
+  const named = (Object.keys(ATTACHED_NAMES) as (keyof typeof ATTACHED_NAMES)[])
+    .filter((kind) => Number(found?.[kind]) === 1)
+    .map((kind) => ATTACHED_NAMES[kind]);
+  if (named.length === 0) return null;
+  const list = named.length === 1 ? named[0] : `${named.slice(0, -1).join(", ")} et ${named[named.length - 1]}`;
+  return `Changement de client impossible : cette facture a ${list}. Supprimez-les d'abord.`;
+}
 
 // Rewrites the header and, until the invoice is fully paid, its lines and amounts (TVA rounded once,
-// the stored stamp kept), never below what is paid or credited on it. No delivery note and no
-// stock is touched.
+// the stored stamp kept), never below what is paid or credited on it. Its client changes only while
+// nothing is attached to it (clientChangeRefusal). No delivery note and no stock is touched.
 export async function updateInvoice(id: number, update: InvoiceUpdate, executor: Executor = getDatabase()): Promise<void> {
   await executor.transaction(async (tx) => {
-    const [invoice] = await tx.select<InvoiceToRewrite & { total_amount: number }>(INVOICE_TO_REWRITE, [id]);
+    const [invoice] = await tx.select<InvoiceToRewrite & { client_id: number | null; total_amount: number }>(INVOICE_TO_REWRITE, [id]);
     if (!invoice) throw new Error("Facture client introuvable.");
+    if (Number(invoice.client_id) !== Number(update.client_id)) {
+      const refusal = await clientChangeRefusal(id, tx);
+      if (refusal !== null) throw new Error(refusal);
+    }
     const items = update.items ?? [];
     const header = [update.client_id, update.date, update.notes || ""];
     const paid = paidOf(invoice, await loadInvoicePaidIndex(tx));

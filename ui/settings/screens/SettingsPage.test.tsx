@@ -57,7 +57,7 @@ it("opens a stored 19.0 as a custom rate, shows the fax as the address, and writ
   expect(await loadCompanySettings()).toMatchObject({ tva_rate: "19.0", email: "", fax: "fax@societe.tn" });
 });
 
-it("keeps the full matricule typed as the tax id, with the declaration's form beside it", async () => {
+it("keeps the full matricule typed as the tax id, and gives the declaration's form beside one it cannot read", async () => {
   const user = userEvent.setup();
   renderPage();
   const field = (await screen.findByLabelText("Identifiant fiscal / Matricule")) as HTMLInputElement;
@@ -66,12 +66,15 @@ it("keeps the full matricule typed as the tax id, with the declaration's form be
     "Pour les déclarations de retenue à la source, le matricule fiscal du déclarant doit suivre le format requis : " +
     "7 chiffres + 1 lettre majuscule (ex. 1234567A).";
   await user.clear(field);
-  await user.type(field, "1234567A/M/A/000");
-  expect(screen.getByText(hint)).toBeTruthy();
+  await user.type(field, "1234567/A/M/000");
+  expect(screen.queryByText(hint)).toBeNull();
   await user.click(saveButton());
   await screen.findByText("Paramètres enregistrés avec succès.");
-  expect((await loadCompanySettings()).tax_id).toBe("1234567A/M/A/000");
+  expect((await loadCompanySettings()).tax_id).toBe("1234567/A/M/000");
 
+  await user.clear(field);
+  await user.type(field, "MF 1234567A");
+  expect(screen.getByText(hint)).toBeTruthy();
   await user.clear(field);
   await user.type(field, "1234567a");
   expect(screen.queryByText(hint)).toBeNull();

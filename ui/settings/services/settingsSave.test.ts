@@ -77,9 +77,11 @@ describe("saveAllSettings", () => {
   });
 
   // The company's tax id is kept as typed, the full matricule printed on invoices included; the
-  // withholding declaration, which needs seven digits and a letter, refuses it in its own words.
+  // withholding declaration takes the seven digits and key letter it begins with, and refuses any
+  // other in its own words.
   it.each([
-    ["1234567A/M/A/000", false],
+    ["1234567A/M/A/000", true],
+    ["1234567/A/M/000", true],
     ["123456A", false],
     [" 1234567a ", true],
     ["", false],

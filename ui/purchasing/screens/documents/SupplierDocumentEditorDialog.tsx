@@ -21,7 +21,7 @@ import {
   StickyDialogFooter,
 } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
-import { ReadFailure } from "../../../kit/readFailure";
+import { DefaultRateFailure, ReadFailure } from "../../../kit/readFailure";
 import { useRead } from "../../../kit/useRead";
 import {
   buildSupplierDocumentInput,
@@ -35,7 +35,7 @@ import { listActiveSuppliers, type SupplierRow } from "../../services/suppliers"
 import { freshLineEntry, SupplierLinePanel } from "./SupplierLinePanel";
 import { SupplierLinesTable } from "./SupplierLinesTable";
 import type { SupplierEditorTexts } from "./supplierEditorTexts";
-import { failureText } from "../../../host/failureText";
+import { failureText, READ_FAILED } from "../../../host/failureText";
 
 /** What a document's loader answers for the frame; an editor's loader may add its own fields. */
 export interface SupplierDocumentLoaded {
@@ -90,6 +90,8 @@ export function SupplierDocumentEditorDialog<T extends SupplierDocumentLoaded, D
   const suppliersRead = useRead(readSuppliers, NO_SUPPLIERS, "suppliers");
   const suppliers = suppliersRead.value;
   const [defaultRate, setDefaultRate] = useState(19);
+  // Why the default rate could not be read, or null; said beside the rate offered instead.
+  const [rateFailure, setRateFailure] = useState<string | null>(null);
   const [draft, setDraft] = useState<SupplierDocumentDraft>(emptyDraft);
   const [entry, setEntry] = useState<SupplierLineEntry>(() => freshLineEntry(19));
   const [loaded, setLoaded] = useState<T | null>(null);
@@ -120,13 +122,18 @@ export function SupplierDocumentEditorDialog<T extends SupplierDocumentLoaded, D
     }
     loadDefaultTvaRate()
       .then((read) => {
-        if (!alive || read === null) return;
+        if (!alive) return;
+        setRateFailure(null);
+        if (read === null) return;
         const former = String(rate.current);
         rate.current = read;
         setDefaultRate(read);
         setEntry((current) => (current.tvaRate === former ? { ...current, tvaRate: String(read) } : current));
       })
-      .catch((error: unknown) => console.error("Failed to load default TVA rate:", error));
+      .catch((error: unknown) => {
+        console.error("Failed to load default TVA rate:", error);
+        if (alive) setRateFailure(failureText(error, READ_FAILED));
+      });
     if (editing) {
       latest.current
         .load(editId)
@@ -193,6 +200,7 @@ export function SupplierDocumentEditorDialog<T extends SupplierDocumentLoaded, D
             {props.description(loaded)} TVA par défaut : <strong>{defaultRate}%</strong>.
             {texts.noStampNote ? " Pas de timbre fiscal." : ""}
           </DialogDescription>
+          {rateFailure !== null ? <DefaultRateFailure reason={rateFailure} /> : null}
         </DialogHeader>
         {loading ? (
           <p>Chargement…</p>

@@ -9,6 +9,7 @@ import { useState } from "react";
 import { Plus } from "lucide-react";
 import { ArticlePickerDialog } from "../../../articles/screens/picker/ArticlePickerDialog";
 import { Button, Input, Label } from "../../../kit";
+import { DefaultRateFailure } from "../../../kit/readFailure";
 import { entryWithArticle, type LineEntry } from "./editorLines";
 
 export interface LineEntryRowProps {
@@ -17,11 +18,13 @@ export interface LineEntryRowProps {
   onChange: (entry: LineEntry) => void;
   onAdd: () => void;
   defaultTva: number;
+  // Why the default rate could not be read; said beside the rate.
+  defaultTvaFailure?: string | null;
   disabled?: boolean;
   fieldIds?: Partial<Record<"article" | "quantity" | "price" | "remise" | "tva", string>>;
 }
 
-export function LineEntryRow({ idPrefix, entry, onChange, onAdd, defaultTva, disabled = false, fieldIds = {} }: LineEntryRowProps) {
+export function LineEntryRow({ idPrefix, entry, onChange, onAdd, defaultTva, defaultTvaFailure = null, disabled = false, fieldIds = {} }: LineEntryRowProps) {
   const [pickerOpen, setPickerOpen] = useState(false);
   const idOf = (name: "article" | "quantity" | "price" | "remise" | "tva") => fieldIds[name] ?? `${idPrefix}-${name}`;
   const field = (key: "quantity" | "unitPrice" | "remise" | "tvaRate") => ({
@@ -64,6 +67,7 @@ export function LineEntryRow({ idPrefix, entry, onChange, onAdd, defaultTva, dis
             TVA % <span className="text-xs text-muted-foreground">{`(défaut: ${defaultTva}%)`}</span>
           </Label>
           <Input id={idOf("tva")} type="number" step="1" min={0} max={100} {...field("tvaRate")} />
+          {defaultTvaFailure !== null ? <DefaultRateFailure reason={defaultTvaFailure} /> : null}
         </div>
         <Button type="button" onClick={onAdd} disabled={disabled}>
           <Plus aria-hidden="true" />

@@ -1,7 +1,7 @@
 // The entry row and the lines of a sales editor, with the "Ajouter" and remove steps.
 //
 // Use: `const lines = useEditorLines(isOpen, editId)`, then `<LineEntryRow entry={lines.entry}
-// onChange={lines.setEntry} onAdd={lines.addLine} defaultTva={lines.defaultTva} />` and
+// onChange={lines.setEntry} onAdd={lines.addLine} defaultTva={lines.defaultTva} defaultTvaFailure={lines.defaultTvaFailure} />` and
 // `<LinesTable lines={lines.lines} onRemove={lines.removeLine} />`. The default TVA rate is read
 // again at each opening and put in the entry row. `addLine` alerts the refusal itself (`addRefusal`
 // when given, else ADD_LINE_REFUSAL).
@@ -17,6 +17,8 @@ export interface EditorLinesState {
   lines: EditorLine[];
   setLines: Dispatch<SetStateAction<EditorLine[]>>;
   defaultTva: number;
+  // Why the default rate could not be read, or null.
+  defaultTvaFailure: string | null;
   addLine: () => void;
   removeLine: (index: number) => void;
   // Empties the lines and the picked article; the entry row's rate goes back to the default.
@@ -26,7 +28,9 @@ export interface EditorLinesState {
 export function useEditorLines(isOpen: boolean, editId: unknown, addRefusal: string = ADD_LINE_REFUSAL): EditorLinesState {
   const [entry, setEntry] = useState<LineEntry>(() => newLineEntry(INITIAL_TVA_RATE));
   const [lines, setLines] = useState<EditorLine[]>([]);
-  const defaultTva = useDefaultTva(isOpen, editId, (rate) => setEntry((current) => ({ ...current, tvaRate: String(rate) })));
+  const { rate: defaultTva, failure: defaultTvaFailure } = useDefaultTva(isOpen, editId, (rate) =>
+    setEntry((current) => ({ ...current, tvaRate: String(rate) })),
+  );
 
   const addLine = useCallback(() => {
     const made = lineFromEntry(entry);
@@ -45,5 +49,5 @@ export function useEditorLines(isOpen: boolean, editId: unknown, addRefusal: str
     setEntry((current) => ({ ...current, article: null, tvaRate: String(defaultTva) }));
   }, [defaultTva]);
 
-  return { entry, setEntry, lines, setLines, defaultTva, addLine, removeLine, clear };
+  return { entry, setEntry, lines, setLines, defaultTva, defaultTvaFailure, addLine, removeLine, clear };
 }

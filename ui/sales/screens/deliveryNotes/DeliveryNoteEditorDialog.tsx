@@ -140,6 +140,7 @@ export function DeliveryNoteEditorDialog({ isOpen, deliveryNoteId, onClose, onSa
               onChange={setEntry}
               onAdd={lineState.addLine}
               defaultTva={lineState.defaultTva}
+              defaultTvaFailure={lineState.defaultTvaFailure}
               disabled={saving}
             />
             {lines.length > 0 && (

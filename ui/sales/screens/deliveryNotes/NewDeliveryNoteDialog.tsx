@@ -183,6 +183,7 @@ export function NewDeliveryNoteDialog({ isOpen, onClose, onCreated, stock, exitW
               onChange={setEntry}
               onAdd={lineState.addLine}
               defaultTva={lineState.defaultTva}
+              defaultTvaFailure={lineState.defaultTvaFailure}
               disabled={creating}
             />
             {lines.length > 0 && (

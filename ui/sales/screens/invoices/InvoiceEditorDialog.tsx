@@ -98,7 +98,7 @@ export function InvoiceEditorDialog({ isOpen, onClose, onSave, editId }: Invoice
   const [client, setClient] = useState<EditorClient | null>(null);
   const [date, setDate] = useState(toLocalIsoDate());
   const [notes, setNotes] = useState("");
-  const { entry, setEntry, lines, setLines, defaultTva, addLine, removeLine } = useEditorLines(isOpen, editId);
+  const { entry, setEntry, lines, setLines, defaultTva, defaultTvaFailure, addLine, removeLine } = useEditorLines(isOpen, editId);
   const [ticked, setTicked] = useState<number[]>([]);
   const [prices, setPrices] = useState<Record<number, string>>({});
   const [loadingInvoice, setLoadingInvoice] = useState(false);
@@ -146,7 +146,7 @@ export function InvoiceEditorDialog({ isOpen, onClose, onSave, editId }: Invoice
       .catch((error: unknown) => {
         if (!current) return;
         console.error("Error loading invoice:", error);
-        void showMessage("Erreur lors du chargement de la facture.");
+        void showMessage(failureText(error, "Erreur lors du chargement de la facture."));
         onClose();
       })
       .finally(() => current && setLoadingInvoice(false));
@@ -450,7 +450,15 @@ export function InvoiceEditorDialog({ isOpen, onClose, onSave, editId }: Invoice
               </div>
             )}
             {!locked && (
-              <LineEntryRow idPrefix="inv" fieldIds={ENTRY_IDS} entry={entry} onChange={setEntry} onAdd={addLine} defaultTva={defaultTva} />
+              <LineEntryRow
+                idPrefix="inv"
+                fieldIds={ENTRY_IDS}
+                entry={entry}
+                onChange={setEntry}
+                onAdd={addLine}
+                defaultTva={defaultTva}
+                defaultTvaFailure={defaultTvaFailure}
+              />
             )}
             {lines.length > 0 && (
               <>

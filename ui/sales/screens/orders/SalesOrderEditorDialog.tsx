@@ -95,8 +95,8 @@ export function SalesOrderEditorDialog({ isOpen, editId, onClose, onSave }: Sale
       })
       .catch((error: unknown) => {
         if (!current) return;
-        console.error(error);
-        void showMessage("Erreur lors du chargement du bon de commande.");
+        console.error("Error loading sales order:", error);
+        void showMessage(failureText(error, "Erreur lors du chargement du bon de commande."));
         onClose();
       })
       .finally(() => current && setLoading(false));
@@ -220,7 +220,14 @@ export function SalesOrderEditorDialog({ isOpen, editId, onClose, onSave }: Sale
           <Input id="order-notes" placeholder="Conditions, remarques..." value={notes} onChange={(event) => setNotes(event.target.value)} />
         </div>
         {!linesLocked && (
-          <LineEntryRow idPrefix="order" entry={lineState.entry} onChange={setEntry} onAdd={lineState.addLine} defaultTva={lineState.defaultTva} />
+          <LineEntryRow
+            idPrefix="order"
+            entry={lineState.entry}
+            onChange={setEntry}
+            onAdd={lineState.addLine}
+            defaultTva={lineState.defaultTva}
+            defaultTvaFailure={lineState.defaultTvaFailure}
+          />
         )}
         {lines.length > 0 && (
           <>

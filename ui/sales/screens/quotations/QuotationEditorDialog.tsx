@@ -81,8 +81,8 @@ export function QuotationEditorDialog({ isOpen, editId, onClose, onSave }: Quota
       })
       .catch((error: unknown) => {
         if (!current) return;
-        console.error(error);
-        void showMessage("Erreur lors du chargement du devis.");
+        console.error("Error loading quotation:", error);
+        void showMessage(failureText(error, "Erreur lors du chargement du devis."));
         onClose();
       })
       .finally(() => current && setLoading(false));
@@ -183,6 +183,7 @@ export function QuotationEditorDialog({ isOpen, editId, onClose, onSave }: Quota
             onChange={setEntry}
             onAdd={lineState.addLine}
             defaultTva={lineState.defaultTva}
+            defaultTvaFailure={lineState.defaultTvaFailure}
           />
           {lines.length > 0 && (
             <>
