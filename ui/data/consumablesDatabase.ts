@@ -38,7 +38,7 @@ const MOVEMENT_INDEXES = [
 
 const movementIndexStep = indexStep("consumable movement indexes", "Consumable movement indexes failed:", MOVEMENT_INDEXES);
 
-const CONSUMABLES_IDENTITY = stepsIdentity([
+export const CONSUMABLES_IDENTITY = stepsIdentity([
   ...CONSUMABLES_TABLES.map((table) => createTableSql(table, { withAdded: true })),
   ...ADDITIONS.map(([table, column]) => `${table.name}.${column}`),
   GROUP_INDEX,

@@ -19,6 +19,8 @@ export interface MovementHistoryScope {
   consumableGroups: string;
   // Group ids of consumable lines whose group row is gone: those lines are listed one by one.
   lostGroups: string;
+  // Per list, whether some of its rows have no time stamp (read after the stamped ones).
+  unstamped: boolean[];
 }
 
 /** The place of the last row read: its time stamp as ordered, its id and its list. */
@@ -50,8 +52,10 @@ function afterCursor(alias: string, list: number, cursor: MovementHistoryCursor 
   if (cursor === null) return {};
   const idOrder = list > cursor.list ? "<=" : "<";
   if (cursor.key === null) return { where: `${key} IS NULL AND ${alias}.id ${idOrder} ?`, values: [cursor.id] };
+  // Written without OR, which would let the engine read the rows in another order and sort them.
+  const sameTimeAfter = idOrder === "<" ? ">=" : ">";
   return {
-    where: `${key} <= ? AND (${key} < ? OR ${alias}.id ${idOrder} ?)`,
+    where: `${key} <= ? AND NOT (${key} = ? AND ${alias}.id ${sameTimeAfter} ?)`,
     values: [cursor.key, cursor.key, cursor.id],
   };
 }
@@ -63,8 +67,9 @@ function both(a: MovementSlice, b: MovementSlice, limit?: number): MovementSlice
 
 const LOOSE_ARTICLES: MovementSlice = { where: `(sm.group_id IS NULL OR NOT ${IN_KNOWN_GROUP})` };
 
+// The unary + keeps the engine off the group index here: the rows are read in the history's order.
 const looseConsumables = (scope: MovementHistoryScope): MovementSlice => ({
-  where: "(sm.group_id IS NULL OR sm.group_id IN (SELECT value FROM json_each(?)))",
+  where: "(+sm.group_id IS NULL OR +sm.group_id IN (SELECT value FROM json_each(?)))",
   values: [scope.lostGroups],
 });
 
@@ -95,11 +100,12 @@ async function readAfter<T>(
   read: (after: MovementSlice, limit: number) => Promise<T[]>,
   alias: string,
   list: number,
+  scope: MovementHistoryScope,
   cursor: MovementHistoryCursor | null,
   size: number,
 ): Promise<T[]> {
   const rows = await read(afterCursor(alias, list, cursor), size);
-  if (cursor === null || cursor.key === null || rows.length >= size) return rows;
+  if (!scope.unstamped[list] || cursor === null || cursor.key === null || rows.length >= size) return rows;
   return [...rows, ...(await read({ where: `${movementTimeSql(alias)} IS NULL` }, size - rows.length))];
 }
 
@@ -116,7 +122,17 @@ export async function openMovementHistory(
     "SELECT value AS id FROM json_each(?) WHERE value NOT IN (SELECT id FROM stock_movement_groups)",
     [everyGroup],
   );
-  return { filters, consumableGroups, lostGroups: JSON.stringify(lost.map((row) => row.id)) };
+  const unstamped = (table: string) => `EXISTS (SELECT 1 FROM ${table} WHERE ${movementTimeSql()} IS NULL)`;
+  const [main] = await db.select<{ articles: number; groups: number }>(
+    `SELECT ${unstamped("stock_movements")} AS articles, ${unstamped("stock_movement_groups")} AS groups`,
+  );
+  const [other] = await cdb.select<{ consumables: number }>(`SELECT ${unstamped("consumable_stock_movements")} AS consumables`);
+  return {
+    filters,
+    consumableGroups,
+    lostGroups: JSON.stringify(lost.map((row) => row.id)),
+    unstamped: [Boolean(main?.articles), Boolean(other?.consumables), Boolean(main?.groups)],
+  };
 }
 
 interface Entry {
@@ -150,6 +166,7 @@ export async function readMovementHistoryPage(
     (after, limit) => listProductMovements(scope.filters, db, both(LOOSE_ARTICLES, after, limit)),
     "sm",
     ARTICLES,
+    scope,
     cursor,
     size,
   );
@@ -157,10 +174,11 @@ export async function readMovementHistoryPage(
     (after, limit) => listConsumableMovements(scope.filters, cdb, db, both(looseConsumables(scope), after, limit)),
     "sm",
     CONSUMABLES,
+    scope,
     cursor,
     size,
   );
-  const groups = await readAfter((after, limit) => readGroups(scope, after, limit, db), "g", GROUPS, cursor, size);
+  const groups = await readAfter((after, limit) => readGroups(scope, after, limit, db), "g", GROUPS, scope, cursor, size);
   const entries: Entry[] = [
     ...articles.map((row) => ({ key: sortKey(row.created_at), id: row.id, list: ARTICLES, row })),
     ...consumables.map((row) => ({ key: sortKey(row.created_at), id: row.id, list: CONSUMABLES, row })),
