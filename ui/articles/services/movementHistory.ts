@@ -6,7 +6,7 @@ import type { Executor } from "../../data/database";
 import { getConsumablesDatabase, getDatabase } from "../../data/handles";
 import { movementTimeSql } from "../../data/schema/stock";
 import { consumableMovementGroupIds, countConsumableMovements, listConsumableMovements } from "./consumableLedger";
-import { movementSliceSql } from "./movementRows";
+import { movementFilterSql, movementSliceSql } from "./movementRows";
 import { foldStockGroups, HISTORY_GROUP_SELECT, IN_KNOWN_GROUP, type HistoryGroupRow } from "./stockGroups";
 import { countProductMovements, listProductMovements } from "./stockLedger";
 import { isAdvancedStockMode } from "./stockMode";
@@ -73,14 +73,22 @@ const looseConsumables = (scope: MovementHistoryScope): MovementSlice => ({
   values: [scope.lostGroups],
 });
 
-// Groups with a line under the filters: an article line (checked through the group index) or one of
-// the consumable groups found before.
+// Groups with a line under the filters: an article line or one of the consumable groups found
+// before. Without filters the article lines are checked group by group through the group index, so
+// that a page stops at its last group; with filters the matching lines are read once through their
+// own index (time stamp, article) and the groups looked up by id.
 async function groupCondition(scope: MovementHistoryScope, db: Executor): Promise<{ where: string; values: unknown[] }> {
-  const lines = movementSliceSql(scope.filters, await isAdvancedStockMode(db), { where: "sm.group_id = g.id" });
+  const advanced = await isAdvancedStockMode(db);
+  const articleLines = "FROM stock_movements sm JOIN products p ON p.id = sm.product_id";
+  if (movementFilterSql(scope.filters, advanced).where === "") {
+    return {
+      where: `(EXISTS (SELECT 1 ${articleLines} WHERE sm.group_id = g.id) OR g.id IN (SELECT value FROM json_each(?)))`,
+      values: [scope.consumableGroups],
+    };
+  }
+  const lines = movementSliceSql(scope.filters, advanced, { where: "sm.group_id IS NOT NULL" });
   return {
-    where:
-      `(EXISTS (SELECT 1 FROM stock_movements sm JOIN products p ON p.id = sm.product_id${lines.where}) ` +
-      "OR g.id IN (SELECT value FROM json_each(?)))",
+    where: `g.id IN (SELECT sm.group_id ${articleLines}${lines.where} UNION ALL SELECT value FROM json_each(?))`,
     values: [...lines.values, scope.consumableGroups],
   };
 }
