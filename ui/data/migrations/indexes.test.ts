@@ -100,7 +100,7 @@ const historyPages = async () => {
 
 const CASES: [string, () => Promise<unknown>, string[], boolean][] = [
   ["the invoices list and its paid sums", () => listInvoices(), ["r"], true],
-  ["an invoice's lines and payments", () => loadInvoiceDetails(1), ["l", "r"], false],
+  ["an invoice's lines, payments and delivery notes", () => loadInvoiceDetails(1), ["l", "r", "dn", "dni"], false],
   ["a client's statement", () => loadClientStatement({ id: 1, societe: "Société A", nom: "" }), ["invoices", "r", "p"], false],
   ["the payments list", () => listReglements(), ["r"], true],
   ["one bank account's statement", () => buildBankStatement(1, "2024-01-01", "2024-12-31"), ["bank_account_movements"], true],
