@@ -95,3 +95,40 @@ it("keeps the catalogue and moves stock from the screens", async () => {
   expect(await pageChecks(page).stockViolations()).toEqual([]);
   expect(errors).toEqual([]);
 });
+
+it("reads a long history a page at a time as it is scrolled, and counts every movement", async () => {
+  const { page, errors } = await openJourneyPage(journey, "/__test/articles.html");
+  const checks = pageChecks(page);
+  // 450 entries of one article, an hour apart, the quantity telling each one's place (1 is the oldest).
+  await checks.execute(
+    "INSERT INTO products (id, barcode, name, category, buy_price, sell_price, stock) VALUES (500, 'A-0500', 'Vis longue', 'Quincaillerie', 1, 2, ?)",
+    [(450 * 451) / 2],
+  );
+  await checks.execute(
+    "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < 450) " +
+      "INSERT INTO stock_movements (product_id, type, quantity, source, created_at) " +
+      "SELECT 500, 'IN', n, 'manual', strftime('%Y-%m-%dT%H:%M:%S', '2020-01-01', '+' || n || ' hours') FROM seq",
+  );
+  await page.getByRole("button", { name: "Voir mouvements" }).click();
+  const history = page.getByRole("dialog");
+  await history.getByLabel("Article").fill("Vis longue");
+  await history.getByText("450 mouvement(s) trouvé(s)").waitFor();
+  const rows = history.getByTestId("movement-row");
+  const quantity = (locator: ReturnType<typeof rows.nth>) => locator.locator("td").nth(3).textContent();
+  expect(await quantity(rows.first())).toBe("450");
+  expect(await rows.count()).toBeLessThan(100);
+
+  // Scrolled to its end again and again, the table reads the next pages until the oldest entry shows.
+  await expect
+    .poll(
+      async () => {
+        await history.evaluate((dialog) => dialog.scrollTo(0, dialog.scrollHeight));
+        return quantity(rows.last());
+      },
+      { timeout: 30_000 },
+    )
+    .toBe("1");
+  expect(await rows.count()).toBeLessThan(100);
+  expect(await checks.stockViolations()).toEqual([]);
+  expect(errors).toEqual([]);
+});

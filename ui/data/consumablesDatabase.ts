@@ -11,9 +11,9 @@ import {
 } from "./handles";
 import { addColumns } from "./migrations/columns";
 import { setSequence } from "./migrations/sequence";
-import { indexStep, runStep } from "./migrations/step";
+import { indexSql, indexStep, runStep } from "./migrations/step";
 import { isSchemaCurrent, readSchemaStamp, stepsIdentity, writeSchemaStamp } from "./migrations/stamp";
-import { CONSUMABLES_TABLES, consumableArticles, consumableStockMovements } from "./schema";
+import { CONSUMABLES_TABLES, consumableArticles, consumableStockMovements, movementTimeSql } from "./schema";
 import { createTableSql } from "./schema/table";
 import type { products, stock_movements } from "./records";
 
@@ -30,10 +30,19 @@ const GROUP_INDEX = "CREATE INDEX IF NOT EXISTS idx_consumable_stock_movements_g
 
 const groupIndexStep = indexStep("consumable group index", "Index consumable_stock_movements(group_id) failed:", [GROUP_INDEX]);
 
-const CONSUMABLES_IDENTITY = stepsIdentity([
+// An article's stock is summed over its movements; the history reads them newest first.
+const MOVEMENT_INDEXES = [
+  indexSql(consumableStockMovements.name, "product_id"),
+  indexSql(consumableStockMovements.name, movementTimeSql()),
+];
+
+const movementIndexStep = indexStep("consumable movement indexes", "Consumable movement indexes failed:", MOVEMENT_INDEXES);
+
+export const CONSUMABLES_IDENTITY = stepsIdentity([
   ...CONSUMABLES_TABLES.map((table) => createTableSql(table, { withAdded: true })),
   ...ADDITIONS.map(([table, column]) => `${table.name}.${column}`),
   GROUP_INDEX,
+  ...MOVEMENT_INDEXES,
 ]);
 
 // `ready` is awaited before the first write into the file (the verdict on the files at start).
@@ -51,6 +60,7 @@ export async function openConsumablesDatabase(main: Executor, ready?: () => Prom
     // The additions come before the move, which writes unite and is_active of older files too.
     clean = (await addColumns(consumables, ADDITIONS)) === 0;
     clean = (await runStep(groupIndexStep, consumables)) && clean;
+    clean = (await runStep(movementIndexStep, consumables)) && clean;
   }
   await moveConsumablesOnce(main, consumables);
   await alignArticleSequences(main, consumables);

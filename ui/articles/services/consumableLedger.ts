@@ -4,9 +4,9 @@
 import type { Executor } from "../../data/database";
 import { getConsumablesDatabase, getDatabase } from "../../data/handles";
 import { movementInsert, removeMovement, setMovementQuantity } from "./ledgerPrimitives";
-import { idSlices, movementFilterSql, placeholders, signedQuantity, sortMovementRows } from "./movementRows";
+import { idSlices, movementOrderSql, movementSliceSql, placeholders, signedQuantity, sortMovementRows } from "./movementRows";
 import { isAdvancedStockMode, listWarehouses, warehouseNames } from "./stockMode";
-import type { StockMovementFilters, StockMovementInput, StockMovementRow, WarehouseStockRow } from "./types";
+import type { MovementSlice, StockMovementFilters, StockMovementInput, StockMovementRow, WarehouseStockRow } from "./types";
 
 /** One movement and its signed change of the cached stock, through `tx` (a consumables transaction). */
 async function writeConsumableMovement(
@@ -119,18 +119,23 @@ export async function correctConsumableStock(
   });
 }
 
+const CONSUMABLE_MOVEMENTS_FROM = "FROM consumable_stock_movements sm JOIN consumable_articles p ON p.id = sm.product_id";
+
+// The consumable movements under the filters, latest first; the slice narrows them further and may
+// cap their number.
 export async function listConsumableMovements(
   filters?: StockMovementFilters,
   db: Executor = getConsumablesDatabase(),
   main: Executor = getDatabase(),
+  slice: MovementSlice = {},
 ): Promise<StockMovementRow[]> {
-  const { where, values } = movementFilterSql(filters, await isAdvancedStockMode(main));
+  const { where, values } = movementSliceSql(filters, await isAdvancedStockMode(main), slice);
   const rows = await db.select<StockMovementRow>(
     "SELECT sm.id, sm.product_id, p.name AS product_name, p.category AS product_category, sm.type, sm.quantity, " +
       "sm.warehouse_id, sm.source, sm.reference_id, sm.created_at, sm.notes, sm.group_id " +
-      "FROM consumable_stock_movements sm JOIN consumable_articles p ON p.id = sm.product_id" +
+      CONSUMABLE_MOVEMENTS_FROM +
       where +
-      " ORDER BY REPLACE(sm.created_at, 'T', ' ') DESC, sm.id DESC",
+      movementOrderSql(slice, values),
     values,
   );
   if (rows.length === 0) return rows;
@@ -161,6 +166,30 @@ export async function listConsumableMovements(
       is_consumable: true,
     })),
   );
+}
+
+// How many consumable movements the filters and the slice's condition keep.
+export async function countConsumableMovements(
+  filters: StockMovementFilters | undefined,
+  slice: MovementSlice,
+  db: Executor = getConsumablesDatabase(),
+  main: Executor = getDatabase(),
+): Promise<number> {
+  const { where, values } = movementSliceSql(filters, await isAdvancedStockMode(main), slice);
+  const [row] = await db.select<{ count: number }>(`SELECT COUNT(*) AS count ${CONSUMABLE_MOVEMENTS_FROM}${where}`, values);
+  return Number(row?.count ?? 0);
+}
+
+// The distinct group ids of the consumable movements under the filters that the slice narrows.
+export async function consumableMovementGroupIds(
+  filters: StockMovementFilters | undefined,
+  slice: MovementSlice,
+  db: Executor = getConsumablesDatabase(),
+  main: Executor = getDatabase(),
+): Promise<number[]> {
+  const { where, values } = movementSliceSql(filters, await isAdvancedStockMode(main), slice);
+  const rows = await db.select<{ group_id: number }>(`SELECT DISTINCT sm.group_id ${CONSUMABLE_MOVEMENTS_FROM}${where}`, values);
+  return rows.map((row) => row.group_id);
 }
 
 export async function updateConsumableMovementQuantity(

@@ -1,6 +1,7 @@
 // Pieces shared by the two movement lists (articles and consumables): filters and ordering.
 import { likePattern, likePatternSql } from "../../data/likePattern";
-import type { StockMovementFilters, StockMovementRow, StockMovementType } from "./types";
+import { movementTimeSql } from "../../data/schema/stock";
+import type { MovementSlice, StockMovementFilters, StockMovementRow, StockMovementType } from "./types";
 
 export function signedQuantity(type: StockMovementType | string, quantity: number): number {
   return type === "IN" ? Number(quantity) : -Number(quantity);
@@ -14,13 +15,15 @@ export function movementFilterSql(
   const conditions: string[] = [];
   const values: unknown[] = [];
   const f = filters ?? {};
+  // The stamps are UTC and the days local: a range on the indexed stamp, two days wider than the
+  // local day, finds the candidates and the exact local-day condition decides.
   if (f.dateFrom) {
-    conditions.push("DATE(sm.created_at, 'localtime') >= ?");
-    values.push(f.dateFrom);
+    conditions.push(`${movementTimeSql("sm")} >= DATE(?, '-2 days')`, "DATE(sm.created_at, 'localtime') >= ?");
+    values.push(f.dateFrom, f.dateFrom);
   }
   if (f.dateTo) {
-    conditions.push("DATE(sm.created_at, 'localtime') <= ?");
-    values.push(f.dateTo);
+    conditions.push(`${movementTimeSql("sm")} < DATE(?, '+3 days')`, "DATE(sm.created_at, 'localtime') <= ?");
+    values.push(f.dateTo, f.dateTo);
   }
   if (f.productName) {
     conditions.push(`p.name ${likePatternSql}`);
@@ -43,6 +46,28 @@ export function movementFilterSql(
     values.push(f.source);
   }
   return { where: conditions.length ? ` WHERE ${conditions.join(" AND ")}` : "", values };
+}
+
+/** The filters' conditions, then the slice's own condition, with their values in that order. */
+export function movementSliceSql(
+  filters: StockMovementFilters | undefined,
+  advanced: boolean,
+  slice: MovementSlice = {},
+): { where: string; values: unknown[] } {
+  const { where, values } = movementFilterSql(filters, advanced);
+  if (!slice.where) return { where, values };
+  return {
+    where: where ? `${where} AND ${slice.where}` : ` WHERE ${slice.where}`,
+    values: [...values, ...(slice.values ?? [])],
+  };
+}
+
+/** The history's order, latest first, and the slice's cap; `values` gets the cap's value. */
+export function movementOrderSql(slice: MovementSlice, values: unknown[]): string {
+  const order = ` ORDER BY ${movementTimeSql("sm")} DESC, sm.id DESC`;
+  if (slice.limit === undefined) return order;
+  values.push(slice.limit);
+  return `${order} LIMIT ?`;
 }
 
 const sortKey = (stamp: string | null) => (stamp ?? "").replace("T", " ");

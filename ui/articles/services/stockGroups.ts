@@ -480,41 +480,32 @@ async function readGroupTotals(db: Executor, movements: string, articles: string
 }
 
 // The movements of a group that exists are folded into its row; the others are listed one by one.
-const IN_KNOWN_GROUP = "sm.group_id IN (SELECT id FROM stock_movement_groups)";
+export const IN_KNOWN_GROUP = "sm.group_id IN (SELECT id FROM stock_movement_groups)";
+
+/** A group row as the grouped history reads it, with its supplier invoice's number. */
+export type HistoryGroupRow = GroupRow & { supplier_invoice_number: string | null };
+
+/** The group columns of the history, on groups aliased g. */
+export const HISTORY_GROUP_SELECT =
+  "SELECT g.id, g.type, g.doc_number, g.source, g.notes, g.created_at, si.document_number AS supplier_invoice_number " +
+  "FROM stock_movement_groups g LEFT JOIN supplier_invoices si ON si.id = g.supplier_invoice_id";
 
 /**
- * Both ledgers' movements under the filters, each group that one of them belongs to folded into
- * one row that sums all of the group's lines. Folded article movements are not read one by one:
- * their group ids, the groups and the per-group totals come in a fixed number of queries,
- * whatever the number of groups.
+ * Each group folded into one row that sums all of its lines (of both files), in the order given;
+ * a group without any line is left out. The totals come in two set queries, whatever the number
+ * of groups.
  */
-export async function listStockMovementsGrouped(
-  filters?: StockMovementFilters,
+export async function foldStockGroups(
+  found: HistoryGroupRow[],
   db: Executor = getDatabase(),
   cdb: Executor = getConsumablesDatabase(),
 ): Promise<StockMovementRow[]> {
-  const loose = await listProductMovements(filters, db, `(sm.group_id IS NULL OR NOT ${IN_KNOWN_GROUP})`);
-  const consumables = await listConsumableMovements(filters, cdb, db);
-  const groupIds = new Set(await productMovementGroupIds(filters, IN_KNOWN_GROUP, db));
-  for (const row of consumables) if (row.group_id !== null && row.group_id !== undefined) groupIds.add(row.group_id);
-  if (groupIds.size === 0) return sortMovementRows([...loose, ...consumables]);
-
-  const ids = JSON.stringify([...groupIds]);
-  const found = await db.select<GroupRow & { supplier_invoice_number: string | null }>(
-    "SELECT g.id, g.type, g.doc_number, g.source, g.notes, g.created_at, si.document_number AS supplier_invoice_number " +
-      "FROM stock_movement_groups g LEFT JOIN supplier_invoices si ON si.id = g.supplier_invoice_id " +
-      "WHERE g.id IN (SELECT value FROM json_each(?))",
-    [ids],
-  );
-  const groups = new Map(found.map((group) => [group.id, group]));
+  if (found.length === 0) return [];
+  const ids = JSON.stringify(found.map((group) => group.id));
   const mainTotals = await readGroupTotals(db, "stock_movements", "products", ids);
   const consumableTotals = await readGroupTotals(cdb, "consumable_stock_movements", "consumable_articles", ids);
   const names = await warehouseNames(db);
-
-  const result: StockMovementRow[] = [
-    ...loose,
-    ...consumables.filter((row) => row.group_id === null || row.group_id === undefined || !groups.has(row.group_id)),
-  ];
+  const result: StockMovementRow[] = [];
   for (const group of found) {
     const main = mainTotals.get(group.id);
     const consumable = consumableTotals.get(group.id);
@@ -543,7 +534,35 @@ export async function listStockMovementsGrouped(
       line_count: lineCount,
     });
   }
-  return sortMovementRows(result);
+  return result;
+}
+
+/**
+ * Both ledgers' movements under the filters, each group that one of them belongs to folded into
+ * one row that sums all of the group's lines. Folded article movements are not read one by one:
+ * their group ids, the groups and the per-group totals come in a fixed number of queries,
+ * whatever the number of groups.
+ */
+export async function listStockMovementsGrouped(
+  filters?: StockMovementFilters,
+  db: Executor = getDatabase(),
+  cdb: Executor = getConsumablesDatabase(),
+): Promise<StockMovementRow[]> {
+  const loose = await listProductMovements(filters, db, { where: `(sm.group_id IS NULL OR NOT ${IN_KNOWN_GROUP})` });
+  const consumables = await listConsumableMovements(filters, cdb, db);
+  const groupIds = new Set(await productMovementGroupIds(filters, { where: IN_KNOWN_GROUP }, db));
+  for (const row of consumables) if (row.group_id !== null && row.group_id !== undefined) groupIds.add(row.group_id);
+  if (groupIds.size === 0) return sortMovementRows([...loose, ...consumables]);
+
+  const found = await db.select<HistoryGroupRow>(`${HISTORY_GROUP_SELECT} WHERE g.id IN (SELECT value FROM json_each(?))`, [
+    JSON.stringify([...groupIds]),
+  ]);
+  const groups = new Set(found.map((group) => group.id));
+  return sortMovementRows([
+    ...loose,
+    ...consumables.filter((row) => row.group_id === null || row.group_id === undefined || !groups.has(row.group_id)),
+    ...(await foldStockGroups(found, db, cdb)),
+  ]);
 }
 
 export async function updateStockMovementGroup(

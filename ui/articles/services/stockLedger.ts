@@ -4,9 +4,9 @@ import type { Executor } from "../../data/database";
 import { getConsumablesDatabase, getDatabase } from "../../data/handles";
 import { listConsumableMovements } from "./consumableLedger";
 import { movementInsert, removeMovement, setMovementQuantity } from "./ledgerPrimitives";
-import { movementFilterSql, signedQuantity, sortMovementRows } from "./movementRows";
+import { movementOrderSql, movementSliceSql, signedQuantity, sortMovementRows } from "./movementRows";
 import { isAdvancedStockMode } from "./stockMode";
-import type { StockMovementFilters, StockMovementInput, StockMovementRow, WarehouseStockRow } from "./types";
+import type { MovementSlice, StockMovementFilters, StockMovementInput, StockMovementRow, WarehouseStockRow } from "./types";
 
 export async function addStockMovement(input: StockMovementInput, db: Executor = getDatabase()): Promise<number> {
   return db.transaction(async (tx) => {
@@ -92,21 +92,14 @@ const PRODUCT_MOVEMENTS_FROM =
   "LEFT JOIN delivery_notes dn ON sm.source = 'bl' AND dn.id = sm.reference_id " +
   "LEFT JOIN supplier_invoices si ON sm.source = 'facture_fournisseur' AND si.id = sm.reference_id";
 
-// The filters' conditions, and `extra` after them when given.
-function productMovementsWhere(filters: StockMovementFilters | undefined, advanced: boolean, extra?: string) {
-  const { where, values } = movementFilterSql(filters, advanced);
-  if (!extra) return { where, values };
-  return { where: where ? `${where} AND ${extra}` : ` WHERE ${extra}`, values };
-}
-
-// The article movements under the filters, latest first; `extra` narrows them further (an SQL
-// condition on sm, without values).
+// The article movements under the filters, latest first; the slice narrows them further (an SQL
+// condition on sm with its values) and may cap their number.
 export async function listProductMovements(
   filters?: StockMovementFilters,
   db: Executor = getDatabase(),
-  extra?: string,
+  slice: MovementSlice = {},
 ): Promise<StockMovementRow[]> {
-  const { where, values } = productMovementsWhere(filters, await isAdvancedStockMode(db), extra);
+  const { where, values } = movementSliceSql(filters, await isAdvancedStockMode(db), slice);
   return db.select<StockMovementRow>(
     "SELECT sm.id, sm.product_id, p.name AS product_name, p.category AS product_category, sm.type, sm.quantity, " +
       "sm.warehouse_id, w.name AS warehouse_name, sm.source, sm.reference_id, " +
@@ -115,18 +108,32 @@ export async function listProductMovements(
       "sm.created_at, sm.notes, sm.group_id " +
       PRODUCT_MOVEMENTS_FROM +
       where +
-      " ORDER BY REPLACE(sm.created_at, 'T', ' ') DESC, sm.id DESC",
+      movementOrderSql(slice, values),
     values,
   );
 }
 
-// The distinct group ids of the article movements under the filters that `extra` narrows.
+// How many article movements the filters and the slice's condition keep.
+export async function countProductMovements(
+  filters: StockMovementFilters | undefined,
+  slice: MovementSlice,
+  db: Executor = getDatabase(),
+): Promise<number> {
+  const { where, values } = movementSliceSql(filters, await isAdvancedStockMode(db), slice);
+  const [row] = await db.select<{ count: number }>(
+    `SELECT COUNT(*) AS count FROM stock_movements sm JOIN products p ON p.id = sm.product_id${where}`,
+    values,
+  );
+  return Number(row?.count ?? 0);
+}
+
+// The distinct group ids of the article movements under the filters that the slice narrows.
 export async function productMovementGroupIds(
   filters: StockMovementFilters | undefined,
-  extra: string,
+  slice: MovementSlice,
   db: Executor = getDatabase(),
 ): Promise<number[]> {
-  const { where, values } = productMovementsWhere(filters, await isAdvancedStockMode(db), extra);
+  const { where, values } = movementSliceSql(filters, await isAdvancedStockMode(db), slice);
   const rows = await db.select<{ group_id: number }>(`SELECT DISTINCT sm.group_id ${PRODUCT_MOVEMENTS_FROM}${where}`, values);
   return rows.map((row) => row.group_id);
 }

@@ -54,6 +54,13 @@ export interface StockMovementFilters {
   source?: StockMovementSource | string;
 }
 
+/** A part of a movement list: an SQL condition on the movements (aliased sm) with its values, and a cap. */
+export interface MovementSlice {
+  where?: string;
+  values?: readonly unknown[];
+  limit?: number;
+}
+
 export interface StockMovementRow {
   id: number;
   product_id: number;

@@ -4,6 +4,7 @@ import { cpSync } from "node:fs";
 import { afterAll, afterEach, describe, expect, it } from "vitest";
 import type { TestHost } from "../../../tests/support/host";
 import type { Executor } from "../database";
+import { CONSUMABLES_IDENTITY } from "../consumablesDatabase";
 import { MAIN_IDENTITY } from "../init";
 import { freshStart, newHome, removeHome } from "../testing/dataLayer";
 import { dumpDatabase } from "../testing/snapshot";
@@ -109,20 +110,51 @@ describe("schema stamp", () => {
     expect(again.dumps).toEqual(full.dumps);
   }, 120_000);
 
-  it("gives a file stamped by the version before the receipts' date index that index", async () => {
+  // What the version without a step left: not its indexes, and its own stamp.
+  it.each<[string, "main" | "consumables", string, string[]]>([
+    ["the receipts' date index", "main", "30 receipt date index", ["idx_recettes_date"]],
+    [
+      "the lookup and list order indexes",
+      "main",
+      "33 lookup and list order indexes",
+      [
+        "idx_invoice_items_invoice_id",
+        "idx_delivery_note_items_delivery_note_id",
+        "idx_reglements_invoice_id",
+        "idx_reglements_client_id",
+        "idx_portefeuille_items_reglement_id",
+        "idx_invoices_client_id",
+        "idx_stock_movements_product_id",
+        "idx_stock_movements_created_at",
+        "idx_stock_movement_groups_created_at",
+        "idx_invoices_created_at",
+        "idx_bank_account_movements_bank_account_id_date",
+      ],
+    ],
+    [
+      "the consumable movement indexes",
+      "consumables",
+      "CREATE INDEX IF NOT EXISTS idx_consumable_stock_movements_product_id ON consumable_stock_movements (product_id)\n" +
+        "CREATE INDEX IF NOT EXISTS idx_consumable_stock_movements_created_at ON consumable_stock_movements (REPLACE(created_at, 'T', ' '))",
+      ["idx_consumable_stock_movements_product_id", "idx_consumable_stock_movements_created_at"],
+    ],
+  ])("gives a file stamped by the version before %s those indexes", async (_what, file, step, indexes) => {
     const home = folder();
     await startOn(home);
-    // What the version without the index's step left: no index, and its own stamp.
-    const previous = MAIN_IDENTITY.replace("\n30 receipt date index", "");
-    expect(previous).not.toBe(MAIN_IDENTITY);
-    const started = await startOn(home, async (main) => {
-      await main.execute("DROP INDEX idx_recettes_date");
-      await writeSchemaStamp(main, previous);
+    const identity = file === "main" ? MAIN_IDENTITY : CONSUMABLES_IDENTITY;
+    const previous = identity.replace(`\n${step}`, "");
+    expect(previous).not.toBe(identity);
+    const names = JSON.stringify(indexes);
+    const present = "SELECT name FROM sqlite_master WHERE type = 'index' AND name IN (SELECT value FROM json_each(?)) ORDER BY name";
+    const started = await startOn(home, async (main, consumables) => {
+      const db = file === "main" ? main : consumables;
+      for (const index of indexes) await db.execute(`DROP INDEX ${index}`);
+      await writeSchemaStamp(db, previous);
+      expect(await db.select(present, [names])).toEqual([]);
     });
     expect(started.statements.some((sql) => SCHEMA_WORK.test(sql))).toBe(true);
-    expect(await started.main.select("SELECT name FROM sqlite_master WHERE type = 'index' AND name = 'idx_recettes_date'")).toEqual([
-      { name: "idx_recettes_date" },
-    ]);
+    const db = file === "main" ? started.main : started.consumables;
+    expect(await db.select(present, [names])).toEqual([...indexes].sort().map((name) => ({ name })));
   }, 60_000);
 
   it.each<[string, "main" | "consumables", string, string]>([

@@ -30,6 +30,12 @@ export const indexStep = (name: string, failure: string, statements: readonly st
   },
 });
 
+// An index named after its table and columns; an expression is named by the columns it reads.
+export function indexSql(table: string, columns: string): string {
+  const words = columns.match(/\b[a-z_]+\b/g) ?? [];
+  return `CREATE INDEX IF NOT EXISTS idx_${table}_${words.join("_")} ON ${table} (${columns})`;
+}
+
 // Answers false when the step failed and its policy let the start go on.
 export async function runStep(step: Step, db: Executor): Promise<boolean> {
   try {

@@ -18,7 +18,7 @@ import {
   salesOrderItems,
   salesOrders,
 } from "../schema/sales";
-import { stockMovementGroups, stockMovements } from "../schema/stock";
+import { movementTimeSql, stockMovementGroups, stockMovements } from "../schema/stock";
 import { createTableSql } from "../schema/table";
 import {
   bankAccountMovements,
@@ -35,7 +35,7 @@ import type { Executor } from "../database";
 import { addColumnsStep, additionSql } from "./columns";
 import { ADVANCES_TO_REFRESH, ensureAvanceAllocationsTable, refreshAdvanceApplications } from "./advances";
 import { copyWhenPresent, rebuildTable } from "./rebuild";
-import { columnNames, indexStep, type Step } from "./step";
+import { columnNames, indexSql, indexStep, type Step } from "./step";
 
 const createStep = (name: string, sql: string): Step => ({ name, policy: "stop", run: (db) => db.execute(sql).then(() => undefined) });
 
@@ -202,6 +202,45 @@ const OLD_INSTRUMENT_STATUSES: ReadonlyArray<[string, readonly string[]]> = [
 // older version without the copy aside, then deactivated articles not yet suffixed.
 const SUFFIXED_WITHOUT_ORIGINAL = "barcode_original IS NULL AND instr(barcode, '#SUPPR-') > 0";
 const INACTIVE_NOT_SUFFIXED = "is_active = 0 AND barcode IS NOT NULL AND instr(barcode, '#SUPPR-') = 0";
+
+// The lines, payments, instruments and movements of one document, client or article, read by
+// their owner's id wherever one of them is opened, summed or listed.
+const LOOKUP_INDEXES: ReadonlyArray<readonly [string, string]> = [
+  ["invoice_items", "invoice_id"],
+  ["delivery_note_items", "delivery_note_id"],
+  ["reglements", "invoice_id"],
+  ["reglements", "client_id"],
+  ["reglements", "sales_order_id"],
+  ["invoices", "client_id"],
+  ["invoices", "sales_order_id"],
+  ["invoices", "delivery_note_id"],
+  ["delivery_notes", "sales_order_id"],
+  ["delivery_notes", "invoice_id"],
+  ["sales_orders", "quotation_id"],
+  ["portefeuille_items", "reglement_id"],
+  ["stock_movements", "product_id"],
+  ["bank_account_movements", "bank_account_id, date"],
+];
+
+// The lists read newest first: walked backwards, each index (its entries end with the id) gives
+// the rows in the list's order without a sort of the whole table. The movement history orders by
+// the time stamp with its T read as a space, so its index is on that expression.
+const LIST_ORDER_INDEXES: ReadonlyArray<readonly [string, string]> = [
+  ["invoices", "created_at"],
+  ["quotations", "created_at"],
+  ["sales_orders", "created_at"],
+  ["delivery_notes", "created_at"],
+  ["credit_notes", "created_at"],
+  ["supplier_invoices", "created_at"],
+  ["supplier_purchase_orders", "created_at"],
+  ["goods_receipts", "created_at"],
+  ["reglements", "date"],
+  ["depenses", "date"],
+  ["caisse_movements", "date"],
+  ["bank_account_movements", "date, bank_account_id"],
+  ["stock_movements", movementTimeSql()],
+  ["stock_movement_groups", movementTimeSql()],
+];
 
 // Steps 3 to 32, in order.
 export const MIGRATION_STEPS: readonly Step[] = [
@@ -402,5 +441,9 @@ export const MIGRATION_STEPS: readonly Step[] = [
   // The start-up counter resync reads each kind's largest number from these, not from every number.
   indexStep("31 document number indexes", "Document number indexes failed:", salesNumberIndexesSql()),
   addColumnsStep("32 invoices made from delivery notes", [[invoices, "from_delivery_notes"]]),
+  indexStep("33 lookup and list order indexes", "Lookup and list order indexes failed:", [
+    ...LOOKUP_INDEXES,
+    ...LIST_ORDER_INDEXES,
+  ].map(([table, columns]) => indexSql(table, columns))),
 ];
 

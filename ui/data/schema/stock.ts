@@ -39,3 +39,7 @@ export const stockMovementGroups: TableDef = {
     added("supplier_invoice_id", "INTEGER"),
   ],
 };
+
+// A movement's time stamp as the history orders it: both stored forms ("T" or a space between the
+// date and the time) compared as one text. Indexed in this form, so queries must write it alike.
+export const movementTimeSql = (alias = ""): string => `REPLACE(${alias ? `${alias}.` : ""}created_at, 'T', ' ')`;

@@ -1,6 +1,7 @@
 // Every stock movement of both files, a group folded into one row, with filters; movements and
-// groups typed by hand can be edited and deleted while modifications are granted.
-import { useCallback, useState } from "react";
+// groups typed by hand can be edited and deleted while modifications are granted. The rows come a
+// page at a time, latest first: the next page is read as the last rows read come into view.
+import { memo, useCallback, useEffect, useMemo, useState } from "react";
 import { ArrowDown, ArrowUp, Eye, Pencil, Trash2 } from "lucide-react";
 import { formatDateTime } from "../../../data/dates";
 import { useAccess } from "../../../access";
@@ -18,16 +19,14 @@ import {
   Table,
   TableActionsCell,
   TableActionsHead,
-  TableBody,
   TableCell,
   TableHead,
   TableHeader,
   TableRow,
 } from "../../../kit";
-import { ListTableRows } from "../../../kit/readFailure";
+import { LongTableBody, type LongTableRowProps } from "../../../kit/longTable";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import type { StockDocumentKind } from "../../../printing/printDocument";
-import { listStockMovementsGrouped } from "../../services/stockGroups";
 import { isAdvancedStockMode, listWarehouses } from "../../services/stockMode";
 import type { StockMovementFilters, StockMovementRow, StockMovementType, Warehouse } from "../../services/types";
 import { DeleteMovementDialog } from "./DeleteMovementDialog";
@@ -36,7 +35,8 @@ import { EditStockGroupDialog, openGroupEdit, type GroupEditState } from "./Edit
 import { FiltersBox, IconAction } from "./fields";
 import { isEditableMovement, movementReferenceText, stockMovementSourceOptions } from "./movementDisplay";
 import { useDebouncedLoad } from "./useDebouncedLoad";
-import { failureText, READ_FAILED } from "../../../host/failureText";
+import { useMovementHistory } from "./useMovementHistory";
+import { failureText } from "../../../host/failureText";
 
 export interface StockMovementHistoryDialogProps {
   open: boolean;
@@ -78,32 +78,91 @@ function toServiceFilters(filters: HistoryFilters): StockMovementFilters {
 
 const rowKey = (row: StockMovementRow) => `${row.is_group ? "g" : row.is_consumable ? "c" : "r"}-${row.id}`;
 
+// Rows from the end of those read at which the next page is asked for.
+const READ_AHEAD = 40;
+const ESTIMATED_ROW_HEIGHT = 53;
+
+interface RowActions {
+  preview: (row: StockMovementRow) => void;
+  edit: (row: StockMovementRow) => void;
+  remove: (row: StockMovementRow) => void;
+  readMore: () => void;
+}
+
+interface MovementRowProps extends LongTableRowProps {
+  row: StockMovementRow;
+  advanced: boolean;
+  granted: boolean;
+  nearEnd: boolean;
+  actions: RowActions;
+}
+
+const MovementRow = memo(function MovementRow({ row, advanced, granted, nearEnd, actions, ...rowProps }: MovementRowProps) {
+  useEffect(() => {
+    if (nearEnd) actions.readMore();
+  }, [nearEnd, actions]);
+  const manyLines = row.is_group && (row.line_count ?? 0) > 1;
+  const editable = granted && isEditableMovement(row);
+  return (
+    <TableRow {...rowProps} data-testid="movement-row">
+      <TableCell className="whitespace-nowrap">{row.created_at ? formatDateTime(row.created_at) : "—"}</TableCell>
+      <TableCell>{row.product_name}</TableCell>
+      <TableCell>
+        {row.type === "IN" ? (
+          <Badge className="gap-1 border-transparent bg-green-100 text-green-800">
+            <ArrowDown className="h-3 w-3" />
+            Entrée
+          </Badge>
+        ) : (
+          <Badge className="gap-1 border-transparent bg-red-100 text-red-800">
+            <ArrowUp className="h-3 w-3" />
+            Sortie
+          </Badge>
+        )}
+      </TableCell>
+      <TableCell title={manyLines ? `${row.line_count} articles` : undefined}>{row.quantity}</TableCell>
+      {advanced ? <TableCell>{row.warehouse_name || "—"}</TableCell> : null}
+      <TableCell>{movementReferenceText(row)}</TableCell>
+      <TableCell className="max-w-[12rem] truncate" title={row.notes ?? undefined}>
+        {row.notes || "—"}
+      </TableCell>
+      <TableActionsCell>
+        {editable || row.is_group ? (
+          <>
+            {row.is_group ? (
+              <IconAction title="Voir / imprimer / télécharger" onClick={() => actions.preview(row)}>
+                <Eye />
+              </IconAction>
+            ) : null}
+            {editable ? (
+              <>
+                <IconAction title="Modifier" onClick={() => actions.edit(row)}>
+                  <Pencil />
+                </IconAction>
+                <IconAction title="Supprimer" onClick={() => actions.remove(row)}>
+                  <Trash2 />
+                </IconAction>
+              </>
+            ) : null}
+          </>
+        ) : (
+          "—"
+        )}
+      </TableActionsCell>
+    </TableRow>
+  );
+});
+
 export function StockMovementHistoryDialog({ open, onOpenChange, onMovementChanged }: StockMovementHistoryDialogProps) {
   const { isAccessGranted } = useAccess();
   const [filters, setFilters] = useState<HistoryFilters>(NO_FILTERS);
-  const [rows, setRows] = useState<StockMovementRow[]>([]);
-  const [loading, setLoading] = useState(false);
-  // Why the rows could not be read, shown in their place.
-  const [failure, setFailure] = useState<string | null>(null);
+  const { rows, total, loading, failure, load: loadRows, loadMore } = useMovementHistory();
   const [advanced, setAdvanced] = useState(false);
   const [warehouses, setWarehouses] = useState<Warehouse[]>([]);
   const [editing, setEditing] = useState<StockMovementRow | null>(null);
   const [deleting, setDeleting] = useState<StockMovementRow | null>(null);
   const [groupEdit, setGroupEdit] = useState<GroupEditState | null>(null);
   const [previewed, setPreviewed] = useState<{ kind: StockDocumentKind; id: number } | null>(null);
-
-  const loadRows = useCallback(async (current: HistoryFilters) => {
-    setLoading(true);
-    try {
-      setRows(await listStockMovementsGrouped(toServiceFilters(current)));
-      setFailure(null);
-    } catch (error) {
-      console.error("Failed to load stock movements:", error);
-      setFailure(failureText(error, READ_FAILED));
-    } finally {
-      setLoading(false);
-    }
-  }, []);
 
   const loadAll = useCallback(async () => {
     try {
@@ -113,14 +172,14 @@ export function StockMovementHistoryDialog({ open, onOpenChange, onMovementChang
     } catch (error) {
       console.error("Failed to load stock movements:", error);
     }
-    await loadRows(filters);
+    await loadRows(toServiceFilters(filters));
   }, [filters, loadRows]);
 
   const justOpenedLoad = useCallback(() => void loadAll(), [loadAll]);
   useDebouncedLoad(open, JSON.stringify(filters), justOpenedLoad);
 
   const changed = () => {
-    void loadRows(filters);
+    void loadRows(toServiceFilters(filters));
     onMovementChanged?.();
   };
 
@@ -132,7 +191,7 @@ export function StockMovementHistoryDialog({ open, onOpenChange, onMovementChang
       const state = await openGroupEdit(row.id);
       if (!state) {
         await showMessage("Mouvement introuvable.");
-        void loadRows(filters);
+        void loadRows(toServiceFilters(filters));
         return;
       }
       setGroupEdit(state);
@@ -143,6 +202,17 @@ export function StockMovementHistoryDialog({ open, onOpenChange, onMovementChang
   };
 
   const columnCount = advanced ? 8 : 7;
+
+  const actions = useMemo<RowActions>(
+    () => ({
+      preview: (row) => setPreviewed({ kind: row.type === "IN" ? "entree-stock" : "sortie-stock", id: row.id }),
+      edit: (row) => (row.is_group ? void startGroupEdit(row) : setEditing(row)),
+      remove: setDeleting,
+      readMore: loadMore,
+    }),
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- startGroupEdit reads the filters only to reload after a missing group
+    [loadMore, filters],
+  );
 
   return (
     <>
@@ -232,79 +302,31 @@ export function StockMovementHistoryDialog({ open, onOpenChange, onMovementChang
                 <TableActionsHead />
               </TableRow>
             </TableHeader>
-            <TableBody>
-              <ListTableRows
-                colSpan={columnCount}
-                failure={failure}
-                onRetry={() => loadRows(filters)}
-                loading={loading}
-                loadingText="Chargement…"
-                emptyText="Aucun mouvement trouvé"
-              >
-                {rows.map((row) => {
-                  const manyLines = row.is_group && (row.line_count ?? 0) > 1;
-                  const editable = isAccessGranted && isEditableMovement(row);
-                  return (
-                    <TableRow key={rowKey(row)} data-testid="movement-row">
-                      <TableCell className="whitespace-nowrap">{row.created_at ? formatDateTime(row.created_at) : "—"}</TableCell>
-                      <TableCell>{row.product_name}</TableCell>
-                      <TableCell>
-                        {row.type === "IN" ? (
-                          <Badge className="gap-1 border-transparent bg-green-100 text-green-800">
-                            <ArrowDown className="h-3 w-3" />
-                            Entrée
-                          </Badge>
-                        ) : (
-                          <Badge className="gap-1 border-transparent bg-red-100 text-red-800">
-                            <ArrowUp className="h-3 w-3" />
-                            Sortie
-                          </Badge>
-                        )}
-                      </TableCell>
-                      <TableCell title={manyLines ? `${row.line_count} articles` : undefined}>{row.quantity}</TableCell>
-                      {advanced ? <TableCell>{row.warehouse_name || "—"}</TableCell> : null}
-                      <TableCell>{movementReferenceText(row)}</TableCell>
-                      <TableCell className="max-w-[12rem] truncate" title={row.notes ?? undefined}>
-                        {row.notes || "—"}
-                      </TableCell>
-                      <TableActionsCell>
-                        {editable || row.is_group ? (
-                          <>
-                            {row.is_group ? (
-                              <IconAction
-                                title="Voir / imprimer / télécharger"
-                                onClick={() =>
-                                  setPreviewed({ kind: row.type === "IN" ? "entree-stock" : "sortie-stock", id: row.id })
-                                }
-                              >
-                                <Eye />
-                              </IconAction>
-                            ) : null}
-                            {editable ? (
-                              <>
-                            <IconAction
-                              title="Modifier"
-                              onClick={() => (row.is_group ? void startGroupEdit(row) : setEditing(row))}
-                            >
-                              <Pencil />
-                            </IconAction>
-                            <IconAction title="Supprimer" onClick={() => setDeleting(row)}>
-                              <Trash2 />
-                            </IconAction>
-                              </>
-                            ) : null}
-                          </>
-                        ) : (
-                          "—"
-                        )}
-                      </TableActionsCell>
-                    </TableRow>
-                  );
-                })}
-              </ListTableRows>
-            </TableBody>
+            <LongTableBody
+              rows={rows}
+              rowKey={rowKey}
+              renderRow={(row, index, rowProps) => (
+                <MovementRow
+                  row={row}
+                  advanced={advanced}
+                  granted={isAccessGranted}
+                  nearEnd={index >= rows.length - READ_AHEAD}
+                  actions={actions}
+                  {...rowProps}
+                />
+              )}
+              colSpan={columnCount}
+              failure={failure}
+              onRetry={() => loadRows(toServiceFilters(filters))}
+              loading={loading}
+              loadingText="Chargement…"
+              emptyText="Aucun mouvement trouvé"
+              estimatedRowHeight={ESTIMATED_ROW_HEIGHT}
+            />
           </Table>
-          {failure === null && <p className="text-sm text-muted-foreground">{`${rows.length} mouvement(s) trouvé(s)`}</p>}
+          {failure === null && total !== null && (
+            <p className="text-sm text-muted-foreground">{`${total} mouvement(s) trouvé(s)`}</p>
+          )}
         </DialogContent>
       </Dialog>
       <DocumentPreviewDialog

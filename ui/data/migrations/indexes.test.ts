@@ -1,0 +1,127 @@
+// The reads that grow with the books go through an index: the plan SQLite makes for every statement
+// a list, a statement or a lookup sends scans no growing table without one and sorts none of them
+// in a temporary tree. And a file stamped by the version before these indexes gets them at its next
+// start.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { TestHost } from "../../../tests/support/host";
+import { startHost } from "../../../tests/support/host";
+import { getConsumableStock } from "../../articles/services/consumableLedger";
+import { openMovementHistory, readMovementHistoryPage } from "../../articles/services/movementHistory";
+import { getProductStock } from "../../articles/services/stockLedger";
+import { setTransport } from "../../host/invoke";
+import { listGoodsReceipts } from "../../purchasing/services/goodsReceipts";
+import { listSupplierInvoiceRows } from "../../purchasing/services/supplierInvoiceList";
+import { listSupplierPurchaseOrders } from "../../purchasing/services/supplierPurchaseOrders";
+import { loadClientStatement } from "../../sales/services/clientStatement";
+import { listCreditNotes } from "../../sales/services/creditNotes";
+import { listDeliveryNotes } from "../../sales/services/deliveryNotes";
+import { listInvoices, loadInvoiceDetails } from "../../sales/services/invoiceChanges";
+import { loadQuotationsForPage } from "../../sales/services/quotations";
+import { listSalesOrders } from "../../sales/services/salesOrders";
+import { listExpenses } from "../../treasury/expenses/expenses";
+import { listReglements } from "../../treasury/payments/reglementList";
+import { buildAllBanksStatement, buildBankStatement, buildCaisseStatement } from "../../treasury/statements/statements";
+import type { Executor } from "../database";
+import { CONSUMABLES_DATABASE_PATH, getConsumablesDatabase } from "../handles";
+import { initDatabase } from "../init";
+
+let host: TestHost;
+let db: Executor;
+let cdb: Executor;
+
+beforeAll(async () => {
+  host = await startHost();
+  db = await initDatabase();
+  cdb = getConsumablesDatabase();
+  // One row of each kind, so that every service goes on to its later reads.
+  for (const sql of [
+    "INSERT INTO clients (id, societe, nom) VALUES (1, 'Société A', '')",
+    "INSERT INTO products (id, name, buy_price) VALUES (1, 'Vis', 1)",
+    `INSERT INTO bank_accounts (id, account_name, bank_name, account_number, account_holder, account_type)
+       VALUES (1, 'Compte', 'Banque', '1', 'Gérant', 'manager')`,
+    "INSERT INTO invoices (id, document_number, client_id, date, total_amount) VALUES (1, 'FC-00001', 1, '2024-01-01', 10)",
+    "INSERT INTO reglements (client_id, amount, date, payment_method, invoice_id) VALUES (1, 5, '2024-01-02', 'cash', 1)",
+    "INSERT INTO stock_movement_groups (id, type, doc_number, source, created_at) VALUES (1, 'IN', 1, 'manual', '2024-01-01T10:00:00')",
+    `INSERT INTO stock_movements (product_id, type, quantity, source, created_at, group_id)
+       VALUES (1, 'IN', 1, 'manual', '2024-01-01T10:00:00', 1), (1, 'OUT', 1, 'bl', '2024-01-02 10:00:00', NULL)`,
+  ]) {
+    await db.execute(sql);
+  }
+});
+afterAll(() => host.stop());
+
+interface Recorded {
+  file: string;
+  sql: string;
+  values: unknown[];
+}
+
+// Every read `run` sends, with its values and its file.
+async function readsOf(run: () => Promise<unknown>): Promise<Recorded[]> {
+  const recorded: Recorded[] = [];
+  setTransport({
+    send: (cmd, args) => {
+      if (cmd === "plugin:sql|select" && typeof args.query === "string") {
+        recorded.push({ file: String(args.db), sql: args.query, values: (args.values as unknown[]) ?? [] });
+      }
+      return host.transport.send(cmd, args);
+    },
+  });
+  try {
+    await run();
+  } finally {
+    setTransport(host.transport);
+  }
+  return recorded;
+}
+
+// The plan lines that break the case's rule: a bare scan of a table named (as the plan names it,
+// by alias) in `noScan`, and with `noSort` any temporary tree.
+async function faults(run: () => Promise<unknown>, noScan: readonly string[], noSort: boolean): Promise<string[]> {
+  const found: string[] = [];
+  for (const read of await readsOf(run)) {
+    const file = read.file === CONSUMABLES_DATABASE_PATH ? cdb : db;
+    const plan = await file.select<{ detail: string }>(`EXPLAIN QUERY PLAN ${read.sql}`, read.values);
+    for (const { detail } of plan) {
+      const scanned = /^SCAN (\S+)$/.exec(detail)?.[1];
+      if ((scanned && noScan.includes(scanned)) || (noSort && detail.includes("TEMP B-TREE"))) {
+        found.push(`${detail} — ${read.sql.replace(/\s+/g, " ").slice(0, 160)}`);
+      }
+    }
+  }
+  return found;
+}
+
+const historyPages = async () => {
+  const scope = await openMovementHistory({});
+  const first = await readMovementHistoryPage(scope, null, 1);
+  await readMovementHistoryPage(scope, first.next, 1);
+};
+
+const CASES: [string, () => Promise<unknown>, string[], boolean][] = [
+  ["the invoices list and its paid sums", () => listInvoices(), ["r"], true],
+  ["an invoice's lines, payments and delivery notes", () => loadInvoiceDetails(1), ["l", "r", "dn", "dni"], false],
+  ["a client's statement", () => loadClientStatement({ id: 1, societe: "Société A", nom: "" }), ["invoices", "r", "p"], false],
+  ["the payments list", () => listReglements(), ["r"], true],
+  ["one bank account's statement", () => buildBankStatement(1, "2024-01-01", "2024-12-31"), ["bank_account_movements"], true],
+  ["every bank account's statement", () => buildAllBanksStatement("2024-01-01", "2024-12-31"), [], true],
+  ["the cash statement's lines", () => buildCaisseStatement("2024-01-01", "2024-12-31"), [], true],
+  ["the expenses list", () => listExpenses(), [], true],
+  ["the delivery notes list", () => listDeliveryNotes(), [], true],
+  ["the sales orders list", () => listSalesOrders(), [], true],
+  ["the quotations list", () => loadQuotationsForPage(), [], true],
+  ["the credit notes list", () => listCreditNotes(), [], true],
+  ["the supplier invoices list", () => listSupplierInvoiceRows(), [], true],
+  ["the purchase orders list", () => listSupplierPurchaseOrders(), [], true],
+  ["the goods receipts list", () => listGoodsReceipts(), [], true],
+  ["the stock history, first and next page", historyPages, ["sm", "g"], true],
+  ["the stock history of one article", () => openMovementHistory({ productName: "Vis" }).then((s) => readMovementHistoryPage(s, null)), ["g"], false],
+  ["an article's stock", () => getProductStock(1), ["stock_movements"], false],
+  ["a consumable's stock", () => getConsumableStock(1), ["consumable_stock_movements"], false],
+];
+
+describe("query plans of the reads that grow with the books", () => {
+  it.each(CASES)("%s", async (_, run, noScan, noSort) => {
+    expect(await faults(run, noScan, noSort)).toEqual([]);
+  });
+});
