@@ -5,6 +5,7 @@ import { useEffect, useState, type FormEvent, type ReactNode } from "react";
 import { message as showMessage } from "../../host/dialog";
 import {
   Button,
+  DecimalInput,
   Dialog,
   DialogContent,
   DialogFooter,
@@ -13,6 +14,7 @@ import {
   Input,
   Label,
 } from "../../kit";
+import { readTypedNumber } from "../../data/typedNumber";
 import { BarcodeTakenError, getBarcodeMode, type BarcodeMode } from "../services/articleCodes";
 import type { ArticleFormRecord } from "../services/catalogue";
 import type { ArticleRecord } from "../services/types";
@@ -26,6 +28,9 @@ export interface ArticleFormProps {
 type Field = "barcode" | "name" | "category" | "buy" | "sell";
 
 const REQUIRED_MESSAGE = "Veuillez remplir ce champ.";
+
+// Prices take any number, negatives included; a refused text reads as no number.
+const priceOf = (text: string) => readTypedNumber(text, { negative: true }) ?? Number.NaN;
 
 const priceText = (value: number | null | undefined) =>
   value === null || value === undefined ? "" : String(value);
@@ -99,7 +104,7 @@ export function ArticleForm({ product, onSave, onCancel }: ArticleFormProps) {
       stock_quantity: 0 as const,
       stock: 0 as const,
     };
-    const sell = Number.parseFloat(sellPrice);
+    const sell = priceOf(sellPrice);
     if (service) {
       if (Number.isNaN(sell)) {
         void showMessage("Veuillez remplir le prix de vente correctement.");
@@ -107,7 +112,7 @@ export function ArticleForm({ product, onSave, onCancel }: ArticleFormProps) {
       }
       return { ...base, buy_price: 0, sell_price: sell, is_consumable: 0, is_service: 1 };
     }
-    const buy = Number.parseFloat(buyPrice);
+    const buy = priceOf(buyPrice);
     if (Number.isNaN(buy)) {
       void showMessage("Veuillez remplir le prix d'achat correctement.");
       return null;
@@ -239,10 +244,9 @@ export function ArticleForm({ product, onSave, onCancel }: ArticleFormProps) {
             {!service ? (
               <div className="space-y-2">
                 <Label htmlFor="article-buy-price">Prix d'achat (TND)</Label>
-                <Input
+                <DecimalInput
                   id="article-buy-price"
-                  type="number"
-                  step={0.001}
+                  negative
                   value={buyPrice}
                   onChange={(event) => {
                     setBuyPrice(event.target.value);
@@ -255,10 +259,9 @@ export function ArticleForm({ product, onSave, onCancel }: ArticleFormProps) {
             {!consumable ? (
               <div className="space-y-2">
                 <Label htmlFor="article-sell-price">Prix de vente (TND)</Label>
-                <Input
+                <DecimalInput
                   id="article-sell-price"
-                  type="number"
-                  step={0.001}
+                  negative
                   value={sellPrice}
                   onChange={(event) => {
                     setSellPrice(event.target.value);
