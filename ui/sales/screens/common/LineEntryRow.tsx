@@ -49,21 +49,21 @@ export function LineEntryRow({ idPrefix, entry, onChange, onAdd, defaultTva, dis
         </div>
         <div className="space-y-1">
           <Label htmlFor={idOf("quantity")}>Quantité</Label>
-          <DecimalInput id={idOf("quantity")} {...field("quantity")} />
+          <DecimalInput id={idOf("quantity")} negative {...field("quantity")} />
         </div>
         <div className="space-y-1">
           <Label htmlFor={idOf("price")}>Prix unitaire (TND)</Label>
-          <DecimalInput id={idOf("price")} {...field("unitPrice")} />
+          <DecimalInput id={idOf("price")} negative {...field("unitPrice")} />
         </div>
         <div className="space-y-1">
           <Label htmlFor={idOf("remise")}>Remise %</Label>
-          <DecimalInput id={idOf("remise")} {...field("remise")} />
+          <DecimalInput id={idOf("remise")} negative {...field("remise")} />
         </div>
         <div className="space-y-1">
           <Label htmlFor={idOf("tva")}>
             TVA % <span className="text-xs text-muted-foreground">{`(défaut: ${defaultTva}%)`}</span>
           </Label>
-          <DecimalInput id={idOf("tva")} {...field("tvaRate")} />
+          <DecimalInput id={idOf("tva")} negative {...field("tvaRate")} />
         </div>
         <Button type="button" onClick={onAdd} disabled={disabled}>
           <Plus aria-hidden="true" />

@@ -57,12 +57,16 @@ export function entryAfterAdd(entry: LineEntry): LineEntry {
   return { ...entry, quantity: "1", remise: "0" };
 }
 
+// The row's fields read negatives as numbers, for the line's own rules (a quantity above 0, the
+// remise held within 0..100) to judge them.
+const SIGNED = { negative: true };
+
 // A number field of the row: empty gives `fallback`; a text the typed-number rule refuses gives
 // that refusal, named after its field, so that nothing is added.
 function entryNumber(text: string, label: string, fallback: number): number | { refusal: string } {
-  const refusal = typedNumberRefusal(text);
+  const refusal = typedNumberRefusal(text, SIGNED);
   if (refusal !== null) return { refusal: `${label} : ${refusal}` };
-  return readTypedNumber(text) ?? fallback;
+  return readTypedNumber(text, SIGNED) ?? fallback;
 }
 
 // The quantity field read as a whole number ("2.7" is 2); empty or unreadable gives NaN.
@@ -80,7 +84,7 @@ function pricedLine(base: Omit<EditorLine, "total" | "remise"> & { remise: unkno
 // 0 ("2,5" is refused, not read as 2 or 25). An emptied unit price counts as 0; the remise is held
 // within 0..100, the TVA rate is used as typed (empty: 0).
 export function lineFromEntry(entry: LineEntry): { line: EditorLine } | { refusal: string } {
-  const quantity = readTypedNumber(entry.quantity);
+  const quantity = readTypedNumber(entry.quantity, SIGNED);
   if (!entry.article || quantity === null || !Number.isInteger(quantity) || quantity <= 0) return { refusal: ADD_LINE_REFUSAL };
   const unitPrice = entryNumber(entry.unitPrice, "Prix unitaire (TND)", 0);
   if (typeof unitPrice !== "number") return unitPrice;
