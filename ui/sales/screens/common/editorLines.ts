@@ -69,11 +69,6 @@ function entryNumber(text: string, label: string, fallback: number): number | { 
   return readTypedNumber(text, SIGNED) ?? fallback;
 }
 
-// The quantity field read as a whole number ("2.7" is 2); empty or unreadable gives NaN.
-export function wholeQuantityOf(text: string): number {
-  return Number.parseInt(text, 10);
-}
-
 function pricedLine(base: Omit<EditorLine, "total" | "remise"> & { remise: unknown }): EditorLine {
   const remise = clampPercent(base.remise);
   const line = { ...base, remise };
