@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import {
   NEGATIVE_NUMBER_REFUSAL,
+  plainTypedNumber,
   TYPED_NUMBER_REFUSAL,
   readTypedNumber,
   typedNumberRefusal,
@@ -63,6 +64,17 @@ describe("a typed number", () => {
     expect(typedNumberRefusal("-12,5")).toBe(NEGATIVE_NUMBER_REFUSAL);
     expect(Object.is(readTypedNumber("-0", { negative: true }), 0)).toBe(true);
     expect(typedNumberRefusal("-1,2,3", { negative: true })).toBe(TYPED_NUMBER_REFUSAL);
+  });
+
+  it.each([
+    ["1 250,750", "1250.750"],
+    [" 19,5 ", "19.5"],
+    ["2500.750", "2500.750"],
+    ["1\u202F000", "1000"],
+    ["1,2,3", null],
+    ["", null],
+  ])("writes %j the plain way as %j", (text, plain) => {
+    expect(plainTypedNumber(text)).toBe(plain);
   });
 
   it("is neither a number nor refused when blank", () => {

@@ -53,6 +53,14 @@ export function typedNumberRefusal(text: string, options: TypedNumberOptions = {
   return read !== null && "refusal" in read ? read.refusal : null;
 }
 
+// The accepted text written the plain way, with a point and without spaces, its digits kept
+// ("1 250,750" → "1250.750"): for a value stored as text that other readers take back. Null when
+// the text is empty or refused.
+export function plainTypedNumber(text: string, options: TypedNumberOptions = {}): string | null {
+  if (readTypedNumber(text, options) === null) return null;
+  return text.trim().replace(SPACES, "").replace(",", ".");
+}
+
 // Whether a refused text may still become a number as the user types on ("12,", "1 00", "-"), so
 // that a field can wait for the end of typing before it says so.
 export function typedNumberUnfinished(text: string, options: TypedNumberOptions = {}): boolean {

@@ -12,7 +12,7 @@ import {
 import { saveCompanySettings, type CompanySettings } from "../../data/companySettings";
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
-import { readTypedNumber, typedNumberRefusal } from "../../data/typedNumber";
+import { plainTypedNumber, typedNumberRefusal } from "../../data/typedNumber";
 
 export interface WarehouseEdits {
   // The warehouse names being edited, by position in id order.
@@ -33,15 +33,14 @@ const TYPED_NUMBER_SETTINGS = [
 ] as const;
 
 // The default TVA rate and the cash box's opening balance as the typed-number rule reads them,
-// written back as plain numbers ("19,5" → "19.5") so that every later reading of the setting takes
-// the same value; an empty field stays empty, a refused text stops the save.
+// written the plain way ("19,5" → "19.5", "1 250,750" → "1250.750") so that every later reading of
+// the setting takes the same value; an empty field stays empty, a refused text stops the save.
 export function withTypedNumbers(settings: CompanySettings): CompanySettings {
   const record = { ...settings };
   for (const [key, label] of TYPED_NUMBER_SETTINGS) {
     const refusal = typedNumberRefusal(settings[key]);
     if (refusal !== null) throw new Error(`${label} : ${refusal}`);
-    const value = readTypedNumber(settings[key]);
-    if (value !== null) record[key] = String(value);
+    record[key] = plainTypedNumber(settings[key]) ?? settings[key];
   }
   return record;
 }
