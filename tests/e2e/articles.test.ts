@@ -132,3 +132,29 @@ it("reads a long history a page at a time as it is scrolled, and counts every mo
   expect(await checks.stockViolations()).toEqual([]);
   expect(errors).toEqual([]);
 });
+
+it("reads prices typed the French way, key by key, and refuses an unreadable one beside its field", async () => {
+  const { page, errors, messages } = await openJourneyPage(journey, "/__test/articles.html");
+  await row(page, "Marteau").waitFor();
+  await page.getByRole("button", { name: "Ajouter un article" }).click();
+  const form = page.getByRole("dialog");
+  await form.getByLabel("Nom de l'article").fill("Clou");
+  await form.getByLabel("Catégorie").fill("Quincaillerie");
+  await form.getByLabel("Prix d'achat (TND)").pressSequentially("1 000,250");
+  const sell = form.getByLabel("Prix de vente (TND)");
+  await sell.pressSequentially("1,2,5");
+  await form.getByText("Nombre invalide : écrivez par exemple 12,5 ou 1 000,5", { exact: false }).waitFor();
+  await form.getByRole("button", { name: "Ajouter" }).click();
+  await expect.poll(() => messages().at(-1)).toBe("Veuillez remplir le prix de vente correctement.");
+  await sell.clear();
+  await sell.pressSequentially("12,5");
+  expect(await sell.inputValue()).toBe("12,5");
+  await form.getByRole("button", { name: "Ajouter" }).click();
+  await form.waitFor({ state: "detached" });
+
+  await expect.poll(() => cellTexts(row(page, "Clou")).then((cells) => cells.slice(3, 5))).toEqual(["1000.250 TND", "12.500 TND"]);
+  expect(await pageChecks(page).rows("SELECT buy_price, sell_price FROM products WHERE name = 'Clou'")).toEqual([
+    { buy_price: 1000.25, sell_price: 12.5 },
+  ]);
+  expect(errors).toEqual([]);
+});

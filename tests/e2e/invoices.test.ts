@@ -94,7 +94,7 @@ it("makes, pays, inspects and deletes invoices", async () => {
   await chooseClient(page, "#inv-bl-client", "Sté Jasmin");
   await editor.getByRole("checkbox", { name: "Sélectionner BL-00001" }).click();
   await editor.getByRole("row", { name: /BL-00002/ }).click();
-  const prices = editor.getByRole("spinbutton", { name: "Prix HT Vis" });
+  const prices = editor.getByRole("textbox", { name: "Prix HT Vis" });
   await expect.poll(() => prices.count()).toBe(2);
   expect([await prices.nth(0).inputValue(), await prices.nth(1).inputValue()]).toEqual(["10", "10"]);
   expect(await editor.getByText("10%", { exact: true }).count()).toBe(2);
@@ -116,7 +116,7 @@ it("makes, pays, inspects and deletes invoices", async () => {
   await editor.getByRole("tab", { name: "Créer depuis BL" }).click();
   await chooseClient(page, "#inv-bl-client", "Sté Olivier");
   await editor.getByRole("checkbox", { name: "Sélectionner BL-00003" }).click();
-  await editor.getByRole("spinbutton", { name: "Prix HT Vis" }).waitFor();
+  await editor.getByRole("textbox", { name: "Prix HT Vis" }).waitFor();
   const held = await holdNoteLinesAnswer(page);
   await page.evaluate(() => {
     const dialog = document.querySelector('[role="dialog"]')!;
@@ -128,7 +128,7 @@ it("makes, pays, inspects and deletes invoices", async () => {
   expect(await create.isDisabled()).toBe(true);
   await editor.getByText("Chargement des lignes…").waitFor();
   held.release();
-  await expect.poll(() => editor.getByRole("spinbutton", { name: "Prix HT Vis" }).count()).toBe(2);
+  await expect.poll(() => editor.getByRole("textbox", { name: "Prix HT Vis" }).count()).toBe(2);
   expect(await rows("SELECT COUNT(*) AS n FROM invoices WHERE document_number = 'FC-00004'")).toEqual([{ n: 0 }]);
   await create.click();
   await page.getByRole("row", { name: /FC-00004/ }).waitFor();
@@ -186,4 +186,38 @@ it("makes, pays, inspects and deletes invoices", async () => {
   journey.answer(...confirmAnswers(true));
   await page.getByRole("row", { name: /FC-00002/ }).getByRole("button", { name: "Supprimer cette facture" }).click();
   await page.getByRole("row", { name: /FC-00002/ }).waitFor({ state: "detached" });
+});
+
+it("reads an invoice line's price and quantity typed the French way, key by key", async () => {
+  const { page, messages, errors } = await openJourneyPage(journey, "/__test/invoices.html");
+  const { rows } = pageChecks(page);
+  await page.getByRole("heading", { name: "Factures Clients" }).waitFor();
+  await page.getByRole("button", { name: "Nouvelle Facture" }).click();
+  const editor = page.getByRole("dialog");
+  await chooseClient(page, "#inv-client", "Sté Olivier");
+  await page.click("#inv-article");
+  await page.getByRole("row", { name: /Vis/ }).dblclick();
+  const quantity = editor.getByLabel("Quantité", { exact: true });
+  const price = editor.getByLabel("Prix unitaire (TND)");
+
+  // 2,5 units is no whole quantity: refused, not read as 25.
+  await quantity.clear();
+  await quantity.pressSequentially("2,5");
+  await editor.getByRole("button", { name: "Ajouter" }).click();
+  await expect.poll(() => messages().at(-1)).toBe("Veuillez sélectionner un article et une quantité valide");
+  expect(await editor.getByRole("button", { name: "Retirer la ligne" }).count()).toBe(0);
+
+  await quantity.clear();
+  await quantity.pressSequentially("2");
+  await price.clear();
+  await price.pressSequentially("12,5");
+  expect(await price.inputValue()).toBe("12,5");
+  await editor.getByRole("button", { name: "Ajouter" }).click();
+  await editor.getByText("25.000 TND").first().waitFor();
+  await editor.getByRole("button", { name: "Enregistrer la facture" }).click();
+  await editor.waitFor({ state: "detached" });
+  expect(
+    await rows("SELECT quantity, unit_price, total FROM invoice_items WHERE invoice_id = (SELECT MAX(id) FROM invoices)"),
+  ).toEqual([{ quantity: 2, unit_price: 12.5, total: 25 }]);
+  expect(errors).toEqual([]);
 });

@@ -146,7 +146,15 @@ describe("a dialog's list whose read fails", () => {
   const saved = async () => {};
   const order = { id: 1, document_number: "BC-00001", client_id: 1, client_name: "Sté Jasmin", total_amount: 100 } as SalesOrderListRow;
   const creditNote = { id: 1, document_number: "AV-00001", client_id: 1, client_name: "Sté Jasmin", available_amount: 50 } as CreditNoteRecord;
-  const employee = { employee_id: 1, first_name: "Sami", last_name: "Aloui", salary_base: 900, salary_period: "mensuel" } as unknown as MonthlyPresenceSummaryRow;
+  const employee = {
+    employee_id: 1,
+    first_name: "Sami",
+    last_name: "Aloui",
+    salary_base: 900,
+    salary_period: "mensuel",
+    estimated_pay: 900,
+    paid_amount: 0,
+  } as unknown as MonthlyPresenceSummaryRow;
   const supplierInvoice = { id: 1, document_number: "FF-1", fournisseur_name: "Sté Nour", total_amount: 80, paid_amount: 0 } as SupplierInvoiceListRow;
   const transfer = click("Virement");
   // The account list of a payment's fields, shown for a transfer.

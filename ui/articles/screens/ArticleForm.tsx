@@ -6,6 +6,7 @@ import { message as showMessage } from "../../host/dialog";
 import { isBlankText } from "../../data/blankText";
 import {
   Button,
+  DecimalInput,
   Dialog,
   DialogContent,
   DialogFooter,
@@ -14,6 +15,7 @@ import {
   Input,
   Label,
 } from "../../kit";
+import { readTypedNumber } from "../../data/typedNumber";
 import { BarcodeTakenError, getBarcodeMode, type BarcodeMode } from "../services/articleCodes";
 import type { ArticleFormRecord } from "../services/catalogue";
 import type { ArticleRecord } from "../services/types";
@@ -27,6 +29,9 @@ export interface ArticleFormProps {
 type Field = "barcode" | "name" | "category" | "buy" | "sell";
 
 const REQUIRED_MESSAGE = "Veuillez remplir ce champ.";
+
+// Prices take any number, negatives included; a refused text reads as no number.
+const priceOf = (text: string) => readTypedNumber(text, { negative: true }) ?? Number.NaN;
 
 const priceText = (value: number | null | undefined) =>
   value === null || value === undefined ? "" : String(value);
@@ -100,7 +105,7 @@ export function ArticleForm({ product, onSave, onCancel }: ArticleFormProps) {
       stock_quantity: 0 as const,
       stock: 0 as const,
     };
-    const sell = Number.parseFloat(sellPrice);
+    const sell = priceOf(sellPrice);
     if (service) {
       if (Number.isNaN(sell)) {
         void showMessage("Veuillez remplir le prix de vente correctement.");
@@ -108,7 +113,7 @@ export function ArticleForm({ product, onSave, onCancel }: ArticleFormProps) {
       }
       return { ...base, buy_price: 0, sell_price: sell, is_consumable: 0, is_service: 1 };
     }
-    const buy = Number.parseFloat(buyPrice);
+    const buy = priceOf(buyPrice);
     if (Number.isNaN(buy)) {
       void showMessage("Veuillez remplir le prix d'achat correctement.");
       return null;
@@ -240,10 +245,9 @@ export function ArticleForm({ product, onSave, onCancel }: ArticleFormProps) {
             {!service ? (
               <div className="space-y-2">
                 <Label htmlFor="article-buy-price">Prix d'achat (TND)</Label>
-                <Input
+                <DecimalInput
                   id="article-buy-price"
-                  type="number"
-                  step={0.001}
+                  negative
                   value={buyPrice}
                   onChange={(event) => {
                     setBuyPrice(event.target.value);
@@ -256,10 +260,9 @@ export function ArticleForm({ product, onSave, onCancel }: ArticleFormProps) {
             {!consumable ? (
               <div className="space-y-2">
                 <Label htmlFor="article-sell-price">Prix de vente (TND)</Label>
-                <Input
+                <DecimalInput
                   id="article-sell-price"
-                  type="number"
-                  step={0.001}
+                  negative
                   value={sellPrice}
                   onChange={(event) => {
                     setSellPrice(event.target.value);

@@ -1,3 +1,4 @@
+import { TYPED_NUMBER_REFUSAL } from "../../data/typedNumber";
 import { describe, expect, it } from "vitest";
 import {
   buildSupplierDocumentInput,
@@ -28,7 +29,7 @@ describe("computeSupplierLine", () => {
     ["2 × 10 at 15 % off, 19 %", { quantity: "2", unitPrice: "10", remise: "15" }, 17, 3.23, 15],
     ["discount above 100 is clamped", { quantity: "2", unitPrice: "10", remise: "150" }, 0, 0, 100],
     ["negative discount is taken as 0", { quantity: "1", unitPrice: "10", remise: "-5" }, 10, 1.9, 0],
-    ["unreadable discount counts as 0", { quantity: "1", unitPrice: "10", remise: "abc" }, 10, 1.9, 0],
+    ["French decimals and thousands", { quantity: "2,5", unitPrice: "1 000,5", remise: "10", tvaRate: "7" }, 2251.125, 157.579, 10],
     ["half a millime rounds away from zero", { quantity: "1", unitPrice: "0.0625", tvaRate: "0" }, 0.063, 0, 0],
   ])("%s", (_label, patch, total, tva, remise) => {
     const line = lineOf(patch);
@@ -40,6 +41,8 @@ describe("computeSupplierLine", () => {
     ["catalogue with quantity 0", { quantity: "0" }, "Veuillez sélectionner un article et une quantité valide"],
     ["free line without designation", { mode: "libre" as const, designation: "   " }, "Veuillez saisir une désignation pour l'article libre."],
     ["free line with empty quantity", { mode: "libre" as const, designation: "Transport", quantity: "" }, "Veuillez saisir une quantité valide."],
+    ["an unreadable discount", { remise: "abc" }, `Remise % : ${TYPED_NUMBER_REFUSAL}`],
+    ["a price with two separators", { unitPrice: "1.000,5" }, `Prix d'achat HT : ${TYPED_NUMBER_REFUSAL}`],
   ])("refuses %s", (_label, patch, message) => {
     expect(computeSupplierLine(entry(patch))).toEqual({ error: message });
   });

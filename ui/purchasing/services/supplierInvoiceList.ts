@@ -1,5 +1,6 @@
 // The rows of the supplier invoices page: each invoice with its status computed from its amounts,
 // the page's filters and sums, and the reading of a typed payment amount.
+import { readTypedNumber } from "../../data/typedNumber";
 import { roundMoney } from "../../data/money";
 import { computeInvoiceStatus } from "../../data/invoiceStatus";
 import { listSupplierInvoicesForPayment, type SupplierInvoiceForPayment } from "../../treasury/expenses/supplierInvoicePayments";
@@ -62,13 +63,9 @@ export function restAmountText(row: InvoiceAmounts): string {
   return rest > 0 ? String(rest) : "";
 }
 
-/**
- * The typed amount, its first comma read as the decimal point; the whole text must be a decimal
- * number above 0 ("12,5" is 12.5; "1 000,5" and "12abc" are refused), else null.
- */
+/** The typed amount by the typed-number rule, when it is above 0 ("12,5" and "1 000,5" are read;
+ * "12abc" is refused), else null. */
 export function readPaymentAmount(text: string): number | null {
-  const normalised = text.trim().replace(",", ".");
-  if (!/^[+]?(\d+\.?\d*|\.\d+)$/.test(normalised)) return null;
-  const amount = Number(normalised);
-  return Number.isFinite(amount) && amount > 0 ? amount : null;
+  const amount = readTypedNumber(text, { negative: true });
+  return amount !== null && amount > 0 ? amount : null;
 }

@@ -18,6 +18,7 @@ import { defaultCompanySettings, loadCompanySettings, type CompanySettings } fro
 import { chooseAdvanced, chooseSimple, removeWarehouse, type StockEdit } from "../screens/stock/stockModeEdits";
 import { config, context } from "../../purchasing/withholding/testing/contexts";
 import { validateWithholdingDeclaration } from "../../purchasing/withholding/withholdingValidation";
+import { TYPED_NUMBER_REFUSAL } from "../../data/typedNumber";
 import { loadWarehouseSettings, saveAllSettings } from "./settingsSave";
 
 let env: StockTestEnv;
@@ -96,6 +97,16 @@ describe("saveAllSettings", () => {
         ? []
         : ["Matricule fiscal du déclarant invalide (format requis : 7 chiffres + 1 lettre majuscule). Configurez-le dans Paramètres."],
     );
+  });
+
+  it("stores the default rate and the cash box's opening balance typed the French way as plain numbers", async () => {
+    const before = await loadCompanySettings();
+    await save({ settings: { ...before, tva_rate: "19,5", caisse_starting_balance: "1 250,750" }, names: [], chosenDefault: "" });
+    expect(await storedKeys("tva_rate", "caisse_starting_balance")).toEqual(["19.5", "1250.750"]);
+
+    const refused = save({ settings: { ...before, societe: "Sté Nour", caisse_starting_balance: "1.250,750" }, names: [], chosenDefault: "" });
+    await expect(refused).rejects.toThrow(`Somme de départ de caisse : ${TYPED_NUMBER_REFUSAL}`);
+    expect(await storedKeys("societe", "tva_rate", "caisse_starting_balance")).toEqual([before.societe, "19.5", "1250.750"]);
   });
 
   it("applies the stock section's edits", async () => {

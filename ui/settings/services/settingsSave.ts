@@ -1,6 +1,6 @@
 // The global save of the settings page: the warehouse configuration and the 16 company settings
 // keys in one transaction of the main file, so a failure anywhere leaves both as they were. Every
-// field is written as typed.
+// field is written as typed, but for the two numbers (below).
 import {
   detachConsumableWarehouses,
   getDefaultWarehouseId,
@@ -12,6 +12,7 @@ import {
 import { saveCompanySettings, type CompanySettings } from "../../data/companySettings";
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
+import { plainTypedNumber, typedNumberRefusal } from "../../data/typedNumber";
 
 export interface WarehouseEdits {
   // The warehouse names being edited, by position in id order.
@@ -26,6 +27,24 @@ export function warehouseCount(settings: CompanySettings): number {
   return Number.isNaN(count) ? 0 : count;
 }
 
+const TYPED_NUMBER_SETTINGS = [
+  ["tva_rate", "TVA globale par défaut"],
+  ["caisse_starting_balance", "Somme de départ de caisse"],
+] as const;
+
+// The default TVA rate and the cash box's opening balance as the typed-number rule reads them,
+// written the plain way ("19,5" → "19.5", "1 250,750" → "1250.750") so that every later reading of
+// the setting takes the same value; an empty field stays empty, a refused text stops the save.
+export function withTypedNumbers(settings: CompanySettings): CompanySettings {
+  const record = { ...settings };
+  for (const [key, label] of TYPED_NUMBER_SETTINGS) {
+    const refusal = typedNumberRefusal(settings[key]);
+    if (refusal !== null) throw new Error(`${label} : ${refusal}`);
+    record[key] = plainTypedNumber(settings[key]) ?? settings[key];
+  }
+  return record;
+}
+
 /**
  * Applies the warehouse edits, then writes every key of `settings` with default_warehouse_id set to
  * the default now stored. Answers the record as written. The consumable movements of removed
@@ -37,14 +56,15 @@ export async function saveAllSettings(
   db: Executor = getDatabase(),
   consumablesDb?: Executor,
 ): Promise<CompanySettings> {
+  const typed = withTypedNumbers(settings);
   const { written, removed } = await db.transaction(async (tx) => {
-    const removedIds = await syncWarehousesIn(warehouseCount(settings), edits.names, tx);
+    const removedIds = await syncWarehousesIn(warehouseCount(typed), edits.names, tx);
     const chosen = edits.chosenDefault === "" ? null : Number(edits.chosenDefault);
     if (chosen !== null && (await listWarehouses(tx)).some((w) => w.id === chosen)) {
       await setDefaultWarehouseId(chosen, tx);
     }
     const stored = await getDefaultWarehouseId(tx);
-    const record = { ...settings, default_warehouse_id: stored === null ? "" : String(stored) };
+    const record = { ...typed, default_warehouse_id: stored === null ? "" : String(stored) };
     await saveCompanySettings(record, tx);
     return { written: record, removed: removedIds };
   });

@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
 import { message as showMessage } from "../../host/dialog";
-import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label, NativeSelect } from "../../kit";
+import { Button, DecimalInput, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label, NativeSelect } from "../../kit";
 import { DatePicker } from "../../kit/datepicker/DatePicker";
 import { createEmployee, updateEmployee, type Employee, type SalaryPeriod } from "../services/employees";
 import { cinFieldText, emptyEmployeeForm, employeeFormOf, employeeInputFrom, type EmployeeFormValues } from "./employeeForm";
@@ -80,7 +80,15 @@ export function EmployeeFormDialog({ open, employee, onClose, onSaved }: Employe
           {text("address", "Adresse")}
           {text("position", "Poste", { placeholder: "ex. gérant, magasinier…" })}
           <div className="grid grid-cols-2 gap-3">
-            {text("salary_base", "Salaire de base", { inputMode: "decimal", autoComplete: "off" })}
+            <div className="space-y-1">
+              <Label htmlFor="employee-salary_base">Salaire de base</Label>
+              <DecimalInput
+                id="employee-salary_base"
+                negative
+                value={values.salary_base}
+                onChange={(event) => set("salary_base", event.target.value)}
+              />
+            </div>
             <div className="space-y-1">
               <Label htmlFor="employee-period">Période</Label>
               <NativeSelect

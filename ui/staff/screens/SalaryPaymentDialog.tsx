@@ -1,14 +1,14 @@
 import { useEffect, useState } from "react";
 import { Banknote } from "lucide-react";
 import { toLocalIsoDate } from "../../data/dates";
+import { readTypedNumber } from "../../data/typedNumber";
 import { formatAmount, positiveAmount } from "../../data/money";
 import { message as showMessage } from "../../host/dialog";
-import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../kit";
+import { Button, DecimalInput, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Label } from "../../kit";
 import { DatePicker } from "../../kit/datepicker/DatePicker";
 import { OutgoingPaymentFields } from "../../treasury/screens/payments/OutgoingPaymentFields";
 import { validateOutgoingPayment, type OutgoingPaymentMethod } from "../../treasury/screens/payments/outgoingPayment";
 import { useBankAccounts } from "../../treasury/screens/useBankAccounts";
-import { readLeadingDecimal } from "../services/decimalText";
 import { summaryAmounts, type MonthlyPresenceSummaryRow } from "../services/presence";
 import { recordSalaryPayment, salaryPaymentKindLabels, type SalaryPaymentKind } from "../services/salaryPayments";
 import { failureText } from "../../host/failureText";
@@ -22,9 +22,10 @@ export interface SalaryPaymentDialogProps {
 
 const KINDS: SalaryPaymentKind[] = ["full", "avance"];
 
-// The amount typed, or null when it is no number above 0 to the millime.
+// The amount typed, or null when it is no number above 0 to the millime (or the typed-number rule
+// refuses it).
 function typedAmount(text: string): number | null {
-  const amount = readLeadingDecimal(text);
+  const amount = readTypedNumber(text, { negative: true });
   return amount === null ? null : positiveAmount(amount);
 }
 
@@ -144,9 +145,9 @@ export function SalaryPaymentDialog({ row, onClose, onSaved }: SalaryPaymentDial
             </div>
             <div className="space-y-1">
               <Label htmlFor="presence-pay-amount">Montant (TND) *</Label>
-              <Input
+              <DecimalInput
                 id="presence-pay-amount"
-                inputMode="decimal"
+                negative
                 placeholder="0.000"
                 value={amount}
                 onChange={(event) => setAmount(event.target.value)}

@@ -1,14 +1,16 @@
 import { describe, expect, it } from "vitest";
+import { TYPED_NUMBER_REFUSAL } from "../../data/typedNumber";
 import { cinFieldText, emptyEmployeeForm, employeeInputFrom, parseSalaryBase } from "./employeeForm";
 
 describe("the employee form", () => {
   it.each([
     ["1250,5", 1250.5],
     ["1250.5", 1250.5],
-    [" 12abc", 12],
-    ["1,5,7", 1.5],
+    ["1 250,5", 1250.5],
+    [" 12abc", null],
+    ["1,5,7", null],
     ["-3", 0],
-    ["abc", 0],
+    ["abc", null],
     ["", 0],
   ])("reads the salary text %j as %s", (text, expected) => {
     expect(parseSalaryBase(text)).toBe(expected);
@@ -30,6 +32,9 @@ describe("the employee form", () => {
     });
     expect(employeeInputFrom({ ...blank, cin: "12345678", first_name: "Ali", last_name: "Ben", salary_base: "9,5" })).toMatchObject({
       input: { salary_base: 9.5, salary_period: "monthly", is_active: 1 },
+    });
+    expect(employeeInputFrom({ ...blank, cin: "12345678", first_name: "Ali", last_name: "Ben", salary_base: "1.250,5" })).toEqual({
+      refusal: `Salaire de base : ${TYPED_NUMBER_REFUSAL}`,
     });
   });
 });

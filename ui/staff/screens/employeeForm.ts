@@ -1,6 +1,6 @@
 // The employee dialog's values and the checks "Enregistrer" runs before it saves, in their order.
 import { toLocalIsoDate } from "../../data/dates";
-import { readLeadingDecimal } from "../services/decimalText";
+import { readTypedNumber, typedNumberRefusal } from "../../data/typedNumber";
 import { validateCin, type Employee, type EmployeeInput, type SalaryPeriod } from "../services/employees";
 
 export interface EmployeeFormValues {
@@ -54,9 +54,11 @@ export function cinFieldText(typed: string): string {
   return typed.replace(/\D/g, "").slice(0, 8);
 }
 
-// Empty, unreadable or negative text is a base of 0.
-export function parseSalaryBase(text: string): number {
-  return Math.max(0, readLeadingDecimal(text) ?? 0) + 0;
+// The salary text by the typed-number rule: empty or negative is a base of 0; a text the rule
+// refuses is no base (null), and the form says so.
+export function parseSalaryBase(text: string): number | null {
+  if (typedNumberRefusal(text, { negative: true }) !== null) return null;
+  return Math.max(0, readTypedNumber(text, { negative: true }) ?? 0) + 0;
 }
 
 // The input to save, or the message that stops the save.
@@ -64,6 +66,8 @@ export function employeeInputFrom(values: EmployeeFormValues): { input: Employee
   const cinRefusal = validateCin(values.cin);
   if (cinRefusal) return { refusal: cinRefusal };
   if (!values.first_name.trim() || !values.last_name.trim()) return { refusal: "Le prénom et le nom sont obligatoires." };
+  const salaryBase = parseSalaryBase(values.salary_base);
+  if (salaryBase === null) return { refusal: `Salaire de base : ${typedNumberRefusal(values.salary_base, { negative: true })}` };
   return {
     input: {
       first_name: values.first_name,
@@ -73,7 +77,7 @@ export function employeeInputFrom(values: EmployeeFormValues): { input: Employee
       email: values.email,
       address: values.address,
       position: values.position,
-      salary_base: parseSalaryBase(values.salary_base),
+      salary_base: salaryBase,
       salary_period: values.salary_period,
       hire_date: values.hire_date,
       is_active: values.is_active ? 1 : 0,

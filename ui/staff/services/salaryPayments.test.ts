@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { getBankAccountBalance, getCaisseBalance } from "../../treasury/cash/balances";
 import { addBankAccount, expectNothingWrittenWhenFailing, expectTreasuryConsistent, rows } from "../../treasury/testing/fixture";
 import { db, withStaffHost } from "../testing/fixture";
-import { readLeadingDecimal } from "./decimalText";
+import { readTypedNumber } from "../../data/typedNumber";
 import { getMonthlyPresenceSummary } from "./presence";
 import { addEmployee } from "../testing/fixture";
 import { recordSalaryPayment, type SalaryPaymentInput } from "./salaryPayments";
@@ -97,7 +97,7 @@ describe("recordSalaryPayment", () => {
 
   it("stores an amount typed with a comma, rounded to the millime, and counts it in its own month", async () => {
     await addEmployee({ first_name: employee.first_name, last_name: employee.last_name });
-    await recordSalaryPayment(payment({ amount: readLeadingDecimal("125,5") ?? 0 }));
+    await recordSalaryPayment(payment({ amount: readTypedNumber("125,5") ?? 0 }));
     await recordSalaryPayment(payment({ amount: 10.0004, kind: "avance" }));
     await recordSalaryPayment(payment({ amount: 40, date: "2024-05-01" }));
     expect(await rows(db, "SELECT montant_ttc FROM depenses ORDER BY id")).toEqual([

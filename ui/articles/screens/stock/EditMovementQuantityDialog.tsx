@@ -2,12 +2,12 @@
 import { useEffect, useState } from "react";
 import {
   Button,
+  DecimalInput,
   Dialog,
   DialogContent,
   DialogFooter,
   DialogHeader,
   DialogTitle,
-  Input,
   Label,
 } from "../../../kit";
 import { updateConsumableMovementQuantity } from "../../services/consumableLedger";
@@ -72,11 +72,9 @@ export function EditMovementQuantityDialog({ movement, onClose, onSaved }: EditM
             <Label htmlFor="movement-quantity">
               Nouvelle quantité <span className="text-red-600">*</span>
             </Label>
-            <Input
+            <DecimalInput
               id="movement-quantity"
-              type="number"
-              step={1}
-              min={1}
+              negative
               autoFocus
               value={quantity}
               onChange={(event) => setQuantity(event.target.value)}

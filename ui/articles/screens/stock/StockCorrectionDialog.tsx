@@ -6,6 +6,7 @@ import { message as showMessage } from "../../../host/dialog";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import {
   Button,
+  DecimalInput,
   Dialog,
   DialogContent,
   DialogDescription,
@@ -166,12 +167,10 @@ export function StockCorrectionDialog({ open, onOpenChange, onCorrected }: Stock
             </div>
             <div className="space-y-2">
               <Label htmlFor="stock-correction-counted">Stock réel</Label>
-              <Input
+              <DecimalInput
                 id="stock-correction-counted"
                 ref={countedRef}
-                type="number"
-                step={1}
-                min={0}
+                negative
                 placeholder="Quantité réelle"
                 value={counted}
                 onChange={(event) => setCounted(event.target.value)}

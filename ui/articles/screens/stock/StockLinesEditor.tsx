@@ -2,7 +2,7 @@
 // time with its quantity, and the table of lines already added.
 import { useEffect, useMemo, useRef, useState } from "react";
 import { Pencil, Trash2 } from "lucide-react";
-import { Button, Input, Label, Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../../kit";
+import { Button, DecimalInput, Input, Label, Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../../kit";
 import { ReadFailure } from "../../../kit/readFailure";
 import { createArticleSearch, STOCK_SEARCH_KEYS } from "../../services/articleSearch";
 import type { ArticleRecord } from "../../services/types";
@@ -94,23 +94,23 @@ export function StockLinesEditor({
         <div className="space-y-2">
           <ChosenArticle article={selected} onChange={clearSelection} />
           <Label htmlFor="stock-line-quantity">Quantité *</Label>
-          <div className="flex gap-2">
-            <Input
-              id="stock-line-quantity"
-              ref={quantityRef}
-              type="number"
-              step={1}
-              min={1}
-              placeholder={quantityPlaceholder}
-              value={quantity}
-              onChange={(event) => setQuantity(event.target.value)}
-              onKeyDown={(event) => {
-                if (event.key === "Enter") {
-                  event.preventDefault();
-                  add();
-                }
-              }}
-            />
+          <div className="flex items-start gap-2">
+            <div className="flex-1 space-y-1">
+              <DecimalInput
+                id="stock-line-quantity"
+                ref={quantityRef}
+                negative
+                placeholder={quantityPlaceholder}
+                value={quantity}
+                onChange={(event) => setQuantity(event.target.value)}
+                onKeyDown={(event) => {
+                  if (event.key === "Enter") {
+                    event.preventDefault();
+                    add();
+                  }
+                }}
+              />
+            </div>
             <Button type="button" onClick={add} disabled={quantity === ""}>
               Ajouter
             </Button>
@@ -162,10 +162,8 @@ export function StockLinesEditor({
                   <TableCell className="font-mono text-xs">{item.barcode || "—"}</TableCell>
                   <TableCell>{item.name}</TableCell>
                   <TableCell>
-                    <Input
-                      type="number"
-                      step={1}
-                      min={1}
+                    <DecimalInput
+                      negative
                       aria-label={`Quantité de ${item.name}`}
                       className="w-24"
                       value={item.quantity}

@@ -1,5 +1,6 @@
 // The lines of a movement being built in the stock dialogs: their shape, the merge of an article
 // added twice, and the check before saving.
+import { readTypedNumber } from "../../../data/typedNumber";
 import type { StockGroupLineInput } from "../../services/stockGroups";
 import { stockLineKey } from "../../services/stockGroups";
 import type { ArticleRecord } from "../../services/types";
@@ -14,10 +15,10 @@ export interface StockLineItem {
   quantity: string;
 }
 
-/** A quantity text read as a decimal number; NaN when it is not one ("" included). */
+/** A quantity text read as a typed number (negatives read, for the dialog's bound to refuse); NaN
+ * when it is not one ("" included). */
 export function readQuantity(text: string): number {
-  const trimmed = (text ?? "").trim();
-  return trimmed === "" ? Number.NaN : Number(trimmed);
+  return readTypedNumber(text ?? "", { negative: true }) ?? Number.NaN;
 }
 
 export function lineKeyOf(item: { product_id: number; is_consumable: boolean }): string {

@@ -5,7 +5,7 @@
 import { ArticlePickerDialog } from "../../../articles/screens/picker/ArticlePickerDialog";
 import type { ArticleRecord } from "../../../articles/services/types";
 import { message as showMessage } from "../../../host/dialog";
-import { Button, Input, Label } from "../../../kit";
+import { Button, DecimalInput, Input, Label } from "../../../kit";
 import { mergeClassNames } from "../../../kit/classNames";
 import { useState } from "react";
 import {
@@ -92,10 +92,10 @@ export function SupplierLinePanel({ entry, onEntryChange, defaultRate, freeLineN
         </div>
       )}
       <div className="grid grid-cols-4 gap-2">
-        <NumberField id="supplier-line-quantity" label="Quantité" value={entry.quantity} step="0.001" min="0.001" onChange={(quantity) => set({ quantity })} />
-        <NumberField id="supplier-line-price" label="Prix d'achat HT" value={entry.unitPrice} step="0.001" min="0" onChange={(unitPrice) => set({ unitPrice })} />
-        <NumberField id="supplier-line-remise" label="Remise %" value={entry.remise} step="0.01" min="0" max="100" onChange={(remise) => set({ remise })} />
-        <NumberField id="supplier-line-tva" label="TVA %" value={entry.tvaRate} step="1" min="0" max="100" onChange={(tvaRate) => set({ tvaRate })} />
+        <NumberField id="supplier-line-quantity" label="Quantité" value={entry.quantity} onChange={(quantity) => set({ quantity })} />
+        <NumberField id="supplier-line-price" label="Prix d'achat HT" value={entry.unitPrice} onChange={(unitPrice) => set({ unitPrice })} />
+        <NumberField id="supplier-line-remise" label="Remise %" value={entry.remise} onChange={(remise) => set({ remise })} />
+        <NumberField id="supplier-line-tva" label="TVA %" value={entry.tvaRate} onChange={(tvaRate) => set({ tvaRate })} />
       </div>
       <div className="flex justify-end">
         <Button type="button" onClick={add}>
@@ -107,25 +107,14 @@ export function SupplierLinePanel({ entry, onEntryChange, defaultRate, freeLineN
   );
 }
 
-function NumberField(props: {
-  id: string;
-  label: string;
-  value: string | number;
-  step: string;
-  min: string;
-  max?: string;
-  onChange: (value: string) => void;
-}) {
+function NumberField(props: { id: string; label: string; value: string | number; onChange: (value: string) => void }) {
   return (
     <div className={mergeClassNames("space-y-1")}>
       <Label htmlFor={props.id}>{props.label}</Label>
-      <Input
+      <DecimalInput
         id={props.id}
-        type="number"
-        step={props.step}
-        min={props.min}
-        max={props.max}
-        value={props.value}
+        negative
+        value={String(props.value)}
         onChange={(event) => props.onChange(event.target.value)}
       />
     </div>

@@ -4,7 +4,7 @@ import { useEffect, useState } from "react";
 import { toLocalIsoDate } from "../../../data/dates";
 import { formatAmount } from "../../../data/money";
 import { message as showMessage } from "../../../host/dialog";
-import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
+import { Button, DecimalInput, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { paySupplierInvoice } from "../../../treasury/expenses/supplierInvoicePayments";
 import { supplierInvoiceRest } from "../../../treasury/expenses/supplierInvoiceRest";
@@ -107,9 +107,9 @@ export function SupplierInvoicePaymentDialog({ open, onOpenChange, invoice, onPa
         <div className="space-y-3">
           <div className="space-y-1">
             <Label htmlFor="supp-inv-pay-amount">Montant (TND) *</Label>
-            <Input
+            <DecimalInput
               id="supp-inv-pay-amount"
-              inputMode="decimal"
+              negative
               placeholder="0.000"
               value={amount}
               onChange={(event) => setAmount(event.target.value)}

@@ -8,7 +8,7 @@
 import { useState } from "react";
 import { Plus } from "lucide-react";
 import { ArticlePickerDialog } from "../../../articles/screens/picker/ArticlePickerDialog";
-import { Button, Input, Label } from "../../../kit";
+import { Button, DecimalInput, Label } from "../../../kit";
 import { DefaultRateFailure } from "../../../kit/readFailure";
 import { entryWithArticle, type LineEntry } from "./editorLines";
 
@@ -52,21 +52,21 @@ export function LineEntryRow({ idPrefix, entry, onChange, onAdd, defaultTva, def
         </div>
         <div className="space-y-1">
           <Label htmlFor={idOf("quantity")}>Quantité</Label>
-          <Input id={idOf("quantity")} type="number" min={1} {...field("quantity")} />
+          <DecimalInput id={idOf("quantity")} negative {...field("quantity")} />
         </div>
         <div className="space-y-1">
           <Label htmlFor={idOf("price")}>Prix unitaire (TND)</Label>
-          <Input id={idOf("price")} type="number" step="0.001" min={0} {...field("unitPrice")} />
+          <DecimalInput id={idOf("price")} negative {...field("unitPrice")} />
         </div>
         <div className="space-y-1">
           <Label htmlFor={idOf("remise")}>Remise %</Label>
-          <Input id={idOf("remise")} type="number" step="0.01" min={0} max={100} {...field("remise")} />
+          <DecimalInput id={idOf("remise")} negative {...field("remise")} />
         </div>
         <div className="space-y-1">
           <Label htmlFor={idOf("tva")}>
             TVA % <span className="text-xs text-muted-foreground">{`(défaut: ${defaultTva}%)`}</span>
           </Label>
-          <Input id={idOf("tva")} type="number" step="1" min={0} max={100} {...field("tvaRate")} />
+          <DecimalInput id={idOf("tva")} negative {...field("tvaRate")} />
           {defaultTvaFailure !== null ? <DefaultRateFailure reason={defaultTvaFailure} /> : null}
         </div>
         <Button type="button" onClick={onAdd} disabled={disabled}>

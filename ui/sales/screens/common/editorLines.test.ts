@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { TYPED_NUMBER_REFUSAL } from "../../../data/typedNumber";
 import { TIMBRE_FISCAL_AMOUNT } from "../../services/totals";
 import {
   ADD_LINE_REFUSAL,
@@ -20,7 +21,8 @@ describe("the entry row's line", () => {
     ["a remise of 150 is held at 100", { quantity: "3", unitPrice: "10", remise: "150" }, { remise: 100, total: 0 }],
     ["a TVA of 150 is kept", { tvaRate: "150" }, { tva_rate: 150 }],
     ["an empty TVA reads 0", { tvaRate: "" }, { tva_rate: 0 }],
-    ["2.7 is read as 2", { quantity: "2.7", unitPrice: "10" }, { quantity: 2, total: 20 }],
+    ["French decimals and thousands", { quantity: "2", unitPrice: "1 000,5", remise: "12,5", tvaRate: "7" }, { unit_price: 1000.5, remise: 12.5, total: 1750.875 }],
+    ["a point as decimal separator", { quantity: "4", unitPrice: "12.5" }, { unit_price: 12.5, total: 50 }],
     ["an emptied price counts as 0", { unitPrice: "" }, { unit_price: 0, total: 0 }],
     ["an emptied remise counts as 0", { quantity: "2", unitPrice: "5", remise: "" }, { remise: 0, total: 10 }],
   ])("%s", (_name, fields, expected) => {
@@ -33,8 +35,18 @@ describe("the entry row's line", () => {
     ["an emptied quantity", { quantity: "" }],
     ["a quantity of 0", { quantity: "0" }],
     ["a negative quantity", { quantity: "-2" }],
+    ["a quantity of 2,5 units", { quantity: "2,5" }],
+    ["a quantity of 2.7 units", { quantity: "2.7" }],
   ])("is refused with %s", (_name, fields) => {
     expect(lineFromEntry(entry(fields))).toEqual({ refusal: ADD_LINE_REFUSAL });
+  });
+
+  it.each([
+    ["unitPrice", "1,2,3", "Prix unitaire (TND)"],
+    ["remise", "1.000,5", "Remise %"],
+    ["tvaRate", "19 %", "TVA %"],
+  ] as const)("refuses an unreadable %s (%j) naming its field", (key, text, label) => {
+    expect(lineFromEntry(entry({ [key]: text }))).toEqual({ refusal: `${label} : ${TYPED_NUMBER_REFUSAL}` });
   });
 
   it("takes the picked article's price, and keeps article, price and rate after adding", () => {

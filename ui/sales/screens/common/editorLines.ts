@@ -7,6 +7,7 @@
 // then reset the row with `entryAfterAdd`. Lines read back from the database go through
 // `editorLineFromStored`; `lineInputs` gives the items a create or update service takes;
 // `editorTotals` the figures of the totals box and the TTC a new document stores.
+import { readTypedNumber, typedNumberRefusal } from "../../../data/typedNumber";
 import type { PricedLineInput } from "../../services/documentLines";
 import { clampPercent, computeDocumentTotals, computeLineTotal, type DocumentTotals, type TvaRoundingMode } from "../../services/totals";
 
@@ -56,15 +57,16 @@ export function entryAfterAdd(entry: LineEntry): LineEntry {
   return { ...entry, quantity: "1", remise: "0" };
 }
 
-// A number field read as a decimal number; empty or unreadable gives `fallback`.
-function decimalOf(text: string, fallback: number): number {
-  const n = Number.parseFloat(text);
-  return Number.isFinite(n) ? n : fallback;
-}
+// The row's fields read negatives as numbers, for the line's own rules (a quantity above 0, the
+// remise held within 0..100) to judge them.
+const SIGNED = { negative: true };
 
-// The quantity field read as a whole number ("2.7" is 2); empty or unreadable gives NaN.
-export function wholeQuantityOf(text: string): number {
-  return Number.parseInt(text, 10);
+// A number field of the row: empty gives `fallback`; a text the typed-number rule refuses gives
+// that refusal, named after its field, so that nothing is added.
+function entryNumber(text: string, label: string, fallback: number): number | { refusal: string } {
+  const refusal = typedNumberRefusal(text, SIGNED);
+  if (refusal !== null) return { refusal: `${label} : ${refusal}` };
+  return readTypedNumber(text, SIGNED) ?? fallback;
 }
 
 function pricedLine(base: Omit<EditorLine, "total" | "remise"> & { remise: unknown }): EditorLine {
@@ -73,11 +75,18 @@ function pricedLine(base: Omit<EditorLine, "total" | "remise"> & { remise: unkno
   return { ...line, total: computeLineTotal(line) };
 }
 
-// The line the entry row makes, or the refusal to alert. An emptied unit price counts as 0; the
-// remise is held within 0..100, the TVA rate is used as typed (empty: 0).
+// The line the entry row makes, or the refusal to alert. The quantity must be a whole number above
+// 0 ("2,5" is refused, not read as 2 or 25). An emptied unit price counts as 0; the remise is held
+// within 0..100, the TVA rate is used as typed (empty: 0).
 export function lineFromEntry(entry: LineEntry): { line: EditorLine } | { refusal: string } {
-  const quantity = wholeQuantityOf(entry.quantity);
-  if (!entry.article || !Number.isInteger(quantity) || quantity <= 0) return { refusal: ADD_LINE_REFUSAL };
+  const quantity = readTypedNumber(entry.quantity, SIGNED);
+  if (!entry.article || quantity === null || !Number.isInteger(quantity) || quantity <= 0) return { refusal: ADD_LINE_REFUSAL };
+  const unitPrice = entryNumber(entry.unitPrice, "Prix unitaire (TND)", 0);
+  if (typeof unitPrice !== "number") return unitPrice;
+  const remise = entryNumber(entry.remise, "Remise %", 0);
+  if (typeof remise !== "number") return remise;
+  const tvaRate = entryNumber(entry.tvaRate, "TVA %", 0);
+  if (typeof tvaRate !== "number") return tvaRate;
   const service = entry.article.is_service;
   return {
     line: pricedLine({
@@ -85,9 +94,9 @@ export function lineFromEntry(entry: LineEntry): { line: EditorLine } | { refusa
       product_id: entry.article.id,
       product_name: entry.article.name,
       quantity,
-      unit_price: decimalOf(entry.unitPrice, 0),
-      tva_rate: decimalOf(entry.tvaRate, 0),
-      remise: decimalOf(entry.remise, 0),
+      unit_price: unitPrice,
+      tva_rate: tvaRate,
+      remise,
     }),
   };
 }

@@ -8,7 +8,6 @@ export {
   lineFromEntry,
   lineInputs,
   newLineEntry,
-  wholeQuantityOf,
   type EditorLine,
   type EditorTotalsOptions,
   type EntryArticle,

@@ -35,7 +35,8 @@ export function useEditorLines(isOpen: boolean, editId: unknown, addRefusal: str
   const addLine = useCallback(() => {
     const made = lineFromEntry(entry);
     if ("refusal" in made) {
-      void showMessage(addRefusal);
+      // A field's unreadable number is named as such; the rest is the editor's own refusal.
+      void showMessage(made.refusal === ADD_LINE_REFUSAL ? addRefusal : made.refusal);
       return;
     }
     setLines((current) => [...current, made.line]);

@@ -1,14 +1,15 @@
 import { useCallback, useEffect, useState } from "react";
 import { formatDate, toLocalIsoDate } from "../../../data/dates";
+import { typedNumberRefusal } from "../../../data/typedNumber";
 import { formatAmount } from "../../../data/money";
-import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
+import { Button, DecimalInput, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Label } from "../../../kit";
 import { mergeClassNames } from "../../../kit/classNames";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { ReadFailure } from "../../../kit/readFailure";
 import { useRead } from "../../../kit/useRead";
 import type { CreditNoteRecord } from "../../services/creditNotes";
 import { attachCreditNoteToInvoice, listOpenInvoicesForClient, type OpenInvoiceRecord } from "../../services/creditNoteRefunds";
-import { attachAmountRefusal, attachMaximum, typedAmount } from "./creditNoteActions";
+import { attachAmountRefusal, attachMaximum, SIGNED_AMOUNT, typedAmount } from "./creditNoteActions";
 import { ErrorBox } from "./dialogParts";
 import { useGuardedSubmit } from "./useGuardedSubmit";
 
@@ -53,7 +54,7 @@ export function CreditNoteAttachDialog({ isOpen, onClose, onAttached, creditNote
     if (!selected) return;
     const value = typedAmount(amount);
     await submit(
-      attachAmountRefusal(value, maximum),
+      typedNumberRefusal(amount, SIGNED_AMOUNT) ?? attachAmountRefusal(value, maximum),
       async () => {
         await attachCreditNoteToInvoice({ creditNoteId: creditNote.id, targetInvoiceId: selected.id, amount: value, date });
         onAttached();
@@ -119,12 +120,9 @@ export function CreditNoteAttachDialog({ isOpen, onClose, onAttached, creditNote
             <>
               <div className="space-y-1">
                 <Label htmlFor="cn-attach-amount">Montant à appliquer (TND) *</Label>
-                <Input
+                <DecimalInput
                   id="cn-attach-amount"
-                  type="number"
-                  step={0.001}
-                  min={0.001}
-                  max={maximum}
+                  negative
                   value={amount}
                   onChange={(event) => setAmount(event.target.value)}
                 />

@@ -5,6 +5,7 @@ import { exceeds, formatAmount } from "../../../data/money";
 import { message as showMessage } from "../../../host/dialog";
 import {
   Button,
+  DecimalInput,
   Dialog,
   DialogContent,
   DialogDescription,
@@ -364,9 +365,9 @@ function CreditNoteForm({ isEdit, date, onDateChange, type, onTypeChange, lines,
                 <TableCell className="text-right">{line.remise > 0 ? `${line.remise}%` : "—"}</TableCell>
                 <TableCell className="text-right">{`${line.tva_rate}%`}</TableCell>
                 <TableCell>
-                  <Input
+                  <DecimalInput
                     className="w-20"
-                    inputMode="numeric"
+                    negative
                     aria-label={`Qté avoir ${line.product_name}`}
                     value={line.qty_input}
                     disabled={line.quantity_remaining === 0}

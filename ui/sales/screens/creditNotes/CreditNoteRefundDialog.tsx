@@ -1,14 +1,15 @@
 import { useEffect, useState } from "react";
 import { toLocalIsoDate } from "../../../data/dates";
+import { typedNumberRefusal } from "../../../data/typedNumber";
 import { formatAmount } from "../../../data/money";
-import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
+import { Button, DecimalInput, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { OutgoingPaymentFields } from "../../../treasury/screens/payments/OutgoingPaymentFields";
 import { validateOutgoingPayment, type OutgoingPaymentMethod } from "../../../treasury/screens/payments/outgoingPayment";
 import { useBankAccounts } from "../../../treasury/screens/useBankAccounts";
 import type { CreditNoteRecord } from "../../services/creditNotes";
 import { refundCreditNote } from "../../services/creditNoteRefunds";
-import { refundAmountRefusal, typedAmount } from "./creditNoteActions";
+import { refundAmountRefusal, SIGNED_AMOUNT, typedAmount } from "./creditNoteActions";
 import { ErrorBox } from "./dialogParts";
 import { useGuardedSubmit } from "./useGuardedSubmit";
 
@@ -49,6 +50,7 @@ export function CreditNoteRefundDialog({ isOpen, onClose, onRefunded, creditNote
   const refund = async () => {
     const value = typedAmount(amount);
     const refusal =
+      typedNumberRefusal(amount, SIGNED_AMOUNT) ??
       refundAmountRefusal(value, creditNote.available_amount) ?? validateOutgoingPayment(method, bankAccountId, reference, echeance, ccb);
     // For cash no reference, CCB, due date or account goes with the refund.
     const payment =
@@ -85,12 +87,9 @@ export function CreditNoteRefundDialog({ isOpen, onClose, onRefunded, creditNote
         <div className="space-y-3">
           <div className="space-y-1">
             <Label htmlFor="cn-refund-amount">Montant à rembourser (TND) *</Label>
-            <Input
+            <DecimalInput
               id="cn-refund-amount"
-              type="number"
-              step={0.001}
-              min={0.001}
-              max={creditNote.available_amount}
+              negative
               value={amount}
               onChange={(event) => setAmount(event.target.value)}
             />

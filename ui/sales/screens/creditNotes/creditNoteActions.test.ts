@@ -43,6 +43,8 @@ describe("the refund and attach checks", () => {
     ["12.345", null],
     ["12.346", null],
     ["12.347", "Le montant ne peut pas dépasser le disponible (12.345 TND)."],
+    ["12,345", null],
+    ["12,347", "Le montant ne peut pas dépasser le disponible (12.345 TND)."],
   ])("refunding %j of 12.345 available: %s", (text, refusal) => {
     expect(refundAmountRefusal(typedAmount(text), 12.345)).toBe(refusal);
   });

@@ -1,5 +1,6 @@
 // Which rows the credit notes page shows, what it offers on a row, and the checks of the refund and attach dialogs
 // before they call their service.
+import { readTypedNumber } from "../../../data/typedNumber";
 import { exceeds, formatAmount, roundMoney, toMillimes } from "../../../data/money";
 import type { CreditNoteRecord } from "../../services/creditNotes";
 import { filterDocuments } from "../common";
@@ -29,10 +30,11 @@ export function creditNoteRowActions(row: ActionFields, isAccessGranted: boolean
   };
 }
 
-// A number field as typed: empty or unreadable counts as 0.
+// An amount field as typed: empty or unreadable counts as 0 (an unreadable text is refused first,
+// by `typedNumberRefusal` with `SIGNED_AMOUNT`); a negative is read, for the bound to refuse.
+export const SIGNED_AMOUNT = { negative: true };
 export function typedAmount(text: string): number {
-  const amount = Number.parseFloat(text);
-  return Number.isFinite(amount) ? amount : 0;
+  return readTypedNumber(text, SIGNED_AMOUNT) ?? 0;
 }
 
 const NOT_POSITIVE = "Le montant doit être supérieur à 0.";

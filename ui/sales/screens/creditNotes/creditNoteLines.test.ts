@@ -45,9 +45,11 @@ const typed = (qty_input: string, fields: Partial<CreditNoteInvoiceLine> = {}, r
 describe("the quantity typed on a line", () => {
   it.each([
     ["2", 2],
-    ["2.9", 2],
+    ["2.9", 0],
+    ["2,5", 0],
     [" 3", 3],
-    ["4abc", 4],
+    ["1 000", 1000],
+    ["4abc", 0],
     ["abc", 0],
     ["", 0],
     ["0", 0],
@@ -60,9 +62,9 @@ describe("the quantity typed on a line", () => {
 
 describe("saving the lines", () => {
   it("keeps the lines with a quantity, in table order, and never returns a service to stock", () => {
-    const goods = typed("2.9", { product_id: 7 }, true);
+    const goods = typed("2", { product_id: 7 }, true);
     const service = typed("1", { product_id: 8, product_name: "Pose", is_service: 1 }, true);
-    expect(linesToSave([goods, typed("abc"), typed("0"), typed("-3"), service])).toEqual({
+    expect(linesToSave([goods, typed(""), typed("0"), service])).toEqual({
       lines: [
         { invoice_item_id: goods.invoice_item_id, product_id: 7, quantity: 2, return_to_stock: true },
         { invoice_item_id: service.invoice_item_id, product_id: 8, quantity: 1, return_to_stock: false },
@@ -80,7 +82,13 @@ describe("saving the lines", () => {
   });
 
   it("refuses when no line has a quantity", () => {
-    expect(linesToSave([typed("0"), typed("abc")])).toEqual({ error: NO_LINE_TO_CREDIT });
+    expect(linesToSave([typed("0"), typed(" ")])).toEqual({ error: NO_LINE_TO_CREDIT });
+  });
+
+  it.each(["2,5", "2.9", "4abc", "-3", "1,2,3"])("refuses the quantity %j, naming its line, instead of crediting part of it", (text) => {
+    expect(linesToSave([typed("1"), typed(text, { product_name: "Câble" })])).toEqual({
+      error: "Quantité invalide pour « Câble » : utilisez un entier strictement positif.",
+    });
   });
 });
 

@@ -3,9 +3,9 @@
 // to stock can bring back, the lines a save sends, and the quantities an edited credit note starts
 // from.
 import { roundMoney } from "../../../data/money";
+import { readTypedNumber } from "../../../data/typedNumber";
 import { returnsWithinRoom, roomToReturn, spreadOverLines, type CreditedQuantity } from "../../services/creditedLines";
 import type { CreditNoteInvoiceLine, CreditNoteLineInput } from "../../services/creditNotes";
-import { wholeQuantityOf } from "../common";
 
 export interface CreditNoteEditorLine extends CreditNoteInvoiceLine {
   qty_input: string;
@@ -17,11 +17,19 @@ export type StoredCreditNoteLine = CreditedQuantity & { return_to_stock: number 
 
 export const NO_LINE_TO_CREDIT = "Indiquez une quantité à créditer pour au moins une ligne.";
 
-// The typed quantity as the leading whole number of the text ("2.9" is 2); no number, or one not
-// above 0, is 0.
+// The typed quantity when the typed-number rule reads it as a whole number above 0; anything else
+// counts as 0 in the amounts shown, and the save refuses it (`linesToSave`): "2,5" or "2.9" is never
+// read as 2.
 export function typedQuantity(text: string): number {
-  const quantity = wholeQuantityOf(text);
-  return Number.isInteger(quantity) && quantity > 0 ? quantity : 0;
+  const quantity = readTypedNumber(text, { negative: true });
+  return quantity !== null && Number.isInteger(quantity) && quantity > 0 ? quantity : 0;
+}
+
+// A typed quantity that is neither empty, nor 0, nor a whole number above 0.
+function unreadableQuantity(text: string): boolean {
+  const quantity = readTypedNumber(text, { negative: true });
+  if (quantity === null) return text.trim() !== "";
+  return quantity !== 0 && typedQuantity(text) === 0;
 }
 
 export function editorLinesOf(lines: CreditNoteInvoiceLine[]): CreditNoteEditorLine[] {
@@ -95,6 +103,9 @@ export function returnsOf(lines: CreditNoteEditorLine[]): Map<number, number> {
 export function linesToSave(lines: CreditNoteEditorLine[]): { lines: (CreditNoteLineInput & { product_id: number })[] } | { error: string } {
   const kept: (CreditNoteLineInput & { product_id: number })[] = [];
   for (const line of lines) {
+    if (unreadableQuantity(line.qty_input)) {
+      return { error: `Quantité invalide pour « ${line.product_name} » : utilisez un entier strictement positif.` };
+    }
     const quantity = typedQuantity(line.qty_input);
     if (quantity === 0) continue;
     if (quantity > line.quantity_remaining) {

@@ -5,10 +5,12 @@ import { useCallback, useEffect, useState } from "react";
 import { FileText } from "lucide-react";
 import { toLocalIsoDate, formatDate } from "../../../data/dates";
 import { formatAmount } from "../../../data/money";
+import { readTypedNumber } from "../../../data/typedNumber";
 import { message as showMessage } from "../../../host/dialog";
 import { mergeClassNames } from "../../../kit/classNames";
 import {
   Button,
+  DecimalInput,
   Dialog,
   DialogContent,
   DialogDescription,
@@ -65,11 +67,12 @@ export interface InvoiceEditorDialogProps {
 const TOTALS = { mode: "line", stamp: TIMBRE_FISCAL_AMOUNT } as const;
 const ENTRY_IDS = { quantity: "inv-qty", price: "inv-price", remise: "inv-remise", tva: "inv-tva" } as const;
 
-// A price field's text: empty or not a number counts as 0.
+// A price field's text: empty counts as 0; a text the typed-number rule refuses is no price (NaN),
+// which the save refuses.
 const priceOf = (text: string | undefined, loaded: number) => {
   if (text === undefined) return loaded;
-  const n = Number.parseFloat(text);
-  return Number.isFinite(n) ? n : 0;
+  if (text.trim() === "") return 0;
+  return readTypedNumber(text) ?? Number.NaN;
 };
 
 // The ticked notes as one text, whatever the order they were ticked in: the key of the lines that
@@ -397,10 +400,7 @@ export function InvoiceEditorDialog({ isOpen, onClose, onSave, editId }: Invoice
                             <TableCell>{line.product_name}</TableCell>
                             <TableCell>{line.quantity}</TableCell>
                             <TableCell>
-                              <Input
-                                type="number"
-                                step="0.001"
-                                min={0}
+                              <DecimalInput
                                 aria-label={`Prix HT ${line.product_name}`}
                                 className="w-32"
                                 value={prices[source.delivery_note_item_id] ?? String(source.unit_price)}

@@ -4,8 +4,9 @@
 import { useEffect, useState } from "react";
 import { CreditCard, Wallet } from "lucide-react";
 import { toLocalIsoDate } from "../../../data/dates";
+import { readTypedNumber, typedNumberRefusal } from "../../../data/typedNumber";
 import { exceeds, formatAmount, roundMoney, toMillimes } from "../../../data/money";
-import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
+import { Button, DecimalInput, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { ReadFailure } from "../../../kit/readFailure";
 import { failureText, READ_FAILED } from "../../../host/failureText";
@@ -29,11 +30,10 @@ export interface InvoicePaymentDialogProps {
   alreadyPaid: number;
 }
 
-// A number field's text; empty or unreadable counts as 0.
-const amountOf = (text: string) => {
-  const n = Number.parseFloat(text);
-  return Number.isFinite(n) ? n : 0;
-};
+// An amount field's text; empty counts as 0. Negatives are read so that the bounds below refuse
+// them with their own message; an unreadable text is refused before (`typedNumberRefusal`).
+const SIGNED = { negative: true };
+const amountOf = (text: string) => readTypedNumber(text, SIGNED) ?? 0;
 
 const amountText = (amount: number) => roundMoney(amount).toFixed(3);
 
@@ -92,6 +92,8 @@ export function InvoicePaymentDialog(props: InvoicePaymentDialogProps) {
   };
 
   const applyAdvance = async () => {
+    const unreadable = typedNumberRefusal(advanceText, SIGNED);
+    if (unreadable) return setError(unreadable);
     const amount = amountOf(advanceText);
     if (toMillimes(amount) <= 0) return setError("Indiquez un montant d'avance positif.");
     if (exceeds(amount, maximum)) {
@@ -112,6 +114,8 @@ export function InvoicePaymentDialog(props: InvoicePaymentDialogProps) {
   };
 
   const recordPayment = async () => {
+    const unreadable = typedNumberRefusal(paymentText, SIGNED);
+    if (unreadable) return setError(unreadable);
     const amount = amountOf(paymentText);
     if (toMillimes(amount) <= 0) return setError("Le montant doit être supérieur à 0");
     if (exceeds(amount, rest)) return setError(`Le montant ne peut pas dépasser le reste dû (${formatAmount(rest)})`);
@@ -215,12 +219,9 @@ export function InvoicePaymentDialog(props: InvoicePaymentDialogProps) {
                 </div>
                 <div className="space-y-1">
                   <Label htmlFor="avance-amount">Montant d'avance à appliquer (TND) *</Label>
-                  <Input
+                  <DecimalInput
                     id="avance-amount"
-                    type="number"
-                    step="0.001"
-                    min={0.001}
-                    max={maximum}
+                    negative
                     value={advanceText}
                     onChange={(event) => setAdvanceText(event.target.value)}
                   />
@@ -236,12 +237,9 @@ export function InvoicePaymentDialog(props: InvoicePaymentDialogProps) {
               <>
                 <div className="space-y-1">
                   <Label htmlFor="pay-amount">Montant du paiement (TND) *</Label>
-                  <Input
+                  <DecimalInput
                     id="pay-amount"
-                    type="number"
-                    step="0.001"
-                    min={0.001}
-                    max={rest}
+                    negative
                     value={paymentText}
                     onChange={(event) => setPaymentText(event.target.value)}
                   />

@@ -2,8 +2,9 @@
 import { useEffect, useState } from "react";
 import { Receipt } from "lucide-react";
 import { toLocalIsoDate } from "../../../data/dates";
+import { readTypedNumber, typedNumberRefusal } from "../../../data/typedNumber";
 import { formatAmount } from "../../../data/money";
-import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
+import { Button, DecimalInput, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { recordClientAdvance } from "../../../treasury/payments/advances";
 import { IncomingPaymentFields } from "../../../treasury/screens/payments/IncomingPaymentFields";
@@ -22,7 +23,7 @@ export interface AdvanceDialogProps {
 const optional = (text: string) => (text.trim() === "" ? undefined : text);
 
 export function AdvanceDialog({ target, onClose, onSaved }: AdvanceDialogProps) {
-  const [amount, setAmount] = useState(0);
+  const [amountText, setAmountText] = useState("");
   const [date, setDate] = useState(toLocalIsoDate());
   const [payment, setPayment] = useState<IncomingPaymentValue>(emptyIncomingPayment);
   const accounts = useBankAccounts(target !== null);
@@ -31,7 +32,7 @@ export function AdvanceDialog({ target, onClose, onSaved }: AdvanceDialogProps) 
 
   useEffect(() => {
     if (!target) return;
-    setAmount(0);
+    setAmountText("");
     setDate(toLocalIsoDate());
     setPayment(emptyIncomingPayment());
     setError("");
@@ -39,7 +40,9 @@ export function AdvanceDialog({ target, onClose, onSaved }: AdvanceDialogProps) 
 
   const save = async () => {
     if (!target) return;
-    const refusal = advanceRefusal(amount, Number(target.total_amount), date, payment);
+    // Negatives are read so that the amount's own bound refuses them; an empty field is 0.
+    const amount = readTypedNumber(amountText, { negative: true }) ?? 0;
+    const refusal = typedNumberRefusal(amountText, { negative: true }) ?? advanceRefusal(amount, Number(target.total_amount), date, payment);
     if (refusal || !payment.method) {
       setError(refusal ?? "");
       return;
@@ -94,17 +97,7 @@ export function AdvanceDialog({ target, onClose, onSaved }: AdvanceDialogProps) 
         </div>
         <div className="space-y-1">
           <Label htmlFor="advance-amount">Montant de l'avance (TND) *</Label>
-          <Input
-            id="advance-amount"
-            type="number"
-            step="0.001"
-            min={0.001}
-            value={amount === 0 ? "" : String(amount)}
-            onChange={(event) => {
-              const read = Number.parseFloat(event.target.value);
-              setAmount(Number.isFinite(read) ? read : 0);
-            }}
-          />
+          <DecimalInput id="advance-amount" negative value={amountText} onChange={(event) => setAmountText(event.target.value)} />
         </div>
         <div className="space-y-1">
           <Label htmlFor="advance-date">Date *</Label>

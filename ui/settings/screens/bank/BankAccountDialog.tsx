@@ -1,7 +1,9 @@
 // The form of one bank account, new or changed; a refusal of the service keeps it open.
 import { useState } from "react";
+import { readTypedNumber, typedNumberRefusal } from "../../../data/typedNumber";
 import {
   Button,
+  DecimalInput,
   Dialog,
   DialogContent,
   DialogDescription,
@@ -64,8 +66,13 @@ export function BankAccountDialog({ account, onClose, onSaved }: BankAccountDial
       setError("Remplissez tous les champs.");
       return;
     }
-    const startingBalance = Number.parseFloat(draft.starting_balance);
-    const balance = Number.isFinite(startingBalance) ? startingBalance : 0;
+    // Empty counts as 0; a negative is read, for its own refusal below.
+    const unreadable = typedNumberRefusal(draft.starting_balance, { negative: true });
+    if (unreadable) {
+      setError(unreadable);
+      return;
+    }
+    const balance = readTypedNumber(draft.starting_balance, { negative: true }) ?? 0;
     if (balance < 0) {
       setError("La somme de départ doit être positive ou nulle.");
       return;
@@ -119,11 +126,9 @@ export function BankAccountDialog({ account, onClose, onSaved }: BankAccountDial
           </div>
           <div className="space-y-1">
             <Label htmlFor="bank-starting_balance">Somme de départ *</Label>
-            <Input
+            <DecimalInput
               id="bank-starting_balance"
-              type="number"
-              min={0}
-              step={1}
+              negative
               value={draft.starting_balance}
               onChange={(event) => setDraft({ ...draft, starting_balance: event.target.value })}
             />

@@ -1,6 +1,6 @@
 // "Caisse": the opening balance of the cash box, and the balance read at mount and after each save.
 import { Wallet } from "lucide-react";
-import { Input, Label } from "../../../kit";
+import { DecimalInput, Label } from "../../../kit";
 import { ReadFailure } from "../../../kit/readFailure";
 import type { Read } from "../../../kit/useRead";
 import { SettingsSection } from "../SettingsSection";
@@ -16,11 +16,8 @@ export function CashSection({ startingBalance, balance, onChange }: CashSectionP
     <SettingsSection icon={Wallet} title="Caisse">
       <div className="space-y-1">
         <Label htmlFor="settings-caisse">Somme de départ de caisse</Label>
-        <Input
+        <DecimalInput
           id="settings-caisse"
-          type="number"
-          min={0}
-          step={1}
           className="w-48"
           value={startingBalance}
           onChange={(event) => onChange(event.target.value)}

@@ -1,6 +1,6 @@
 // "Paramètres fiscaux": the default TVA rate, a preset or a custom number.
 import { Percent } from "lucide-react";
-import { Input, Label } from "../../../kit";
+import { DecimalInput, Label } from "../../../kit";
 import { ChoiceButton, SettingsSection } from "../SettingsSection";
 
 export const tvaRateChoices = ["0", "7", "13", "19"] as const;
@@ -42,18 +42,14 @@ export function TaxRateSection({ tvaRate, rate, onChange }: TaxRateSectionProps)
       {rate.custom ? (
         <div className="space-y-1">
           <div className="relative w-40">
-            <Input
-              type="number"
-              min={0}
-              max={100}
-              step={0.5}
+            <DecimalInput
               placeholder="0"
               aria-label="Taux TVA personnalisé"
               value={rate.customText}
               onChange={(event) => onChange(event.target.value, { custom: true, customText: event.target.value })}
               className="pr-8"
             />
-            <span className="absolute right-3 top-1/2 -translate-y-1/2 text-sm text-muted-foreground">%</span>
+            <span className="absolute right-3 top-5 -translate-y-1/2 text-sm text-muted-foreground">%</span>
           </div>
           <p className="text-xs text-muted-foreground">Saisir un taux TVA personnalisé</p>
         </div>

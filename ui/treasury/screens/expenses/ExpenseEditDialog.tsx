@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
 import { message as showMessage } from "../../../host/dialog";
-import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
+import { Button, DecimalInput, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import {
   depenseCompteLabel,
@@ -16,7 +16,6 @@ import {
   editExpenseRefusal,
   editsInstrumentFields,
   expenseUpdateInput,
-  typedNumber,
   type EditExpenseForm,
 } from "./expenseForms";
 import { failureText } from "../../../host/failureText";
@@ -109,13 +108,11 @@ export function ExpenseEditDialog({ row, onClose, onSaved }: { row: ExpenseListR
           </div>
           <div className="space-y-1">
             <Label htmlFor="edit-dep-montant">Montant TTC *</Label>
-            <Input
+            <DecimalInput
+              negative
               id="edit-dep-montant"
-              type="number"
-              step={0.001}
-              min={0}
               value={form.montant_ttc}
-              onChange={(event) => set("montant_ttc", typedNumber(event.target.value))}
+              onChange={(event) => set("montant_ttc", event.target.value)}
             />
           </div>
         </div>

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import { List } from "lucide-react";
 import { message as showMessage } from "../../../host/dialog";
-import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
+import { Button, DecimalInput, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { OutgoingPaymentFields } from "../payments/OutgoingPaymentFields";
 import { useBankAccounts } from "../useBankAccounts";
@@ -11,7 +11,6 @@ import {
   emptyNewExpense,
   newExpenseInput,
   newExpenseRefusal,
-  typedNumber,
   type NewExpenseForm,
   type OutgoingPaymentValue,
 } from "./expenseForms";
@@ -101,24 +100,19 @@ export function NewExpenseDialog({ open, onClose, onSaved, onLibelleRenamed }: N
             <div className="grid grid-cols-2 gap-3">
               <div className="space-y-1">
                 <Label htmlFor="dep-montant">Montant TTC *</Label>
-                <Input
+                <DecimalInput
+                  negative
                   id="dep-montant"
-                  type="number"
-                  step={0.001}
-                  min={0}
                   value={form.montant_ttc}
-                  onChange={(event) => set("montant_ttc", typedNumber(event.target.value))}
+                  onChange={(event) => set("montant_ttc", event.target.value)}
                 />
               </div>
               <div className="space-y-1">
                 <Label htmlFor="dep-tva">Valeur TVA</Label>
-                <Input
+                <DecimalInput
                   id="dep-tva"
-                  type="number"
-                  step={0.001}
-                  min={0}
                   value={form.valeur_tva}
-                  onChange={(event) => set("valeur_tva", typedNumber(event.target.value))}
+                  onChange={(event) => set("valeur_tva", event.target.value)}
                 />
               </div>
             </div>

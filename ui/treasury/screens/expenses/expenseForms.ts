@@ -1,6 +1,7 @@
 // The expense page's forms: what they hold, the checks run before saving, and what they send to
 // the expense service.
 import { toLocalIsoDate } from "../../../data/dates";
+import { readTypedNumber, typedNumberRefusal } from "../../../data/typedNumber";
 import type { BankAccount } from "../../cash/bankAccounts";
 import type { ExpenseInput, ExpenseListRow, ExpenseUpdateInput } from "../../expenses/expenses";
 import { validateOutgoingPayment } from "../payments/outgoingPayment";
@@ -9,8 +10,9 @@ export interface NewExpenseForm {
   date: string;
   libelle: string;
   partie_prenante: string;
-  montant_ttc: number;
-  valeur_tva: number;
+  // The two amounts as typed, read by the typed-number rule on save.
+  montant_ttc: string;
+  valeur_tva: string;
 }
 
 export interface OutgoingPaymentValue {
@@ -24,21 +26,27 @@ export interface OutgoingPaymentValue {
 export function emptyNewExpense(): { form: NewExpenseForm; payment: OutgoingPaymentValue } {
   const today = toLocalIsoDate();
   return {
-    form: { date: today, libelle: "", partie_prenante: "", montant_ttc: 0, valeur_tva: 0 },
+    form: { date: today, libelle: "", partie_prenante: "", montant_ttc: "0", valeur_tva: "0" },
     payment: { method: "cash", bankAccountId: "", ccb: "", reference: "", echeance: today },
   };
 }
 
-// A typed number field: 0 when the text cannot be read.
-export function typedNumber(text: string): number {
-  const value = Number.parseFloat(text);
-  return Number.isFinite(value) ? value : 0;
+// The amount TTC: negatives are read so that its own refusal names them; empty or unreadable is 0
+// (an unreadable text is refused first).
+const SIGNED = { negative: true };
+const ttcOf = (text: string) => readTypedNumber(text, SIGNED) ?? 0;
+
+function ttcRefusal(text: string): string | null {
+  return typedNumberRefusal(text, SIGNED) ?? (ttcOf(text) > 0 ? null : "Le montant TTC doit être positif.");
 }
 
 // The first refusal of a new expense, or null when it may be saved.
 export function newExpenseRefusal(form: NewExpenseForm, payment: OutgoingPaymentValue): string | null {
   if (!form.libelle.trim()) return "Le libellé est obligatoire.";
-  if (!(form.montant_ttc > 0)) return "Le montant TTC doit être positif.";
+  const ttc = ttcRefusal(form.montant_ttc);
+  if (ttc) return ttc;
+  const tva = typedNumberRefusal(form.valeur_tva);
+  if (tva) return `Valeur TVA : ${tva}`;
   return validateOutgoingPayment(payment.method, payment.bankAccountId, payment.reference, payment.echeance, payment.ccb);
 }
 
@@ -48,8 +56,8 @@ export function newExpenseInput(form: NewExpenseForm, payment: OutgoingPaymentVa
     date: form.date,
     libelle: form.libelle,
     partie_prenante: form.partie_prenante,
-    montant_ttc: form.montant_ttc,
-    valeur_tva: form.valeur_tva,
+    montant_ttc: ttcOf(form.montant_ttc),
+    valeur_tva: readTypedNumber(form.valeur_tva) ?? 0,
     type_reglement: payment.method,
   };
   if (payment.method === "cash") return input;
@@ -67,7 +75,7 @@ export function newExpenseInput(form: NewExpenseForm, payment: OutgoingPaymentVa
 
 export interface EditExpenseForm {
   date: string;
-  montant_ttc: number;
+  montant_ttc: string;
   echeance: string;
   reference: string;
 }
@@ -75,7 +83,7 @@ export interface EditExpenseForm {
 export function editExpenseForm(row: ExpenseListRow): EditExpenseForm {
   return {
     date: (row.date ?? "").slice(0, 10),
-    montant_ttc: Number(row.montant_ttc) || 0,
+    montant_ttc: String(Number(row.montant_ttc) || 0),
     echeance: (row.echeance ?? "").slice(0, 10),
     reference: row.reference ?? "",
   };
@@ -88,14 +96,15 @@ export function editsInstrumentFields(row: ExpenseListRow): boolean {
 }
 
 export function editExpenseRefusal(form: EditExpenseForm): string | null {
-  if (!(form.montant_ttc > 0)) return "Le montant TTC doit être positif.";
+  const ttc = ttcRefusal(form.montant_ttc);
+  if (ttc) return ttc;
   if (!form.date) return "La date est obligatoire.";
   return null;
 }
 
 // An emptied due date keeps the stored ones; the reference is sent even when emptied.
 export function expenseUpdateInput(row: ExpenseListRow, form: EditExpenseForm): ExpenseUpdateInput {
-  const input: ExpenseUpdateInput = { id: row.id, date: form.date, montant_ttc: form.montant_ttc };
+  const input: ExpenseUpdateInput = { id: row.id, date: form.date, montant_ttc: ttcOf(form.montant_ttc) };
   if (!editsInstrumentFields(row)) return input;
   return { ...input, ...(form.echeance ? { echeance: form.echeance } : {}), reference: form.reference };
 }

@@ -1,6 +1,6 @@
 // A cheque or bill issued outside any expense, entering at the bank on its account.
 import { useEffect, useState } from "react";
-import { Button, Input, Label } from "../../../kit";
+import { Button, DecimalInput, Input, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import type { BankAccount } from "../../cash/bankAccounts";
 import { BankAccountSelect } from "../BankAccountSelect";
@@ -82,11 +82,9 @@ export function BankEngagementForm({ accounts, accountsRead, editing, onSaved, o
         </div>
         <div className="space-y-1">
           <Label htmlFor="engagement-amount">Montant (TND) *</Label>
-          <Input
+          <DecimalInput
+            negative
             id="engagement-amount"
-            type="number"
-            min={0}
-            step={0.001}
             placeholder="0.000"
             value={values.amount}
             onChange={(event) => set({ amount: event.target.value })}

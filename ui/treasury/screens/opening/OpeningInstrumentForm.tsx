@@ -1,7 +1,7 @@
 // A cheque or bill received outside any invoice, recorded into the portfolio or changed.
 import { useEffect, useState } from "react";
 import { User } from "lucide-react";
-import { Button, Input, Label } from "../../../kit";
+import { Button, DecimalInput, Input, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { clientDisplayName } from "../../../data/clientName";
 import { getClient } from "../../../clients/services/clients";
@@ -89,11 +89,9 @@ export function OpeningInstrumentForm({ editing, onSaved, onCancel }: OpeningIns
         </div>
         <div className="space-y-1">
           <Label htmlFor="opening-amount">Montant (TND) *</Label>
-          <Input
+          <DecimalInput
+            negative
             id="opening-amount"
-            type="number"
-            min={0}
-            step={0.001}
             placeholder="0.000"
             value={values.amount}
             onChange={(event) => set({ amount: event.target.value })}

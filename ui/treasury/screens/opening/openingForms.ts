@@ -1,5 +1,6 @@
 // The values of the two opening forms: defaults, the values of a listed row, the checks run in
 // order before sending, and the record sent to the service.
+import { readTypedNumber, typedNumberRefusal } from "../../../data/typedNumber";
 import { toLocalIsoDate } from "../../../data/dates";
 import { clientDisplayName, type ClientNameFields } from "../../../data/clientName";
 import type { BankAccount } from "../../cash/bankAccounts";
@@ -73,12 +74,17 @@ export function bankEngagementFormValues(row: OpeningEngagementRow): BankEngagem
 }
 
 const blank = (text: string) => text.trim() === "";
-const notPositive = (amount: string) => amount.trim() === "" || !(Number.parseFloat(amount) > 0);
+// Negatives are read so that the amount's own refusal names them; an unreadable text says why.
+const SIGNED = { negative: true };
+const typedAmount = (text: string) => readTypedNumber(text, SIGNED) ?? Number.NaN;
+const amountRefusal = (text: string) =>
+  typedNumberRefusal(text, SIGNED) ?? (typedAmount(text) > 0 ? null : "Le montant doit être supérieur à 0.");
 const orNull = (text: string) => text.trim() || null;
 
 export function checkOpeningInstrument(values: OpeningInstrumentFormValues): string | null {
   if (!values.client) return "Veuillez sélectionner un client.";
-  if (notPositive(values.amount)) return "Le montant doit être supérieur à 0.";
+  const amount = amountRefusal(values.amount);
+  if (amount) return amount;
   if (!values.date) return "La date est obligatoire.";
   if (blank(values.reference)) return "La référence est obligatoire.";
   if (!values.dueDate) return "L'échéance est obligatoire.";
@@ -88,7 +94,8 @@ export function checkOpeningInstrument(values: OpeningInstrumentFormValues): str
 
 export function checkBankEngagement(values: BankEngagementFormValues): string | null {
   if (blank(values.partiePrenante)) return "La partie prenante est obligatoire.";
-  if (notPositive(values.amount)) return "Le montant doit être supérieur à 0.";
+  const amount = amountRefusal(values.amount);
+  if (amount) return amount;
   if (!values.date) return "La date est obligatoire.";
   if (values.bankAccountId === "") return "Le compte bancaire est obligatoire.";
   if (blank(values.reference)) return "La référence est obligatoire.";
@@ -105,7 +112,7 @@ export function openingInstrumentInput(values: OpeningInstrumentFormValues, edit
     client_name: clientDisplayName(values.client),
     type: values.type,
     reference: values.reference.trim(),
-    amount: Number.parseFloat(values.amount),
+    amount: typedAmount(values.amount),
     payment_date: values.date,
     due_date: values.dueDate,
     bank: orNull(values.bank),
@@ -119,7 +126,7 @@ export function bankEngagementInput(values: BankEngagementFormValues, accounts: 
     partie_prenante: values.partiePrenante.trim(),
     type: values.type,
     reference: values.reference.trim(),
-    amount: Number.parseFloat(values.amount),
+    amount: typedAmount(values.amount),
     payment_date: values.date,
     due_date: values.dueDate,
     bank: orNull(values.bank) ?? (account?.bank_name || null),

@@ -1,7 +1,8 @@
 import { useEffect, useState } from "react";
 import { Wallet } from "lucide-react";
 import { toLocalIsoDate } from "../../../data/dates";
-import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
+import { readTypedNumber, typedNumberRefusal } from "../../../data/typedNumber";
+import { Button, DecimalInput, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { ClientPickerDialog, type PickedClient } from "../../../clients/screens";
 import { clientDisplayName } from "../../../data/clientName";
@@ -17,7 +18,9 @@ const orUndefined = (text: string) => (text === "" ? undefined : text);
 export function NewAdvanceDialog({ open, onClose, onSaved }: { open: boolean; onClose: () => void; onSaved: () => void }) {
   const [client, setClient] = useState<PickedClient | null>(null);
   const [pickerOpen, setPickerOpen] = useState(false);
-  const [amount, setAmount] = useState(0);
+  const [amountText, setAmountText] = useState("");
+  // Negatives are read so that the amount's own refusal names them.
+  const amount = readTypedNumber(amountText, { negative: true }) ?? 0;
   const [date, setDate] = useState(toLocalIsoDate());
   const [notes, setNotes] = useState("");
   const [payment, setPayment] = useState<IncomingPaymentValue>(emptyIncomingPayment);
@@ -28,7 +31,7 @@ export function NewAdvanceDialog({ open, onClose, onSaved }: { open: boolean; on
   useEffect(() => {
     if (!open) return;
     setClient(null);
-    setAmount(0);
+    setAmountText("");
     setDate(toLocalIsoDate());
     setNotes("");
     setPayment(emptyIncomingPayment());
@@ -37,6 +40,8 @@ export function NewAdvanceDialog({ open, onClose, onSaved }: { open: boolean; on
 
   const refusal = (): string | null => {
     if (!client) return "Veuillez sélectionner un client.";
+    const unreadable = typedNumberRefusal(amountText, { negative: true });
+    if (unreadable) return unreadable;
     if (!(amount > 0)) return "Le montant de l'avance doit être supérieur à 0.";
     if (!date) return "La date de l'avance est obligatoire.";
     return validateIncomingPayment(payment);
@@ -97,14 +102,12 @@ export function NewAdvanceDialog({ open, onClose, onSaved }: { open: boolean; on
             </div>
             <div className="space-y-1">
               <Label htmlFor="advance-amount">Montant de l&apos;avance (TND) *</Label>
-              <Input
+              <DecimalInput
+                negative
                 id="advance-amount"
-                type="number"
-                step={0.001}
-                min={0.001}
                 placeholder="0.000"
-                value={amount === 0 ? "" : amount}
-                onChange={(event) => setAmount(Number.parseFloat(event.target.value) || 0)}
+                value={amountText}
+                onChange={(event) => setAmountText(event.target.value)}
               />
             </div>
             <div className="space-y-1">

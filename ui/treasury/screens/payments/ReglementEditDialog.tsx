@@ -1,6 +1,7 @@
 import { useEffect, useState } from "react";
 import { toLocalIsoDate } from "../../../data/dates";
-import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
+import { readTypedNumber, typedNumberRefusal } from "../../../data/typedNumber";
+import { Button, DecimalInput, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { BankAccountSelect } from "../BankAccountSelect";
 import type { ReadState } from "../../../kit/useRead";
@@ -12,7 +13,8 @@ import { failureText } from "../../../host/failureText";
 
 interface EditForm {
   date: string;
-  amount: number;
+  // As typed; read by the typed-number rule on save.
+  amount: string;
   reference: string;
   bank: string;
   ccb: string;
@@ -23,7 +25,7 @@ interface EditForm {
 function formOf(row: ReglementListRow): EditForm {
   return {
     date: (row.date ?? "").slice(0, 10) || toLocalIsoDate(),
-    amount: Number(row.amount) || 0,
+    amount: String(Number(row.amount) || 0),
     reference: row.reference ?? "",
     bank: row.bank ?? "",
     ccb: row.ccb ?? "",
@@ -72,8 +74,11 @@ export function ReglementEditDialog({
   );
 
   const save = async () => {
-    if (!(form.amount > 0)) {
-      setError("Le montant doit être positif.");
+    // Negatives are read so that the amount's own refusal names them.
+    const unreadable = typedNumberRefusal(form.amount, { negative: true });
+    const amount = readTypedNumber(form.amount, { negative: true }) ?? 0;
+    if (unreadable || !(amount > 0)) {
+      setError(unreadable ?? "Le montant doit être positif.");
       return;
     }
     setSaving(true);
@@ -81,7 +86,7 @@ export function ReglementEditDialog({
       await updateReglement({
         id: row.id,
         date: form.date,
-        amount: form.amount,
+        amount,
         reference: orNull(form.reference),
         bank: orNull(form.bank),
         ccb: orNull(form.ccb),
@@ -111,13 +116,11 @@ export function ReglementEditDialog({
           </div>
           <div className="space-y-1">
             <Label htmlFor="edit-amount">Montant (TND) *</Label>
-            <Input
+            <DecimalInput
+              negative
               id="edit-amount"
-              type="number"
-              step={0.001}
-              min={0}
               value={form.amount}
-              onChange={(event) => set("amount", Number.parseFloat(event.target.value) || 0)}
+              onChange={(event) => set("amount", event.target.value)}
             />
           </div>
           {row.payment_method === "check" && (

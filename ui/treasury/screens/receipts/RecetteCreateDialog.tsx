@@ -1,8 +1,9 @@
 import { useEffect, useState } from "react";
 import { TrendingUp } from "lucide-react";
 import { toLocalIsoDate } from "../../../data/dates";
+import { readTypedNumber, typedNumberRefusal } from "../../../data/typedNumber";
 import { positiveAmount } from "../../../data/money";
-import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
+import { Button, DecimalInput, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import type { BankAccount } from "../../cash/bankAccounts";
 import { createRecette } from "../../receipts/recettes";
@@ -28,7 +29,7 @@ export function RecetteCreateDialog({
   const [date, setDate] = useState(toLocalIsoDate());
   const [libelle, setLibelle] = useState("");
   const [partieVersante, setPartieVersante] = useState("");
-  const [montant, setMontant] = useState<number | "">("");
+  const [montant, setMontant] = useState("");
   const [payment, setPayment] = useState<IncomingPaymentValue>(emptyIncomingPayment);
   const [error, setError] = useState("");
   const [saving, setSaving] = useState(false);
@@ -48,14 +49,18 @@ export function RecetteCreateDialog({
   const refusal = (): string | null => {
     if (!date) return "La date est obligatoire.";
     if (!libelle.trim()) return "Le libellé est obligatoire.";
-    if (positiveAmount(montant) === null) return "Le montant doit être un nombre strictement supérieur à 0.";
+    // Negatives are read so that the amount's own refusal names them.
+    const unreadable = typedNumberRefusal(montant, { negative: true });
+    if (unreadable) return unreadable;
+    if (positiveAmount(readTypedNumber(montant, { negative: true })) === null) return "Le montant doit être un nombre strictement supérieur à 0.";
     return validateIncomingPayment(payment);
   };
 
   const save = async () => {
     setError("");
     const message = refusal();
-    if (message || !payment.method || montant === "") {
+    const amount = readTypedNumber(montant);
+    if (message || !payment.method || amount === null) {
       setError(message ?? "");
       return;
     }
@@ -65,7 +70,7 @@ export function RecetteCreateDialog({
         date,
         libelle: libelle.trim(),
         partie_versante: trimmedOrUndefined(partieVersante),
-        montant,
+        montant: amount,
         payment_method: payment.method,
         // As the sub-form holds them, whatever the method.
         reference: trimmedOrUndefined(payment.reference),
@@ -120,14 +125,12 @@ export function RecetteCreateDialog({
           </div>
           <div className="space-y-1">
             <Label htmlFor="recette-montant">Montant (TND) *</Label>
-            <Input
+            <DecimalInput
+              negative
               id="recette-montant"
-              type="number"
-              step={0.001}
-              min={0.001}
               placeholder="0.000"
               value={montant}
-              onChange={(event) => setMontant(event.target.value === "" ? "" : Number.parseFloat(event.target.value))}
+              onChange={(event) => setMontant(event.target.value)}
             />
           </div>
           <div className="border-t pt-3">

@@ -1,8 +1,10 @@
 import { useEffect, useState } from "react";
 import { toLocalIsoDate } from "../../../data/dates";
+import { readTypedNumber, typedNumberRefusal } from "../../../data/typedNumber";
 import { positiveAmount } from "../../../data/money";
 import {
   Button,
+  DecimalInput,
   Dialog,
   DialogContent,
   DialogDescription,
@@ -25,7 +27,8 @@ interface EditForm {
   date: string;
   libelle: string;
   partieVersante: string;
-  montant: number | "";
+  // As typed; read by the typed-number rule on save.
+  montant: string;
   reference: string;
   bank: string;
   ccb: string;
@@ -38,7 +41,7 @@ function formOf(row: RecetteListRow, bankAccounts: BankAccount[]): EditForm {
     date: (row.date ?? "").slice(0, 10) || toLocalIsoDate(),
     libelle: row.libelle ?? "",
     partieVersante: row.partie_versante ?? "",
-    montant: Number(row.montant) || 0,
+    montant: String(Number(row.montant) || 0),
     reference: row.reference ?? "",
     bank: row.bank ?? "",
     ccb: row.ccb ?? "",
@@ -101,7 +104,11 @@ export function RecetteEditDialog({
     setError("");
     if (!form.date) return setError("La date est obligatoire.");
     if (!form.libelle.trim()) return setError("Le libellé est obligatoire.");
-    if (positiveAmount(form.montant) === null || form.montant === "") return setError("Le montant doit être strictement supérieur à 0.");
+    // Negatives are read so that the amount's own refusal names them.
+    const unreadable = typedNumberRefusal(form.montant, { negative: true });
+    if (unreadable) return setError(unreadable);
+    const montant = positiveAmount(readTypedNumber(form.montant, { negative: true }));
+    if (montant === null) return setError("Le montant doit être strictement supérieur à 0.");
     const refusal = detailsRefusal(method, form);
     if (refusal) return setError(refusal);
     setSaving(true);
@@ -116,7 +123,7 @@ export function RecetteEditDialog({
         ccb: trimmedOrNull(form.ccb),
         due_date: form.dueDate || null,
         bank_account_id: method === "transfer" && form.bankAccountId !== "" ? form.bankAccountId : null,
-        montant: form.montant,
+        montant,
       });
       onSaved();
     } catch (failure) {
@@ -141,13 +148,11 @@ export function RecetteEditDialog({
           </div>
           <div className="space-y-1">
             <Label htmlFor="recette-edit-montant">Montant (TND) *</Label>
-            <Input
+            <DecimalInput
+              negative
               id="recette-edit-montant"
-              type="number"
-              step={0.001}
-              min={0}
               value={form.montant}
-              onChange={(event) => set("montant", event.target.value === "" ? "" : Number.parseFloat(event.target.value))}
+              onChange={(event) => set("montant", event.target.value)}
             />
           </div>
           {text("libelle", "Libellé *")}

@@ -1,8 +1,10 @@
 import { useCallback, useEffect, useState } from "react";
 import { toLocalIsoDate } from "../../../data/dates";
+import { readTypedNumber, typedNumberRefusal } from "../../../data/typedNumber";
 import { toMillimes } from "../../../data/money";
 import {
   Button,
+  DecimalInput,
   Dialog,
   DialogContent,
   DialogDescription,
@@ -40,11 +42,9 @@ export interface ManualReleveEntryDialogProps {
   onSaved: () => void;
 }
 
-// An input that is not a number counts as 0.
-const amountOf = (text: string) => {
-  const value = Number(text);
-  return Number.isFinite(value) ? value : 0;
-};
+// Negatives are read so that the amount's own refusal names them; empty counts as 0.
+const SIGNED = { negative: true };
+const amountOf = (text: string) => readTypedNumber(text, SIGNED) ?? 0;
 
 // Creates or changes one manual statement line; a change keeps the line's account.
 export function ManualReleveEntryDialog({
@@ -96,9 +96,10 @@ export function ManualReleveEntryDialog({
   }, [entry]);
 
   const save = async () => {
+    const unreadable = typedNumberRefusal(amountText, SIGNED);
     const amount = amountOf(amountText);
-    if (toMillimes(amount) <= 0) {
-      setError("Le montant doit être positif.");
+    if (unreadable || toMillimes(amount) <= 0) {
+      setError(unreadable ?? "Le montant doit être positif.");
       return;
     }
     setSaving(true);
@@ -192,11 +193,9 @@ export function ManualReleveEntryDialog({
             </div>
             <div className="space-y-1">
               <Label htmlFor="releve-line-amount">Montant (TND) *</Label>
-              <Input
+              <DecimalInput
+                negative
                 id="releve-line-amount"
-                type="number"
-                step="0.001"
-                min="0.001"
                 value={amountText}
                 onChange={(event) => setAmountText(event.target.value)}
               />

@@ -1,11 +1,10 @@
 import { useEffect, useState } from "react";
 import { toLocalIsoDate } from "../../../data/dates";
-import { positiveAmount } from "../../../data/money";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../../../kit";
 import type { BankAccount } from "../../cash/bankAccounts";
 import { updateTreasuryTransfer, type TreasuryTransferRow, type TreasuryTransferType } from "../../transfers/treasuryTransfers";
 import { FormError } from "../FormError";
-import { TransferFields, transferAmount, transferInputOf, type TransferFormValue } from "./TransferFields";
+import { TransferFields, transferAmountRefusal, transferInputOf, type TransferFormValue } from "./TransferFields";
 import { failureText } from "../../../host/failureText";
 
 function formOf(transfer: TreasuryTransferRow): TransferFormValue {
@@ -43,8 +42,9 @@ export function TransferEditDialog({
   if (!transfer || !form) return null;
 
   const save = async () => {
-    if (positiveAmount(transferAmount(form)) === null) {
-      setError("Indiquez un montant positif.");
+    const refusal = transferAmountRefusal(form);
+    if (refusal) {
+      setError(refusal);
       return;
     }
     setSaving(true);

@@ -1,4 +1,6 @@
-import { Input, Label, NativeSelect } from "../../../kit";
+import { positiveAmount } from "../../../data/money";
+import { readTypedNumber, typedNumberRefusal } from "../../../data/typedNumber";
+import { DecimalInput, Input, Label, NativeSelect } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { BankAccountSelect } from "../BankAccountSelect";
 import type { BankAccount } from "../../cash/bankAccounts";
@@ -18,10 +20,17 @@ export interface TransferFormValue {
   toBankId: number | "";
 }
 
-// Any text that is not a number counts as 0.
+// Negatives are read so that the amount's own refusal names them; empty or unreadable counts as 0.
+const SIGNED = { negative: true };
 export function transferAmount(value: TransferFormValue): number {
-  const amount = Number.parseFloat(value.amountText);
-  return Number.isFinite(amount) ? amount : 0;
+  return readTypedNumber(value.amountText, SIGNED) ?? 0;
+}
+
+// Why the amount cannot be sent: a text the typed-number rule refuses, or no positive amount.
+export function transferAmountRefusal(value: TransferFormValue): string | null {
+  const unreadable = typedNumberRefusal(value.amountText, SIGNED);
+  if (unreadable) return unreadable;
+  return positiveAmount(transferAmount(value)) === null ? "Indiquez un montant positif." : null;
 }
 
 // What the form sends: both account choices whatever the type, hidden lists included.
@@ -89,11 +98,9 @@ export function TransferFields({
       </div>
       <div className="space-y-1">
         <Label htmlFor={`${idPrefix}-amount`}>Montant (TND) *</Label>
-        <Input
+        <DecimalInput
+          negative
           id={`${idPrefix}-amount`}
-          type="number"
-          step={0.001}
-          min={0}
           value={value.amountText}
           onChange={(event) => set("amountText", event.target.value)}
         />

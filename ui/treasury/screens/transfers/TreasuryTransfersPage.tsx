@@ -2,7 +2,7 @@ import { useCallback, useMemo, useState } from "react";
 import { Pencil, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate, toLocalIsoDate } from "../../../data/dates";
-import { formatAmount, positiveAmount } from "../../../data/money";
+import { formatAmount } from "../../../data/money";
 import { message as showMessage } from "../../../host/dialog";
 import { Button, Card, CardContent, CardHeader, CardTitle, Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../../kit";
 import { ListTableRows, ReadFailure } from "../../../kit/readFailure";
@@ -12,7 +12,7 @@ import { listBankAccounts, type BankAccount } from "../../cash/bankAccounts";
 import { createTreasuryTransfer, listTreasuryTransfers, type TreasuryTransferRow } from "../../transfers/treasuryTransfers";
 import { TransferDeleteDialog } from "./TransferDeleteDialog";
 import { TransferEditDialog } from "./TransferEditDialog";
-import { TransferFields, transferAmount, transferInputOf, type TransferFormValue } from "./TransferFields";
+import { TransferFields, transferAmount, transferAmountRefusal, transferInputOf, type TransferFormValue } from "./TransferFields";
 import {
   computeTransferPreview,
   transferAccountLabel,
@@ -97,8 +97,9 @@ export function TreasuryTransfersPage() {
   );
 
   const record = async () => {
-    if (positiveAmount(amount) === null) {
-      await showMessage("Indiquez un montant positif.");
+    const refusal = transferAmountRefusal(form);
+    if (refusal) {
+      await showMessage(refusal);
       return;
     }
     setSaving(true);

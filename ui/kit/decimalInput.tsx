@@ -1,0 +1,51 @@
+// The field of an amount, price, quantity, rate or discount: a text field with the decimal keyboard,
+// read by the one typed-number rule (ui/data/typedNumber.ts), so that "12,5" stays 12,5 in every
+// engine (a number field drops or mangles the comma as it is typed). A text the rule refuses is
+// said under the field; one the user is still typing ("12,") waits until the field is left.
+//
+// Use: `<DecimalInput id="price" value={text} onChange={(event) => setText(event.target.value)} />`,
+// then read `readTypedNumber(text)` on save and refuse when `typedNumberRefusal(text)` is set.
+import { useId, useState, type ComponentProps } from "react";
+import { typedNumberRefusal, typedNumberUnfinished } from "../data/typedNumber";
+import { Input } from "./input";
+
+export interface DecimalInputProps extends Omit<ComponentProps<"input">, "type" | "value" | "inputMode"> {
+  value: string;
+  // The field takes numbers below zero.
+  negative?: boolean;
+}
+
+export function DecimalInput({ value, negative = false, onFocus, onBlur, "aria-describedby": describedBy, ...props }: DecimalInputProps) {
+  const [typing, setTyping] = useState(false);
+  const refusalId = `${useId()}-refusal`;
+  const options = { negative };
+  const refusal = typedNumberRefusal(value, options);
+  const shown = refusal !== null && !(typing && typedNumberUnfinished(value, options));
+  const describedByAll = [describedBy, shown ? refusalId : undefined].filter(Boolean).join(" ");
+  return (
+    <>
+      <Input
+        autoComplete="off"
+        aria-invalid={shown || undefined}
+        {...props}
+        aria-describedby={describedByAll === "" ? undefined : describedByAll}
+        type="text"
+        inputMode="decimal"
+        value={value}
+        onFocus={(event) => {
+          setTyping(true);
+          onFocus?.(event);
+        }}
+        onBlur={(event) => {
+          setTyping(false);
+          onBlur?.(event);
+        }}
+      />
+      {shown ? (
+        <p id={refusalId} role="alert" className="text-sm text-red-600">
+          {refusal}
+        </p>
+      ) : null}
+    </>
+  );
+}
