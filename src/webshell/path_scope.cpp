@@ -366,7 +366,7 @@ namespace {
 
 // Holds the folder of the resolved path `resolved`: the deepest existing folder above its last
 // component, reached without following any link (the path was resolved, so a link met now was
-// swapped in since), and named where that folder really is.
+// swapped in since: refused), and named where that folder really is.
 std::optional<HeldPath> hold_resolved(const fs::path& resolved) {
   const auto parts = components(resolved.string());
   if (parts.empty()) return std::nullopt;
@@ -374,7 +374,8 @@ std::optional<HeldPath> hold_resolved(const fs::path& resolved) {
   size_t depth = 0;
   for (; folder.valid() && depth + 1 < parts.size(); ++depth) {
     UniqueFd next(openat(folder.get(), parts[depth].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!next.valid() && errno == ENOENT) break;
+    // Missing, or a file in a folder's place: the command fails on it with its own words.
+    if (!next.valid() && (errno == ENOENT || errno == ENOTDIR)) break;
     folder = std::move(next);
   }
   const auto real = folder.valid() ? real_path(folder.get()) : std::nullopt;

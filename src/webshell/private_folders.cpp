@@ -57,7 +57,11 @@ std::error_code make_private_folder(const fs::path& folder) {
   std::error_code error;
   fs::create_directories(folder.parent_path(), error);
   if (error) return error;
-  if (mkdir(folder.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) return {errno, std::system_category()};
+  if (mkdir(folder.c_str(), kPrivateFolderMode) != 0) {
+    struct stat info {};
+    if (errno != EEXIST) return {errno, std::system_category()};
+    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return {EEXIST, std::system_category()};
+  }
   // mkdir's mode passes through the umask.
   if (chmod(folder.c_str(), kPrivateFolderMode) != 0) return {errno, std::system_category()};
   return {};
