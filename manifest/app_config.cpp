@@ -40,6 +40,8 @@ webshell::AppConfig app_config() {
   config.product_name = std::string(kProductName);
   config.version = std::string(kVersion);
   config.identifier = std::string(kIdentifier);
+  // The books: the data folder and the backup root beside it.
+  config.private_folders = {"$APPDATA", "$CONFIG/data.velmora.sauvegarde"};
   config.windows = {main_window_config()};
   config.build.frontend_dist = "../dist";
   config.build.dev_url = "http://localhost:1420/";

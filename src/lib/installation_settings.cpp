@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "manifest/app_config.hpp"
+#include "src/webshell/private_folders.hpp"
 
 namespace velmora {
 
@@ -25,11 +26,12 @@ std::optional<std::string> place_installation_settings(const fs::path& source, c
   std::error_code error;
   if (fs::exists(target, error)) return std::nullopt;
   if (!fs::is_regular_file(source, error)) return "installation settings not found: " + source.string();
-  fs::create_directories(data_folder, error);
+  error = webshell::make_private_folder(data_folder);
   if (error) return "cannot create the data folder: " + error.message();
   // Copy under a temporary name first, so a half-written file is never taken for the real one.
   const fs::path partial = data_folder / (std::string(kInstallationSettingsFile) + ".partial");
   fs::copy_file(source, partial, fs::copy_options::overwrite_existing, error);
+  if (!error) fs::permissions(partial, fs::perms::owner_read | fs::perms::owner_write, error);
   if (!error) fs::rename(partial, target, error);
   if (error) {
     std::error_code ignored;

@@ -8,6 +8,7 @@
 
 #include "src/lib/os_error.hpp"
 #include "src/webshell/app.hpp"
+#include "src/webshell/private_folders.hpp"
 
 namespace velmora {
 
@@ -163,7 +164,7 @@ void migrate_legacy_data_folder(const std::variant<fs::path, std::string>& resol
   if (!fs::is_directory(former, error)) return;
   line(out, "Ancien dossier trouvé: " + quoted_path(former));
 
-  fs::create_directories(data_dir, error);
+  error = webshell::make_private_folder(data_dir);
   if (error) {
     line(err, "Impossible de créer " + quoted_path(data_dir) + ": " + os_error_text(error));
     return;

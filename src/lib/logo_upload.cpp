@@ -8,6 +8,7 @@
 #include "src/lib/os_error.hpp"
 #include "src/webshell/gobject_ptr.hpp"
 #include "src/webshell/path_scope.hpp"
+#include "src/webshell/private_folders.hpp"
 
 namespace velmora {
 
@@ -53,7 +54,8 @@ webshell::Answer store_logo_file(const fs::path& target, const std::string& cont
   }
   // Written beside the target and renamed over it: a failure leaves the former file whole.
   GError* error = nullptr;
-  if (!g_file_set_contents(target.c_str(), content.data(), static_cast<gssize>(content.size()), &error)) {
+  if (!g_file_set_contents_full(target.c_str(), content.data(), static_cast<gssize>(content.size()),
+                                G_FILE_SET_CONTENTS_CONSISTENT, webshell::kPrivateFileMode, &error)) {
     return webshell::Answer::reject("Enregistrement du logo impossible : " + webshell::take_error_message(error));
   }
   return webshell::Answer::resolve(target.string());

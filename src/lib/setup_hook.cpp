@@ -7,6 +7,8 @@
 #include "src/lib/legacy_data_folder.hpp"
 #include "src/lib/pdf/private_folders.hpp"
 #include "src/lib/updater_settings.hpp"
+#include "src/webshell/path_scope.hpp"
+#include "src/webshell/private_folders.hpp"
 #include "src/webshell/runtime.hpp"
 #include "src/webshell/services/dialog_service.hpp"
 #include "src/webshell/services/fs_service.hpp"
@@ -41,6 +43,9 @@ std::optional<std::string> setup_hook(webshell::App& app) {
   migrate_legacy_data_folder(app);
   // After the move: placing the installation settings creates the data folder.
   install_installation_settings();
+  // The books of an earlier start were made with the umask's modes.
+  webshell::tighten_private_folders(app.context().config.private_folders,
+                                    webshell::resolve_path_variables(app.context().config.identifier));
   auto updater = make_application_updater(app.context().config);
   if (auto* refused = std::get_if<std::string>(&updater)) return *refused;
   app.register_service(std::move(std::get<std::unique_ptr<webshell::Service>>(updater)));

@@ -123,6 +123,9 @@ struct AppConfig {
   BuildConfig build;
   std::vector<std::string> icons;
   std::map<std::string, nlohmann::json> plugins;
+  // The folders that hold the user's private data, as path patterns ("$APPDATA"): kept 0700, their
+  // files 0600 (private_folders.hpp).
+  std::vector<std::string> private_folders;
 };
 
 // The read-only record the shell runs with, built once at start.

@@ -1,6 +1,8 @@
 #include "src/webshell/path_scope.hpp"
 
+#include <fcntl.h>
 #include <glib.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cstdlib>
 
 #include "src/webshell/glob.hpp"
+#include "src/webshell/held_folder.hpp"
 
 namespace webshell {
 
@@ -133,50 +136,89 @@ std::optional<NamedFolder> named_folder(std::string_view pattern, const PathVari
   return named;
 }
 
+// The held folder that a followed link leads to, and where it really is.
+struct FollowedFolder {
+  UniqueFd fd;
+  fs::path real;
+};
+
 // A folder that a pattern names may be a symbolic link the user made, the one way to move that
 // folder elsewhere (onto another disk, for example): the pattern then stands for the folder the link
 // leads to. Only the named folder itself may be the link (none on the way to it), and the link and
-// the folder it leads to must both belong to the user running the program. Answers that folder,
-// resolved; the French refusal of a link that may not be followed; std::nullopt for a named folder
+// the folder it leads to must both belong to the user running the program; that folder may not lie
+// in the data folder. The link is followed by one open, and the folder is checked by the descriptor
+// it gives, so that a link turned elsewhere meanwhile is checked where it then leads. Answers that
+// folder; the French refusal of a link that may not be followed; std::nullopt for a named folder
 // that is no link, matched as any other path.
-std::optional<std::variant<fs::path, std::string>> followed_link(const fs::path& named) {
+std::optional<std::variant<FollowedFolder, std::string>> followed_link(const fs::path& named,
+                                                                       const PathVariables& variables) {
+  const UniqueFd parent = open_folder_without_links(named.parent_path());
+  const std::string name = named.filename().string();
   struct stat link {};
-  if (lstat(named.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return std::nullopt;
-  std::error_code error;
-  const fs::path parent = named.parent_path();
-  if (fs::canonical(parent, error) != parent || error) return std::nullopt;
+  if (!parent.valid() || name.empty() || fstatat(parent.get(), name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISLNK(link.st_mode)) {
+    return std::nullopt;
+  }
   const std::string refused = "Chemin refusé : ";
   if (link.st_uid != geteuid()) {
     return refused + "le lien « " + named.string() + " » ne vous appartient pas : l'application ne le suit pas.";
   }
-  fs::path written = fs::read_symlink(named, error);
-  if (written.is_relative()) written = (parent / written).lexically_normal();
+  std::string written(PATH_MAX, '\0');
+  const ssize_t length = readlinkat(parent.get(), name.c_str(), written.data(), written.size());
+  written.resize(length > 0 ? static_cast<size_t>(length) : 0);
+  fs::path shown = written;
+  if (shown.is_relative()) shown = (named.parent_path() / shown).lexically_normal();
   const std::string leads = refused + "« " + named.string() + " » est un lien vers « ";
-  struct stat folder {};
-  if (stat(named.c_str(), &folder) != 0) {
+  UniqueFd folder(openat(parent.get(), name.c_str(), O_PATH | O_CLOEXEC));
+  if (!folder.valid()) {
     if (errno == ENOENT) {
-      return leads + written.string() + " », qui n'existe pas : branchez le disque qui le porte, ou refaites le lien.";
+      return leads + shown.string() + " », qui n'existe pas : branchez le disque qui le porte, ou refaites le lien.";
     }
-    return leads + written.string() + " », qui ne peut pas être atteint.";
+    return leads + shown.string() + " », qui ne peut pas être atteint.";
   }
-  fs::path resolved = fs::canonical(named, error);
-  if (error) return leads + written.string() + " », qui ne peut pas être atteint.";
-  if (!S_ISDIR(folder.st_mode)) return leads + resolved.string() + " », qui n'est pas un dossier.";
-  if (folder.st_uid != geteuid()) {
-    return leads + resolved.string() + " », un dossier qui ne vous appartient pas : l'application n'y écrit pas.";
+  struct stat held {};
+  const auto real = real_path(folder.get());
+  if (fstat(folder.get(), &held) != 0 || !real) return leads + shown.string() + " », qui ne peut pas être atteint.";
+  if (!S_ISDIR(held.st_mode)) return leads + real->string() + " », qui n'est pas un dossier.";
+  if (held.st_uid != geteuid()) {
+    return leads + real->string() + " », un dossier qui ne vous appartient pas : l'application n'y écrit pas.";
   }
-  return resolved;
+  // Backups kept among the files they copy would be lost with them.
+  if (const auto data = variables.find("$APPDATA"); data != variables.end() && is_at_or_below(*real, data->second)) {
+    return leads + real->string() +
+           " » : le dossier des sauvegardes ne peut pas se trouver dans le dossier des données.";
+  }
+  return FollowedFolder{std::move(folder), *real};
 }
 
-// True when `pattern` admits the resolved `path`: as written, or below the folder its named folder
-// links to.
+}  // namespace
+
 bool pattern_admits(const std::string& pattern, const fs::path& path, const PathVariables& variables) {
   if (path_pattern_matches(pattern, path, variables)) return true;
   const auto named = named_folder(pattern, variables);
-  const auto followed = named ? followed_link(named->folder) : std::nullopt;
-  const auto* folder = followed ? std::get_if<fs::path>(&*followed) : nullptr;
-  return folder && matches_from(components(folder->string()), named->rest, path);
+  const auto followed = named ? followed_link(named->folder, variables) : std::nullopt;
+  const auto* folder = followed ? std::get_if<FollowedFolder>(&*followed) : nullptr;
+  return folder && matches_from(components(folder->real.string()), named->rest, path);
 }
+
+UniqueFd open_named_folder(std::string_view pattern, const PathVariables& variables) {
+  fs::path folder;
+  if (const auto named = named_folder(pattern, variables)) {
+    if (!named->rest.empty()) return UniqueFd();
+    folder = named->folder;
+  } else if (const auto it = variables.find(pattern); it != variables.end()) {
+    folder = it->second;
+  } else {
+    return UniqueFd();
+  }
+  if (auto followed = followed_link(folder, variables)) {
+    auto* held = std::get_if<FollowedFolder>(&*followed);
+    return held ? std::move(held->fd) : UniqueFd();
+  }
+  return open_folder_without_links(folder);
+}
+
+namespace {
 
 bool any_pattern_admits(const std::vector<json>& entries, const fs::path& path, const PathVariables& variables) {
   std::string pattern;
@@ -195,7 +237,7 @@ std::optional<std::string> refused_link(const std::vector<json>& entries, const 
     if (!pattern_entry(entry, pattern)) continue;
     const auto named = named_folder(pattern, variables);
     if (!named || !is_at_or_below(written, named->folder)) continue;
-    const auto followed = followed_link(named->folder);
+    const auto followed = followed_link(named->folder, variables);
     if (const auto* refusal = followed ? std::get_if<std::string>(&*followed) : nullptr) return *refusal;
   }
   return std::nullopt;
@@ -320,24 +362,60 @@ bool PathAllowance::allows(const fs::path& resolved) const {
                      [&](const fs::path& folder) { return is_at_or_below(resolved, folder); });
 }
 
+namespace {
+
+// Holds the folder of the resolved path `resolved`: the deepest existing folder above its last
+// component, reached without following any link (the path was resolved, so a link met now was
+// swapped in since: refused), and named where that folder really is.
+std::optional<HeldPath> hold_resolved(const fs::path& resolved) {
+  const auto parts = components(resolved.string());
+  if (parts.empty()) return std::nullopt;
+  UniqueFd folder(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  size_t depth = 0;
+  for (; folder.valid() && depth + 1 < parts.size(); ++depth) {
+    UniqueFd next(openat(folder.get(), parts[depth].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    // Missing, or a file in a folder's place: the command fails on it with its own words.
+    if (!next.valid() && (errno == ENOENT || errno == ENOTDIR)) break;
+    folder = std::move(next);
+  }
+  const auto real = folder.valid() ? real_path(folder.get()) : std::nullopt;
+  if (!real) return std::nullopt;
+  HeldPath held{*real, std::move(folder), {parts.begin() + static_cast<std::ptrdiff_t>(depth), parts.end()}};
+  for (const auto& name : held.below) held.path /= name;
+  return held;
+}
+
+}  // namespace
+
+std::variant<HeldPath, std::string> open_scoped_path(const std::string& requested, const ScopeLists& command_scopes,
+                                                     const ScopeLists& global_scopes, const PathVariables& variables,
+                                                     const PathAllowance& allowance) {
+  if (auto refusal = control_character_refusal(requested, ReceivedText::Path)) return *refusal;
+  // A request on the way through a link that may not be followed is refused whatever else would
+  // admit where the link leads (another user's folder below $HOME, the data folder below $CONFIG).
+  if (auto link = refused_link(command_scopes.allow, requested, variables)) return *link;
+  if (auto link = refused_link(global_scopes.allow, requested, variables)) return *link;
+  const std::string refusal = "forbidden path: " + requested;
+  const auto resolved = resolve_requested_path(requested);
+  // The rules are matched against where the held folder is, not against the path resolved before.
+  auto held = resolved ? hold_resolved(*resolved) : std::nullopt;
+  if (!held || any_pattern_admits(command_scopes.deny, held->path, variables) ||
+      any_pattern_admits(global_scopes.deny, held->path, variables)) {
+    return refusal;
+  }
+  if (any_pattern_admits(command_scopes.allow, held->path, variables) ||
+      any_pattern_admits(global_scopes.allow, held->path, variables) || allowance.allows(held->path)) {
+    return std::move(*held);
+  }
+  return refusal;
+}
+
 std::variant<fs::path, std::string> check_scoped_path(const std::string& requested, const ScopeLists& command_scopes,
                                                       const ScopeLists& global_scopes, const PathVariables& variables,
                                                       const PathAllowance& allowance) {
-  if (auto refusal = control_character_refusal(requested, ReceivedText::Path)) return *refusal;
-  const std::string refusal = "forbidden path: " + requested;
-  if (const auto resolved = resolve_requested_path(requested)) {
-    if (any_pattern_admits(command_scopes.deny, *resolved, variables) ||
-        any_pattern_admits(global_scopes.deny, *resolved, variables)) {
-      return refusal;
-    }
-    if (any_pattern_admits(command_scopes.allow, *resolved, variables) ||
-        any_pattern_admits(global_scopes.allow, *resolved, variables) || allowance.allows(*resolved)) {
-      return *resolved;
-    }
-  }
-  if (auto link = refused_link(command_scopes.allow, requested, variables)) return *link;
-  if (auto link = refused_link(global_scopes.allow, requested, variables)) return *link;
-  return refusal;
+  auto held = open_scoped_path(requested, command_scopes, global_scopes, variables, allowance);
+  if (auto* refusal = std::get_if<std::string>(&held)) return *refusal;
+  return std::get<HeldPath>(std::move(held)).path;
 }
 
 }  // namespace webshell

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "src/webshell/invocation.hpp"
+#include "src/webshell/unique_fd.hpp"
 
 namespace webshell {
 
@@ -73,6 +74,29 @@ class PathAllowance {
   std::vector<std::filesystem::path> directories_;
 };
 
+// True when `pattern` admits the resolved `path`: as written, or below the folder that its named
+// folder is a link to (see check_scoped_path).
+bool pattern_admits(const std::string& pattern, const std::filesystem::path& path, const PathVariables& variables);
+
+// The folder that `pattern` names by plain names ("$APPDATA", "$CONFIG/data.velmora.sauvegarde"),
+// held (O_PATH): through the named folder when it is a link that may be followed (see
+// check_scoped_path), else without following any link. An invalid descriptor when there is no such
+// folder or the link may not be followed.
+UniqueFd open_named_folder(std::string_view pattern, const PathVariables& variables);
+
+// A checked path, held by the folder it lies in: the deepest folder of the path that exists, its last
+// component aside, opened without following any link, and the names below that folder (the path's
+// own name last; more than one when folders on the way do not exist yet). `path` is where the held
+// folder really is, joined with those names: the path the rules admitted.
+struct HeldPath {
+  std::filesystem::path path;
+  UniqueFd folder;
+  std::vector<std::string> below;
+  const std::string& name() const { return below.back(); }
+  // True when the held folder is the one the path's last component lies in.
+  bool in_its_folder() const { return below.size() == 1; }
+};
+
 // Checks one requested path against the "path" entries of the command's scopes, of the service's
 // global scope and the run-time allowance: a control character refuses first, a deny entry refuses, then an allow entry
 // or the allowance admits, else the request is refused with "forbidden path: " and the requested path. Answers the
@@ -82,7 +106,15 @@ class PathAllowance {
 // user running the program: the entry then admits that folder in its place. No link on the way to
 // the named folder is followed this way, and what lies below the folder it leads to is matched as
 // resolved, as any path. A request on the way through such a link that may not be followed (another
-// user's, or leading nowhere) is refused with a French sentence that says why.
+// user's, or leading nowhere, or into the data folder) is refused with a French sentence that says
+// why, whatever other entry would admit where the link leads.
+// The check is made on the folder held: the path is resolved, its folder opened without following
+// any link, and the rules matched against where that folder really is, so that a link turned
+// elsewhere between the resolution and the use is refused, never followed. A command acts relative
+// to the held folder (open_scoped_path); check_scoped_path answers the path alone.
+std::variant<HeldPath, std::string> open_scoped_path(const std::string& requested, const ScopeLists& command_scopes,
+                                                     const ScopeLists& global_scopes, const PathVariables& variables,
+                                                     const PathAllowance& allowance);
 std::variant<std::filesystem::path, std::string> check_scoped_path(const std::string& requested,
                                                                    const ScopeLists& command_scopes,
                                                                    const ScopeLists& global_scopes,

@@ -1,5 +1,6 @@
 // The file-system service in the real host over loopback HTTP: the path rule of every scoped
 // command, traversal and link escapes, the save-dialog allowance, and bytes kept intact.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -77,6 +78,42 @@ TEST(PathPatterns, LinuxRulesAreCaseSensitiveWithSlashAsTheOnlySeparator) {
   for (const auto& c : cases) {
     EXPECT_EQ(webshell::path_pattern_matches(c.pattern, c.path, variables), c.matches) << c.pattern << " " << c.path;
   }
+}
+
+// A command acts in the folder the check held, never through a path resolved again: a folder swapped
+// for a link elsewhere after the check is not reached, and a check made at that moment is refused.
+TEST(HeldPaths, AFolderSwappedForALinkAfterTheCheckIsNeverReachedThroughIt) {
+  TempDir dir;
+  const fs::path base = fs::canonical(dir.path());
+  const webshell::PathVariables variables = {{"$APPDATA", base / "data"}};
+  webshell::ScopeLists scopes;
+  scopes.allow.push_back(json{{"path", "$APPDATA/**"}});
+  const webshell::PathAllowance none;
+  fs::create_directories(base / "data/dossier");
+  fs::create_directories(base / "ailleurs");
+  const std::string note = (base / "data/dossier/note.txt").string();
+  const std::string deeper = (base / "data/dossier/2026/mars").string();
+
+  auto checked = webshell::open_scoped_path(note, scopes, {}, variables, none);
+  auto checked_deeper = webshell::open_scoped_path(deeper, scopes, {}, variables, none);
+  auto* held = std::get_if<webshell::HeldPath>(&checked);
+  auto* held_deeper = std::get_if<webshell::HeldPath>(&checked_deeper);
+  ASSERT_TRUE(held && held_deeper);
+  EXPECT_EQ(held->below, std::vector<std::string>{"note.txt"});
+  EXPECT_EQ(held_deeper->below, (std::vector<std::string>{"2026", "mars"}));
+  fs::rename(base / "data/dossier", base / "data/avant");
+  fs::create_directory_symlink(base / "ailleurs", base / "data/dossier");
+
+  const auto again = webshell::open_scoped_path(note, scopes, {}, variables, none);
+  ASSERT_TRUE(std::holds_alternative<std::string>(again));
+  EXPECT_EQ(std::get<std::string>(again), "forbidden path: " + note);
+  const webshell::UniqueFd file(
+      openat(held->folder.get(), held->name().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  EXPECT_TRUE(file.valid());
+  EXPECT_EQ(mkdirat(held_deeper->folder.get(), "2026", 0700), 0);
+  EXPECT_TRUE(fs::exists(base / "data/avant/note.txt"));
+  EXPECT_TRUE(fs::is_directory(base / "data/avant/2026"));
+  EXPECT_TRUE(fs::is_empty(base / "ailleurs"));
 }
 
 TEST_F(FsScopes, PathRuleOfEachCommand) {

@@ -206,7 +206,7 @@ class LinkedBackupRoot : public testing::Test {
   // A command on `path` below the configuration folder, as the page sends it.
   static json in_config(const std::string& command, const std::string& path, json args = json::object()) {
     args["path"] = path;
-    args["options"] = {{"baseDir", "Config"}};
+    args["options"]["baseDir"] = "Config";
     return call(command, args);
   }
   static json back_up(const std::string& path) { return in_config("plugin:sql|backup", path, {{"dbs", {kDb}}}); }
@@ -326,6 +326,46 @@ TEST_F(LinkedBackupRoot, OnlyTheUsersOwnLinkIsFollowedAndNothingBelowIt) {
     const auto before = names_in(untouched);
     EXPECT_EQ(back_up(c.path), (json{{"ok", false}, {"value", c.expected(untouched)}})) << c.name;
     EXPECT_EQ(names_in(untouched), before) << c.name;
+  }
+}
+
+// A link that may not be followed refuses every command written through it, even where another
+// entry admits where it leads: the configuration folder holds the data folder, the home folder
+// holds other users' folders.
+TEST_F(LinkedBackupRoot, ALinkThatMayNotBeFollowedRefusesEveryCommandThroughIt) {
+  const std::string refused = "Chemin refusé : « " + root().string() + " » est un lien vers « ";
+  const fs::path data = host_->data_dir();
+  const fs::path theirs = host_->home() / ".local/share/dossier d'un autre";
+  struct Case {
+    const char* name;
+    fs::path target;
+    std::string reason;
+    bool gives_away = false;
+  };
+  const Case cases[] = {
+      {"a folder in the data folder", data / "sauvegardes",
+       " » : le dossier des sauvegardes ne peut pas se trouver dans le dossier des données."},
+      {"a folder of another user beside it", theirs,
+       " », un dossier qui ne vous appartient pas : l'application n'y écrit pas.", true},
+  };
+  for (const auto& c : cases) {
+    if (c.gives_away && geteuid() != 0) continue;
+    fs::remove_all(root());
+    fs::create_directories(c.target);
+    std::ofstream(c.target / "note.txt") << "à lui";
+    if (c.gives_away) ASSERT_EQ(chown(c.target.c_str(), 65534, 65534), 0);
+    fs::create_directory_symlink(c.target, root());
+    const json refusal = {{"ok", false}, {"value", refused + c.target.string() + c.reason}};
+
+    EXPECT_EQ(in_config("plugin:fs|exists", "data.velmora.sauvegarde"), refusal) << c.name;
+    EXPECT_EQ(in_config("plugin:fs|read_text_file", "data.velmora.sauvegarde/note.txt"), refusal) << c.name;
+    EXPECT_EQ(in_config("plugin:fs|mkdir", std::string("data.velmora.sauvegarde/") + kDated,
+                        {{"options", {{"recursive", true}}}}),
+              refusal)
+        << c.name;
+    EXPECT_EQ(back_up(std::string("data.velmora.sauvegarde/") + kDated), refusal) << c.name;
+    EXPECT_EQ(names_in(c.target), std::vector<std::string>{"note.txt"}) << c.name;
+    fs::remove_all(c.target);
   }
 }
 

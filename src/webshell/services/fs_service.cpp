@@ -1,16 +1,20 @@
 #include "src/webshell/services/fs_service.hpp"
 
-#include <glib.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
+#include <system_error>
 
 #include "src/webshell/app.hpp"
-#include "src/webshell/gobject_ptr.hpp"
 #include "src/webshell/path_scope.hpp"
+#include "src/webshell/private_folders.hpp"
 #include "src/webshell/services/args.hpp"
 #include "src/webshell/services/scoped_path.hpp"
 
@@ -30,8 +34,8 @@ std::string quoted(const std::string& path) { return "« " + path + " »"; }
 const std::string kCannotRead = "Impossible de lire le fichier ";
 const std::string kCannotWrite = "Impossible d'écrire le fichier ";
 
-std::string system_error(const std::error_code& error) {
-  return error.message() + " (os error " + std::to_string(error.value()) + ")";
+std::string system_error(int error) {
+  return std::system_category().message(error) + " (os error " + std::to_string(error) + ")";
 }
 
 class FsService : public Service {
@@ -62,45 +66,92 @@ class FsService : public Service {
   }
 
  private:
-  // Checks the path against the invocation's scopes; answers the resolved path to act on.
-  fs::path permitted(const std::string& command, const Invocation& invocation, const std::string& key = "path",
+  // Checks the path against the invocation's scopes; answers it held by its folder, to act on
+  // relative to that folder.
+  HeldPath permitted(const std::string& command, const Invocation& invocation, const std::string& key = "path",
                      const std::string& base_key = "baseDir") const {
     auto checked = scoped_path(command, invocation, variables_, app_->path_allowance(), key, base_key);
     if (auto* refusal = std::get_if<std::string>(&checked)) throw Refusal{*refusal};
-    return std::get<fs::path>(checked);
+    return std::get<HeldPath>(std::move(checked));
   }
 
   // True when `path` is a file of a database the SQL service has open: opening and closing it here
   // would drop SQLite's locks on it (see OpenDatabaseFiles).
   bool of_open_database(const fs::path& path) const { return app_->open_database_files()->holding(path).has_value(); }
 
+  bool is_private(const fs::path& path) const {
+    return in_private_folder(app_->context().config.private_folders, path, variables_);
+  }
+
   // A file permitted to be read or written, and not one of an open database.
-  fs::path permitted_file(const std::string& command, const Invocation& invocation, const std::string& refused) const {
-    fs::path path = permitted(command, invocation);
-    if (of_open_database(path)) throw Refusal{refused + quoted(path.string()) + ": " + open_database_reason("il")};
+  HeldPath permitted_file(const std::string& command, const Invocation& invocation, const std::string& refused) const {
+    HeldPath path = permitted(command, invocation);
+    if (of_open_database(path.path)) {
+      throw Refusal{refused + quoted(path.path.string()) + ": " + open_database_reason("il")};
+    }
     return path;
   }
 
-  static void write_all(const fs::path& path, const std::string& bytes) {
-    GError* error = nullptr;
-    if (!g_file_set_contents(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()), &error)) {
-      throw Refusal{kCannotWrite + quoted(path.string()) + ": " + take_error_message(error)};
+  // Replaces the file `target` with `bytes` at once: written under a temporary name in the held
+  // folder, then renamed over it. A file in a private folder is 0600 whatever the umask; another
+  // takes `mode` through the umask.
+  void write_all(const HeldPath& target, const std::string& bytes, mode_t mode = 0666) const {
+    const auto failed = [&](int error) {
+      return Refusal{kCannotWrite + quoted(target.path.string()) + ": " + system_error(error)};
+    };
+    if (!target.in_its_folder()) throw failed(ENOENT);
+    const bool private_file = is_private(target.path);
+    const int folder = target.folder.get();
+    std::string temporary;
+    UniqueFd file;
+    for (int attempt = 0; !file.valid() && attempt < 8; ++attempt) {
+      temporary = "." + target.name() + "." + std::to_string(std::random_device()());
+      file = UniqueFd(openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                             private_file ? kPrivateFileMode : mode));
+      if (!file.valid() && errno != EEXIST) break;
+    }
+    if (!file.valid()) throw failed(errno);
+    int error = private_file && fchmod(file.get(), kPrivateFileMode) != 0 ? errno : 0;
+    for (size_t written = 0; !error && written < bytes.size();) {
+      const ssize_t n = write(file.get(), bytes.data() + written, bytes.size() - written);
+      if (n < 0 && errno != EINTR) error = errno;
+      if (n > 0) written += static_cast<size_t>(n);
+    }
+    if (!error && fsync(file.get()) != 0) error = errno;
+    if (const int closed = file.close(); !error) error = closed;
+    if (!error && renameat(folder, temporary.c_str(), folder, target.name().c_str()) != 0) error = errno;
+    if (error) {
+      unlinkat(folder, temporary.c_str(), 0);
+      throw failed(error);
     }
   }
 
-  static std::string read_all(const fs::path& path) {
-    gchar* contents = nullptr;
-    gsize size = 0;
-    GError* error = nullptr;
-    if (!g_file_get_contents(path.c_str(), &contents, &size, &error)) {
-      throw Refusal{kCannotRead + quoted(path.string()) + ": " + take_error_message(error)};
+  // The whole content of the file `source`, opened in its held folder without following a link;
+  // its mode in `mode` when asked.
+  static std::string read_all(const HeldPath& source, mode_t* mode = nullptr) {
+    const auto failed = [&](int error) {
+      return Refusal{kCannotRead + quoted(source.path.string()) + ": " + system_error(error)};
+    };
+    if (!source.in_its_folder()) throw failed(ENOENT);
+    UniqueFd file(openat(source.folder.get(), source.name().c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    if (!file.valid()) throw failed(errno);
+    struct stat info {};
+    if (fstat(file.get(), &info) != 0) throw failed(errno);
+    if (mode) *mode = info.st_mode & 07777;
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = read(file.get(), buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw failed(errno);
+      if (n == 0) break;
+      content.append(buffer, static_cast<size_t>(n));
     }
-    GCharPtr owned(contents);
-    return std::string(contents, size);
+    return content;
   }
 
   json write_file(const std::string& command, const Invocation& invocation) {
-    const fs::path path = permitted_file(command, invocation, kCannotWrite);
+    const HeldPath path = permitted_file(command, invocation, kCannotWrite);
     if (!invocation.args.contains("data")) throw InvalidArgs(command, "data", "missing required key");
     auto bytes = bytes_from_json(invocation.args["data"]);
     if (!bytes) throw InvalidArgs(command, "data", "expected bytes");
@@ -109,7 +160,7 @@ class FsService : public Service {
   }
 
   json write_text_file(const std::string& command, const Invocation& invocation) {
-    const fs::path path = permitted_file(command, invocation, kCannotWrite);
+    const HeldPath path = permitted_file(command, invocation, kCannotWrite);
     if (!invocation.args.contains("data")) throw InvalidArgs(command, "data", "missing required key");
     const json& data = invocation.args["data"];
     std::optional<std::string> bytes =
@@ -128,55 +179,89 @@ class FsService : public Service {
   }
 
   json exists(const std::string& command, const Invocation& invocation) {
-    std::error_code error;
-    return fs::exists(permitted(command, invocation), error);
+    const HeldPath path = permitted(command, invocation);
+    struct stat info {};
+    return path.in_its_folder() && fstatat(path.folder.get(), path.name().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
   }
 
+  // Makes the folders below the held one, each opened without following a link before the next is
+  // made in it; those in a private folder are 0700 whatever the umask.
   json mkdir(const std::string& command, const Invocation& invocation) {
-    const fs::path path = permitted(command, invocation);
+    HeldPath path = permitted(command, invocation);
     const bool recursive =
         optional_bool(optional_object(invocation.args, command, "options"), command, "recursive", false);
-    std::error_code error;
-    if (recursive) {
-      fs::create_directories(path, error);
-    } else if (!fs::create_directory(path, error) && !error) {
-      error = std::make_error_code(std::errc::file_exists);
+    const auto failed = [&](int error) {
+      return Refusal{"Impossible de créer le dossier " + quoted(path.path.string()) + ": " + system_error(error)};
+    };
+    if (!recursive && !path.in_its_folder()) throw failed(ENOENT);
+    UniqueFd folder = std::move(path.folder);
+    fs::path made = path.path;
+    for (size_t i = 0; i + 1 < path.below.size(); ++i) made = made.parent_path();
+    for (size_t i = 0; i < path.below.size(); ++i) {
+      const char* name = path.below[i].c_str();
+      if (i > 0) made /= path.below[i];
+      const bool private_folder = is_private(made);
+      if (mkdirat(folder.get(), name, private_folder ? kPrivateFolderMode : 0777) == 0) {
+        if (private_folder && fchmodat(folder.get(), name, kPrivateFolderMode, 0) != 0) throw failed(errno);
+      } else if (errno != EEXIST || !recursive) {
+        throw failed(errno);
+      }
+      UniqueFd next(openat(folder.get(), name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (!next.valid()) throw failed(errno == ENOTDIR ? EEXIST : errno);
+      folder = std::move(next);
     }
-    if (error) throw Refusal{"Impossible de créer le dossier " + quoted(path.string()) + ": " + system_error(error)};
     return nullptr;
   }
 
   json copy_file(const std::string& command, const Invocation& invocation) {
-    const fs::path from = permitted(command, invocation, "fromPath", "fromPathBaseDir");
-    const fs::path to = permitted(command, invocation, "toPath", "toPathBaseDir");
-    for (const auto& end : {from, to}) {
-      if (of_open_database(end)) {
-        throw Refusal{"Impossible de copier " + quoted(from.string()) + " vers " + quoted(to.string()) + ": " +
-                      open_database_reason(quoted(end.string()))};
-      }
+    const HeldPath from = permitted(command, invocation, "fromPath", "fromPathBaseDir");
+    const HeldPath to = permitted(command, invocation, "toPath", "toPathBaseDir");
+    const std::string failure =
+        "Impossible de copier " + quoted(from.path.string()) + " vers " + quoted(to.path.string()) + ": ";
+    for (const auto* end : {&from, &to}) {
+      if (of_open_database(end->path)) throw Refusal{failure + open_database_reason(quoted(end->path.string()))};
     }
-    std::error_code error;
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
-    if (error) {
-      throw Refusal{"Impossible de copier " + quoted(from.string()) + " vers " + quoted(to.string()) + ": " +
-                    system_error(error)};
+    // The copy keeps the source's mode, as a copy does; in a private folder it is private.
+    mode_t mode = 0644;
+    try {
+      const std::string bytes = read_all(from, &mode);
+      write_all(to, bytes, mode);
+      if (!is_private(to.path)) fchmodat(to.folder.get(), to.name().c_str(), mode, 0);
+    } catch (const Refusal& refusal) {
+      const size_t reason = refusal.text.rfind(": ");
+      throw Refusal{failure + (reason == std::string::npos ? refusal.text : refusal.text.substr(reason + 2))};
     }
     return nullptr;
   }
 
   json read_dir(const std::string& command, const Invocation& invocation) {
-    const fs::path path = permitted(command, invocation);
-    std::error_code error;
-    json entries = json::array();
-    for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
-      std::error_code ignored;
-      entries.push_back({{"name", it->path().filename().string()},
-                         {"isDirectory", it->is_directory(ignored)},
-                         {"isFile", it->is_regular_file(ignored)},
-                         {"isSymlink", it->is_symlink(ignored)}});
+    const HeldPath path = permitted(command, invocation);
+    const auto failed = [&](int error) {
+      return Refusal{"Impossible de lire le dossier " + quoted(path.path.string()) + ": " + system_error(error)};
+    };
+    if (!path.in_its_folder()) throw failed(ENOENT);
+    UniqueFd listed(openat(path.folder.get(), path.name().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    DIR* entries = listed.valid() ? fdopendir(listed.get()) : nullptr;
+    if (!entries) throw failed(errno);
+    const int folder = listed.release();
+    json names = json::array();
+    errno = 0;
+    while (const dirent* entry = readdir(entries)) {
+      const std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      struct stat link {
+      }, target{};
+      const bool is_link = fstatat(folder, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode);
+      const bool reached = fstatat(folder, name.c_str(), &target, 0) == 0;
+      names.push_back({{"name", name},
+                       {"isDirectory", reached && S_ISDIR(target.st_mode)},
+                       {"isFile", reached && S_ISREG(target.st_mode)},
+                       {"isSymlink", is_link}});
     }
-    if (error) throw Refusal{"Impossible de lire le dossier " + quoted(path.string()) + ": " + system_error(error)};
-    return entries;
+    const int error = errno;
+    closedir(entries);
+    if (error) throw failed(error);
+    return names;
   }
 
   App* app_ = nullptr;

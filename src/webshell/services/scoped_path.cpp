@@ -28,17 +28,16 @@ std::string requested_path(const std::string& command, std::string path, const s
 
 }  // namespace
 
-std::variant<std::filesystem::path, std::string> scoped_path(const std::string& command, const Invocation& invocation,
-                                                             const PathVariables& variables,
-                                                             const PathAllowance& allowance, const std::string& key,
-                                                             const std::string& base_key) {
+std::variant<HeldPath, std::string> scoped_path(const std::string& command, const Invocation& invocation,
+                                                const PathVariables& variables, const PathAllowance& allowance,
+                                                const std::string& key, const std::string& base_key) {
   const std::string received = required_string(invocation.args, command, key);
   const auto base = optional_string(optional_object(invocation.args, command, "options"), command, base_key);
   // Before anything reads the texts as a path: GLib's decoding of a file address ends at a NUL.
   if (auto refusal = control_character_refusal(received, ReceivedText::Path)) return *refusal;
   if (auto refusal = base ? control_character_refusal(*base, ReceivedText::Name) : std::nullopt) return *refusal;
   const std::string path = requested_path(command, received, base, variables, key, base_key);
-  return check_scoped_path(path, invocation.command_scopes, invocation.global_scopes, variables, allowance);
+  return open_scoped_path(path, invocation.command_scopes, invocation.global_scopes, variables, allowance);
 }
 
 }  // namespace webshell

@@ -12,6 +12,8 @@
 #include <iostream>
 #include <memory>
 
+#include "src/webshell/held_folder.hpp"
+#include "src/webshell/private_folders.hpp"
 #include "src/webshell/services/sql_connection.hpp"
 #include "src/webshell/services/sql_failure.hpp"
 #include "src/webshell/unique_fd.hpp"
@@ -34,11 +36,7 @@ struct Failure {
 // Opens the existing folder `folder` (absolute) one component at a time from the root, following
 // no link on the way; throws the failure.
 UniqueFd open_folder_no_links(const fs::path& folder) {
-  UniqueFd current(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  for (const auto& part : folder.relative_path()) {
-    if (!current.valid()) break;
-    current = UniqueFd(openat(current.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  }
+  UniqueFd current = open_folder_without_links(folder);
   if (current.valid()) return current;
   if (errno == ENOENT) throw Failure{"le dossier " + quoted(folder) + " n'existe pas."};
   if (errno == ENOTDIR || errno == ELOOP) {
@@ -194,8 +192,8 @@ void write_copy(const fs::path& source, int folder, const fs::path& shown) {
   }
   if (image == nullptr) throw Failure{"Impossible de sauvegarder " + quoted(source) + " : mémoire insuffisante."};
   const std::string name = source.filename().string();
-  UniqueFd file(openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-  if (!file.valid()) throw Failure{write_failure_text(errno, shown)};
+  UniqueFd file(openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateFileMode));
+  if (!file.valid() || fchmod(file.get(), kPrivateFileMode) != 0) throw Failure{write_failure_text(errno, shown)};
   write_all(file.get(), image, static_cast<size_t>(size), shown);
   if (fsync(file.get()) != 0) throw Failure{write_failure_text(errno, shown)};
   if (const int error = file.close()) throw Failure{write_failure_text(error, shown)};
@@ -245,9 +243,12 @@ std::optional<std::string> back_up_into_new_folder(const std::vector<fs::path>& 
   remove_incomplete_backups(root.get());
   struct stat existing {};
   if (fstatat(root.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) return refused + "elle existe déjà.";
-  if (mkdirat(root.get(), incomplete.c_str(), 0755) != 0) return refused + write_failure_text(errno, folder);
+  if (mkdirat(root.get(), incomplete.c_str(), kPrivateFolderMode) != 0) {
+    return refused + write_failure_text(errno, folder);
+  }
   UniqueFd made(openat(root.get(), incomplete.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!made.valid()) {
+  // mkdirat's mode passes through the umask.
+  if (!made.valid() || fchmod(made.get(), kPrivateFolderMode) != 0) {
     const int error = errno;
     unlinkat(root.get(), incomplete.c_str(), AT_REMOVEDIR);  // only while empty
     return refused + write_failure_text(error, folder);
@@ -256,7 +257,8 @@ std::optional<std::string> back_up_into_new_folder(const std::vector<fs::path>& 
   // A folder just made is empty: one that holds anything was put in its place meanwhile.
   if (!made_identity || !entry_names(made.get()).empty()) return refused + swapped;
   try {
-    UniqueFd marker(openat(made.get(), kMarker, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    UniqueFd marker(
+        openat(made.get(), kMarker, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateFileMode));
     if (!marker.valid()) throw Failure{write_failure_text(errno, folder / kMarker)};
     marker.close();
     for (size_t i = 0; i < present.size(); ++i) {

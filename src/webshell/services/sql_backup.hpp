@@ -10,7 +10,8 @@
 // replaced meanwhile is a failure, and what took its name is left as it was. A failure removes the
 // folder made; a backup killed half-way leaves only that hidden, marked folder, which the next
 // backup into the same parent removes. Nothing else is ever removed: not a hidden folder without
-// the marker, nor anything a link leads to.
+// the marker, nor anything a link leads to. The folders a backup makes are 0700 and its files 0600,
+// whatever the umask.
 #pragma once
 
 #include <filesystem>

@@ -1,11 +1,13 @@
 #include "src/webshell/services/sql_service.hpp"
 
+#include <cstring>
 #include <iostream>
 #include <set>
 #include <string_view>
 #include <system_error>
 
 #include "src/webshell/app.hpp"
+#include "src/webshell/private_folders.hpp"
 #include "src/webshell/runtime.hpp"
 #include "src/webshell/services/args.hpp"
 #include "src/webshell/services/scoped_path.hpp"
@@ -94,7 +96,14 @@ bool SqlService::handle(const std::string& command, Invocation& invocation, Resp
         if (!db.is_string()) throw InvalidArgs(command, "dbs", "expected a list of texts");
         paths.push_back(db.get<std::string>());
       }
-      if (app_) target = scoped_path(command, invocation, variables_, app_->path_allowance());
+      if (app_) {
+        auto checked = scoped_path(command, invocation, variables_, app_->path_allowance());
+        if (auto* held = std::get_if<HeldPath>(&checked)) {
+          target = std::move(held->path);
+        } else {
+          target = std::get<std::string>(std::move(checked));
+        }
+      }
     } catch (const InvalidArgs& invalid) {
       target = std::string(invalid.what());
     }
@@ -166,13 +175,17 @@ Answer SqlService::load(const std::string& path) {
   if (!file) return invalid_path(path);
   const std::string key = file->filename().string();
   if (connections_.contains(key)) return Answer::resolve(path);
-  std::error_code error;
-  std::filesystem::create_directories(options_.data_dir, error);
-  if (error)
+  if (const auto error = make_private_folder(options_.data_dir)) {
     return Answer::reject("Unable to create the data folder " + options_.data_dir.string() + ": " + error.message());
+  }
   // Registered before SQLite opens it, so that no other service opens it meanwhile, and known by its
   // identity once SQLite has opened or created it.
   OpenFile opened{open_files_->hold(*file), nullptr};
+  // SQLite gives its -wal and -shm files the mode of the database file: that file is private before
+  // SQLite opens it, and what SQLite makes beside it is private too.
+  if (const int error = make_private_file(*file)) {
+    std::cerr << "[sql] " << file->string() << " could not be made private: " << std::strerror(error) << std::endl;
+  }
   if (auto failure = SqlConnection::open(*file, opened.connection)) return Answer::reject(*failure);
   opened.hold.record_identity();
   connections_.emplace(key, std::move(opened));
