@@ -8,8 +8,8 @@ const alignedRight = (type: ReportColumnType) => type === "currency" || type ===
 
 // The report on screen under the title of the kind it was built for. Its lines have no identity
 // of their own: the table lists their positions, which a result never reorders. The table scrolls
-// sideways in its own block; the card around it must not scroll, or it would be taken for the
-// scroller of the rows.
+// sideways in its own block; the card around it scrolls in no direction, so the rows scroll with
+// the page.
 export function ReportResultCard({ kind, result }: { kind: ReportKind; result: ReportResult }) {
   const title = reportTitles[kind];
   const positions = useMemo(() => result.rows.map((_row, index) => index), [result.rows]);
