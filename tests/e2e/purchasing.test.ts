@@ -63,9 +63,7 @@ it("keeps suppliers, and enters, stocks, pays and deletes their invoices", async
     await page.fill("#supplier-doc-reference", reference);
     await editor.locator("#supplier-doc-supplier").selectOption({ label: "Sté Nour SARL" });
     await editor.getByRole("button", { name: "Choisir…" }).click();
-    const pickerRow = page.getByRole("row", { name: /Vis inox/ });
-    await pickerRow.hover();
-    await pickerRow.getByRole("button", { name: "Choisir" }).click();
+    await page.getByRole("dialog", { name: "Sélectionner un article" }).getByRole("row", { name: /Vis inox/ }).dblclick();
     await page.fill("#supplier-line-quantity", quantity);
     await page.fill("#supplier-line-price", "10");
     await editor.getByRole("button", { name: "Ajouter", exact: true }).click();
@@ -135,12 +133,10 @@ async function fillDocument(page: Page, dialogName: string, reference: string, q
   return dialog;
 }
 
-/** Adds a line of `quantity` "Écrou M8" in the editor `dialog`; the picker's row is the last one of that name. */
+/** Adds a line of `quantity` "Écrou M8" in the editor `dialog`, chosen by a double click in the article picker. */
 async function addNutLine(page: Page, dialog: Locator, quantity: string) {
   await dialog.getByRole("button", { name: "Choisir…" }).click();
-  const article = page.getByRole("row", { name: /Écrou M8/ }).last();
-  await article.hover();
-  await article.getByRole("button", { name: "Choisir" }).click();
+  await page.getByRole("dialog", { name: "Sélectionner un article" }).getByRole("row", { name: /Écrou M8/ }).dblclick();
   await page.fill("#supplier-line-quantity", quantity);
   await dialog.getByRole("button", { name: "Ajouter", exact: true }).click();
 }

@@ -80,3 +80,26 @@ it("shows reports, exports the one on screen and reports a failing one", async (
   }
   expect(errors.filter((text) => !text.startsWith("Failed to load report:"))).toEqual([]);
 });
+
+it("keeps only the lines in view of a long report in the page, and shows the others as it scrolls", async () => {
+  const { page, errors } = await openJourneyPage(journey, "/__test/reports.html");
+  const { execute } = pageChecks(page);
+  await execute(
+    `INSERT INTO invoices (document_number, client_id, date, status, subtotal, tva_amount, total_amount)
+     WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)
+     SELECT printf('FL-%05d', i), (SELECT MIN(id) FROM clients), '2024-05-01', 'unpaid', 100, 19, 119 FROM n`,
+  );
+  await page.getByRole("radio", { name: "Liste des factures", exact: true }).check();
+  await page.getByRole("button", { name: "Afficher" }).click();
+  const report = page.getByRole("region", { name: "Liste des factures" });
+  await report.getByText("402 lignes").waitFor();
+  const lines = report.locator("tbody tr[data-index]");
+  await lines.first().waitFor();
+  expect(await lines.count()).toBeLessThan(100);
+
+  // The last line (under the heading row) comes into the page once scrolled to.
+  await page.locator("main").evaluate((main) => main.scrollTo(0, main.scrollHeight));
+  await report.locator('tbody tr[aria-rowindex="403"]').waitFor();
+  expect(await lines.count()).toBeLessThan(100);
+  expect(errors).toEqual([]);
+});

@@ -1,6 +1,7 @@
 // A test page on the host's origin: the suppliers, supplier invoices, purchase orders or goods
 // receipts page over the real databases and a switch between them (each switch mounts the page
-// afresh), with the buttons standing in for the modification grant.
+// afresh), with the buttons standing in for the modification grant, in a main area that scrolls as
+// the workspace's does.
 import { useState } from "react";
 import { SuppliersPage } from "../../../ui/purchasing/screens/suppliers/SuppliersPage";
 import { SupplierInvoicesPage } from "../../../ui/purchasing/screens/invoices/SupplierInvoicesPage";
@@ -19,7 +20,7 @@ function PurchasingTestPage() {
   const [view, setView] = useState<keyof typeof VIEWS>("suppliers");
   const Page = VIEWS[view];
   return (
-    <div>
+    <main className="h-screen overflow-y-auto">
       <button id="show-suppliers" onClick={() => setView("suppliers")}>
         Vue fournisseurs
       </button>
@@ -33,7 +34,7 @@ function PurchasingTestPage() {
         Vue réceptions
       </button>
       <Page />
-    </div>
+    </main>
   );
 }
 

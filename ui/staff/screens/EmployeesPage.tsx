@@ -3,8 +3,8 @@ import { Pencil, Plus, Search, User } from "lucide-react";
 import { useAccess } from "../../access";
 import { formatDate } from "../../data/dates";
 import { formatAmount } from "../../data/money";
-import { Badge, Button, Input, NativeSelect, Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../kit";
-import { ListTableRows } from "../../kit/readFailure";
+import { Badge, Button, Input, NativeSelect, Table, TableCell, TableHead, TableHeader, TableRow } from "../../kit";
+import { LongTableBody } from "../../kit/longTable";
 import { useRead } from "../../kit/useRead";
 import { listEmployees, type Employee, type EmployeeListFilters } from "../services/employees";
 import { EmployeeFormDialog } from "./EmployeeFormDialog";
@@ -91,43 +91,47 @@ export function EmployeesPage() {
             <TableHead className="text-right">Actions</TableHead>
           </TableRow>
         </TableHeader>
-        <TableBody>
-          <ListTableRows colSpan={8} failure={failure} onRetry={reload} emptyText="Aucun employé trouvé">
-            {rows.map((employee) => (
-              <TableRow key={employee.id}>
-                <TableCell className="font-medium">{`${employee.first_name} ${employee.last_name}`}</TableCell>
-                <TableCell className="font-mono">{employee.cin}</TableCell>
-                <TableCell>{employee.position || "—"}</TableCell>
-                <TableCell>
-                  {employee.phone || employee.email ? (
-                    <>
-                      {employee.phone && <div>{employee.phone}</div>}
-                      {employee.email && <div className="text-muted-foreground">{employee.email}</div>}
-                    </>
-                  ) : (
-                    "—"
-                  )}
-                </TableCell>
-                <TableCell>{formatDate(employee.hire_date)}</TableCell>
-                <TableCell>{`${formatAmount(employee.salary_base)}/${employee.salary_period === "daily" ? "jour" : "mois"}`}</TableCell>
-                <TableCell>
-                  {employee.is_active === 1 ? (
-                    <Badge className="border-transparent bg-green-100 text-green-800">Actif</Badge>
-                  ) : (
-                    <Badge className="border-transparent bg-gray-100 text-gray-700">Inactif</Badge>
-                  )}
-                </TableCell>
-                <TableCell className="text-right">
-                  {isAccessGranted && (
-                    <Button variant="ghost" size="icon" title="Modifier" aria-label="Modifier" onClick={() => setDialog({ employee })}>
-                      <Pencil aria-hidden="true" />
-                    </Button>
-                  )}
-                </TableCell>
-              </TableRow>
-            ))}
-          </ListTableRows>
-        </TableBody>
+        <LongTableBody
+          rows={rows}
+          rowKey={(employee) => employee.id}
+          colSpan={8}
+          failure={failure}
+          onRetry={reload}
+          emptyText="Aucun employé trouvé"
+          renderRow={(employee, _index, rowProps) => (
+            <TableRow {...rowProps}>
+              <TableCell className="font-medium">{`${employee.first_name} ${employee.last_name}`}</TableCell>
+              <TableCell className="font-mono">{employee.cin}</TableCell>
+              <TableCell>{employee.position || "—"}</TableCell>
+              <TableCell>
+                {employee.phone || employee.email ? (
+                  <>
+                    {employee.phone && <div>{employee.phone}</div>}
+                    {employee.email && <div className="text-muted-foreground">{employee.email}</div>}
+                  </>
+                ) : (
+                  "—"
+                )}
+              </TableCell>
+              <TableCell>{formatDate(employee.hire_date)}</TableCell>
+              <TableCell>{`${formatAmount(employee.salary_base)}/${employee.salary_period === "daily" ? "jour" : "mois"}`}</TableCell>
+              <TableCell>
+                {employee.is_active === 1 ? (
+                  <Badge className="border-transparent bg-green-100 text-green-800">Actif</Badge>
+                ) : (
+                  <Badge className="border-transparent bg-gray-100 text-gray-700">Inactif</Badge>
+                )}
+              </TableCell>
+              <TableCell className="text-right">
+                {isAccessGranted && (
+                  <Button variant="ghost" size="icon" title="Modifier" aria-label="Modifier" onClick={() => setDialog({ employee })}>
+                    <Pencil aria-hidden="true" />
+                  </Button>
+                )}
+              </TableCell>
+            </TableRow>
+          )}
+        />
       </Table>
       <EmployeeFormDialog
         open={dialog !== null}

@@ -14,14 +14,13 @@ import {
   Label,
   NativeSelect,
   Table,
-  TableBody,
   TableCell,
   TableHead,
   TableHeader,
   TableRow,
 } from "../../kit";
 import { DatePicker } from "../../kit/datepicker/DatePicker";
-import { ListTableRows } from "../../kit/readFailure";
+import { LongTableBody } from "../../kit/longTable";
 import { useRead } from "../../kit/useRead";
 import { MONTH_NAMES } from "../../kit/datepicker/months";
 import { mergeClassNames } from "../../kit/classNames";
@@ -140,39 +139,38 @@ export function PresencePage() {
                 <TableHead className="text-right">Actions</TableHead>
               </TableRow>
             </TableHeader>
-            <TableBody>
-              <ListTableRows
-                colSpan={5}
-                failure={sheetRead.failure}
-                onRetry={sheetRead.reload}
-                emptyText={sheetLoading ? "Chargement…" : "Aucun employé actif"}
-              >
-                {sheet.map((row) => (
-                  <TableRow key={row.employee_id}>
-                    <TableCell className="font-medium">{fullName(row)}</TableCell>
-                    <TableCell className="font-mono">{row.cin}</TableCell>
-                    <TableCell>{row.position || "—"}</TableCell>
-                    <TableCell>
-                      <StatusWord status={row.status} />
-                    </TableCell>
-                    <TableCell className="space-x-2 text-right">
-                      {STATUSES.map((status) => (
-                        <Button
-                          key={status.value}
-                          size="sm"
-                          variant={row.status === status.value ? "default" : "outline"}
-                          aria-pressed={row.status === status.value}
-                          disabled={saving.has(row.employee_id)}
-                          onClick={() => void record(row.employee_id, status.value)}
-                        >
-                          {status.button}
-                        </Button>
-                      ))}
-                    </TableCell>
-                  </TableRow>
-                ))}
-              </ListTableRows>
-            </TableBody>
+            <LongTableBody
+              rows={sheet}
+              rowKey={(row) => row.employee_id}
+              colSpan={5}
+              failure={sheetRead.failure}
+              onRetry={sheetRead.reload}
+              emptyText={sheetLoading ? "Chargement…" : "Aucun employé actif"}
+              renderRow={(row, _index, rowProps) => (
+                <TableRow {...rowProps}>
+                  <TableCell className="font-medium">{fullName(row)}</TableCell>
+                  <TableCell className="font-mono">{row.cin}</TableCell>
+                  <TableCell>{row.position || "—"}</TableCell>
+                  <TableCell>
+                    <StatusWord status={row.status} />
+                  </TableCell>
+                  <TableCell className="space-x-2 text-right">
+                    {STATUSES.map((status) => (
+                      <Button
+                        key={status.value}
+                        size="sm"
+                        variant={row.status === status.value ? "default" : "outline"}
+                        aria-pressed={row.status === status.value}
+                        disabled={saving.has(row.employee_id)}
+                        onClick={() => void record(row.employee_id, status.value)}
+                      >
+                        {status.button}
+                      </Button>
+                    ))}
+                  </TableCell>
+                </TableRow>
+              )}
+            />
           </Table>
         </CardContent>
       </Card>
@@ -233,40 +231,39 @@ export function PresencePage() {
                 <TableHead className="text-right">Paiement</TableHead>
               </TableRow>
             </TableHeader>
-            <TableBody>
-              <ListTableRows
-                colSpan={9}
-                failure={summaryRead.failure}
-                onRetry={summaryRead.reload}
-                emptyText={summaryLoading ? "Chargement…" : "Aucun employé actif"}
-              >
-                {summary.map((row) => {
-                  const amounts = summaryAmounts(row);
-                  return (
-                    <TableRow key={row.employee_id}>
-                      <TableCell>
-                        <div className="font-medium">{fullName(row)}</div>
-                        <div className="text-xs text-muted-foreground">
-                          {`${row.salary_period === "daily" ? "Journalier" : "Mensuel"} — base ${formatAmount(row.salary_base)}`}
-                        </div>
-                      </TableCell>
-                      <TableCell className="text-right">{row.present}</TableCell>
-                      <TableCell className="text-right">{row.absent}</TableCell>
-                      <TableCell className="text-right">{row.late}</TableCell>
-                      <TableCell className="text-right">{row.paid_days}</TableCell>
-                      <TableCell className="text-right font-bold">{formatAmount(amounts.estimated)}</TableCell>
-                      <TableCell className="text-right">{formatAmount(amounts.paid)}</TableCell>
-                      <TableCell className="text-right">{formatAmount(amounts.remaining)}</TableCell>
-                      <TableCell className="text-right">
-                        <Button size="sm" onClick={() => setPaying(row)}>
-                          Payer
-                        </Button>
-                      </TableCell>
-                    </TableRow>
-                  );
-                })}
-              </ListTableRows>
-            </TableBody>
+            <LongTableBody
+              rows={summary}
+              rowKey={(row) => row.employee_id}
+              colSpan={9}
+              failure={summaryRead.failure}
+              onRetry={summaryRead.reload}
+              emptyText={summaryLoading ? "Chargement…" : "Aucun employé actif"}
+              renderRow={(row, _index, rowProps) => {
+                const amounts = summaryAmounts(row);
+                return (
+                  <TableRow {...rowProps}>
+                    <TableCell>
+                      <div className="font-medium">{fullName(row)}</div>
+                      <div className="text-xs text-muted-foreground">
+                        {`${row.salary_period === "daily" ? "Journalier" : "Mensuel"} — base ${formatAmount(row.salary_base)}`}
+                      </div>
+                    </TableCell>
+                    <TableCell className="text-right">{row.present}</TableCell>
+                    <TableCell className="text-right">{row.absent}</TableCell>
+                    <TableCell className="text-right">{row.late}</TableCell>
+                    <TableCell className="text-right">{row.paid_days}</TableCell>
+                    <TableCell className="text-right font-bold">{formatAmount(amounts.estimated)}</TableCell>
+                    <TableCell className="text-right">{formatAmount(amounts.paid)}</TableCell>
+                    <TableCell className="text-right">{formatAmount(amounts.remaining)}</TableCell>
+                    <TableCell className="text-right">
+                      <Button size="sm" onClick={() => setPaying(row)}>
+                        Payer
+                      </Button>
+                    </TableCell>
+                  </TableRow>
+                );
+              }}
+            />
           </Table>
           <p className="text-xs text-muted-foreground">
             * Jours payés = présents + retards (journée travaillée). Les absences ne sont pas payées dans cette estimation.

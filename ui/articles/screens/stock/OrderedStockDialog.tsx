@@ -1,5 +1,5 @@
 // Lines of confirmed sales orders that nothing has delivered or invoiced yet, with filters.
-import { useCallback, useState } from "react";
+import { useCallback, useMemo, useState } from "react";
 import { formatDate } from "../../../data/dates";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import {
@@ -10,13 +10,12 @@ import {
   Input,
   Label,
   Table,
-  TableBody,
   TableCell,
   TableHead,
   TableHeader,
   TableRow,
 } from "../../../kit";
-import { ListTableRows } from "../../../kit/readFailure";
+import { LongTableBody } from "../../../kit/longTable";
 import { failureText, READ_FAILED } from "../../../host/failureText";
 import { listOpenOrderedStock, type OrderedStockFilters, type OrderedStockRow } from "../../services/orderedStock";
 import { FiltersBox } from "./fields";
@@ -61,6 +60,9 @@ export function OrderedStockDialog({ open, onOpenChange }: OrderedStockDialogPro
   const loadNow = useCallback(() => void load(), [load]);
   useDebouncedLoad(open, JSON.stringify(filters), loadNow, 300, false);
 
+  // The lines have no identity of their own: the table lists their positions in the rows read.
+  const positions = useMemo(() => rows.map((_row, index) => index), [rows]);
+
   const setFilter = (key: keyof Filters, value: string) => setFilters((current) => ({ ...current, [key]: value }));
 
   return (
@@ -101,17 +103,19 @@ export function OrderedStockDialog({ open, onOpenChange }: OrderedStockDialogPro
               <TableHead>Quantité</TableHead>
             </TableRow>
           </TableHeader>
-          <TableBody>
-            <ListTableRows
-              colSpan={6}
-              failure={failure}
-              onRetry={load}
-              loading={loading}
-              loadingText="Chargement…"
-              emptyText="Aucune ligne de commande ouverte"
-            >
-              {rows.map((row, index) => (
-                <TableRow key={index}>
+          <LongTableBody
+            rows={positions}
+            rowKey={(position) => position}
+            colSpan={6}
+            failure={failure}
+            onRetry={load}
+            loading={loading}
+            loadingText="Chargement…"
+            emptyText="Aucune ligne de commande ouverte"
+            renderRow={(position, _index, rowProps) => {
+              const row = rows[position];
+              return (
+                <TableRow {...rowProps}>
                   <TableCell>{formatDate(row.date)}</TableCell>
                   <TableCell>{orDash(row.client_name)}</TableCell>
                   <TableCell>{orDash(row.product_name)}</TableCell>
@@ -119,9 +123,9 @@ export function OrderedStockDialog({ open, onOpenChange }: OrderedStockDialogPro
                   <TableCell>{orDash(row.bc_document_number)}</TableCell>
                   <TableCell>{row.quantity ?? "—"}</TableCell>
                 </TableRow>
-              ))}
-            </ListTableRows>
-          </TableBody>
+              );
+            }}
+          />
         </Table>
         {failure === null && <p className="text-sm text-muted-foreground">{`${rows.length} ligne(s) — BC confirmés uniquement`}</p>}
       </DialogContent>

@@ -1,7 +1,7 @@
 // The page of the view "supplier-invoices": the supplier invoices with what is paid and left,
 // filters and sums, and from each row the editor, the preview, the payment, the withholding
 // declaration and the deletion.
-import { useMemo, useState } from "react";
+import { memo, useMemo, useState } from "react";
 import { CreditCard, FileCode2, FileText, Pencil, Plus, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
@@ -20,14 +20,14 @@ import {
   Table,
   TableActionsCell,
   TableActionsHead,
-  TableBody,
   TableCell,
   TableHead,
   TableHeader,
   TableRow,
 } from "../../../kit";
-import { ListTableRows } from "../../../kit/readFailure";
+import { LongTableBody, type LongTableRowProps } from "../../../kit/longTable";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { useFilteredRows } from "../../../kit/useFilteredRows";
 import { useListRows } from "../../../kit/useListRows";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { PrintPreviewButton } from "../../../printing/screens/PrintPreviewButton";
@@ -47,6 +47,69 @@ import { SupplierInvoicePaymentDialog } from "./SupplierInvoicePaymentDialog";
 
 const BADGE_VARIANTS = { paid: "default", partially_paid: "secondary", unpaid: "destructive" } as const;
 
+interface SupplierInvoiceRowActions {
+  canChange: boolean;
+  edit: (id: number) => void;
+  preview: (id: number) => void;
+  pay: (row: SupplierInvoiceListRow) => void;
+  declare: (row: SupplierInvoiceListRow) => void;
+  remove: (row: SupplierInvoiceListRow) => void;
+}
+
+// One invoice of the list; a key typed in the search renders again only the rows whose invoice changed.
+const SupplierInvoiceRow = memo(function SupplierInvoiceRow({
+  row,
+  actions,
+  ...rowProps
+}: { row: SupplierInvoiceListRow; actions: SupplierInvoiceRowActions } & LongTableRowProps) {
+  const paid = row.display_status === "paid";
+  const hasPayment = row.paid_amount > 0;
+  return (
+    <TableRow {...rowProps}>
+      <TableCell>
+        <span className="flex items-center gap-2">
+          <FileText className="h-4 w-4" aria-hidden="true" />
+          {row.document_number}
+        </span>
+      </TableCell>
+      <TableCell>{row.fournisseur_name}</TableCell>
+      <TableCell>{formatDate(row.date)}</TableCell>
+      <TableCell>
+        <Badge variant={BADGE_VARIANTS[row.display_status]}>{DISPLAY_STATUS_LABELS[row.display_status]}</Badge>
+      </TableCell>
+      <TableCell className="text-right">{formatAmount(row.total_amount)}</TableCell>
+      <TableCell className="text-right text-green-600">{formatAmount(row.paid_amount)}</TableCell>
+      <TableCell className="text-right text-red-600">{formatAmount(supplierInvoiceBalance(row))}</TableCell>
+      <TableActionsCell>
+        {actions.canChange && !paid && (
+          <IconButton label="Modifier" onClick={() => actions.edit(row.id)}>
+            <Pencil aria-hidden="true" />
+          </IconButton>
+        )}
+        <PrintPreviewButton onClick={() => actions.preview(row.id)} />
+        {!paid && (
+          <IconButton label="Paiement" onClick={() => actions.pay(row)}>
+            <CreditCard aria-hidden="true" />
+          </IconButton>
+        )}
+        <IconButton
+          label="RS XML"
+          title={hasPayment ? "Générer le fichier XML de Retenue à la Source" : "Aucun paiement enregistré"}
+          disabled={!hasPayment}
+          onClick={() => actions.declare(row)}
+        >
+          <FileCode2 aria-hidden="true" />
+        </IconButton>
+        {actions.canChange && row.paid_amount === 0 && (
+          <IconButton label="Supprimer cette facture fournisseur" onClick={() => actions.remove(row)}>
+            <Trash2 className="text-destructive" aria-hidden="true" />
+          </IconButton>
+        )}
+      </TableActionsCell>
+    </TableRow>
+  );
+});
+
 export function SupplierInvoicesPage() {
   const { isAccessGranted } = useAccess();
   const { rows, failure, loading, reload: load, removeAfterConfirm } = useListRows(listSupplierInvoiceRows, "supplier invoices");
@@ -56,16 +119,26 @@ export function SupplierInvoicesPage() {
   const [paying, setPaying] = useState<SupplierInvoiceListRow | null>(null);
   const [declaring, setDeclaring] = useState<SupplierInvoiceListRow | null>(null);
 
-  const visible = useMemo(() => filterSupplierInvoiceRows(rows, filters), [rows, filters]);
+  const visible = useFilteredRows(rows, filters, filterSupplierInvoiceRows);
   const sums = useMemo(() => sumSupplierInvoiceRows(visible), [visible]);
   const set = (patch: Partial<SupplierInvoiceFilters>) => setFilters((previous) => ({ ...previous, ...patch }));
 
-  const remove = (row: SupplierInvoiceListRow) =>
-    removeAfterConfirm(
-      "Êtes-vous sûr de vouloir supprimer cette facture fournisseur ?",
-      () => deleteSupplierInvoice(row.id),
-      "Erreur lors de la suppression de la facture fournisseur",
-    );
+  const actions = useMemo<SupplierInvoiceRowActions>(
+    () => ({
+      canChange: isAccessGranted,
+      edit: (editId) => setEditor({ editId }),
+      preview: setPreview,
+      pay: setPaying,
+      declare: setDeclaring,
+      remove: (row) =>
+        void removeAfterConfirm(
+          "Êtes-vous sûr de vouloir supprimer cette facture fournisseur ?",
+          () => deleteSupplierInvoice(row.id),
+          "Erreur lors de la suppression de la facture fournisseur",
+        ),
+    }),
+    [isAccessGranted, removeAfterConfirm],
+  );
 
   return (
     <div className="space-y-6 p-6">
@@ -126,58 +199,16 @@ export function SupplierInvoicesPage() {
                 <TableActionsHead />
               </TableRow>
             </TableHeader>
-            <TableBody>
-              <ListTableRows colSpan={8} failure={failure} onRetry={load} emptyText="Aucune facture trouvée" loading={loading}>
-                {visible.map((row) => {
-                  const paid = row.display_status === "paid";
-                  const hasPayment = row.paid_amount > 0;
-                  return (
-                    <TableRow key={row.id}>
-                      <TableCell>
-                        <span className="flex items-center gap-2">
-                          <FileText className="h-4 w-4" aria-hidden="true" />
-                          {row.document_number}
-                        </span>
-                      </TableCell>
-                      <TableCell>{row.fournisseur_name}</TableCell>
-                      <TableCell>{formatDate(row.date)}</TableCell>
-                      <TableCell>
-                        <Badge variant={BADGE_VARIANTS[row.display_status]}>{DISPLAY_STATUS_LABELS[row.display_status]}</Badge>
-                      </TableCell>
-                      <TableCell className="text-right">{formatAmount(row.total_amount)}</TableCell>
-                      <TableCell className="text-right text-green-600">{formatAmount(row.paid_amount)}</TableCell>
-                      <TableCell className="text-right text-red-600">{formatAmount(supplierInvoiceBalance(row))}</TableCell>
-                      <TableActionsCell>
-                        {isAccessGranted && !paid && (
-                          <IconButton label="Modifier" onClick={() => setEditor({ editId: row.id })}>
-                            <Pencil aria-hidden="true" />
-                          </IconButton>
-                        )}
-                        <PrintPreviewButton onClick={() => setPreview(row.id)} />
-                        {!paid && (
-                          <IconButton label="Paiement" onClick={() => setPaying(row)}>
-                            <CreditCard aria-hidden="true" />
-                          </IconButton>
-                        )}
-                        <IconButton
-                          label="RS XML"
-                          title={hasPayment ? "Générer le fichier XML de Retenue à la Source" : "Aucun paiement enregistré"}
-                          disabled={!hasPayment}
-                          onClick={() => setDeclaring(row)}
-                        >
-                          <FileCode2 aria-hidden="true" />
-                        </IconButton>
-                        {isAccessGranted && row.paid_amount === 0 && (
-                          <IconButton label="Supprimer cette facture fournisseur" onClick={() => void remove(row)}>
-                            <Trash2 className="text-destructive" aria-hidden="true" />
-                          </IconButton>
-                        )}
-                      </TableActionsCell>
-                    </TableRow>
-                  );
-                })}
-              </ListTableRows>
-            </TableBody>
+            <LongTableBody
+              rows={visible}
+              rowKey={(row) => row.id}
+              colSpan={8}
+              failure={failure}
+              onRetry={load}
+              emptyText="Aucune facture trouvée"
+              loading={loading}
+              renderRow={(row, _index, rowProps) => <SupplierInvoiceRow row={row} actions={actions} {...rowProps} />}
+            />
           </Table>
           {failure === null && !loading && (
             <div className="flex justify-between text-sm">

@@ -1,6 +1,6 @@
 // The page of the view "supplier-purchase-orders": the orders with their filters, the status menu
 // of each row, and from each row the preview, the editor and the deletion.
-import { useMemo, useState } from "react";
+import { memo, useMemo, useState } from "react";
 import { Plus } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
@@ -19,13 +19,13 @@ import {
   Table,
   TableActionsCell,
   TableActionsHead,
-  TableBody,
   TableCell,
   TableHead,
   TableHeader,
   TableRow,
 } from "../../../kit";
-import { ListTableRows } from "../../../kit/readFailure";
+import { LongTableBody, type LongTableRowProps } from "../../../kit/longTable";
+import { useFilteredRows } from "../../../kit/useFilteredRows";
 import { useListRows } from "../../../kit/useListRows";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { filterSupplierDocumentRows, type SupplierDocumentFilters as Filters } from "../../services/supplierDocumentHeader";
@@ -40,7 +40,7 @@ import {
   type SupplierPurchaseOrderStatus,
 } from "../../services/supplierPurchaseOrders";
 import { emptySupplierDocumentFilters, SupplierDocumentFilters } from "../documents/SupplierDocumentFilters";
-import { SupplierDocumentRowActions } from "../documents/SupplierDocumentRowActions";
+import { SupplierDocumentRowActions, type SupplierDocumentActions } from "../documents/SupplierDocumentRowActions";
 import { SupplierPurchaseOrderEditorDialog } from "./SupplierPurchaseOrderEditorDialog";
 import { failureText } from "../../../host/failureText";
 
@@ -74,6 +74,35 @@ function StatusMenu({ row, onChoose }: { row: SupplierPurchaseOrderRow; onChoose
   );
 }
 
+const filterOrders = (rows: SupplierPurchaseOrderRow[], filters: Filters<SupplierPurchaseOrderStatus>) =>
+  filterSupplierDocumentRows(rows, filters, (row) => row.status);
+
+interface SupplierPurchaseOrderRowActions extends SupplierDocumentActions<SupplierPurchaseOrderRow> {
+  changeStatus: (row: SupplierPurchaseOrderRow, status: SupplierPurchaseOrderStatus) => void;
+}
+
+// One order of the list; a key typed in the search renders again only the rows whose order changed.
+const SupplierPurchaseOrderRow = memo(function SupplierPurchaseOrderRow({
+  row,
+  actions,
+  ...rowProps
+}: { row: SupplierPurchaseOrderRow; actions: SupplierPurchaseOrderRowActions } & LongTableRowProps) {
+  return (
+    <TableRow {...rowProps}>
+      <TableCell>{row.document_number}</TableCell>
+      <TableCell>{row.fournisseur_name}</TableCell>
+      <TableCell>{formatDate(row.date)}</TableCell>
+      <TableCell>
+        <StatusMenu row={row} onChoose={(status) => actions.changeStatus(row, status)} />
+      </TableCell>
+      <TableCell className="text-right">{formatAmount(row.total_amount)}</TableCell>
+      <TableActionsCell>
+        <SupplierDocumentRowActions row={row} actions={actions} canChange={actions.canChange} />
+      </TableActionsCell>
+    </TableRow>
+  );
+});
+
 export function SupplierPurchaseOrdersPage() {
   const { isAccessGranted } = useAccess();
   const { rows, failure, loading, reload: load, removeAfterConfirm } = useListRows(listSupplierPurchaseOrders, "supplier purchase orders");
@@ -81,20 +110,30 @@ export function SupplierPurchaseOrdersPage() {
   const [editor, setEditor] = useState<{ editId: number | null } | null>(null);
   const [preview, setPreview] = useState<number | null>(null);
 
-  const visible = useMemo(() => filterSupplierDocumentRows(rows, filters, (row) => row.status), [rows, filters]);
+  const visible = useFilteredRows(rows, filters, filterOrders);
 
-  const changeStatus = async (row: SupplierPurchaseOrderRow, status: SupplierPurchaseOrderStatus) => {
-    try {
-      await setSupplierPurchaseOrderStatus(row.id, status);
-      await load();
-    } catch (error) {
-      console.error("Failed to update status:", error);
-      await showMessage(failureText(error, "Erreur lors du changement de statut."));
-    }
-  };
-
-  const remove = (row: SupplierPurchaseOrderRow) =>
-    removeAfterConfirm("Êtes-vous sûr de vouloir supprimer ce bon de commande fournisseur ?", () => deleteSupplierPurchaseOrder(row.id));
+  const actions = useMemo<SupplierPurchaseOrderRowActions>(
+    () => ({
+      canChange: isAccessGranted,
+      changeStatus: (row, status) =>
+        void (async () => {
+          try {
+            await setSupplierPurchaseOrderStatus(row.id, status);
+            await load();
+          } catch (error) {
+            console.error("Failed to update status:", error);
+            await showMessage(failureText(error, "Erreur lors du changement de statut."));
+          }
+        })(),
+      edit: (editId) => setEditor({ editId }),
+      preview: setPreview,
+      remove: (row) =>
+        void removeAfterConfirm("Êtes-vous sûr de vouloir supprimer ce bon de commande fournisseur ?", () =>
+          deleteSupplierPurchaseOrder(row.id),
+        ),
+    }),
+    [isAccessGranted, load, removeAfterConfirm],
+  );
 
   return (
     <div className="space-y-6 p-6">
@@ -122,29 +161,16 @@ export function SupplierPurchaseOrdersPage() {
                 <TableActionsHead />
               </TableRow>
             </TableHeader>
-            <TableBody>
-              <ListTableRows colSpan={6} failure={failure} onRetry={load} emptyText="Aucun bon de commande trouvé" loading={loading}>
-                {visible.map((row) => (
-                  <TableRow key={row.id}>
-                    <TableCell>{row.document_number}</TableCell>
-                    <TableCell>{row.fournisseur_name}</TableCell>
-                    <TableCell>{formatDate(row.date)}</TableCell>
-                    <TableCell>
-                      <StatusMenu row={row} onChoose={(status) => void changeStatus(row, status)} />
-                    </TableCell>
-                    <TableCell className="text-right">{formatAmount(row.total_amount)}</TableCell>
-                    <TableActionsCell>
-                      <SupplierDocumentRowActions
-                        onPreview={() => setPreview(row.id)}
-                        canChange={isAccessGranted}
-                        onEdit={() => setEditor({ editId: row.id })}
-                        onDelete={() => void remove(row)}
-                      />
-                    </TableActionsCell>
-                  </TableRow>
-                ))}
-              </ListTableRows>
-            </TableBody>
+            <LongTableBody
+              rows={visible}
+              rowKey={(row) => row.id}
+              colSpan={6}
+              failure={failure}
+              onRetry={load}
+              emptyText="Aucun bon de commande trouvé"
+              loading={loading}
+              renderRow={(row, _index, rowProps) => <SupplierPurchaseOrderRow row={row} actions={actions} {...rowProps} />}
+            />
           </Table>
           {failure === null && !loading && <p className="text-sm">{visible.length} bon(s) de commande trouvé(s)</p>}
         </CardContent>

@@ -1,7 +1,7 @@
 // The page of the view "goods-receipts": the receipts with their filters and invoice, and from
 // each row the preview, the editor and the deletion; the transformation of receipts into one
 // supplier invoice opens the invoice editor on the prefill.
-import { useMemo, useState } from "react";
+import { memo, useMemo, useState } from "react";
 import { Plus } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
@@ -16,13 +16,13 @@ import {
   Table,
   TableActionsCell,
   TableActionsHead,
-  TableBody,
   TableCell,
   TableHead,
   TableHeader,
   TableRow,
 } from "../../../kit";
-import { ListTableRows } from "../../../kit/readFailure";
+import { LongTableBody, type LongTableRowProps } from "../../../kit/longTable";
+import { useFilteredRows } from "../../../kit/useFilteredRows";
 import { useListRows } from "../../../kit/useListRows";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { GOODS_RECEIPT_INVOICING, type SupplierInvoicePrefill } from "../../services/goodsReceiptInvoicing";
@@ -35,12 +35,41 @@ import {
 } from "../../services/goodsReceipts";
 import { filterSupplierDocumentRows, type SupplierDocumentFilters as Filters } from "../../services/supplierDocumentHeader";
 import { emptySupplierDocumentFilters, SupplierDocumentFilters } from "../documents/SupplierDocumentFilters";
-import { SupplierDocumentRowActions } from "../documents/SupplierDocumentRowActions";
+import { SupplierDocumentRowActions, type SupplierDocumentActions } from "../documents/SupplierDocumentRowActions";
 import { SupplierInvoiceEditorDialog } from "../SupplierInvoiceEditorDialog";
 import { GoodsReceiptEditorDialog } from "./GoodsReceiptEditorDialog";
 import { TransformReceiptsDialog } from "./TransformReceiptsDialog";
 
 const STATUS_CHOICES = (["non_transforme", "transforme"] as const).map((value) => ({ value, label: GOODS_RECEIPT_STATUS_LABELS[value] }));
+
+const filterReceipts = (rows: GoodsReceiptRow[], filters: Filters<GoodsReceiptInvoiceStatus>) =>
+  filterSupplierDocumentRows(rows, filters, (row) => row.invoice_status);
+
+type GoodsReceiptRowActions = SupplierDocumentActions<GoodsReceiptRow>;
+
+// One receipt of the list; a key typed in the search renders again only the rows whose receipt changed.
+const GoodsReceiptListRow = memo(function GoodsReceiptListRow({
+  row,
+  actions,
+  ...rowProps
+}: { row: GoodsReceiptRow; actions: GoodsReceiptRowActions } & LongTableRowProps) {
+  const transformed = row.invoice_status === "transforme";
+  return (
+    <TableRow {...rowProps}>
+      <TableCell>{row.document_number}</TableCell>
+      <TableCell>{row.fournisseur_name}</TableCell>
+      <TableCell>{formatDate(row.date)}</TableCell>
+      <TableCell>
+        <Badge variant={transformed ? "default" : "secondary"}>{GOODS_RECEIPT_STATUS_LABELS[row.invoice_status]}</Badge>
+      </TableCell>
+      <TableCell>{row.supplier_invoice_number ?? "—"}</TableCell>
+      <TableCell className="text-right">{formatAmount(row.total_amount)}</TableCell>
+      <TableActionsCell>
+        <SupplierDocumentRowActions row={row} actions={actions} canChange={actions.canChange && !transformed} />
+      </TableActionsCell>
+    </TableRow>
+  );
+});
 
 export function GoodsReceiptsPage() {
   const { isAccessGranted } = useAccess();
@@ -51,15 +80,23 @@ export function GoodsReceiptsPage() {
   const [transforming, setTransforming] = useState(false);
   const [prefill, setPrefill] = useState<SupplierInvoicePrefill | null>(null);
 
-  const visible = useMemo(() => filterSupplierDocumentRows(rows, filters, (row) => row.invoice_status), [rows, filters]);
+  const visible = useFilteredRows(rows, filters, filterReceipts);
 
-  const remove = (row: GoodsReceiptRow) =>
-    removeAfterConfirm(
-      row.stock_movement_group_id !== null
-        ? "Supprimer ce bon de réception ? Le mouvement de stock (entrée) associé sera également supprimé et le stock corrigé."
-        : "Êtes-vous sûr de vouloir supprimer ce bon de réception ?",
-      () => deleteGoodsReceipt(row.id),
-    );
+  const actions = useMemo<GoodsReceiptRowActions>(
+    () => ({
+      canChange: isAccessGranted,
+      edit: (editId) => setEditor({ editId }),
+      preview: setPreview,
+      remove: (row) =>
+        void removeAfterConfirm(
+          row.stock_movement_group_id !== null
+            ? "Supprimer ce bon de réception ? Le mouvement de stock (entrée) associé sera également supprimé et le stock corrigé."
+            : "Êtes-vous sûr de vouloir supprimer ce bon de réception ?",
+          () => deleteGoodsReceipt(row.id),
+        ),
+    }),
+    [isAccessGranted, removeAfterConfirm],
+  );
 
   return (
     <div className="space-y-6 p-6">
@@ -95,33 +132,16 @@ export function GoodsReceiptsPage() {
                 <TableActionsHead />
               </TableRow>
             </TableHeader>
-            <TableBody>
-              <ListTableRows colSpan={7} failure={failure} onRetry={load} emptyText="Aucun bon de réception trouvé" loading={loading}>
-                {visible.map((row) => {
-                  const transformed = row.invoice_status === "transforme";
-                  return (
-                    <TableRow key={row.id}>
-                      <TableCell>{row.document_number}</TableCell>
-                      <TableCell>{row.fournisseur_name}</TableCell>
-                      <TableCell>{formatDate(row.date)}</TableCell>
-                      <TableCell>
-                        <Badge variant={transformed ? "default" : "secondary"}>{GOODS_RECEIPT_STATUS_LABELS[row.invoice_status]}</Badge>
-                      </TableCell>
-                      <TableCell>{row.supplier_invoice_number ?? "—"}</TableCell>
-                      <TableCell className="text-right">{formatAmount(row.total_amount)}</TableCell>
-                      <TableActionsCell>
-                        <SupplierDocumentRowActions
-                          onPreview={() => setPreview(row.id)}
-                          canChange={isAccessGranted && !transformed}
-                          onEdit={() => setEditor({ editId: row.id })}
-                          onDelete={() => void remove(row)}
-                        />
-                      </TableActionsCell>
-                    </TableRow>
-                  );
-                })}
-              </ListTableRows>
-            </TableBody>
+            <LongTableBody
+              rows={visible}
+              rowKey={(row) => row.id}
+              colSpan={7}
+              failure={failure}
+              onRetry={load}
+              emptyText="Aucun bon de réception trouvé"
+              loading={loading}
+              renderRow={(row, _index, rowProps) => <GoodsReceiptListRow row={row} actions={actions} {...rowProps} />}
+            />
           </Table>
           {failure === null && !loading && <p className="text-sm">{visible.length} bon(s) de réception trouvé(s)</p>}
         </CardContent>

@@ -17,13 +17,13 @@ import {
   NativeSelect,
   RowSelectCell,
   Table,
-  TableBody,
   TableCell,
   TableHead,
   TableHeader,
   TableRow,
 } from "../../../kit";
-import { ListTableRows, ReadFailure } from "../../../kit/readFailure";
+import { LongTableBody } from "../../../kit/longTable";
+import { ReadFailure } from "../../../kit/readFailure";
 import { useRead } from "../../../kit/useRead";
 import { prepareInvoiceFromGoodsReceipts, type SupplierInvoicePrefill } from "../../services/goodsReceiptInvoicing";
 import { listGoodsReceiptsOfSupplier, type GoodsReceiptRow } from "../../services/goodsReceipts";
@@ -131,32 +131,27 @@ export function TransformReceiptsDialog({ open, onOpenChange, onProceed }: Trans
                   <TableHead>Total TTC</TableHead>
                 </TableRow>
               </TableHeader>
-              <TableBody>
-                <ListTableRows
-                  colSpan={5}
-                  failure={receiptsRead.failure}
-                  onRetry={receiptsRead.reload}
-                  loading={receiptsRead.loading}
-                  loadingText="Chargement…"
-                  emptyText="Aucun bon de réception pour ce fournisseur"
-                >
-                  {receipts.map((row) => (
-                    <TableRow key={row.id} className="cursor-pointer" onClick={() => toggle(row.id)}>
-                      <RowSelectCell
-                        label={`Sélectionner ${row.document_number}`}
-                        checked={selected.has(row.id)}
-                        onToggle={() => toggle(row.id)}
-                      />
-                      <TableCell>{row.document_number}</TableCell>
-                      <TableCell>{formatDate(row.date)}</TableCell>
-                      <TableCell>
-                        <Badge variant="secondary">Non transformé</Badge>
-                      </TableCell>
-                      <TableCell>{formatAmount(row.total_amount)}</TableCell>
-                    </TableRow>
-                  ))}
-                </ListTableRows>
-              </TableBody>
+              <LongTableBody
+                rows={receipts}
+                rowKey={(row) => row.id}
+                colSpan={5}
+                failure={receiptsRead.failure}
+                onRetry={receiptsRead.reload}
+                loading={receiptsRead.loading}
+                loadingText="Chargement…"
+                emptyText="Aucun bon de réception pour ce fournisseur"
+                renderRow={(row, _index, rowProps) => (
+                  <TableRow {...rowProps} className="cursor-pointer" onClick={() => toggle(row.id)}>
+                    <RowSelectCell label={`Sélectionner ${row.document_number}`} checked={selected.has(row.id)} onToggle={() => toggle(row.id)} />
+                    <TableCell>{row.document_number}</TableCell>
+                    <TableCell>{formatDate(row.date)}</TableCell>
+                    <TableCell>
+                      <Badge variant="secondary">Non transformé</Badge>
+                    </TableCell>
+                    <TableCell>{formatAmount(row.total_amount)}</TableCell>
+                  </TableRow>
+                )}
+              />
             </Table>
           )}
           {selected.size > 0 && (

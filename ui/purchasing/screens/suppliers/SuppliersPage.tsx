@@ -1,5 +1,5 @@
 // The page of the view "fournisseurs": the active suppliers, their form and their removal.
-import { useMemo, useState } from "react";
+import { useState } from "react";
 import { Plus } from "lucide-react";
 import { useAccess } from "../../../access";
 import { message as showMessage } from "../../../host/dialog";
@@ -15,13 +15,13 @@ import {
   DialogTitle,
   Input,
   Table,
-  TableBody,
   TableCell,
   TableHead,
   TableHeader,
   TableRow,
 } from "../../../kit";
-import { ListTableRows } from "../../../kit/readFailure";
+import { LongTableBody } from "../../../kit/longTable";
+import { useFilteredRows } from "../../../kit/useFilteredRows";
 import { useRead } from "../../../kit/useRead";
 import { supplierIdentifierTypes, toSupplierForm, validateSupplierForm, type SupplierForm } from "../../services/supplierIdentity";
 import { listInvoicedSupplierIds, listSupplierForms, removeSupplier, saveSupplier } from "../../services/suppliers";
@@ -42,6 +42,15 @@ async function readSuppliers() {
   return { suppliers, invoiced };
 }
 
+// The suppliers whose raison sociale, or identifier when there is one, holds the text, in any case.
+function searchSuppliers(suppliers: ListedSupplier[], search: string): ListedSupplier[] {
+  const needle = search.toLowerCase();
+  return suppliers.filter(
+    (supplier) =>
+      supplier.societe.toLowerCase().includes(needle) || (supplier.identifiant !== "" && supplier.identifiant.toLowerCase().includes(needle)),
+  );
+}
+
 export function SuppliersPage() {
   const { isAccessGranted } = useAccess();
   const {
@@ -56,13 +65,7 @@ export function SuppliersPage() {
   const [saving, setSaving] = useState(false);
   const [removing, setRemoving] = useState<ListedSupplier | null>(null);
 
-  const visible = useMemo(() => {
-    const needle = search.toLowerCase();
-    return suppliers.filter(
-      (supplier) =>
-        supplier.societe.toLowerCase().includes(needle) || (supplier.identifiant !== "" && supplier.identifiant.toLowerCase().includes(needle)),
-    );
-  }, [suppliers, search]);
+  const visible = useFilteredRows(suppliers, search, searchSuppliers);
 
   const closeForm = () => {
     setFormOpen(false);
@@ -138,40 +141,44 @@ export function SuppliersPage() {
                 <TableHead className="text-right">Actions</TableHead>
               </TableRow>
             </TableHeader>
-            <TableBody>
-              <ListTableRows colSpan={7} failure={failure} onRetry={load} emptyText="Aucun fournisseur enregistré">
-                {visible.map((supplier) => (
-                  <TableRow key={supplier.id}>
-                    <TableCell>{supplier.societe}</TableCell>
-                    <TableCell>{supplierIdentifierTypes[supplier.type_identifiant].shortLabel}</TableCell>
-                    <TableCell>{supplier.identifiant || <span className="text-destructive">Manquant</span>}</TableCell>
-                    <TableCell>{supplier.categorie_contribuable}</TableCell>
-                    <TableCell>{supplier.is_resident === 1 ? "Oui" : "Non"}</TableCell>
-                    <TableCell>{supplier.portable || "—"}</TableCell>
-                    <TableCell className="space-x-2 text-right">
-                      {isAccessGranted && (
-                        <>
-                          <Button
-                            type="button"
-                            size="sm"
-                            variant="outline"
-                            onClick={() => {
-                              setForm({ ...supplier });
-                              setFormOpen(true);
-                            }}
-                          >
-                            Modifier
-                          </Button>
-                          <Button type="button" size="sm" variant="destructive" onClick={() => setRemoving(supplier)}>
-                            Supprimer
-                          </Button>
-                        </>
-                      )}
-                    </TableCell>
-                  </TableRow>
-                ))}
-              </ListTableRows>
-            </TableBody>
+            <LongTableBody
+              rows={visible}
+              rowKey={(supplier) => supplier.id}
+              colSpan={7}
+              failure={failure}
+              onRetry={load}
+              emptyText="Aucun fournisseur enregistré"
+              renderRow={(supplier, _index, rowProps) => (
+                <TableRow {...rowProps}>
+                  <TableCell>{supplier.societe}</TableCell>
+                  <TableCell>{supplierIdentifierTypes[supplier.type_identifiant].shortLabel}</TableCell>
+                  <TableCell>{supplier.identifiant || <span className="text-destructive">Manquant</span>}</TableCell>
+                  <TableCell>{supplier.categorie_contribuable}</TableCell>
+                  <TableCell>{supplier.is_resident === 1 ? "Oui" : "Non"}</TableCell>
+                  <TableCell>{supplier.portable || "—"}</TableCell>
+                  <TableCell className="space-x-2 text-right">
+                    {isAccessGranted && (
+                      <>
+                        <Button
+                          type="button"
+                          size="sm"
+                          variant="outline"
+                          onClick={() => {
+                            setForm({ ...supplier });
+                            setFormOpen(true);
+                          }}
+                        >
+                          Modifier
+                        </Button>
+                        <Button type="button" size="sm" variant="destructive" onClick={() => setRemoving(supplier)}>
+                          Supprimer
+                        </Button>
+                      </>
+                    )}
+                  </TableCell>
+                </TableRow>
+              )}
+            />
           </Table>
         </CardContent>
       </Card>

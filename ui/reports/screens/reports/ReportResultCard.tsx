@@ -1,12 +1,18 @@
-import { Card, CardContent, CardHeader, CardTitle, Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../../kit";
+import { useMemo } from "react";
+import { Card, CardContent, CardHeader, CardTitle, Table, TableCell, TableHead, TableHeader, TableRow } from "../../../kit";
+import { LongTableBody } from "../../../kit/longTable";
 import { reportTitles, type ReportColumnType, type ReportKind, type ReportResult } from "../../services/catalogue";
 import { lineCountText, pageCellText } from "./reportsPageRules";
 
 const alignedRight = (type: ReportColumnType) => type === "currency" || type === "number";
 
-// The report on screen under the title of the kind it was built for.
+// The report on screen under the title of the kind it was built for. Its lines have no identity
+// of their own: the table lists their positions, which a result never reorders. The table scrolls
+// sideways in its own block; the card around it scrolls in no direction, so the rows scroll with
+// the page.
 export function ReportResultCard({ kind, result }: { kind: ReportKind; result: ReportResult }) {
   const title = reportTitles[kind];
+  const positions = useMemo(() => result.rows.map((_row, index) => index), [result.rows]);
   return (
     <Card aria-label={title} role="region">
       <CardHeader className="flex flex-row items-center justify-between space-y-0">
@@ -15,7 +21,7 @@ export function ReportResultCard({ kind, result }: { kind: ReportKind; result: R
           {lineCountText(result.rows.length)}
         </span>
       </CardHeader>
-      <CardContent className="overflow-x-auto">
+      <CardContent>
         <Table>
           <TableHeader>
             <TableRow>
@@ -26,25 +32,21 @@ export function ReportResultCard({ kind, result }: { kind: ReportKind; result: R
               ))}
             </TableRow>
           </TableHeader>
-          <TableBody>
-            {result.rows.length === 0 ? (
-              <TableRow>
-                <TableCell colSpan={Math.max(result.columns.length, 1)} className="text-center text-muted-foreground">
-                  Aucun enregistrement pour ces critères
-                </TableCell>
+          <LongTableBody
+            rows={positions}
+            rowKey={(position) => position}
+            colSpan={Math.max(result.columns.length, 1)}
+            emptyText="Aucun enregistrement pour ces critères"
+            renderRow={(position, _index, rowProps) => (
+              <TableRow {...rowProps}>
+                {result.columns.map((column) => (
+                  <TableCell key={column.key} className={alignedRight(column.type) ? "text-right tabular-nums" : undefined}>
+                    {pageCellText(kind, result.rows[position][column.key], column.type)}
+                  </TableCell>
+                ))}
               </TableRow>
-            ) : (
-              result.rows.map((row, index) => (
-                <TableRow key={index}>
-                  {result.columns.map((column) => (
-                    <TableCell key={column.key} className={alignedRight(column.type) ? "text-right tabular-nums" : undefined}>
-                      {pageCellText(kind, row[column.key], column.type)}
-                    </TableCell>
-                  ))}
-                </TableRow>
-              ))
             )}
-          </TableBody>
+          />
         </Table>
       </CardContent>
     </Card>

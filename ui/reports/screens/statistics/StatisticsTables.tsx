@@ -1,11 +1,22 @@
 import { Package } from "lucide-react";
-import type { ReactNode } from "react";
+import type { Key, ReactNode } from "react";
 import { formatAmount } from "../../../data/money";
-import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../../kit";
+import { Table, TableCell, TableHead, TableHeader, TableRow } from "../../../kit";
+import { LongTableBody, type LongTableRowProps } from "../../../kit/longTable";
 import type { StatisticsArticleRow, StatisticsEntityRow } from "../../services/statisticsQueries";
 import { longPeriodLabel, shareText, type StatisticsGroupBy, type StatisticsPeriodRow } from "./statisticsSeries";
 
-function StatisticsTable({ headings, children, empty }: { headings: string[]; children: ReactNode[]; empty: boolean }) {
+function StatisticsTable<R>({
+  headings,
+  rows,
+  rowKey,
+  renderRow,
+}: {
+  headings: string[];
+  rows: readonly R[];
+  rowKey: (row: R) => Key;
+  renderRow: (row: R, rowProps: LongTableRowProps) => ReactNode;
+}) {
   return (
     <Table>
       <TableHeader>
@@ -15,17 +26,13 @@ function StatisticsTable({ headings, children, empty }: { headings: string[]; ch
           ))}
         </TableRow>
       </TableHeader>
-      <TableBody>
-        {empty ? (
-          <TableRow>
-            <TableCell colSpan={headings.length} className="text-center text-muted-foreground">
-              Aucune donnée sur la période
-            </TableCell>
-          </TableRow>
-        ) : (
-          children
-        )}
-      </TableBody>
+      <LongTableBody
+        rows={rows}
+        rowKey={rowKey}
+        colSpan={headings.length}
+        emptyText="Aucune donnée sur la période"
+        renderRow={(row, _index, rowProps) => renderRow(row, rowProps)}
+      />
     </Table>
   );
 }
@@ -43,17 +50,20 @@ export function GlobalTable({
 }) {
   const headings = ["Période", countLabel, ...(hideHtAndTva ? [] : ["HT", "TVA"]), "TTC"];
   return (
-    <StatisticsTable headings={headings} empty={rows.length === 0}>
-      {rows.map((row) => (
-        <TableRow key={row.key}>
+    <StatisticsTable
+      headings={headings}
+      rows={rows}
+      rowKey={(row) => row.key}
+      renderRow={(row, rowProps) => (
+        <TableRow {...rowProps}>
           <TableCell className="font-bold">{longPeriodLabel(row.key, groupBy)}</TableCell>
           <TableCell>{row.count}</TableCell>
           {!hideHtAndTva && <TableCell>{formatAmount(row.ht)}</TableCell>}
           {!hideHtAndTva && <TableCell>{formatAmount(row.tva)}</TableCell>}
           <TableCell className="font-bold">{formatAmount(row.ttc)}</TableCell>
         </TableRow>
-      ))}
-    </StatisticsTable>
+      )}
+    />
   );
 }
 
@@ -80,25 +90,31 @@ export function EntityTable({
   totalTtc: number;
 }) {
   return (
-    <StatisticsTable headings={headings} empty={rows.length === 0}>
-      {rows.map((row) => (
-        <TableRow key={row.id}>
+    <StatisticsTable
+      headings={headings}
+      rows={rows}
+      rowKey={(row) => row.id}
+      renderRow={(row, rowProps) => (
+        <TableRow {...rowProps}>
           <NameCell name={row.name} secondary={row.secondary} />
           <TableCell>{row.count}</TableCell>
           {showHt && <TableCell>{formatAmount(row.ht)}</TableCell>}
           <TableCell className="font-bold">{formatAmount(row.ttc)}</TableCell>
           <TableCell>{shareText(row.ttc, totalTtc)}</TableCell>
         </TableRow>
-      ))}
-    </StatisticsTable>
+      )}
+    />
   );
 }
 
 export function ArticleTable({ rows, totalHt }: { rows: StatisticsArticleRow[]; totalHt: number }) {
   return (
-    <StatisticsTable headings={["Article", "Catégorie", "Quantité", "Montant HT", "% du CA"]} empty={rows.length === 0}>
-      {rows.map((row) => (
-        <TableRow key={row.id}>
+    <StatisticsTable
+      headings={["Article", "Catégorie", "Quantité", "Montant HT", "% du CA"]}
+      rows={rows}
+      rowKey={(row) => row.id}
+      renderRow={(row, rowProps) => (
+        <TableRow {...rowProps}>
           <TableCell>
             <span className="inline-flex items-center gap-2">
               <Package className="h-4 w-4 text-muted-foreground" aria-hidden="true" />
@@ -110,7 +126,7 @@ export function ArticleTable({ rows, totalHt }: { rows: StatisticsArticleRow[]; 
           <TableCell className="font-bold">{formatAmount(row.ht)}</TableCell>
           <TableCell>{shareText(row.ht, totalHt)}</TableCell>
         </TableRow>
-      ))}
-    </StatisticsTable>
+      )}
+    />
   );
 }
