@@ -1,4 +1,4 @@
-import { afterAll, beforeAll, expect, it } from "vitest";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { openJourneyPage, startJourney, type Journey } from "../support/journey";
 
@@ -97,4 +97,116 @@ it("prints only the print area, in the page flow, 210 mm wide and unclipped", as
   expect(printed.width).toBeCloseTo((210 / 25.4) * 96, 0);
   expect(printed).toMatchObject({ padding: "0px", visibility: "visible", outside: true, parentClips: false });
   expect(printed.pages).toEqual(["page", "auto"]);
+});
+
+describe("a long list", () => {
+  const scroller = () => page.locator("#long-scroller");
+  const rendered = () => page.locator("#long-table tbody tr[data-index]");
+  const rowOf = (label: string) => page.locator("#long-table tbody tr", { has: page.getByText(label, { exact: true }) });
+  const scrollTo = (where: number | "end") =>
+    scroller().evaluate((element, to) => {
+      element.scrollTop = to === "end" ? element.scrollHeight : to;
+    }, where);
+  // The label of the row under the middle of the scroller, as the user sees it.
+  const rowInMiddle = () =>
+    scroller().evaluate((element) => {
+      const box = element.getBoundingClientRect();
+      const hit = document.elementFromPoint(box.left + 40, box.top + box.height / 2);
+      return hit?.closest("tr[data-index]")?.querySelector("td")?.textContent ?? null;
+    });
+
+  beforeAll(async () => {
+    await page.click("#open-long");
+    await rendered().first().waitFor();
+  });
+
+  it("holds only the rows in view, counts every row for assistive technologies, and shows the others as it scrolls", async () => {
+    expect(await rendered().count()).toBeLessThan(60);
+    expect(await page.locator("#long-table").getAttribute("aria-rowcount")).toBe("20001");
+    expect(await rowOf("Ligne 12").getAttribute("aria-rowindex")).toBe("13");
+    expect(await page.getByText("Ligne 20000", { exact: true }).count()).toBe(0);
+
+    // Halfway down, rows fill the view with no blank, and the rows near the top have gone.
+    await scrollTo(600_000);
+    await expect.poll(rowInMiddle).toMatch(/^Ligne \d+/);
+    expect(await rendered().count()).toBeLessThan(60);
+    expect(await page.getByText("Ligne 12", { exact: true }).count()).toBe(0);
+
+    // At the end, the last row sits at the bottom of the scroll length.
+    await scrollTo("end");
+    const last = rowOf("Ligne 20000");
+    await last.waitFor();
+    expect(await last.getAttribute("aria-rowindex")).toBe("20001");
+    // Once the rows in view are measured, the scroll length ends just below the footer.
+    const footerAtBottom = () =>
+      page.evaluate(() => {
+        const view = document.getElementById("long-scroller")!;
+        if (view.scrollTop + view.clientHeight < view.scrollHeight - 1) view.scrollTop = view.scrollHeight;
+        const row = [...document.querySelectorAll("#long-table tbody tr")].at(-1)!.getBoundingClientRect();
+        const footer = document.querySelector("[data-testid=long-chosen]")!.getBoundingClientRect();
+        return row.bottom <= footer.top && Math.abs(footer.bottom - view.getBoundingClientRect().bottom) < 1;
+      });
+    await expect.poll(footerAtBottom).toBe(true);
+    expect(await rendered().last().getAttribute("aria-rowindex")).toBe("20001");
+    expect(await page.getByTestId("long-footer").textContent()).toBe("20000 ligne(s), total 110000");
+  });
+
+  it("acts on the row whose button is pressed, far down the list", async () => {
+    await scrollTo(450_000);
+    await expect.poll(rowInMiddle).toMatch(/^Ligne \d+/);
+    const label = (await rowInMiddle())!;
+    await rowOf(label).getByRole("button", { name: `Marquer ${label}` }).click();
+    await expect.poll(() => page.getByTestId("long-marked").textContent()).toBe(label);
+  });
+
+  it("searches, counts and totals over every row, not only those rendered", async () => {
+    await scrollTo(0);
+    await page.fill("#long-search", "Ligne 1999");
+    // Ligne 1999 and Ligne 19990 to 19999.
+    await expect.poll(() => page.getByTestId("long-footer").textContent()).toBe("11 ligne(s), total 64");
+    expect(await rendered().count()).toBe(11);
+    await page.fill("#long-search", "");
+    await expect.poll(() => page.getByTestId("long-footer").textContent()).toBe("20000 ligne(s), total 110000");
+  });
+
+  it("moves the selection with the keyboard to the last row and back, keeps it in view, and acts on it with Enter", async () => {
+    const selected = () => page.locator("#long-table tbody tr[aria-selected=true] td").first().textContent();
+    const selectedInView = () =>
+      page.evaluate(() => {
+        const row = document.querySelector("#long-table tbody tr[aria-selected=true]");
+        const view = document.getElementById("long-scroller")!.getBoundingClientRect();
+        const box = row?.getBoundingClientRect();
+        return box !== undefined && box.top >= view.top - 1 && box.bottom <= view.bottom + 1;
+      });
+
+    // From the search field, the arrows reach the rows.
+    await page.focus("#long-search");
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("ArrowDown");
+    await expect.poll(selected).toBe("Ligne 2");
+
+    await rowOf("Ligne 3").click();
+    await expect.poll(selected).toBe("Ligne 3");
+    await page.keyboard.press("End");
+    await expect.poll(selected).toBe("Ligne 20000");
+    await expect.poll(selectedInView).toBe(true);
+    await page.keyboard.press("ArrowUp");
+    await expect.poll(selected).toBe("Ligne 19999");
+    await expect.poll(selectedInView).toBe(true);
+    await page.keyboard.press("PageUp");
+    await expect.poll(selectedInView).toBe(true);
+    const afterPage = Number((await selected())!.match(/\d+/)![0]);
+    expect(afterPage).toBeLessThan(19999 - 3);
+    await page.keyboard.press("Home");
+    await expect.poll(selected).toBe("Ligne 1");
+    await page.keyboard.press("PageDown");
+    await expect.poll(selectedInView).toBe(true);
+    await page.keyboard.press("End");
+    await expect.poll(selectedInView).toBe(true);
+    await page.keyboard.press("Enter");
+    await expect.poll(() => page.getByTestId("long-chosen").textContent()).toBe("Ligne 20000");
+    await rowOf("Ligne 19998").dblclick();
+    await expect.poll(() => page.getByTestId("long-chosen").textContent()).toBe("Ligne 19998");
+    expect(errors).toEqual([]);
+  });
 });

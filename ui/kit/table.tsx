@@ -32,6 +32,7 @@ export function Table({ className, ref, compact = false, ...props }: ComponentPr
     <div className="relative w-full">
       <div
         ref={box}
+        data-table-block=""
         className="w-full overflow-auto [scrollbar-width:none] [&::-webkit-scrollbar]:hidden"
         onScroll={() => follow(box.current, bar.current)}
       >

@@ -1,6 +1,6 @@
 // Every customer invoice with what was paid on it and what remains, and the way to making, changing,
 // paying, inspecting, printing and deleting one.
-import { useMemo, useState } from "react";
+import { memo, useCallback, useMemo, useState } from "react";
 import { CreditCard, Eye, FileText, Pencil, Plus, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
@@ -15,13 +15,13 @@ import {
   Table,
   TableActionsCell,
   TableActionsHead,
-  TableBody,
   TableCell,
   TableHead,
   TableHeader,
   TableRow,
 } from "../../../kit";
-import { ListTableRows } from "../../../kit/readFailure";
+import { LongTableBody, type LongTableRowProps } from "../../../kit/longTable";
+import { useFilteredRows } from "../../../kit/useFilteredRows";
 import { useListRows } from "../../../kit/useListRows";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { PrintPreviewButton } from "../../../printing/screens/PrintPreviewButton";
@@ -42,6 +42,60 @@ const STATUS_FILTERS = [
 
 const restOf = (row: InvoiceRow) => roundMoney(row.total_amount - row.paid_amount);
 
+const filterInvoices = (rows: InvoiceRow[], filters: DocumentFilters) =>
+  filterDocuments(rows, filters, (row) => ({ number: row.document_number, name: row.client_name, status: row.status, date: row.date }));
+
+interface InvoiceRowActions {
+  canChange: boolean;
+  details: (id: number) => void;
+  edit: (id: number) => void;
+  preview: (id: number) => void;
+  pay: (row: InvoiceRow) => void;
+  remove: (row: InvoiceRow) => void;
+}
+
+const InvoiceListRow = memo(function InvoiceListRow({ row, actions, ...rowProps }: { row: InvoiceRow; actions: InvoiceRowActions } & LongTableRowProps) {
+  return (
+    <TableRow {...rowProps}>
+      <TableCell className="font-mono">
+        <span className="inline-flex items-center gap-1">
+          <FileText className="h-4 w-4 text-muted-foreground" aria-hidden="true" />
+          {row.document_number}
+        </span>
+      </TableCell>
+      <TableCell>{row.client_name}</TableCell>
+      <TableCell>{formatDate(row.date)}</TableCell>
+      <TableCell>
+        <StatusBadge labels={invoiceStatusBadges} status={row.status} />
+      </TableCell>
+      <TableCell className="text-right">{formatAmount(row.total_amount)}</TableCell>
+      <TableCell className="text-right text-green-700">{formatAmount(row.paid_amount)}</TableCell>
+      <TableCell className="text-right text-red-600">{formatAmount(restOf(row))}</TableCell>
+      <TableActionsCell>
+        <IconButton label="Détails" onClick={() => actions.details(row.id)}>
+          <Eye aria-hidden="true" />
+        </IconButton>
+        {actions.canChange && row.status !== "cancelled" && (
+          <IconButton label="Modifier" onClick={() => actions.edit(row.id)}>
+            <Pencil aria-hidden="true" />
+          </IconButton>
+        )}
+        <PrintPreviewButton onClick={() => actions.preview(row.id)} />
+        {row.status !== "paid" && row.status !== "cancelled" && (
+          <IconButton label="Paiement" onClick={() => actions.pay(row)}>
+            <CreditCard aria-hidden="true" />
+          </IconButton>
+        )}
+        {actions.canChange && toMillimes(row.paid_amount) === 0 && (
+          <IconButton label="Supprimer cette facture" onClick={() => actions.remove(row)}>
+            <Trash2 className="text-red-600" aria-hidden="true" />
+          </IconButton>
+        )}
+      </TableActionsCell>
+    </TableRow>
+  );
+});
+
 export function InvoicesPage() {
   const { isAccessGranted } = useAccess();
   const { rows, failure, loading, reload: load, removeAfterConfirm } = useListRows(listInvoices, "invoices");
@@ -52,22 +106,29 @@ export function InvoicesPage() {
   const [detailsId, setDetailsId] = useState<number | null>(null);
   const [previewId, setPreviewId] = useState<number | null>(null);
 
-  const shown = useMemo(
-    () => filterDocuments(rows, filters, (row) => ({ number: row.document_number, name: row.client_name, status: row.status, date: row.date })),
-    [rows, filters],
-  );
+  const shown = useFilteredRows(rows, filters, filterInvoices);
 
-  const remove = (row: InvoiceRow) =>
-    removeAfterConfirm(
-      "Êtes-vous sûr de vouloir supprimer cette facture ?",
-      () => deleteInvoice(row.id),
-      "Erreur lors de la suppression de la facture",
-    );
-
-  const openEditor = (id: number | null) => {
+  const openEditor = useCallback((id: number | null) => {
     setEditId(id);
     setEditorOpen(true);
-  };
+  }, []);
+
+  const actions = useMemo<InvoiceRowActions>(
+    () => ({
+      canChange: isAccessGranted,
+      details: setDetailsId,
+      edit: openEditor,
+      preview: setPreviewId,
+      pay: setPaying,
+      remove: (row) =>
+        void removeAfterConfirm(
+          "Êtes-vous sûr de vouloir supprimer cette facture ?",
+          () => deleteInvoice(row.id),
+          "Erreur lors de la suppression de la facture",
+        ),
+    }),
+    [isAccessGranted, openEditor, removeAfterConfirm],
+  );
 
   return (
     <div className="space-y-6 p-8">
@@ -99,49 +160,16 @@ export function InvoicesPage() {
                 <TableActionsHead />
               </TableRow>
             </TableHeader>
-            <TableBody>
-              <ListTableRows colSpan={8} failure={failure} onRetry={load} emptyText="Aucune facture trouvée" loading={loading}>
-                {shown.map((row) => (
-                  <TableRow key={row.id}>
-                    <TableCell className="font-mono">
-                      <span className="inline-flex items-center gap-1">
-                        <FileText className="h-4 w-4 text-muted-foreground" aria-hidden="true" />
-                        {row.document_number}
-                      </span>
-                    </TableCell>
-                    <TableCell>{row.client_name}</TableCell>
-                    <TableCell>{formatDate(row.date)}</TableCell>
-                    <TableCell>
-                      <StatusBadge labels={invoiceStatusBadges} status={row.status} />
-                    </TableCell>
-                    <TableCell className="text-right">{formatAmount(row.total_amount)}</TableCell>
-                    <TableCell className="text-right text-green-700">{formatAmount(row.paid_amount)}</TableCell>
-                    <TableCell className="text-right text-red-600">{formatAmount(restOf(row))}</TableCell>
-                    <TableActionsCell>
-                      <IconButton label="Détails" onClick={() => setDetailsId(row.id)}>
-                        <Eye aria-hidden="true" />
-                      </IconButton>
-                      {isAccessGranted && row.status !== "cancelled" && (
-                        <IconButton label="Modifier" onClick={() => openEditor(row.id)}>
-                          <Pencil aria-hidden="true" />
-                        </IconButton>
-                      )}
-                      <PrintPreviewButton onClick={() => setPreviewId(row.id)} />
-                      {row.status !== "paid" && row.status !== "cancelled" && (
-                        <IconButton label="Paiement" onClick={() => setPaying(row)}>
-                          <CreditCard aria-hidden="true" />
-                        </IconButton>
-                      )}
-                      {isAccessGranted && toMillimes(row.paid_amount) === 0 && (
-                        <IconButton label="Supprimer cette facture" onClick={() => void remove(row)}>
-                          <Trash2 className="text-red-600" aria-hidden="true" />
-                        </IconButton>
-                      )}
-                    </TableActionsCell>
-                  </TableRow>
-                ))}
-              </ListTableRows>
-            </TableBody>
+            <LongTableBody
+              rows={shown}
+              rowKey={(row) => row.id}
+              renderRow={(row, _index, rowProps) => <InvoiceListRow row={row} actions={actions} {...rowProps} />}
+              colSpan={8}
+              failure={failure}
+              onRetry={load}
+              loading={loading}
+              emptyText="Aucune facture trouvée"
+            />
           </Table>
           {failure === null && !loading && (
             <div className="flex justify-between text-sm" data-testid="invoices-footer">

@@ -4,10 +4,9 @@ import { memo } from "react";
 import { formatAmount, roundMoney } from "../../../data/money";
 import { mergeClassNames } from "../../../kit/classNames";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label, NativeSelect } from "../../../kit";
-import { ListTableRows } from "../../../kit/readFailure";
-import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow, TableSpacerRow } from "../../../kit";
+import { Table, TableCell, TableHead, TableHeader, TableRow } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
-import { useRowWindow } from "../../../kit/useRowWindow";
+import { LongTableBody, type LongTableRowProps } from "../../../kit/longTable";
 import { listInstrumentHistory, type InstrumentListRow, type InstrumentType } from "../../instruments/instruments";
 import { INSTRUMENT_COLUMN_COUNT, InstrumentCells, InstrumentHeads } from "./InstrumentCells";
 import { foundCountText, instrumentStatusBadgeClass, instrumentStatusLabel } from "./instrumentStatus";
@@ -24,14 +23,13 @@ export const emptyHistoryFilters = (): PortfolioHistoryFilters => ({ dateFrom: "
 
 const orNull = (text: string) => text.trim() || null;
 
-// A row with a type badge is 53 px high in the kit's table; the rendered rows correct it.
+// A row with a type badge is 53 px high in the kit's table; the rendered rows are measured.
 const ESTIMATED_ROW_HEIGHT = 53;
 const COLUMN_COUNT = INSTRUMENT_COLUMN_COUNT + 1;
 
-// `aria-rowindex` counts the header row as the first.
-const HistoryRow = memo(function HistoryRow({ row, index }: { row: InstrumentListRow; index: number }) {
+const HistoryRow = memo(function HistoryRow({ row, ...rowProps }: { row: InstrumentListRow } & LongTableRowProps) {
   return (
-    <TableRow aria-rowindex={index + 2}>
+    <TableRow {...rowProps}>
       <InstrumentCells row={row} amountClassName="font-medium" />
       <TableCell>
         <span className={mergeClassNames("rounded border px-2 py-0.5 text-xs font-medium", instrumentStatusBadgeClass(row.status))}>
@@ -65,8 +63,6 @@ export function PortfolioHistoryDialog({
       }),
     "instrument history",
   );
-  const listed = !loading && failure === null && rows.length > 0;
-  const { bodyRef, window: shown } = useRowWindow(listed ? rows.length : 0, ESTIMATED_ROW_HEIGHT);
   const set = (change: Partial<PortfolioHistoryFilters>) => onFiltersChange({ ...filters, ...change });
   const anyFilter = filters.dateFrom !== "" || filters.dateTo !== "" || filters.client !== "" || filters.type !== "all";
   const total = formatAmount(roundMoney(rows.reduce((sum, row) => sum + (Number.isFinite(Number(row.amount)) ? Number(row.amount) : 0), 0)));
@@ -126,33 +122,24 @@ export function PortfolioHistoryDialog({
           <span data-testid="history-count">{foundCountText(rows.length)}</span>
           <span>Total : {total}</span>
         </div>
-        <Table aria-rowcount={listed ? rows.length + 1 : undefined}>
+        <Table>
           <TableHeader>
-            <TableRow aria-rowindex={listed ? 1 : undefined}>
+            <TableRow>
               <InstrumentHeads />
               <TableHead>Statut</TableHead>
             </TableRow>
           </TableHeader>
-          <TableBody ref={bodyRef}>
-            <ListTableRows
-              colSpan={COLUMN_COUNT}
-              failure={failure}
-              onRetry={reload}
-              loading={loading}
-              loadingText="Chargement…"
-              emptyText="Aucun instrument pour ces critères"
-            >
-              {listed && (
-                <>
-                  <TableSpacerRow height={shown.before} colSpan={COLUMN_COUNT} />
-                  {rows.slice(shown.start, shown.end).map((row, offset) => (
-                    <HistoryRow key={row.id} row={row} index={shown.start + offset} />
-                  ))}
-                  <TableSpacerRow height={shown.after} colSpan={COLUMN_COUNT} />
-                </>
-              )}
-            </ListTableRows>
-          </TableBody>
+          <LongTableBody
+            rows={rows}
+            rowKey={(row) => row.id}
+            renderRow={(row, _index, rowProps) => <HistoryRow row={row} {...rowProps} />}
+            colSpan={COLUMN_COUNT}
+            failure={failure}
+            onRetry={reload}
+            loading={loading}
+            emptyText="Aucun instrument pour ces critères"
+            estimatedRowHeight={ESTIMATED_ROW_HEIGHT}
+          />
         </Table>
         <DialogFooter className="items-center">
           <span className="mr-auto text-sm">

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import "../../../../tests/support/dom";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { startHost, type TestHost } from "../../../../tests/support/host";
 import { AccessProvider } from "../../../access";
@@ -76,40 +76,25 @@ describe("portfolio screens", () => {
     await expectTreasuryConsistent(db);
   });
 
-  it("a long history renders the rows near the viewport, counts them all and reaches the last on scrolling", async () => {
+  // How the window follows the scroll is a journey's (tests/e2e/kit.test.ts): jsdom lays nothing out.
+  it("a long history counts and totals every row while rendering only a window of them", async () => {
     await db.execute(
       `WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < 400)
        INSERT INTO portefeuille_items (type, reference, client_name, amount, payment_date, due_date, status)
        SELECT 'check', 'REF-' || n, 'Client', 2.5, date('2025-01-01', '-' || n || ' days'), '2025-02-01', 'encaisse' FROM seq`,
     );
-    // jsdom lays nothing out: the table body's top moves up with the page's scroll, as in a browser.
-    let scrolled = 0;
-    const bodyTop = vi
-      .spyOn(HTMLTableSectionElement.prototype, "getBoundingClientRect")
-      .mockImplementation(() => new DOMRect(0, 300 - scrolled, 1000, 0));
-    try {
-      const user = userEvent.setup();
-      render(<PortfolioView view="portefeuille" />);
-      await user.click(await screen.findByRole("button", { name: "Historique" }));
-      const dialog = await screen.findByRole("dialog");
-      await within(dialog).findByText("REF-1");
-      expect(within(dialog).getByTestId("history-count").textContent).toBe("400 instruments trouvés");
-      expect(within(dialog).getAllByText(/^Total :/).map((total) => total.textContent)).toEqual(["Total : 1000.000 TND", "Total : 1000.000 TND"]);
-      expect(within(dialog).getByRole("table").getAttribute("aria-rowcount")).toBe("401");
-      const dataRows = () => within(dialog).getAllByRole("row").slice(1);
-      expect(dataRows().length).toBeLessThan(60);
-      expect(dataRows()[0].getAttribute("aria-rowindex")).toBe("2");
-      expect(within(dialog).queryByText("REF-400")).toBeNull();
-
-      scrolled = 400 * 53;
-      fireEvent.scroll(dialog);
-      const last = (await within(dialog).findByText("REF-400")).closest("tr")!;
-      expect(last.getAttribute("aria-rowindex")).toBe("401");
-      expect(within(dialog).queryByText("REF-1")).toBeNull();
-      expect(dataRows().length).toBeLessThan(60);
-    } finally {
-      bodyTop.mockRestore();
-    }
+    const user = userEvent.setup();
+    render(<PortfolioView view="portefeuille" />);
+    await user.click(await screen.findByRole("button", { name: "Historique" }));
+    const dialog = await screen.findByRole("dialog");
+    await within(dialog).findByText("REF-1");
+    expect(within(dialog).getByTestId("history-count").textContent).toBe("400 instruments trouvés");
+    expect(within(dialog).getAllByText(/^Total :/).map((total) => total.textContent)).toEqual(["Total : 1000.000 TND", "Total : 1000.000 TND"]);
+    expect(within(dialog).getByRole("table").getAttribute("aria-rowcount")).toBe("401");
+    const dataRows = within(dialog).getAllByRole("row").slice(1);
+    expect(dataRows.length).toBeLessThan(60);
+    expect(dataRows[0].getAttribute("aria-rowindex")).toBe("2");
+    expect(within(dialog).queryByText("REF-400")).toBeNull();
   });
 
   it("opening tabs count every item whatever the list's filters", async () => {

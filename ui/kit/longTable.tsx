@@ -1,0 +1,250 @@
+// The body of a table that grows with the books (a list page, a picker, a statement, a history).
+// Only the rows in view, and a margin of rows around them, are in the document: spacer rows above
+// and below stand for the others and keep the scroll length, so 50,000 rows open, scroll and go as
+// fast as 50. It scrolls with whatever scrolls the table (the workspace's main area, a dialog's
+// content); rows may differ in height, each rendered row is measured. In place of the rows it shows
+// the failed read, the loading text or the empty text (./readFailure.tsx).
+//
+// Where the list has a selection, the caller owns it (`selectedIndex`, `onSelect`): a click selects
+// a row, arrows, Page Up/Down, Home and End move the selection and scroll it into view, Enter and a
+// double click call `onActivate` on the selected row. Keys typed in a search field above the
+// table reach it through `handleRef.current.keyDown`.
+import {
+  Fragment,
+  useCallback,
+  useImperativeHandle,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type Key,
+  type KeyboardEvent,
+  type MouseEvent,
+  type ReactNode,
+  type Ref,
+} from "react";
+import { measureElement, observeElementOffset, observeElementRect, useVirtualizer, type Virtualizer } from "@tanstack/react-virtual";
+import { mergeClassNames } from "./classNames";
+import { ListTableRows } from "./readFailure";
+import { rowAfterKey } from "./rowKeys";
+import { isDocumentScroller, offsetWithin, scrollEventTarget, scrolledContent, scrollingAncestor } from "./scrollingAncestor";
+import { TableBody, TableSpacerRow } from "./table";
+
+/** What the home gives each rendered row: spread it onto the row's <tr> (TableRow). */
+export interface LongTableRowProps {
+  ref: (row: HTMLTableRowElement | null) => void;
+  "data-index": number;
+  "aria-rowindex": number;
+  "aria-selected"?: boolean;
+  "data-state"?: "selected";
+}
+
+export interface LongTableHandle {
+  /** Takes a key typed elsewhere (a search field) as if typed on the table; true when it did. */
+  keyDown: (event: KeyboardEvent) => boolean;
+  scrollToRow: (index: number) => void;
+}
+
+export interface LongTableBodyProps<R> {
+  /** Every row of the list, as filtered and ordered; only those in view are rendered. */
+  rows: readonly R[];
+  rowKey: (row: R) => Key;
+  /** One <tr> for `row`, with `rowProps` spread onto it; a memoised row component keeps scrolling cheap. */
+  renderRow: (row: R, index: number, rowProps: LongTableRowProps) => ReactNode;
+  colSpan: number;
+  /** Shown in one row when there is no row to show. */
+  emptyText: ReactNode;
+  emptyClassName?: string;
+  /** The reason of the failed read, or null. */
+  failure?: string | null;
+  onRetry?: () => unknown;
+  loading?: boolean;
+  loadingText?: string;
+  /** A first guess of a row's height, in pixels, before rows are measured. */
+  estimatedRowHeight?: number;
+  selectedIndex?: number | null;
+  onSelect?: (index: number) => void;
+  onActivate?: (index: number) => void;
+  className?: string;
+  handleRef?: Ref<LongTableHandle>;
+}
+
+// Rows rendered beyond each edge of the view: enough that a quick scroll does not show a blank.
+const OVERSCAN = 10;
+const NO_FAILURE_RETRY = () => undefined;
+
+// The scroll offset of the table's scroller, the document's included (whose scroll events go to the
+// document rather than to its scrolling element).
+function observeOffset(instance: Virtualizer<HTMLElement, HTMLTableRowElement>, onOffset: (offset: number, isScrolling: boolean) => void) {
+  const scroller = instance.scrollElement;
+  if (!scroller || scrollEventTarget(scroller) === scroller) return observeElementOffset(instance, onOffset);
+  const target = scrollEventTarget(scroller);
+  const report = () => onOffset(scroller.scrollTop, false);
+  report();
+  target.addEventListener("scroll", report, { passive: true });
+  return () => target.removeEventListener("scroll", report);
+}
+
+const isTextField = (target: EventTarget | null) =>
+  target instanceof HTMLElement && (target.tagName === "INPUT" || target.tagName === "TEXTAREA" || target.isContentEditable);
+
+export function LongTableBody<R>({
+  rows,
+  rowKey,
+  renderRow,
+  colSpan,
+  emptyText,
+  emptyClassName,
+  failure = null,
+  onRetry = NO_FAILURE_RETRY,
+  loading = false,
+  loadingText,
+  estimatedRowHeight = 49,
+  selectedIndex = null,
+  onSelect,
+  onActivate,
+  className,
+  handleRef,
+}: LongTableBodyProps<R>) {
+  const body = useRef<HTMLTableSectionElement>(null);
+  const [layout, setLayout] = useState({ margin: 0, stickyHead: 0, headRows: 1 });
+  const listed = failure === null && !loading && rows.length > 0;
+  const count = listed ? rows.length : 0;
+
+  // The key function follows the rows without making every render look like a new list.
+  const rowsRef = useRef(rows);
+  const rowKeyRef = useRef(rowKey);
+  rowsRef.current = rows;
+  rowKeyRef.current = rowKey;
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- a new list of rows is a new key function
+  const itemKey = useCallback((index: number) => rowKeyRef.current(rowsRef.current[index]), [rows]);
+
+  const virtualizer = useVirtualizer<HTMLElement, HTMLTableRowElement>({
+    count,
+    getScrollElement: () => (body.current ? scrollingAncestor(body.current) : null),
+    estimateSize: () => estimatedRowHeight,
+    getItemKey: itemKey,
+    overscan: OVERSCAN,
+    scrollMargin: layout.margin,
+    scrollPaddingStart: layout.stickyHead,
+    observeElementOffset: observeOffset,
+    // A row not laid out (no height) keeps its estimate rather than collapsing the list onto it.
+    measureElement: (row, entry, instance) => measureElement(row, entry, instance) || estimatedRowHeight,
+    // The document shows the window's height of itself; a scroller not laid out yet counts as tall
+    // as the window rather than as showing no row.
+    observeElementRect: (instance, onRect) =>
+      observeElementRect(instance, (rect) =>
+        onRect(rect.height > 0 && instance.scrollElement && !isDocumentScroller(instance.scrollElement) ? rect : { width: rect.width, height: window.innerHeight }),
+      ),
+  });
+
+  // Where the body lies in its scroller, the header rows and a sticky header's height, and the
+  // table's row count over all rows. Read after every render and whenever the scroller's content
+  // changes size (content above the table may grow without this body rendering again).
+  useLayoutEffect(() => {
+    const element = body.current;
+    const table = element?.parentElement;
+    if (!element || !table) return;
+    const head = table.querySelector<HTMLElement>(":scope > thead");
+    const headRows = head ? head.querySelectorAll(":scope > tr").length : 0;
+    head?.querySelectorAll(":scope > tr").forEach((row, index) => {
+      if (listed) row.setAttribute("aria-rowindex", String(index + 1));
+      else row.removeAttribute("aria-rowindex");
+    });
+    if (listed) table.setAttribute("aria-rowcount", String(count + headRows));
+    else table.removeAttribute("aria-rowcount");
+
+    const scroller = scrollingAncestor(element);
+    const measure = () => {
+      const margin = offsetWithin(element, scroller);
+      const stickyHead = head && getComputedStyle(head).position === "sticky" ? head.offsetHeight : 0;
+      setLayout((current) =>
+        Math.abs(current.margin - margin) < 0.5 && current.stickyHead === stickyHead && current.headRows === headRows
+          ? current
+          : { margin, stickyHead, headRows },
+      );
+    };
+    measure();
+    const content = scrolledContent(scroller);
+    if (!content || typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(measure);
+    observer.observe(content);
+    return () => observer.disconnect();
+  });
+
+  const items = virtualizer.getVirtualItems();
+  const margin = virtualizer.options.scrollMargin;
+  const before = items.length > 0 ? items[0].start - margin : 0;
+  const after = items.length > 0 ? virtualizer.getTotalSize() - (items[items.length - 1].end - margin) : 0;
+
+  const scrollToRow = (index: number) => virtualizer.scrollToIndex(index, { align: "auto" });
+  const pageSize = () => {
+    const view = (virtualizer.scrollRect?.height ?? 0) - layout.stickyHead;
+    const rowHeight = count > 0 ? virtualizer.getTotalSize() / count : estimatedRowHeight;
+    return Math.floor(view / Math.max(1, rowHeight));
+  };
+  const keyDown = (event: KeyboardEvent): boolean => {
+    if (count === 0) return false;
+    if (event.key === "Enter") {
+      if (!onActivate || selectedIndex === null || selectedIndex >= count) return false;
+      event.preventDefault();
+      onActivate(selectedIndex);
+      return true;
+    }
+    // Home and End in a text field move its caret.
+    if (!onSelect || ((event.key === "Home" || event.key === "End") && isTextField(event.target))) return false;
+    const next = rowAfterKey(event.key, selectedIndex, count, pageSize());
+    if (next === null) return false;
+    event.preventDefault();
+    onSelect(next);
+    scrollToRow(next);
+    return true;
+  };
+  useImperativeHandle(handleRef, () => ({ keyDown, scrollToRow }));
+
+  // Clicks are caught once on the body and given to the row they fell on.
+  const onRow = (act: ((index: number) => void) | undefined) =>
+    act &&
+    ((event: MouseEvent) => {
+      const row = (event.target as Element).closest<HTMLElement>("tr[data-index]");
+      if (row && body.current?.contains(row)) act(Number(row.dataset.index));
+    });
+  const selectable = onSelect !== undefined;
+
+  return (
+    <TableBody
+      ref={body}
+      className={mergeClassNames(selectable && "outline-none", className)}
+      tabIndex={selectable ? 0 : undefined}
+      onKeyDown={selectable || onActivate ? (event) => void keyDown(event) : undefined}
+      onClick={onRow(onSelect)}
+      onDoubleClick={onRow(onActivate)}
+    >
+      <ListTableRows
+        colSpan={colSpan}
+        failure={failure}
+        onRetry={onRetry}
+        loading={loading}
+        loadingText={loadingText}
+        emptyText={emptyText}
+        emptyClassName={emptyClassName}
+      >
+        {listed && (
+          <>
+            <TableSpacerRow height={before} colSpan={colSpan} />
+            {items.map((item) => {
+              const selected = selectedIndex === item.index;
+              const rowProps: LongTableRowProps = {
+                ref: virtualizer.measureElement,
+                "data-index": item.index,
+                "aria-rowindex": layout.headRows + item.index + 1,
+                ...(selected ? { "aria-selected": true, "data-state": "selected" } : {}),
+              };
+              return <Fragment key={item.key}>{renderRow(rows[item.index], item.index, rowProps)}</Fragment>;
+            })}
+            <TableSpacerRow height={after} colSpan={colSpan} />
+          </>
+        )}
+      </ListTableRows>
+    </TableBody>
+  );
+}
