@@ -71,6 +71,8 @@ export interface LongTableBodyProps<R> {
 // Rows rendered beyond each edge of the view: enough that a quick scroll does not show a blank.
 const OVERSCAN = 10;
 const NO_FAILURE_RETRY = () => undefined;
+// How many measured rows make the estimate of the others.
+const SAMPLED_ROWS = 40;
 
 // The scroll offset of the table's scroller, the document's included (whose scroll events go to the
 // document rather than to its scrolling element).
@@ -107,6 +109,7 @@ export function LongTableBody<R>({
 }: LongTableBodyProps<R>) {
   const body = useRef<HTMLTableSectionElement>(null);
   const [layout, setLayout] = useState({ margin: 0, stickyHead: 0, headRows: 1 });
+  const sample = useRef({ total: 0, count: 0 });
   const listed = failure === null && !loading && rows.length > 0;
   const count = listed ? rows.length : 0;
 
@@ -121,14 +124,21 @@ export function LongTableBody<R>({
   const virtualizer = useVirtualizer<HTMLElement, HTMLTableRowElement>({
     count,
     getScrollElement: () => (body.current ? scrollingAncestor(body.current) : null),
-    estimateSize: () => estimatedRowHeight,
+    // Rows not rendered yet are taken as high as the first rows measured, so the scroll length
+    // hardly moves as the user scrolls into them.
+    estimateSize: () => (sample.current.count > 0 ? sample.current.total / sample.current.count : estimatedRowHeight),
     getItemKey: itemKey,
     overscan: OVERSCAN,
     scrollMargin: layout.margin,
     scrollPaddingStart: layout.stickyHead,
     observeElementOffset: observeOffset,
     // A row not laid out (no height) keeps its estimate rather than collapsing the list onto it.
-    measureElement: (row, entry, instance) => measureElement(row, entry, instance) || estimatedRowHeight,
+    measureElement: (row, entry, instance) => {
+      const size = measureElement(row, entry, instance);
+      if (!size) return estimatedRowHeight;
+      if (sample.current.count < SAMPLED_ROWS) sample.current = { total: sample.current.total + size, count: sample.current.count + 1 };
+      return size;
+    },
     // The document shows the window's height of itself; a scroller not laid out yet counts as tall
     // as the window rather than as showing no row.
     observeElementRect: (instance, onRect) =>

@@ -1,7 +1,7 @@
 // The articles page: the catalogue of both files with fuzzy search and stock figures, the article
 // form, deletion, and the buttons of the stock dialogs. It is the only place here that calls the
 // catalogue services.
-import { useMemo, useState } from "react";
+import { useCallback, useDeferredValue, useMemo, useState } from "react";
 import { useAccess } from "../../access";
 import { message as showMessage } from "../../host/dialog";
 import { Button, Input, NativeSelect } from "../../kit";
@@ -37,15 +37,22 @@ export function ArticlesPage() {
 
   const searchArticles = useMemo(() => createArticleSearch(articles, CATALOGUE_SEARCH_KEYS), [articles]);
   const warehouse = warehouses.find((w) => String(w.id) === warehouseFilter) ?? null;
+  // The search box paints each key at once; the fuzzy search over the catalogue follows it.
+  const deferredSearch = useDeferredValue(search);
   const listed = useMemo(() => {
-    const found = searchArticles(search);
+    const found = searchArticles(deferredSearch);
     if (!warehouse) return found;
     return found.filter(
       (article) =>
         article.warehouse_stocks?.some((row) => row.warehouse_id === warehouse.id) &&
         shownStock(article, warehouse) !== 0,
     );
-  }, [searchArticles, search, warehouse]);
+  }, [searchArticles, deferredSearch, warehouse]);
+  const toggleExpanded = useCallback((key: string) => setExpandedKey((current) => (current === key ? null : key)), []);
+  const edit = useCallback((article: InventoryArticle) => {
+    setEditing(article);
+    setFormOpen(true);
+  }, []);
 
   const closeForm = () => {
     setFormOpen(false);
@@ -148,12 +155,9 @@ export function ArticlesPage() {
         advanced={advanced}
         warehouse={warehouse}
         expandedKey={expandedKey}
-        onToggleExpanded={(key) => setExpandedKey((current) => (current === key ? null : key))}
+        onToggleExpanded={toggleExpanded}
         canModify={isAccessGranted}
-        onEdit={(article) => {
-          setEditing(article);
-          setFormOpen(true);
-        }}
+        onEdit={edit}
         onDelete={setPendingDelete}
         failure={failure}
         onRetry={load}

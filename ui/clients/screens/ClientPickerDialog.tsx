@@ -5,6 +5,8 @@ import { Users } from "lucide-react";
 import { clientManagerLabel, clientNameLabel } from "../../data/clientName";
 import { message as showMessage } from "../../host/dialog";
 import { Button, Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle, Input } from "../../kit";
+import type { LongTableHandle } from "../../kit/longTable";
+import { useFilteredRows } from "../../kit/useFilteredRows";
 import { useRead } from "../../kit/useRead";
 import {
   createClient,
@@ -36,6 +38,8 @@ function emptyQuickValues(): ClientFields {
 export function ClientPickerDialog({ isOpen, onClose, onSelect }: ClientPickerDialogProps) {
   const [search, setSearch] = useState("");
   const [hoveredId, setHoveredId] = useState<number | null>(null);
+  const [selected, setSelected] = useState<number | null>(null);
+  const table = useRef<LongTableHandle>(null);
   const [quickOpen, setQuickOpen] = useState(false);
   const [quick, setQuick] = useState<ClientFields>(emptyQuickValues);
   const [saving, setSaving] = useState(false);
@@ -47,14 +51,18 @@ export function ClientPickerDialog({ isOpen, onClose, onSelect }: ClientPickerDi
   useEffect(() => {
     if (!isOpen) return;
     setSearch("");
+    setSelected(null);
     setQuickOpen(false);
     setQuick(emptyQuickValues());
   }, [isOpen]);
 
-  const choose = (client: PickedClient) => {
-    onSelect(client);
-    onClose();
-  };
+  const choose = useCallback(
+    (client: PickedClient) => {
+      onSelect(client);
+      onClose();
+    },
+    [onSelect, onClose],
+  );
 
   const create = async () => {
     if (!quick.societe.trim() || !quick.nom.trim()) {
@@ -77,7 +85,7 @@ export function ClientPickerDialog({ isOpen, onClose, onSelect }: ClientPickerDi
     }
   };
 
-  const shown = filterClients(clients, search);
+  const shown = useFilteredRows(clients, search, filterClients);
 
   return (
     <Dialog open={isOpen} onOpenChange={(next) => !next && onClose()}>
@@ -102,7 +110,11 @@ export function ClientPickerDialog({ isOpen, onClose, onSelect }: ClientPickerDi
           ref={searchRef}
           placeholder="Rechercher par ID, client, gérant, téléphone..."
           value={search}
-          onChange={(event) => setSearch(event.currentTarget.value)}
+          onChange={(event) => {
+            setSearch(event.currentTarget.value);
+            setSelected(null);
+          }}
+          onKeyDown={(event) => table.current?.keyDown(event)}
         />
         <ClientPickerTable
           clients={shown}
@@ -110,6 +122,9 @@ export function ClientPickerDialog({ isOpen, onClose, onSelect }: ClientPickerDi
           hoveredId={hoveredId}
           onHover={setHoveredId}
           onChoose={choose}
+          selectedIndex={selected}
+          onSelect={setSelected}
+          handleRef={table}
           failure={failure}
           onRetry={load}
         />

@@ -1,8 +1,9 @@
 // The picker's list: a header that stays visible while the rows scroll, "Choisir" on the row under
-// the pointer, a double click choosing the row.
+// the pointer, a double click or Enter choosing the row, the arrows moving the selection.
+import { memo, type Ref } from "react";
 import { clientDisplayName, clientManagerLabel } from "../../data/clientName";
-import { Button, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../kit";
-import { ListTableRows } from "../../kit/readFailure";
+import { Button, TableCell, TableHead, TableHeader, TableRow } from "../../kit";
+import { LongTableBody, type LongTableHandle, type LongTableRowProps } from "../../kit/longTable";
 import type { ClientRecord } from "../services/clients";
 
 export interface ClientPickerTableProps {
@@ -11,6 +12,10 @@ export interface ClientPickerTableProps {
   hoveredId: number | null;
   onHover: (id: number | null) => void;
   onChoose: (client: ClientRecord) => void;
+  selectedIndex: number | null;
+  onSelect: (index: number) => void;
+  /** Takes the keys typed in the search field. */
+  handleRef?: Ref<LongTableHandle>;
   /** Why the clients could not be read, shown in place of the rows; null once they were. */
   failure: string | null;
   onRetry: () => unknown;
@@ -18,7 +23,34 @@ export interface ClientPickerTableProps {
 
 const COLUMNS = ["ID", "Client", clientManagerLabel, "Téléphone", "Ville", "Action"];
 
-export function ClientPickerTable({ clients, searching, hoveredId, onHover, onChoose, failure, onRetry }: ClientPickerTableProps) {
+interface PickerRowProps extends LongTableRowProps {
+  client: ClientRecord;
+  hovered: boolean;
+  onHover: (id: number | null) => void;
+  onChoose: (client: ClientRecord) => void;
+}
+
+const PickerRow = memo(function PickerRow({ client, hovered, onHover, onChoose, ...rowProps }: PickerRowProps) {
+  return (
+    <TableRow {...rowProps} className="cursor-pointer" onMouseEnter={() => onHover(client.id)} onMouseLeave={() => onHover(null)}>
+      <TableCell className="font-mono text-xs text-gray-500">#{client.id}</TableCell>
+      <TableCell className="font-bold">{clientDisplayName(client)}</TableCell>
+      <TableCell className="text-gray-600">{client.nom}</TableCell>
+      <TableCell className="text-gray-600">{client.num_tel}</TableCell>
+      <TableCell className="text-gray-600">{client.ville}</TableCell>
+      <TableCell className="w-24">
+        {hovered && (
+          <Button type="button" size="sm" onClick={() => onChoose(client)}>
+            Choisir
+          </Button>
+        )}
+      </TableCell>
+    </TableRow>
+  );
+});
+
+export function ClientPickerTable(props: ClientPickerTableProps) {
+  const { clients, searching, hoveredId, onHover, onChoose, selectedIndex, onSelect, handleRef, failure, onRetry } = props;
   return (
     <div className="max-h-[50vh] overflow-auto rounded-md border">
       <table className="w-full caption-bottom text-sm">
@@ -29,37 +61,21 @@ export function ClientPickerTable({ clients, searching, hoveredId, onHover, onCh
             ))}
           </TableRow>
         </TableHeader>
-        <TableBody>
-          <ListTableRows
-            colSpan={COLUMNS.length}
-            failure={failure}
-            onRetry={onRetry}
-            emptyText={searching ? "Aucun client correspondant" : "Aucun client enregistré"}
-          >
-            {clients.map((client) => (
-              <TableRow
-                key={client.id}
-                className="cursor-pointer"
-                onMouseEnter={() => onHover(client.id)}
-                onMouseLeave={() => onHover(null)}
-                onDoubleClick={() => onChoose(client)}
-              >
-                <TableCell className="font-mono text-xs text-gray-500">#{client.id}</TableCell>
-                <TableCell className="font-bold">{clientDisplayName(client)}</TableCell>
-                <TableCell className="text-gray-600">{client.nom}</TableCell>
-                <TableCell className="text-gray-600">{client.num_tel}</TableCell>
-                <TableCell className="text-gray-600">{client.ville}</TableCell>
-                <TableCell className="w-24">
-                  {hoveredId === client.id && (
-                    <Button type="button" size="sm" onClick={() => onChoose(client)}>
-                      Choisir
-                    </Button>
-                  )}
-                </TableCell>
-              </TableRow>
-            ))}
-          </ListTableRows>
-        </TableBody>
+        <LongTableBody
+          rows={clients}
+          rowKey={(client) => client.id}
+          renderRow={(client, _index, rowProps) => (
+            <PickerRow client={client} hovered={hoveredId === client.id} onHover={onHover} onChoose={onChoose} {...rowProps} />
+          )}
+          colSpan={COLUMNS.length}
+          failure={failure}
+          onRetry={onRetry}
+          emptyText={searching ? "Aucun client correspondant" : "Aucun client enregistré"}
+          selectedIndex={selectedIndex}
+          onSelect={onSelect}
+          onActivate={(index) => onChoose(clients[index])}
+          handleRef={handleRef}
+        />
       </table>
     </div>
   );

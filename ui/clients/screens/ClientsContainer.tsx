@@ -1,5 +1,5 @@
 // The data side of the clients page: loads the active clients, saves the form, removes a client.
-import { useState } from "react";
+import { useCallback, useState } from "react";
 import { Plus } from "lucide-react";
 import { useAccess } from "../../access";
 import { message as showMessage } from "../../host/dialog";
@@ -35,11 +35,12 @@ export function ClientsContainer({ onViewFiche }: ClientsContainerProps) {
   const [saving, setSaving] = useState(false);
   const [deleting, setDeleting] = useState<ClientRecord | null>(null);
 
-  const openForm = (client: ClientRecord | null) => {
+  // Kept across renders so the table's rows do not render again while the form is typed in.
+  const openForm = useCallback((client: ClientRecord | null) => {
     setEditing(client);
     setValues(client ? clientFieldsOf(client) : emptyClientFields());
     setFormOpen(true);
-  };
+  }, []);
 
   const closeForm = () => {
     setFormOpen(false);

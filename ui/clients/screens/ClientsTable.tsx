@@ -1,4 +1,5 @@
 // The list of active clients, with the statement, edit and delete actions of each row.
+import { memo } from "react";
 import { FileText, Pencil, Trash2 } from "lucide-react";
 import { clientManagerLabel, clientNameLabel } from "../../data/clientName";
 import {
@@ -6,14 +7,13 @@ import {
   Table,
   TableActionsCell,
   TableActionsHead,
-  TableBody,
   TableCell,
   TableHead,
   TableHeader,
   TableRow,
   TruncatedText,
 } from "../../kit";
-import { ListTableRows } from "../../kit/readFailure";
+import { LongTableBody, type LongTableRowProps } from "../../kit/longTable";
 import type { ClientRecord } from "../services/clients";
 
 export interface ClientsTableProps {
@@ -38,6 +38,42 @@ const COLUMNS = [
   "Email",
 ];
 
+type ClientRowProps = Pick<ClientsTableProps, "canEdit" | "onViewFiche" | "onEdit" | "onDelete"> & { client: ClientRecord } & LongTableRowProps;
+
+const ClientRow = memo(function ClientRow({ client, canEdit, onViewFiche, onEdit, onDelete, ...rowProps }: ClientRowProps) {
+  return (
+    <TableRow {...rowProps}>
+      <TableCell className="font-mono">{client.id ?? "—"}</TableCell>
+      <TableCell className="font-medium">{client.societe}</TableCell>
+      <TableCell>{client.nom}</TableCell>
+      <TableCell>{(client.identifiant ?? "").trim() ? client.identifiant : "—"}</TableCell>
+      <TableCell>{client.ville}</TableCell>
+      <TableCell>{client.pays}</TableCell>
+      <TableCell>{client.num_tel}</TableCell>
+      <TableCell>
+        <TruncatedText text={client.email ?? ""} />
+      </TableCell>
+      <TableActionsCell>
+        {onViewFiche && (
+          <IconButton label="Fiche client" onClick={() => onViewFiche(client)}>
+            <FileText aria-hidden="true" />
+          </IconButton>
+        )}
+        {canEdit && (
+          <>
+            <IconButton label="Modifier" onClick={() => onEdit(client)}>
+              <Pencil aria-hidden="true" />
+            </IconButton>
+            <IconButton label="Supprimer" onClick={() => onDelete(client)}>
+              <Trash2 className="text-destructive" aria-hidden="true" />
+            </IconButton>
+          </>
+        )}
+      </TableActionsCell>
+    </TableRow>
+  );
+});
+
 export function ClientsTable({ clients, canEdit, onViewFiche, onEdit, onDelete, failure, onRetry }: ClientsTableProps) {
   return (
     <Table>
@@ -49,41 +85,17 @@ export function ClientsTable({ clients, canEdit, onViewFiche, onEdit, onDelete, 
           <TableActionsHead />
         </TableRow>
       </TableHeader>
-      <TableBody>
-        <ListTableRows colSpan={COLUMNS.length + 1} failure={failure} onRetry={onRetry} emptyText="Aucun client enregistré">
-          {clients.map((client) => (
-            <TableRow key={client.id}>
-              <TableCell className="font-mono">{client.id ?? "—"}</TableCell>
-              <TableCell className="font-medium">{client.societe}</TableCell>
-              <TableCell>{client.nom}</TableCell>
-              <TableCell>{(client.identifiant ?? "").trim() ? client.identifiant : "—"}</TableCell>
-              <TableCell>{client.ville}</TableCell>
-              <TableCell>{client.pays}</TableCell>
-              <TableCell>{client.num_tel}</TableCell>
-              <TableCell>
-                <TruncatedText text={client.email ?? ""} />
-              </TableCell>
-              <TableActionsCell>
-                {onViewFiche && (
-                  <IconButton label="Fiche client" onClick={() => onViewFiche(client)}>
-                    <FileText aria-hidden="true" />
-                  </IconButton>
-                )}
-                {canEdit && (
-                  <>
-                    <IconButton label="Modifier" onClick={() => onEdit(client)}>
-                      <Pencil aria-hidden="true" />
-                    </IconButton>
-                    <IconButton label="Supprimer" onClick={() => onDelete(client)}>
-                      <Trash2 className="text-destructive" aria-hidden="true" />
-                    </IconButton>
-                  </>
-                )}
-              </TableActionsCell>
-            </TableRow>
-          ))}
-        </ListTableRows>
-      </TableBody>
+      <LongTableBody
+        rows={clients}
+        rowKey={(client) => client.id}
+        renderRow={(client, _index, rowProps) => (
+          <ClientRow client={client} canEdit={canEdit} onViewFiche={onViewFiche} onEdit={onEdit} onDelete={onDelete} {...rowProps} />
+        )}
+        colSpan={COLUMNS.length + 1}
+        failure={failure}
+        onRetry={onRetry}
+        emptyText="Aucun client enregistré"
+      />
     </Table>
   );
 }

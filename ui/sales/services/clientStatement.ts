@@ -106,7 +106,11 @@ function timeOf(date: string): number {
 // Oldest first; on the same date the kinds keep the order in which they were listed (invoices,
 // reglements, instruments) and, within a kind, the order they were read, as the sort is stable.
 function buildStatement(unsorted: Omit<StatementEntry, "balance">[]): ClientStatement {
-  const sorted = [...unsorted].sort((a, b) => timeOf(a.date) - timeOf(b.date) || 0);
+  // Each date parsed once, not at every comparison: a big client has thousands of lines.
+  const sorted = unsorted
+    .map((entry) => ({ entry, time: timeOf(entry.date) }))
+    .sort((a, b) => a.time - b.time || 0)
+    .map(({ entry }) => entry);
   let running = 0;
   let totalDebit = 0;
   let totalCredit = 0;

@@ -112,4 +112,17 @@ describe("ArticlePickerDialog", () => {
     fireEvent.click(within(nut).getByRole("button", { name: "Choisir" }));
     expect(onSelect).toHaveBeenLastCalledWith(expect.objectContaining({ name: "écrou", is_consumable: 0, barcode: "E-1" }));
   });
+
+  it("moves the selection with the arrows from the search field and hands back the selected article on Enter", async () => {
+    const user = userEvent.setup();
+    const { onSelect, onClose } = renderPicker();
+    await waitFor(() => expect(rowNames()).toHaveLength(6));
+    await user.click(screen.getByPlaceholderText("Rechercher par code, nom, catégorie..."));
+    await user.keyboard("{ArrowDown}{ArrowDown}{ArrowDown}{ArrowUp}");
+    const selected = screen.getAllByTestId("picker-row").filter((row) => row.getAttribute("aria-selected") === "true");
+    expect(selected.map((row) => row.querySelectorAll("td")[1].textContent)).toEqual(["écrou"]);
+    await user.keyboard("{Enter}");
+    expect(onSelect).toHaveBeenCalledWith(expect.objectContaining({ name: "écrou", barcode: "E-1" }));
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
 });

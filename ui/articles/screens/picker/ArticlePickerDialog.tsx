@@ -1,9 +1,10 @@
 // The chooser of an article for a document line, used by every sales and purchasing editor.
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type Dispatch, type SetStateAction } from "react";
 import { Package } from "lucide-react";
 import { formatAmount } from "../../../data/money";
 import { Button, Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle, Input, NativeSelect } from "../../../kit";
-import { ReadFailure } from "../../../kit/readFailure";
+import { LongTableBody, type LongTableHandle, type LongTableRowProps } from "../../../kit/longTable";
+import { useFilteredRows } from "../../../kit/useFilteredRows";
 import { useRead } from "../../../kit/useRead";
 import { matchesPickerText } from "../../services/articleSearch";
 import type { ArticleRecord } from "../../services/types";
@@ -27,6 +28,54 @@ const NO_ARTICLES: ArticleRecord[] = [];
 
 const keyOf = (article: ArticleRecord) => `${Number(article.is_consumable) === 1 ? "c" : "r"}-${article.id}`;
 
+const filterPickerArticles = (articles: ArticleRecord[], { search, category }: { search: string; category: string }) =>
+  articles.filter((article) => matchesPickerText(article, search) && (category === "" || article.category === category));
+
+interface PickerArticleRowProps extends LongTableRowProps {
+  article: ArticleRecord;
+  hovered: boolean;
+  onHover: Dispatch<SetStateAction<string | null>>;
+  onChoose: (article: ArticleRecord) => void;
+}
+
+const PickerArticleRow = memo(function PickerArticleRow({ article, hovered, onHover, onChoose, ...rowProps }: PickerArticleRowProps) {
+  const key = keyOf(article);
+  const isService = Number(article.is_service) === 1;
+  const stock = Number(article.stock ?? 0);
+  return (
+    <tr
+      {...rowProps}
+      data-testid="picker-row"
+      className="cursor-pointer border-t hover:bg-muted/50 data-[state=selected]:bg-muted"
+      onMouseEnter={() => onHover(key)}
+      onMouseLeave={() => onHover((current) => (current === key ? null : current))}
+    >
+      <td className="px-3 py-2 font-mono text-xs text-muted-foreground">{article.barcode || "—"}</td>
+      <td className="px-3 py-2 font-bold">{article.name}</td>
+      <td className="px-3 py-2">
+        {article.category ? <span className="rounded bg-muted px-2 py-0.5 text-xs text-muted-foreground">{article.category}</span> : "—"}
+      </td>
+      <td className="px-3 py-2">{article.sell_price === null || article.sell_price === undefined ? "—" : formatAmount(article.sell_price)}</td>
+      <td className="px-3 py-2">
+        {isService ? (
+          <span className="text-muted-foreground">—</span>
+        ) : (
+          <span data-tone={pickerStockTone(stock)} className={TONE_CLASSES[pickerStockTone(stock)]}>
+            {stock}
+          </span>
+        )}
+      </td>
+      <td className="px-3 py-2">
+        {hovered ? (
+          <Button type="button" size="sm" onClick={() => onChoose(article)}>
+            Choisir
+          </Button>
+        ) : null}
+      </td>
+    </tr>
+  );
+});
+
 export function ArticlePickerDialog({
   isOpen,
   onClose,
@@ -37,12 +86,15 @@ export function ArticlePickerDialog({
   const [search, setSearch] = useState("");
   const [category, setCategory] = useState("");
   const [hovered, setHovered] = useState<string | null>(null);
+  const [selected, setSelected] = useState<number | null>(null);
   const searchRef = useRef<HTMLInputElement>(null);
+  const table = useRef<LongTableHandle>(null);
 
   useEffect(() => {
     if (!isOpen) return;
     setSearch("");
     setCategory("");
+    setSelected(null);
   }, [isOpen]);
   const readArticles = useCallback(
     async () => (isOpen ? listPickerArticles({ forSaleDocuments, excludeServices }) : NO_ARTICLES),
@@ -51,18 +103,16 @@ export function ArticlePickerDialog({
   const { value: articles, failure, reload } = useRead(readArticles, NO_ARTICLES, "products");
 
   const categories = useMemo(() => pickerCategories(articles), [articles]);
-  const visible = useMemo(
-    () =>
-      articles.filter(
-        (article) => matchesPickerText(article, search) && (category === "" || article.category === category),
-      ),
-    [articles, search, category],
-  );
+  const criteria = useMemo(() => ({ search, category }), [search, category]);
+  const visible = useFilteredRows(articles, criteria, filterPickerArticles);
 
-  const choose = (article: ArticleRecord) => {
-    onSelect(article);
-    onClose();
-  };
+  const choose = useCallback(
+    (article: ArticleRecord) => {
+      onSelect(article);
+      onClose();
+    },
+    [onSelect, onClose],
+  );
 
   return (
     <Dialog open={isOpen} onOpenChange={(open) => !open && onClose()}>
@@ -88,14 +138,21 @@ export function ArticlePickerDialog({
             aria-label="Rechercher un article"
             placeholder="Rechercher par code, nom, catégorie..."
             value={search}
-            onChange={(event) => setSearch(event.target.value)}
+            onChange={(event) => {
+              setSearch(event.target.value);
+              setSelected(null);
+            }}
+            onKeyDown={(event) => table.current?.keyDown(event)}
           />
           {categories.length > 0 ? (
             <NativeSelect
               aria-label="Catégorie"
               className="w-56"
               value={category}
-              onChange={(event) => setCategory(event.target.value)}
+              onChange={(event) => {
+                setCategory(event.target.value);
+                setSelected(null);
+              }}
             >
               <option value="">Toutes catégories</option>
               {categories.map((name) => (
@@ -118,70 +175,23 @@ export function ArticlePickerDialog({
                 <th className="px-3 py-2">Action</th>
               </tr>
             </thead>
-            <tbody>
-              {failure !== null ? (
-                <tr>
-                  <td colSpan={6}>
-                    <ReadFailure reason={failure} onRetry={reload} />
-                  </td>
-                </tr>
-              ) : visible.length === 0 ? (
-                <tr>
-                  <td colSpan={6} className="px-3 py-6 text-center text-muted-foreground">
-                    {search !== "" ? "Aucun article correspondant" : "Aucun article enregistré"}
-                  </td>
-                </tr>
-              ) : (
-                visible.map((article) => {
-                  const key = keyOf(article);
-                  const isService = Number(article.is_service) === 1;
-                  const stock = Number(article.stock ?? 0);
-                  return (
-                    <tr
-                      key={key}
-                      data-testid="picker-row"
-                      className="cursor-pointer border-t hover:bg-muted/50"
-                      onMouseEnter={() => setHovered(key)}
-                      onMouseLeave={() => setHovered((current) => (current === key ? null : current))}
-                      onDoubleClick={() => choose(article)}
-                    >
-                      <td className="px-3 py-2 font-mono text-xs text-muted-foreground">{article.barcode || "—"}</td>
-                      <td className="px-3 py-2 font-bold">{article.name}</td>
-                      <td className="px-3 py-2">
-                        {article.category ? (
-                          <span className="rounded bg-muted px-2 py-0.5 text-xs text-muted-foreground">
-                            {article.category}
-                          </span>
-                        ) : (
-                          "—"
-                        )}
-                      </td>
-                      <td className="px-3 py-2">
-                        {article.sell_price === null || article.sell_price === undefined
-                          ? "—"
-                          : formatAmount(article.sell_price)}
-                      </td>
-                      <td className="px-3 py-2">
-                        {isService ? (
-                          <span className="text-muted-foreground">—</span>
-                        ) : (
-                          <span data-tone={pickerStockTone(stock)} className={TONE_CLASSES[pickerStockTone(stock)]}>
-                            {stock}
-                          </span>
-                        )}
-                      </td>
-                      <td className="px-3 py-2">
-                        {hovered === key ? (
-                          <Button type="button" size="sm" onClick={() => choose(article)}>
-                            Choisir
-                          </Button>
-                        ) : null}
-                      </td>
-                    </tr>
-                  );
-                })
+            <LongTableBody
+              rows={visible}
+              rowKey={keyOf}
+              renderRow={(article, _index, rowProps) => (
+                <PickerArticleRow article={article} hovered={hovered === keyOf(article)} onHover={setHovered} onChoose={choose} {...rowProps} />
               )}
-            </tbody>
+              colSpan={6}
+              failure={failure}
+              onRetry={reload}
+              emptyText={search !== "" ? "Aucun article correspondant" : "Aucun article enregistré"}
+              emptyClassName="px-3 py-6"
+              estimatedRowHeight={41}
+              selectedIndex={selected}
+              onSelect={setSelected}
+              onActivate={(index) => choose(visible[index])}
+              handleRef={table}
+            />
           </table>
         </div>
         <DialogFooter className="items-center sm:justify-between">

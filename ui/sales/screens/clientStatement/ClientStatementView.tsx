@@ -1,5 +1,6 @@
 // The statement of one client as shown: details, the four summary cards, the open advances and the
 // history of debits and credits with the running balance.
+import { memo } from "react";
 import { ArrowLeft } from "lucide-react";
 import { clientDisplayName, clientManagerLabel, clientManagerName, clientNameLabel } from "../../../data/clientName";
 import { formatDate } from "../../../data/dates";
@@ -17,9 +18,10 @@ import {
   TableHeader,
   TableRow,
 } from "../../../kit";
-import { ListTableRows, ReadFailure } from "../../../kit/readFailure";
+import { LongTableBody, type LongTableRowProps } from "../../../kit/longTable";
+import { ReadFailure } from "../../../kit/readFailure";
 import type { OpenAdvance } from "../../../treasury/payments/advances";
-import type { ClientStatement, StatementEntryType } from "../../services/clientStatement";
+import type { ClientStatement, StatementEntry, StatementEntryType } from "../../services/clientStatement";
 import type { ClientRecord } from "../../../clients/services/clients";
 
 export interface ClientStatementViewProps {
@@ -51,6 +53,21 @@ function balanceCaption(balance: number): string {
   if (balance < 0) return "Crédit client";
   return "Soldé";
 }
+
+const EntryRow = memo(function EntryRow({ entry, ...rowProps }: { entry: StatementEntry } & LongTableRowProps) {
+  return (
+    <TableRow {...rowProps}>
+      <TableCell>{formatDate(entry.date)}</TableCell>
+      <TableCell>
+        <span className={`rounded px-2 py-0.5 text-xs font-medium ${TYPE_LABELS[entry.type].className}`}>{TYPE_LABELS[entry.type].label}</span>
+      </TableCell>
+      <TableCell>{entry.document_number}</TableCell>
+      <TableCell>{amountOrDash(entry.debit)}</TableCell>
+      <TableCell>{amountOrDash(entry.credit)}</TableCell>
+      <TableCell className={balanceColour(entry.balance)}>{formatAmount(entry.balance)}</TableCell>
+    </TableRow>
+  );
+});
 
 function SummaryCard({ title, figure, caption, className }: { title: string; figure: number; caption: string; className: string }) {
   return (
@@ -183,24 +200,15 @@ export function ClientStatementView(props: ClientStatementViewProps) {
                 <TableHead>Solde</TableHead>
               </TableRow>
             </TableHeader>
-            <TableBody>
-              <ListTableRows colSpan={6} failure={statementFailure} onRetry={onRetryStatement} emptyText="Aucune transaction">
-                {statement.entries.map((entry) => (
-                  <TableRow key={`${entry.type}-${entry.id}`}>
-                    <TableCell>{formatDate(entry.date)}</TableCell>
-                    <TableCell>
-                      <span className={`rounded px-2 py-0.5 text-xs font-medium ${TYPE_LABELS[entry.type].className}`}>
-                        {TYPE_LABELS[entry.type].label}
-                      </span>
-                    </TableCell>
-                    <TableCell>{entry.document_number}</TableCell>
-                    <TableCell>{amountOrDash(entry.debit)}</TableCell>
-                    <TableCell>{amountOrDash(entry.credit)}</TableCell>
-                    <TableCell className={balanceColour(entry.balance)}>{formatAmount(entry.balance)}</TableCell>
-                  </TableRow>
-                ))}
-              </ListTableRows>
-            </TableBody>
+            <LongTableBody
+              rows={statement.entries}
+              rowKey={(entry) => `${entry.type}-${entry.id}`}
+              renderRow={(entry, _index, rowProps) => <EntryRow entry={entry} {...rowProps} />}
+              colSpan={6}
+              failure={statementFailure}
+              onRetry={onRetryStatement}
+              emptyText="Aucune transaction"
+            />
           </Table>
         </CardContent>
       </Card>

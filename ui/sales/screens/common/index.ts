@@ -18,6 +18,7 @@ export { INITIAL_TVA_RATE, readDefaultTvaRate } from "./defaultTva";
 export { useDefaultTva } from "./useDefaultTva";
 export { ALL_STATUSES, emptyDocumentFilters, filterDocuments, sumAmounts, type DocumentFilters, type FilterFields } from "./listFilter";
 export { StatusBadge, statusLabelOf, type StatusLabels } from "./statusBadge";
+export { DocumentNumberCell } from "./documentNumberCell";
 export { DocumentFilterBar, type DocumentFilterBarProps, type StatusChoice } from "./DocumentFilterBar";
 export { ClientChooser, editorClientOf, type ClientChooserProps, type EditorClient } from "./ClientChooser";
 export { LineEntryRow, type LineEntryRowProps } from "./LineEntryRow";

@@ -1,4 +1,4 @@
-import { useMemo, useState } from "react";
+import { memo, useMemo, useState } from "react";
 import { FileText, Link2, Pencil, Plus, Search, Trash2, Undo2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
@@ -18,14 +18,14 @@ import {
   Table,
   TableActionsCell,
   TableActionsHead,
-  TableBody,
   TableCell,
   TableHead,
   TableHeader,
   TableRow,
 } from "../../../kit";
-import { ListTableRows } from "../../../kit/readFailure";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
+import { LongTableBody, type LongTableRowProps } from "../../../kit/longTable";
+import { useFilteredRows } from "../../../kit/useFilteredRows";
 import { useListRows } from "../../../kit/useListRows";
 import { failureText } from "../../../host/failureText";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
@@ -44,6 +44,64 @@ const STATUS_LABELS: StatusLabels = Object.fromEntries(
   STATUSES.map((status) => [status, { label: creditNoteStatusLabels[status], variant: creditNoteStatusVariants[status] }]),
 );
 
+interface CreditNoteRowHandlers {
+  edit: (id: number | null) => void;
+  remove: (row: CreditNoteRecord) => void;
+  preview: (id: number) => void;
+  refund: (row: CreditNoteRecord) => void;
+  attach: (row: CreditNoteRecord) => void;
+}
+
+interface CreditNoteListRowProps extends LongTableRowProps {
+  row: CreditNoteRecord;
+  canChange: boolean;
+  deleting: boolean;
+  handlers: CreditNoteRowHandlers;
+}
+
+const CreditNoteListRow = memo(function CreditNoteListRow({ row, canChange, deleting, handlers, ...rowProps }: CreditNoteListRowProps) {
+  const actions = creditNoteRowActions(row, canChange);
+  return (
+    <TableRow {...rowProps}>
+      <TableCell>
+        <span className="flex items-center gap-2 whitespace-nowrap font-mono">
+          <FileText className="h-4 w-4" aria-hidden="true" />
+          {row.document_number}
+        </span>
+      </TableCell>
+      <TableCell className="whitespace-nowrap font-mono">{row.invoice_document_number || "—"}</TableCell>
+      <TableCell>{row.client_name}</TableCell>
+      <TableCell>{formatDate(row.date)}</TableCell>
+      <TableCell className="text-right">{formatAmount(row.total_amount)}</TableCell>
+      <TableCell className="text-right text-amber-600">{formatAmount(row.used_amount)}</TableCell>
+      <TableCell className="text-right text-rose-600">{formatAmount(row.refunded_amount)}</TableCell>
+      <TableCell className="text-right font-medium text-green-700">{formatAmount(row.available_amount)}</TableCell>
+      <TableCell>
+        <StatusBadge labels={STATUS_LABELS} status={row.status} />
+      </TableCell>
+      <TableActionsCell>
+        {actions.edit && (
+          <IconButton label="Modifier" onClick={() => handlers.edit(row.id)}>
+            <Pencil aria-hidden="true" />
+          </IconButton>
+        )}
+        {actions.delete && (
+          <IconButton label="Supprimer" disabled={deleting} onClick={() => handlers.remove(row)}>
+            <Trash2 className="text-red-600" aria-hidden="true" />
+          </IconButton>
+        )}
+        <PrintPreviewButton onClick={() => handlers.preview(row.id)} />
+        <IconButton label="Rembourser" title={actions.refund.tooltip} disabled={!actions.refund.enabled} onClick={() => handlers.refund(row)}>
+          <Undo2 aria-hidden="true" />
+        </IconButton>
+        <IconButton label="Attacher" title={actions.attach.tooltip} disabled={!actions.attach.enabled} onClick={() => handlers.attach(row)}>
+          <Link2 aria-hidden="true" />
+        </IconButton>
+      </TableActionsCell>
+    </TableRow>
+  );
+});
+
 // Every credit note with what was used, refunded and is still available; creation, changes and
 // removal while nothing is used, refunds, attachment to another invoice, and printing.
 export function CreditNotesPage() {
@@ -61,7 +119,8 @@ export function CreditNotesPage() {
   const [attaching, setAttaching] = useState<CreditNoteRecord | null>(null);
   const [previewId, setPreviewId] = useState<number | null>(null);
 
-  const shown = useMemo(() => filterCreditNotes(rows, { search, client, status, from, to }), [rows, search, client, status, from, to]);
+  const criteria = useMemo(() => ({ search, client, status, from, to }), [search, client, status, from, to]);
+  const shown = useFilteredRows(rows, criteria, filterCreditNotes);
   const sums = useMemo(
     () => ({
       total: sumAmounts(shown, (row) => row.total_amount),
@@ -72,31 +131,41 @@ export function CreditNotesPage() {
     [shown],
   );
 
-  const openEditor = (id: number | null) => {
-    setEditId(id);
-    setEditorOpen(true);
-  };
+  const handlers = useMemo<CreditNoteRowHandlers>(() => {
+    const openEditor = (id: number | null) => {
+      setEditId(id);
+      setEditorOpen(true);
+    };
 
-  const remove = async (row: CreditNoteRecord) => {
-    if (!(await confirmAction("Voulez-vous vraiment supprimer cette facture d'avoir ?"))) return;
-    setDeletingId(row.id);
-    try {
-      await deleteCreditNote(row.id);
-      await load();
-      await showMessage("Facture d'avoir supprimée avec succès");
-    } catch (failure) {
-      console.error("Failed to delete credit note:", failure);
-      await showMessage(failureText(failure, "Erreur lors de la suppression de la facture d'avoir"));
-    } finally {
-      setDeletingId(null);
-    }
-  };
+    const remove = async (row: CreditNoteRecord) => {
+      if (!(await confirmAction("Voulez-vous vraiment supprimer cette facture d'avoir ?"))) return;
+      setDeletingId(row.id);
+      try {
+        await deleteCreditNote(row.id);
+        await load();
+        await showMessage("Facture d'avoir supprimée avec succès");
+      } catch (failure) {
+        console.error("Failed to delete credit note:", failure);
+        await showMessage(failureText(failure, "Erreur lors de la suppression de la facture d'avoir"));
+      } finally {
+        setDeletingId(null);
+      }
+    };
+
+    return {
+      edit: openEditor,
+      remove: (row) => void remove(row),
+      preview: setPreviewId,
+      refund: setRefunding,
+      attach: setAttaching,
+    };
+  }, [load]);
 
   return (
     <div className="space-y-6 p-8">
       <div className="flex items-center justify-between">
         <h1 className="text-3xl font-bold">Facture d'Avoir</h1>
-        <Button onClick={() => openEditor(null)}>
+        <Button onClick={() => handlers.edit(null)}>
           <Plus aria-hidden="true" />
           Nouvelle Facture d'Avoir
         </Button>
@@ -162,62 +231,18 @@ export function CreditNotesPage() {
                 <TableActionsHead />
               </TableRow>
             </TableHeader>
-            <TableBody>
-              <ListTableRows colSpan={COLUMN_COUNT} failure={failure} onRetry={load} emptyText="Aucun avoir trouvé" loading={loading}>
-                {shown.map((row) => {
-                  const actions = creditNoteRowActions(row, isAccessGranted);
-                  return (
-                    <TableRow key={row.id}>
-                      <TableCell>
-                        <span className="flex items-center gap-2 whitespace-nowrap font-mono">
-                          <FileText className="h-4 w-4" aria-hidden="true" />
-                          {row.document_number}
-                        </span>
-                      </TableCell>
-                      <TableCell className="whitespace-nowrap font-mono">{row.invoice_document_number || "—"}</TableCell>
-                      <TableCell>{row.client_name}</TableCell>
-                      <TableCell>{formatDate(row.date)}</TableCell>
-                      <TableCell className="text-right">{formatAmount(row.total_amount)}</TableCell>
-                      <TableCell className="text-right text-amber-600">{formatAmount(row.used_amount)}</TableCell>
-                      <TableCell className="text-right text-rose-600">{formatAmount(row.refunded_amount)}</TableCell>
-                      <TableCell className="text-right font-medium text-green-700">{formatAmount(row.available_amount)}</TableCell>
-                      <TableCell>
-                        <StatusBadge labels={STATUS_LABELS} status={row.status} />
-                      </TableCell>
-                      <TableActionsCell>
-                        {actions.edit && (
-                          <IconButton label="Modifier" onClick={() => openEditor(row.id)}>
-                            <Pencil aria-hidden="true" />
-                          </IconButton>
-                        )}
-                        {actions.delete && (
-                          <IconButton label="Supprimer" disabled={deletingId === row.id} onClick={() => void remove(row)}>
-                            <Trash2 className="text-red-600" aria-hidden="true" />
-                          </IconButton>
-                        )}
-                        <PrintPreviewButton onClick={() => setPreviewId(row.id)} />
-                        <IconButton
-                          label="Rembourser"
-                          title={actions.refund.tooltip}
-                          disabled={!actions.refund.enabled}
-                          onClick={() => setRefunding(row)}
-                        >
-                          <Undo2 aria-hidden="true" />
-                        </IconButton>
-                        <IconButton
-                          label="Attacher"
-                          title={actions.attach.tooltip}
-                          disabled={!actions.attach.enabled}
-                          onClick={() => setAttaching(row)}
-                        >
-                          <Link2 aria-hidden="true" />
-                        </IconButton>
-                      </TableActionsCell>
-                    </TableRow>
-                  );
-                })}
-              </ListTableRows>
-            </TableBody>
+            <LongTableBody
+              rows={shown}
+              rowKey={(row) => row.id}
+              renderRow={(row, _index, rowProps) => (
+                <CreditNoteListRow row={row} canChange={isAccessGranted} deleting={deletingId === row.id} handlers={handlers} {...rowProps} />
+              )}
+              colSpan={COLUMN_COUNT}
+              failure={failure}
+              onRetry={load}
+              loading={loading}
+              emptyText="Aucun avoir trouvé"
+            />
           </Table>
           {failure === null && !loading && (
             <div className="flex flex-wrap justify-between gap-2 text-sm" data-testid="credit-notes-footer">

@@ -2,8 +2,8 @@
 // warehouse; per row the invoice, the warehouse change, editing, deletion and the print preview.
 // Invoices are made one after another, so two notes of one order clicked together share the
 // order's single invoice.
-import { useCallback, useMemo, useRef, useState } from "react";
-import { FilePlus2, FileText, Filter, Pencil, Plus, Trash2 } from "lucide-react";
+import { memo, useCallback, useMemo, useRef, useState } from "react";
+import { FilePlus2, Filter, Pencil, Plus, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
 import { message as showMessage } from "../../../host/dialog";
@@ -21,19 +21,19 @@ import {
   Table,
   TableActionsCell,
   TableActionsHead,
-  TableBody,
   TableCell,
   TableHead,
   TableHeader,
   TableRow,
 } from "../../../kit";
-import { ListTableRows } from "../../../kit/readFailure";
+import { LongTableBody, type LongTableRowProps } from "../../../kit/longTable";
+import { useFilteredRows } from "../../../kit/useFilteredRows";
 import { useRead } from "../../../kit/useRead";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { PrintPreviewButton } from "../../../printing/screens/PrintPreviewButton";
 import { deleteDeliveryNote, listDeliveryNotes, type DeliveryNoteListRow } from "../../services/deliveryNotes";
 import { invoiceDeliveryNote } from "../../services/invoicing";
-import { DocumentFilterBar, emptyDocumentFilters, filterDocuments, type DocumentFilters } from "../common";
+import { DocumentNumberCell, DocumentFilterBar, emptyDocumentFilters, filterDocuments, type DocumentFilters } from "../common";
 import { DeliveryNoteEditorDialog } from "./DeliveryNoteEditorDialog";
 import { DeliveryNoteWarehouseDialog } from "./DeliveryNoteWarehouseDialog";
 import { NewDeliveryNoteDialog } from "./NewDeliveryNoteDialog";
@@ -42,6 +42,81 @@ import { readStockSetup } from "./stockSetup";
 
 const SIMPLE_STOCK: StockSetup = { advanced: false, warehouses: [], defaultWarehouseId: null };
 const NO_NOTES: DeliveryNoteListRow[] = [];
+
+interface NoteCriteria {
+  filters: DocumentFilters;
+  warehouse: string;
+  advanced: boolean;
+}
+
+const filterNotes = (rows: DeliveryNoteListRow[], { filters, warehouse, advanced }: NoteCriteria) =>
+  filterDocuments(rows, filters, (row) => ({ number: row.document_number, name: row.client_name, status: filters.status, date: row.date })).filter(
+    (row) => !advanced || inWarehouse(row, warehouse),
+  );
+
+interface NoteRowHandlers {
+  invoice: (row: DeliveryNoteListRow) => void;
+  moveWarehouse: (row: DeliveryNoteListRow) => void;
+  edit: (id: number) => void;
+  remove: (row: DeliveryNoteListRow) => void;
+  preview: (id: number) => void;
+}
+
+interface NoteListRowProps extends LongTableRowProps {
+  row: DeliveryNoteListRow;
+  canChange: boolean;
+  advanced: boolean;
+  defaultWarehouseId: number | null;
+  busy: boolean;
+  deleting: boolean;
+  handlers: NoteRowHandlers;
+}
+
+const NoteListRow = memo(function NoteListRow({ row, canChange, advanced, defaultWarehouseId, busy, deleting, handlers, ...rowProps }: NoteListRowProps) {
+  const actions = deliveryNoteRowActions(row, canChange, advanced);
+  return (
+    <TableRow {...rowProps}>
+      <DocumentNumberCell number={row.document_number} />
+      <TableCell>{row.client_name ?? ""}</TableCell>
+      <TableCell>{formatDate(row.date)}</TableCell>
+      {advanced && (
+        <TableCell>
+          <span className="inline-flex items-center gap-2">
+            {row.warehouse_name ?? "—"}
+            {row.warehouse_id !== null && row.warehouse_id === defaultWarehouseId && (
+              <span className="text-xs text-muted-foreground">(par défaut)</span>
+            )}
+            {actions.changeWarehouse && (
+              <Button variant="outline" size="sm" className="h-6 px-2 text-xs" onClick={() => handlers.moveWarehouse(row)}>
+                Changer
+              </Button>
+            )}
+          </span>
+        </TableCell>
+      )}
+      <TableActionsCell>
+        {actions.invoice ? (
+          <IconButton label={busy ? "Création..." : "Créer Facture"} disabled={busy} onClick={() => handlers.invoice(row)}>
+            <FilePlus2 aria-hidden="true" />
+          </IconButton>
+        ) : (
+          <span className="text-xs italic text-muted-foreground">Facture créée</span>
+        )}
+        {actions.edit && (
+          <IconButton label="Modifier" onClick={() => handlers.edit(row.id)}>
+            <Pencil aria-hidden="true" />
+          </IconButton>
+        )}
+        {actions.remove && (
+          <IconButton label="Supprimer" disabled={deleting} onClick={() => handlers.remove(row)}>
+            <Trash2 className="text-destructive" aria-hidden="true" />
+          </IconButton>
+        )}
+        <PrintPreviewButton onClick={() => handlers.preview(row.id)} />
+      </TableActionsCell>
+    </TableRow>
+  );
+});
 
 export function DeliveryNotesPage() {
   const { isAccessGranted } = useAccess();
@@ -70,13 +145,11 @@ export function DeliveryNotesPage() {
   }, [applyStock]);
   const { value: rows, failure, loading, reload: load } = useRead(readNotes, NO_NOTES, "delivery notes");
 
-  const shown = useMemo(
-    () =>
-      filterDocuments(rows, filters, (row) => ({ number: row.document_number, name: row.client_name, status: filters.status, date: row.date })).filter(
-        (row) => !stock.advanced || inWarehouse(row, warehouseFilter),
-      ),
-    [rows, filters, warehouseFilter, stock.advanced],
+  const criteria = useMemo(
+    () => ({ filters, warehouse: warehouseFilter, advanced: stock.advanced }),
+    [filters, warehouseFilter, stock.advanced],
   );
+  const shown = useFilteredRows(rows, criteria, filterNotes);
 
   const openNewNote = async () => {
     try {
@@ -88,45 +161,55 @@ export function DeliveryNotesPage() {
     }
   };
 
-  const setBusy = (id: number, busy: boolean) =>
-    setInvoicing((current) => {
-      const next = new Set(current);
-      if (busy) next.add(id);
-      else next.delete(id);
-      return next;
-    });
+  const handlers = useMemo<NoteRowHandlers>(() => {
+    const setBusy = (id: number, busy: boolean) =>
+      setInvoicing((current) => {
+        const next = new Set(current);
+        if (busy) next.add(id);
+        else next.delete(id);
+        return next;
+      });
 
-  const invoice = (row: DeliveryNoteListRow) => {
-    setBusy(row.id, true);
-    const run = async () => {
+    const invoice = (row: DeliveryNoteListRow) => {
+      setBusy(row.id, true);
+      const run = async () => {
+        try {
+          await invoiceDeliveryNote(row.id);
+          await load();
+          await showMessage("succès de création de facture");
+        } catch (error) {
+          console.error("Failed to transform to invoice:", error);
+          await showMessage(failureText(error, "Erreur lors de la création de la facture"));
+        } finally {
+          setBusy(row.id, false);
+        }
+      };
+      invoiceQueue.current = invoiceQueue.current.then(run);
+    };
+
+    const remove = async (row: DeliveryNoteListRow) => {
+      if (!(await confirmAction("Voulez-vous vraiment supprimer ce bon de livraison ?", "Confirmation"))) return;
+      setDeletingId(row.id);
       try {
-        await invoiceDeliveryNote(row.id);
+        await deleteDeliveryNote(row.id);
         await load();
-        await showMessage("succès de création de facture");
+        await showMessage("Bon de livraison supprimé avec succès");
       } catch (error) {
-        console.error("Failed to transform to invoice:", error);
-        await showMessage(failureText(error, "Erreur lors de la création de la facture"));
+        console.error("Failed to delete BL:", error);
+        await showMessage(failureText(error, "Erreur lors de la suppression du bon de livraison"));
       } finally {
-        setBusy(row.id, false);
+        setDeletingId(null);
       }
     };
-    invoiceQueue.current = invoiceQueue.current.then(run);
-  };
 
-  const remove = async (row: DeliveryNoteListRow) => {
-    if (!(await confirmAction("Voulez-vous vraiment supprimer ce bon de livraison ?", "Confirmation"))) return;
-    setDeletingId(row.id);
-    try {
-      await deleteDeliveryNote(row.id);
-      await load();
-      await showMessage("Bon de livraison supprimé avec succès");
-    } catch (error) {
-      console.error("Failed to delete BL:", error);
-      await showMessage(failureText(error, "Erreur lors de la suppression du bon de livraison"));
-    } finally {
-      setDeletingId(null);
-    }
-  };
+    return {
+      invoice,
+      moveWarehouse: setMoving,
+      edit: setEditId,
+      remove: (row) => void remove(row),
+      preview: setPreviewId,
+    };
+  }, [load]);
 
   const columns = stock.advanced ? 5 : 4;
   return (
@@ -173,61 +256,27 @@ export function DeliveryNotesPage() {
                 <TableActionsHead />
               </TableRow>
             </TableHeader>
-            <TableBody>
-              <ListTableRows colSpan={columns} failure={failure} onRetry={load} emptyText="Aucun bon de livraison trouvé" loading={loading}>
-                {shown.map((row) => {
-                  const actions = deliveryNoteRowActions(row, isAccessGranted, stock.advanced);
-                  const busy = invoicing.has(row.id);
-                  return (
-                    <TableRow key={row.id}>
-                      <TableCell>
-                        <span className="inline-flex items-center gap-2 font-medium">
-                          <FileText className="h-4 w-4 text-muted-foreground" aria-hidden="true" />
-                          {row.document_number}
-                        </span>
-                      </TableCell>
-                      <TableCell>{row.client_name ?? ""}</TableCell>
-                      <TableCell>{formatDate(row.date)}</TableCell>
-                      {stock.advanced && (
-                        <TableCell>
-                          <span className="inline-flex items-center gap-2">
-                            {row.warehouse_name ?? "—"}
-                            {row.warehouse_id !== null && row.warehouse_id === stock.defaultWarehouseId && (
-                              <span className="text-xs text-muted-foreground">(par défaut)</span>
-                            )}
-                            {actions.changeWarehouse && (
-                              <Button variant="outline" size="sm" className="h-6 px-2 text-xs" onClick={() => setMoving(row)}>
-                                Changer
-                              </Button>
-                            )}
-                          </span>
-                        </TableCell>
-                      )}
-                      <TableActionsCell>
-                        {actions.invoice ? (
-                          <IconButton label={busy ? "Création..." : "Créer Facture"} disabled={busy} onClick={() => invoice(row)}>
-                            <FilePlus2 aria-hidden="true" />
-                          </IconButton>
-                        ) : (
-                          <span className="text-xs italic text-muted-foreground">Facture créée</span>
-                        )}
-                        {actions.edit && (
-                          <IconButton label="Modifier" onClick={() => setEditId(row.id)}>
-                            <Pencil aria-hidden="true" />
-                          </IconButton>
-                        )}
-                        {actions.remove && (
-                          <IconButton label="Supprimer" disabled={deletingId === row.id} onClick={() => void remove(row)}>
-                            <Trash2 className="text-destructive" aria-hidden="true" />
-                          </IconButton>
-                        )}
-                        <PrintPreviewButton onClick={() => setPreviewId(row.id)} />
-                      </TableActionsCell>
-                    </TableRow>
-                  );
-                })}
-              </ListTableRows>
-            </TableBody>
+            <LongTableBody
+              rows={shown}
+              rowKey={(row) => row.id}
+              renderRow={(row, _index, rowProps) => (
+                <NoteListRow
+                  row={row}
+                  canChange={isAccessGranted}
+                  advanced={stock.advanced}
+                  defaultWarehouseId={stock.defaultWarehouseId}
+                  busy={invoicing.has(row.id)}
+                  deleting={deletingId === row.id}
+                  handlers={handlers}
+                  {...rowProps}
+                />
+              )}
+              colSpan={columns}
+              failure={failure}
+              onRetry={load}
+              loading={loading}
+              emptyText="Aucun bon de livraison trouvé"
+            />
           </Table>
           {failure === null && !loading && (
             <p className="text-sm text-muted-foreground" data-testid="deliveries-count">{`${shown.length} bon(s) de livraison trouvé(s)`}</p>

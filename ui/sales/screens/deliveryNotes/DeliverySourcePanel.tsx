@@ -1,9 +1,11 @@
 // The tab "Depuis un Bon de Commande / Devis": finds a sales order, else a quotation, by a typed
 // number or suffix, and shows its lines per article with what is left to deliver and the
 // quantity to deliver now.
+import { memo, useCallback } from "react";
 import { Search } from "lucide-react";
 import { formatAmount } from "../../../data/money";
-import { Button, Input, Label, Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../../kit";
+import { Button, Input, Label, Table, TableCell, TableHead, TableHeader, TableRow } from "../../../kit";
+import { LongTableBody, type LongTableRowProps } from "../../../kit/longTable";
 import { findQuotationByNumber, listQuotationLinesByArticle } from "../../services/quotations";
 import { findSalesOrderByNumber, getDeliveredQuantitiesForOrder, listSalesOrderLinesByArticle } from "../../services/salesOrders";
 import { allDelivered, sourceLinesOf, type SourceLine } from "./deliveryNoteRows";
@@ -64,6 +66,35 @@ export interface DeliverySourcePanelProps {
   onChange: (update: (current: SourceSearch) => SourceSearch) => void;
 }
 
+interface SourceLineRowProps extends LongTableRowProps {
+  line: SourceLine;
+  index: number;
+  locked: boolean;
+  onDeliverNow: (index: number, value: string) => void;
+}
+
+const SourceLineRow = memo(function SourceLineRow({ line, index, locked, onDeliverNow, ...rowProps }: SourceLineRowProps) {
+  return (
+    <TableRow {...rowProps}>
+      <TableCell>{line.product_name}</TableCell>
+      <TableCell>{line.qty_ordered}</TableCell>
+      <TableCell>{line.qty_delivered}</TableCell>
+      <TableCell>{line.qty_remaining}</TableCell>
+      <TableCell>
+        <Input
+          aria-label={`Qté à livrer maintenant : ${line.product_name}`}
+          inputMode="numeric"
+          className="w-24"
+          value={line.deliver_now}
+          disabled={line.qty_remaining <= 0 || locked}
+          onChange={(event) => onDeliverNow(index, event.target.value)}
+        />
+      </TableCell>
+      <TableCell>{formatAmount(line.unit_price)}</TableCell>
+    </TableRow>
+  );
+});
+
 export function DeliverySourcePanel({ search, onChange }: DeliverySourcePanelProps) {
   const run = async () => {
     const text = search.text.trim();
@@ -80,8 +111,11 @@ export function DeliverySourcePanel({ search, onChange }: DeliverySourcePanelPro
     }
   };
 
-  const setDeliverNow = (index: number, value: string) =>
-    onChange((current) => ({ ...current, lines: current.lines.map((line, i) => (i === index ? { ...line, deliver_now: value } : line)) }));
+  const setDeliverNow = useCallback(
+    (index: number, value: string) =>
+      onChange((current) => ({ ...current, lines: current.lines.map((line, i) => (i === index ? { ...line, deliver_now: value } : line)) })),
+    [onChange],
+  );
 
   const { source } = search;
   const isQuotation = source?.sourceLabel === "DEVIS";
@@ -151,27 +185,16 @@ export function DeliverySourcePanel({ search, onChange }: DeliverySourcePanelPro
                   <TableHead>Prix HT</TableHead>
                 </TableRow>
               </TableHeader>
-              <TableBody>
-                {search.lines.map((line, index) => (
-                  <TableRow key={line.product_id}>
-                    <TableCell>{line.product_name}</TableCell>
-                    <TableCell>{line.qty_ordered}</TableCell>
-                    <TableCell>{line.qty_delivered}</TableCell>
-                    <TableCell>{line.qty_remaining}</TableCell>
-                    <TableCell>
-                      <Input
-                        aria-label={`Qté à livrer maintenant : ${line.product_name}`}
-                        inputMode="numeric"
-                        className="w-24"
-                        value={line.deliver_now}
-                        disabled={line.qty_remaining <= 0 || search.allDelivered}
-                        onChange={(event) => setDeliverNow(index, event.target.value)}
-                      />
-                    </TableCell>
-                    <TableCell>{formatAmount(line.unit_price)}</TableCell>
-                  </TableRow>
-                ))}
-              </TableBody>
+              <LongTableBody
+                rows={search.lines}
+                rowKey={(line) => line.product_id}
+                renderRow={(line, index, rowProps) => (
+                  <SourceLineRow line={line} index={index} locked={search.allDelivered} onDeliverNow={setDeliverNow} {...rowProps} />
+                )}
+                colSpan={6}
+                emptyText={null}
+                estimatedRowHeight={65}
+              />
             </Table>
           </div>
         </div>

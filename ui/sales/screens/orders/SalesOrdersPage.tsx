@@ -1,8 +1,8 @@
 // The sales orders page: every order with its client, total, status shown and advances, and per
 // row editing, the print preview, confirmation, cancellation, an advance, the delivery note and
 // deletion. One delivery note is created at a time.
-import { useMemo, useRef, useState } from "react";
-import { Check, CircleX, FileText, Pencil, Plus, Receipt, Trash2, Truck } from "lucide-react";
+import { memo, useMemo, useRef, useState } from "react";
+import { Check, CircleX, Pencil, Plus, Receipt, Trash2, Truck } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
 import { formatAmount } from "../../../data/money";
@@ -18,24 +18,105 @@ import {
   Table,
   TableActionsCell,
   TableActionsHead,
-  TableBody,
   TableCell,
   TableHead,
   TableHeader,
   TableRow,
 } from "../../../kit";
-import { ListTableRows } from "../../../kit/readFailure";
+import { LongTableBody, type LongTableRowProps } from "../../../kit/longTable";
+import { useFilteredRows } from "../../../kit/useFilteredRows";
 import { useListRows } from "../../../kit/useListRows";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { PrintPreviewButton } from "../../../printing/screens/PrintPreviewButton";
 import { checkOrderStockShortfall, createDeliveryNoteFromSalesOrder } from "../../services/deliveryNotes";
 import { cancelSalesOrder, confirmSalesOrder, deleteSalesOrder, listSalesOrders, type SalesOrderListRow } from "../../services/salesOrders";
 import { orderDeliveryWarehouseId } from "../../services/warehouse";
-import { DocumentFilterBar, emptyDocumentFilters, filterDocuments, StatusBadge, sumAmounts, type DocumentFilters } from "../common";
+import { DocumentNumberCell, DocumentFilterBar, emptyDocumentFilters, filterDocuments, StatusBadge, sumAmounts, type DocumentFilters } from "../common";
 import { AdvanceDialog } from "./AdvanceDialog";
 import { SalesOrderEditorDialog } from "./SalesOrderEditorDialog";
 import { SALES_ORDER_STATUS_FILTERS, SALES_ORDER_STATUS_LABELS, salesOrderRowActions, stockShortfallQuestion } from "./salesOrderRows";
 import { failureText } from "../../../host/failureText";
+
+const filterOrders = (rows: SalesOrderListRow[], filters: DocumentFilters) =>
+  filterDocuments(rows, filters, (row) => ({
+    number: row.document_number,
+    name: row.client_name,
+    status: row.display_status,
+    date: row.date,
+  }));
+
+interface OrderRowHandlers {
+  edit: (id: number) => void;
+  preview: (id: number) => void;
+  confirm: (row: SalesOrderListRow) => void;
+  advance: (row: SalesOrderListRow) => void;
+  deliver: (row: SalesOrderListRow) => void;
+  cancel: (row: SalesOrderListRow) => void;
+  remove: (row: SalesOrderListRow) => void;
+}
+
+interface OrderListRowProps extends LongTableRowProps {
+  row: SalesOrderListRow;
+  canChange: boolean;
+  /** The order whose delivery note is being created, if any. */
+  delivering: number | null;
+  handlers: OrderRowHandlers;
+}
+
+const OrderListRow = memo(function OrderListRow({ row, canChange, delivering, handlers, ...rowProps }: OrderListRowProps) {
+  const actions = salesOrderRowActions(row, canChange);
+  return (
+    <TableRow {...rowProps}>
+      <DocumentNumberCell number={row.document_number} />
+      <TableCell>{row.client_name ?? ""}</TableCell>
+      <TableCell>{formatDate(row.date)}</TableCell>
+      <TableCell>
+        <StatusBadge labels={SALES_ORDER_STATUS_LABELS} status={row.display_status} />
+      </TableCell>
+      <TableCell className="text-right">{formatAmount(Number(row.total_amount))}</TableCell>
+      <TableCell className="text-right">
+        {row.avance_total > 0 ? (
+          <span className="text-green-700">{formatAmount(row.avance_total)}</span>
+        ) : (
+          <span className="text-xs text-slate-400">—</span>
+        )}
+      </TableCell>
+      <TableActionsCell>
+        {actions.edit && (
+          <IconButton label="Modifier" onClick={() => handlers.edit(row.id)}>
+            <Pencil aria-hidden="true" />
+          </IconButton>
+        )}
+        <PrintPreviewButton onClick={() => handlers.preview(row.id)} />
+        {actions.confirm && (
+          <IconButton label="Confirmer" onClick={() => handlers.confirm(row)}>
+            <Check aria-hidden="true" />
+          </IconButton>
+        )}
+        {actions.advance && (
+          <IconButton label="Avance" className="text-amber-700" onClick={() => handlers.advance(row)}>
+            <Receipt aria-hidden="true" />
+          </IconButton>
+        )}
+        {actions.deliver && (
+          <IconButton label={delivering === row.id ? "Création…" : "Créer BL"} disabled={delivering !== null} onClick={() => handlers.deliver(row)}>
+            <Truck aria-hidden="true" />
+          </IconButton>
+        )}
+        {actions.cancel && (
+          <IconButton label="Annulation" className="text-red-600" onClick={() => handlers.cancel(row)}>
+            <CircleX aria-hidden="true" />
+          </IconButton>
+        )}
+        {actions.remove && (
+          <IconButton label="Supprimer ce bon de commande" onClick={() => handlers.remove(row)}>
+            <Trash2 className="text-destructive" aria-hidden="true" />
+          </IconButton>
+        )}
+      </TableActionsCell>
+    </TableRow>
+  );
+});
 
 export function SalesOrdersPage() {
   const { isAccessGranted } = useAccess();
@@ -48,65 +129,68 @@ export function SalesOrdersPage() {
   // Read synchronously, so two clicks in the same instant cannot both start a delivery.
   const deliveringRef = useRef(false);
 
-  const shown = useMemo(
-    () =>
-      filterDocuments(rows, filters, (row) => ({
-        number: row.document_number,
-        name: row.client_name,
-        status: row.display_status,
-        date: row.date,
-      })),
-    [rows, filters],
-  );
+  const shown = useFilteredRows(rows, filters, filterOrders);
   const total = useMemo(() => sumAmounts(shown, (row) => row.total_amount), [shown]);
 
-  const confirmOrder = async (row: SalesOrderListRow) => {
-    try {
-      await confirmSalesOrder(row.id);
-      await load();
-    } catch (error) {
-      console.error("Failed to confirm order:", error);
-      await showMessage(failureText(error, "Erreur lors de la confirmation"));
-    }
-  };
+  const handlers = useMemo<OrderRowHandlers>(() => {
+    const confirmOrder = async (row: SalesOrderListRow) => {
+      try {
+        await confirmSalesOrder(row.id);
+        await load();
+      } catch (error) {
+        console.error("Failed to confirm order:", error);
+        await showMessage(failureText(error, "Erreur lors de la confirmation"));
+      }
+    };
 
-  const cancelOrder = async (row: SalesOrderListRow) => {
-    if (!(await confirmAction("Annuler ce bon de commande ?", "Confirmation"))) return;
-    try {
-      await cancelSalesOrder(row.id);
-      await load();
-    } catch (error) {
-      console.error("Failed to cancel order:", error);
-      await showMessage(failureText(error, "Erreur lors de l'annulation"));
-    }
-  };
+    const cancelOrder = async (row: SalesOrderListRow) => {
+      if (!(await confirmAction("Annuler ce bon de commande ?", "Confirmation"))) return;
+      try {
+        await cancelSalesOrder(row.id);
+        await load();
+      } catch (error) {
+        console.error("Failed to cancel order:", error);
+        await showMessage(failureText(error, "Erreur lors de l'annulation"));
+      }
+    };
 
-  const removeOrder = (row: SalesOrderListRow) =>
-    removeAfterConfirm(
-      "Êtes-vous sûr de vouloir supprimer ce bon de commande ?",
-      () => deleteSalesOrder(row.id),
-      "Erreur lors de la suppression du bon de commande",
-    );
+    const removeOrder = (row: SalesOrderListRow) =>
+      removeAfterConfirm(
+        "Êtes-vous sûr de vouloir supprimer ce bon de commande ?",
+        () => deleteSalesOrder(row.id),
+        "Erreur lors de la suppression du bon de commande",
+      );
 
-  const deliver = async (row: SalesOrderListRow) => {
-    if (deliveringRef.current) return;
-    deliveringRef.current = true;
-    setDelivering(row.id);
-    try {
-      const warehouseId = await orderDeliveryWarehouseId();
-      const shortfalls = await checkOrderStockShortfall(row.id, warehouseId);
-      if (shortfalls.length > 0 && !(await confirmAction(stockShortfallQuestion(shortfalls), "Stock négatif"))) return;
-      await createDeliveryNoteFromSalesOrder(row.id, warehouseId);
-      await load();
-      await showMessage("Bon de livraison créé avec succès");
-    } catch (error) {
-      console.error("Failed to transform order:", error);
-      await showMessage(failureText(error, "Erreur lors de la création du bon de livraison"));
-    } finally {
-      deliveringRef.current = false;
-      setDelivering(null);
-    }
-  };
+    const deliver = async (row: SalesOrderListRow) => {
+      if (deliveringRef.current) return;
+      deliveringRef.current = true;
+      setDelivering(row.id);
+      try {
+        const warehouseId = await orderDeliveryWarehouseId();
+        const shortfalls = await checkOrderStockShortfall(row.id, warehouseId);
+        if (shortfalls.length > 0 && !(await confirmAction(stockShortfallQuestion(shortfalls), "Stock négatif"))) return;
+        await createDeliveryNoteFromSalesOrder(row.id, warehouseId);
+        await load();
+        await showMessage("Bon de livraison créé avec succès");
+      } catch (error) {
+        console.error("Failed to transform order:", error);
+        await showMessage(failureText(error, "Erreur lors de la création du bon de livraison"));
+      } finally {
+        deliveringRef.current = false;
+        setDelivering(null);
+      }
+    };
+
+    return {
+      edit: (id) => setEditor({ open: true, id }),
+      preview: setPreviewId,
+      confirm: (row) => void confirmOrder(row),
+      advance: setAdvanceTarget,
+      deliver: (row) => void deliver(row),
+      cancel: (row) => void cancelOrder(row),
+      remove: (row) => void removeOrder(row),
+    };
+  }, [load, removeAfterConfirm]);
 
   return (
     <div className="space-y-6 p-8">
@@ -137,73 +221,18 @@ export function SalesOrdersPage() {
                 <TableActionsHead />
               </TableRow>
             </TableHeader>
-            <TableBody>
-              <ListTableRows colSpan={7} failure={failure} onRetry={load} emptyText="Aucune commande trouvée" loading={loading}>
-                {shown.map((row) => {
-                  const actions = salesOrderRowActions(row, isAccessGranted);
-                  return (
-                    <TableRow key={row.id}>
-                      <TableCell>
-                        <span className="inline-flex items-center gap-2 font-medium">
-                          <FileText className="h-4 w-4 text-muted-foreground" aria-hidden="true" />
-                          {row.document_number}
-                        </span>
-                      </TableCell>
-                      <TableCell>{row.client_name ?? ""}</TableCell>
-                      <TableCell>{formatDate(row.date)}</TableCell>
-                      <TableCell>
-                        <StatusBadge labels={SALES_ORDER_STATUS_LABELS} status={row.display_status} />
-                      </TableCell>
-                      <TableCell className="text-right">{formatAmount(Number(row.total_amount))}</TableCell>
-                      <TableCell className="text-right">
-                        {row.avance_total > 0 ? (
-                          <span className="text-green-700">{formatAmount(row.avance_total)}</span>
-                        ) : (
-                          <span className="text-xs text-slate-400">—</span>
-                        )}
-                      </TableCell>
-                      <TableActionsCell>
-                        {actions.edit && (
-                          <IconButton label="Modifier" onClick={() => setEditor({ open: true, id: row.id })}>
-                            <Pencil aria-hidden="true" />
-                          </IconButton>
-                        )}
-                        <PrintPreviewButton onClick={() => setPreviewId(row.id)} />
-                        {actions.confirm && (
-                          <IconButton label="Confirmer" onClick={() => void confirmOrder(row)}>
-                            <Check aria-hidden="true" />
-                          </IconButton>
-                        )}
-                        {actions.advance && (
-                          <IconButton label="Avance" className="text-amber-700" onClick={() => setAdvanceTarget(row)}>
-                            <Receipt aria-hidden="true" />
-                          </IconButton>
-                        )}
-                        {actions.deliver && (
-                          <IconButton
-                            label={delivering === row.id ? "Création…" : "Créer BL"}
-                            disabled={delivering !== null}
-                            onClick={() => void deliver(row)}
-                          >
-                            <Truck aria-hidden="true" />
-                          </IconButton>
-                        )}
-                        {actions.cancel && (
-                          <IconButton label="Annulation" className="text-red-600" onClick={() => void cancelOrder(row)}>
-                            <CircleX aria-hidden="true" />
-                          </IconButton>
-                        )}
-                        {actions.remove && (
-                          <IconButton label="Supprimer ce bon de commande" onClick={() => void removeOrder(row)}>
-                            <Trash2 className="text-destructive" aria-hidden="true" />
-                          </IconButton>
-                        )}
-                      </TableActionsCell>
-                    </TableRow>
-                  );
-                })}
-              </ListTableRows>
-            </TableBody>
+            <LongTableBody
+              rows={shown}
+              rowKey={(row) => row.id}
+              renderRow={(row, _index, rowProps) => (
+                <OrderListRow row={row} canChange={isAccessGranted} delivering={delivering} handlers={handlers} {...rowProps} />
+              )}
+              colSpan={7}
+              failure={failure}
+              onRetry={load}
+              loading={loading}
+              emptyText="Aucune commande trouvée"
+            />
           </Table>
           {failure === null && !loading && (
             <div className="flex justify-between text-sm" data-testid="orders-footer">

@@ -1,7 +1,7 @@
 // The quotations page: every quotation with search, status and date filters, and per row the
 // conversion into a sales order, the rejection, editing, deletion and the print preview.
-import { useMemo, useState } from "react";
-import { ArrowRight, CircleX, FileText, Pencil, Plus, Trash2 } from "lucide-react";
+import { memo, useMemo, useState } from "react";
+import { ArrowRight, CircleX, Pencil, Plus, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
 import { message as showMessage } from "../../../host/dialog";
@@ -17,13 +17,13 @@ import {
   Table,
   TableActionsCell,
   TableActionsHead,
-  TableBody,
   TableCell,
   TableHead,
   TableHeader,
   TableRow,
 } from "../../../kit";
-import { ListTableRows } from "../../../kit/readFailure";
+import { LongTableBody, type LongTableRowProps } from "../../../kit/longTable";
+import { useFilteredRows } from "../../../kit/useFilteredRows";
 import { useRead } from "../../../kit/useRead";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { PrintPreviewButton } from "../../../printing/screens/PrintPreviewButton";
@@ -33,7 +33,7 @@ import {
   loadQuotationsForPage,
   rejectQuotation,
 } from "../../services/quotations";
-import { DocumentFilterBar, emptyDocumentFilters, filterDocuments, StatusBadge, sumAmounts, type DocumentFilters } from "../common";
+import { DocumentNumberCell, DocumentFilterBar, emptyDocumentFilters, filterDocuments, StatusBadge, sumAmounts, type DocumentFilters } from "../common";
 import { QuotationEditorDialog } from "./QuotationEditorDialog";
 import { QUOTATION_STATUS_FILTERS, QUOTATION_STATUS_LABELS, quotationRowActions } from "./quotationRows";
 
@@ -45,6 +45,62 @@ const loadQuotationRows = async () => {
   const { rows, orderedIds } = await loadQuotationsForPage();
   return { rows: rows as QuotationRow[], orderedIds };
 };
+
+const filterQuotations = (rows: QuotationRow[], filters: DocumentFilters) =>
+  filterDocuments(rows, filters, (row) => ({ number: row.document_number, name: row.client_name, status: row.status, date: row.date }));
+
+interface QuotationRowHandlers {
+  convert: (row: QuotationRow) => void;
+  reject: (row: QuotationRow) => void;
+  edit: (id: number) => void;
+  remove: (row: QuotationRow) => void;
+  preview: (id: number) => void;
+}
+
+interface QuotationListRowProps extends LongTableRowProps {
+  row: QuotationRow;
+  ordered: boolean;
+  canChange: boolean;
+  handlers: QuotationRowHandlers;
+}
+
+const QuotationListRow = memo(function QuotationListRow({ row, ordered, canChange, handlers, ...rowProps }: QuotationListRowProps) {
+  const actions = quotationRowActions(row.status, ordered, canChange);
+  return (
+    <TableRow {...rowProps}>
+      <DocumentNumberCell number={row.document_number} />
+      <TableCell>{String(row.client_name ?? "")}</TableCell>
+      <TableCell>{formatDate(row.date as string)}</TableCell>
+      <TableCell>
+        <StatusBadge labels={QUOTATION_STATUS_LABELS} status={row.status} />
+      </TableCell>
+      <TableCell className="text-right">{`${Number(row.total_amount).toFixed(3)} TND`}</TableCell>
+      <TableActionsCell>
+        {actions.convert && (
+          <IconButton label="→ BC" title="Convertir en Bon de commande" onClick={() => handlers.convert(row)}>
+            <ArrowRight aria-hidden="true" />
+          </IconButton>
+        )}
+        {actions.reject && (
+          <IconButton label="Rejeter" title="Rejeter ce devis" className="text-red-600" onClick={() => handlers.reject(row)}>
+            <CircleX aria-hidden="true" />
+          </IconButton>
+        )}
+        {actions.edit && (
+          <IconButton label="Modifier" onClick={() => handlers.edit(row.id)}>
+            <Pencil aria-hidden="true" />
+          </IconButton>
+        )}
+        {actions.remove && (
+          <IconButton label="Supprimer" onClick={() => handlers.remove(row)}>
+            <Trash2 className="text-destructive" aria-hidden="true" />
+          </IconButton>
+        )}
+        <PrintPreviewButton onClick={() => handlers.preview(row.id)} />
+      </TableActionsCell>
+    </TableRow>
+  );
+});
 
 export function QuotationsPage() {
   const { isAccessGranted } = useAccess();
@@ -58,45 +114,51 @@ export function QuotationsPage() {
   const [editor, setEditor] = useState<{ open: boolean; id?: number }>({ open: false });
   const [previewId, setPreviewId] = useState<number | null>(null);
 
-  const shown = useMemo(
-    () =>
-      filterDocuments(rows, filters, (row) => ({ number: row.document_number, name: row.client_name, status: row.status, date: row.date })),
-    [rows, filters],
-  );
+  const shown = useFilteredRows(rows, filters, filterQuotations);
   const total = useMemo(() => sumAmounts(shown, (row) => row.total_amount), [shown]);
 
-  const convert = async (row: QuotationRow) => {
-    if (!(await confirmAction(`Convertir le devis ${row.document_number} en Bon de commande ?`))) return;
-    try {
-      await convertQuotationToSalesOrder(row.id);
-    } catch (error) {
-      console.error("Failed to convert quotation:", error);
-      await showMessage(`Erreur lors de la conversion.\n\n${failureText(error)}`);
-    }
-    await load();
-  };
-
-  const reject = async (row: QuotationRow) => {
-    if (!(await confirmAction(`Rejeter le devis ${row.document_number} ?`))) return;
-    try {
-      await rejectQuotation(row.id);
+  const handlers = useMemo<QuotationRowHandlers>(() => {
+    const convert = async (row: QuotationRow) => {
+      if (!(await confirmAction(`Convertir le devis ${row.document_number} en Bon de commande ?`))) return;
+      try {
+        await convertQuotationToSalesOrder(row.id);
+      } catch (error) {
+        console.error("Failed to convert quotation:", error);
+        await showMessage(`Erreur lors de la conversion.\n\n${failureText(error)}`);
+      }
       await load();
-    } catch (error) {
-      console.error("Failed to reject quotation:", error);
-      await showMessage(failureText(error, "Erreur lors du rejet du devis"));
-    }
-  };
+    };
 
-  const remove = async (row: QuotationRow) => {
-    if (!(await confirmAction("Êtes-vous sûr de vouloir supprimer ce devis ?"))) return;
-    try {
-      await deleteQuotation(row.id);
-      await load();
-    } catch (error) {
-      console.error("Failed to delete quotation:", error);
-      await showMessage(failureText(error, "Erreur lors de la suppression du devis"));
-    }
-  };
+    const reject = async (row: QuotationRow) => {
+      if (!(await confirmAction(`Rejeter le devis ${row.document_number} ?`))) return;
+      try {
+        await rejectQuotation(row.id);
+        await load();
+      } catch (error) {
+        console.error("Failed to reject quotation:", error);
+        await showMessage(failureText(error, "Erreur lors du rejet du devis"));
+      }
+    };
+
+    const remove = async (row: QuotationRow) => {
+      if (!(await confirmAction("Êtes-vous sûr de vouloir supprimer ce devis ?"))) return;
+      try {
+        await deleteQuotation(row.id);
+        await load();
+      } catch (error) {
+        console.error("Failed to delete quotation:", error);
+        await showMessage(failureText(error, "Erreur lors de la suppression du devis"));
+      }
+    };
+
+    return {
+      convert: (row) => void convert(row),
+      reject: (row) => void reject(row),
+      edit: (id) => setEditor({ open: true, id }),
+      remove: (row) => void remove(row),
+      preview: setPreviewId,
+    };
+  }, [load]);
 
   return (
     <div className="space-y-6 p-8">
@@ -126,52 +188,18 @@ export function QuotationsPage() {
                 <TableActionsHead />
               </TableRow>
             </TableHeader>
-            <TableBody>
-              <ListTableRows colSpan={6} failure={failure} onRetry={load} emptyText="Aucun devis trouvé" loading={loading}>
-                {shown.map((row) => {
-                  const actions = quotationRowActions(row.status, ordered.has(row.id), isAccessGranted);
-                  return (
-                    <TableRow key={row.id}>
-                      <TableCell>
-                        <span className="inline-flex items-center gap-2 font-medium">
-                          <FileText className="h-4 w-4 text-muted-foreground" aria-hidden="true" />
-                          {row.document_number}
-                        </span>
-                      </TableCell>
-                      <TableCell>{String(row.client_name ?? "")}</TableCell>
-                      <TableCell>{formatDate(row.date as string)}</TableCell>
-                      <TableCell>
-                        <StatusBadge labels={QUOTATION_STATUS_LABELS} status={row.status} />
-                      </TableCell>
-                      <TableCell className="text-right">{`${Number(row.total_amount).toFixed(3)} TND`}</TableCell>
-                      <TableActionsCell>
-                        {actions.convert && (
-                          <IconButton label="→ BC" title="Convertir en Bon de commande" onClick={() => void convert(row)}>
-                            <ArrowRight aria-hidden="true" />
-                          </IconButton>
-                        )}
-                        {actions.reject && (
-                          <IconButton label="Rejeter" title="Rejeter ce devis" className="text-red-600" onClick={() => void reject(row)}>
-                            <CircleX aria-hidden="true" />
-                          </IconButton>
-                        )}
-                        {actions.edit && (
-                          <IconButton label="Modifier" onClick={() => setEditor({ open: true, id: row.id })}>
-                            <Pencil aria-hidden="true" />
-                          </IconButton>
-                        )}
-                        {actions.remove && (
-                          <IconButton label="Supprimer" onClick={() => void remove(row)}>
-                            <Trash2 className="text-destructive" aria-hidden="true" />
-                          </IconButton>
-                        )}
-                        <PrintPreviewButton onClick={() => setPreviewId(row.id)} />
-                      </TableActionsCell>
-                    </TableRow>
-                  );
-                })}
-              </ListTableRows>
-            </TableBody>
+            <LongTableBody
+              rows={shown}
+              rowKey={(row) => row.id}
+              renderRow={(row, _index, rowProps) => (
+                <QuotationListRow row={row} ordered={ordered.has(row.id)} canChange={isAccessGranted} handlers={handlers} {...rowProps} />
+              )}
+              colSpan={6}
+              failure={failure}
+              onRetry={load}
+              loading={loading}
+              emptyText="Aucun devis trouvé"
+            />
           </Table>
           {failure === null && !loading && (
             <div className="flex justify-between text-sm" data-testid="quotations-footer">
