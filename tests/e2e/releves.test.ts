@@ -2,18 +2,20 @@ import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, expect, it } from "vitest";
 import type { Page } from "playwright-core";
+import { toLocalIsoDate } from "../../ui/data/dates";
 import { openJourneyPage, pageChecks, startJourney, type Journey } from "../support/journey";
+import type { RelevesHooks } from "./pages/releves";
 
 let journey: Journey;
 let accountA: number;
 let accountB: number;
+let accountC: number;
 
 const dialogCount = () => journey.dialogs().length;
 
 beforeAll(async () => {
   journey = await startJourney("tests/e2e/pages/releves.tsx");
   const { initDatabase } = await import("../../ui/data/init");
-  const { toLocalIsoDate } = await import("../../ui/data/dates");
   const { createRecette } = await import("../../ui/treasury/receipts/recettes");
   const { createTreasuryTransfer } = await import("../../ui/treasury/transfers/treasuryTransfers");
   const db = await initDatabase();
@@ -29,6 +31,7 @@ beforeAll(async () => {
     ).lastInsertId;
   accountA = await account("Compte A", "BIAT", 1000);
   accountB = await account("Compte B", "STB", 50);
+  accountC = await account("Compte C", "ATB", 0);
   const today = toLocalIsoDate();
   await createRecette({ date: today, libelle: "Vente", partie_versante: "Ali", montant: 20, payment_method: "cash" });
   await createTreasuryTransfer({ type: "caisse_to_bank", date: today, amount: 30, toBankId: accountA });
@@ -204,5 +207,42 @@ it("all-accounts statement: a new line needs an account in the dialog, a change 
   await page.getByRole("button", { name: "Ajouter une ligne" }).waitFor({ state: "detached" });
   expect(await page.getByRole("columnheader", { name: "Actions" }).count()).toBe(0);
   expect(await page.getByRole("row", { name: /Apport/ }).getByRole("button").count()).toBe(0);
+  expect(errors).toEqual([]);
+});
+
+const MANY_LINES = 120;
+
+it("an account statement of many lines renders those in view, its summary covers them all, and scrolling reaches the last", async () => {
+  const { page, errors, summary } = await openStatement("/__test/releve-ccb.html");
+  // Lines 1 to 120 of today on account C: the odd ones credits (3600 in all), the even ones debits (3660).
+  const lines = Array.from({ length: MANY_LINES }, (_, index) => ({
+    scope: "bank" as const,
+    bankAccountId: accountC,
+    date: toLocalIsoDate(),
+    partie: "Client",
+    libelle: `Ligne ${index + 1}`,
+    movementType: index % 2 === 0 ? ("credit" as const) : ("debit" as const),
+    amount: index + 1,
+  }));
+  await page.evaluate((given) => (window as unknown as RelevesHooks).addManualLines(given), lines);
+  await page.selectOption("#releve-ccb-account", { label: "ATB — Compte C" });
+  const line = (n: number) => page.getByRole("row", { name: new RegExp(`Client\\s+Ligne ${n}\\s`) });
+  await line(1).waitFor();
+  await expect.poll(() => summary.innerText()).toMatch(/Solde antérieur\s+0\.000 TND\s+Solde au \S+\s+-60\.000 TND\s+Total débit\s+3660\.000 TND\s+Total crédit\s+3600\.000 TND/);
+  const rendered = await page.getByRole("row", { name: /Client\s+Ligne \d+\s/ }).count();
+  expect(rendered).toBeGreaterThan(0);
+  expect(rendered).toBeLessThan(MANY_LINES / 2);
+
+  // The wheel, as a user scrolls, until the last line shows; the first has left the document.
+  const box = await line(1).boundingBox();
+  await page.mouse.move(box!.x + box!.width / 2, box!.y + box!.height / 2);
+  await expect
+    .poll(async () => {
+      await page.mouse.wheel(0, 5000);
+      return line(MANY_LINES).count();
+    })
+    .toBe(1);
+  expect(await line(MANY_LINES).innerText()).toMatch(/120\.000 TND\s+—/);
+  expect(await line(1).count()).toBe(0);
   expect(errors).toEqual([]);
 });

@@ -91,3 +91,11 @@ export function formatDateTime(value: DateInput): string {
   if (!date) return "—";
   return `${formatDate(date)} ${formatTime(date)}`;
 }
+
+// Whether a stored date falls between two days "YYYY-MM-DD", both included, an empty or missing
+// end leaving that side open: its first ten characters, the day with or without a time after it,
+// compared as text.
+export function dayWithin(value: string | null | undefined, from: string | null | undefined, to: string | null | undefined): boolean {
+  const day = (value ?? "").slice(0, 10);
+  return (!from || day >= from) && (!to || day <= to);
+}

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import type { Executor } from "../../data/database";
 import { db, rows, withTreasuryHost } from "../testing/fixture";
 import {
   deactivateExpenseLabel,
@@ -68,5 +69,25 @@ describe("expense labels", () => {
     await expect(renameExpenseLabel(id, "Loyer siège")).rejects.toMatch(/injected failure/);
     await db.execute("DROP TRIGGER injected_failure");
     expect(await rows(db, "SELECT label FROM depense_libelles WHERE id = ?", [id])).toEqual([{ label: "Loyer bureau" }]);
+  });
+
+  // A lookup through the expenses for each catalogue row took a minute at 20,000 labels and expenses.
+  it("reads the system labels and the refunds once per listing, never once per row", async () => {
+    const statements: string[] = [];
+    const recording: Executor = {
+      execute: (sql, params) => db.execute(sql, params),
+      transaction: (fn) => db.transaction(fn),
+      select: (sql, params) => {
+        statements.push(sql);
+        return db.select(sql, params);
+      },
+    };
+    await listExpenseLabels(recording);
+    await listExpenseLabelChoices(recording);
+    expect(statements).toHaveLength(2);
+    for (const sql of statements) {
+      const plan = await db.select<{ detail: string }>(`EXPLAIN QUERY PLAN ${sql}`);
+      expect(plan.map((step) => step.detail).filter((detail) => detail.includes("CORRELATED"))).toEqual([]);
+    }
   });
 });

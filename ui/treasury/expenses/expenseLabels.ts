@@ -13,17 +13,19 @@ export interface ExpenseLabel {
 
 // An expense paid on behalf of another subsystem: a salary, a supplier invoice payment or a
 // credit-note refund (alias d).
+// The refunds' expenses are read once for the whole statement, not looked up again for each expense.
 export const SYSTEM_EXPENSE_SQL = `(d.type_depense = 'salaire' OR d.supplier_invoice_id IS NOT NULL
-  OR EXISTS (SELECT 1 FROM credit_note_refunds cnr WHERE cnr.depense_id = d.id))`;
+  OR d.id IN (SELECT cnr.depense_id FROM credit_note_refunds cnr))`;
 
 // A manual expense (alias d): a label, and none of the system kinds.
 export const MANUAL_EXPENSE_SQL = `(TRIM(COALESCE(d.libelle, '')) != '' AND COALESCE(d.type_depense, '') != 'salaire'
-  AND d.supplier_invoice_id IS NULL AND NOT EXISTS (SELECT 1 FROM credit_note_refunds cnr WHERE cnr.depense_id = d.id))`;
+  AND d.supplier_invoice_id IS NULL AND d.id NOT IN (SELECT cnr.depense_id FROM credit_note_refunds cnr WHERE cnr.depense_id IS NOT NULL))`;
 
-// An active catalogue row (alias l) that no system expense carries.
-const LISTED_LABEL_SQL = `COALESCE(l.is_active, 1) = 1 AND NOT EXISTS (
-  SELECT 1 FROM depenses d WHERE ${SYSTEM_EXPENSE_SQL} AND TRIM(d.libelle) != ''
-    AND TRIM(d.libelle) = TRIM(l.label) COLLATE NOCASE)`;
+// An active catalogue row (alias l) that no system expense carries. The system labels are gathered
+// once for the statement: a lookup through the expenses for each catalogue row would cost the
+// catalogue's size times the expenses' (a minute at twenty thousand of each).
+const LISTED_LABEL_SQL = `COALESCE(l.is_active, 1) = 1 AND TRIM(l.label) COLLATE NOCASE NOT IN (
+  SELECT TRIM(d.libelle) FROM depenses d WHERE ${SYSTEM_EXPENSE_SQL} AND TRIM(d.libelle) != '')`;
 
 // Most recently used first, then by label in French order.
 export async function listExpenseLabels(executor: Executor = getDatabase()): Promise<ExpenseLabel[]> {

@@ -251,6 +251,10 @@ describe("listing and display", () => {
     expect((await listExpenses({ libelleSearch: "s_p" })).map((r) => r.id)).toEqual([underscore]);
     expect((await listExpenses({ libelleSearch: "%" })).map((r) => r.id)).toEqual([percent]);
     expect((await listExpenses({ libelleSearch: "a\\b" })).map((r) => r.id)).toEqual([backslash]);
+    // Only the letters A to Z match whatever their case: É is not é.
+    const accented = await createExpense(expense({ libelle: "Électricité" }));
+    expect((await listExpenses({ libelleSearch: "éLECTRICITé" })).map((r) => r.id)).toEqual([]);
+    expect((await listExpenses({ libelleSearch: "ÉLECTRICITé" })).map((r) => r.id)).toEqual([accented]);
   });
 
   it("names an expense and its counterparty", () => {

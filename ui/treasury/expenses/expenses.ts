@@ -5,13 +5,13 @@
 import type { depenses } from "../../data/records";
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
-import { likePattern, likePatternSql } from "../../data/likePattern";
 import { exceeds, requirePositiveAmount, roundMoney, toMillimes } from "../../data/money";
 import { computeInvoiceStatus } from "../../data/invoiceStatus";
 import { insertBankMovement, insertCaisseMovement } from "../cash/movements";
 import { creditNoteHooks } from "../creditNoteHooks";
 import { createOutgoingInstrument } from "../instruments/instruments";
 import { failureText } from "../../host/failureText";
+import { filterByPeriodAndLabel, type PeriodLabelFilter } from "../periodLabelFilter";
 import { optionalId } from "../values";
 import { touchExpenseLabel } from "./expenseLabels";
 import { supplierInvoiceRest } from "./supplierInvoiceRest";
@@ -107,11 +107,7 @@ export interface ExpenseListRow extends depenses {
   bank_account_number: string | null;
 }
 
-export interface ExpenseListFilter {
-  dateFrom?: string | null;
-  dateTo?: string | null;
-  libelleSearch?: string | null;
-}
+export type ExpenseListFilter = PeriodLabelFilter;
 
 export interface ExpenseExportFilter {
   dateFrom: string;
@@ -342,24 +338,11 @@ const LIST_SELECT = `SELECT d.*, si.document_number AS si_doc, f.societe AS four
 
 const NEWEST_FIRST = "ORDER BY d.date DESC, d.id DESC";
 
-export function listExpenses(filter: ExpenseListFilter = {}, executor: Executor = getDatabase()): Promise<ExpenseListRow[]> {
-  const conditions: string[] = [];
-  const params: unknown[] = [];
-  if (filter.dateFrom) {
-    conditions.push("DATE(d.date) >= DATE(?)");
-    params.push(filter.dateFrom);
-  }
-  if (filter.dateTo) {
-    conditions.push("DATE(d.date) <= DATE(?)");
-    params.push(filter.dateTo);
-  }
-  const search = (filter.libelleSearch ?? "").trim();
-  if (search) {
-    conditions.push(`d.libelle ${likePatternSql}`);
-    params.push(likePattern(search));
-  }
-  const where = conditions.length ? ` WHERE ${conditions.join(" AND ")}` : "";
-  return executor.select<ExpenseListRow>(`${LIST_SELECT}${where} ${NEWEST_FIRST}`, params);
+// The page reads every expense once and filters in memory (`filterByPeriodAndLabel`), so a key typed in
+// its label search reads nothing.
+export async function listExpenses(filter: ExpenseListFilter = {}, executor: Executor = getDatabase()): Promise<ExpenseListRow[]> {
+  const rows = await executor.select<ExpenseListRow>(`${LIST_SELECT} ${NEWEST_FIRST}`);
+  return filterByPeriodAndLabel(rows, filter);
 }
 
 const KIND_TESTS: Record<DepenseKind, string> = {

@@ -5,18 +5,14 @@
 // its receipt.
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
-import { likePattern, likePatternSql } from "../../data/likePattern";
 import { requirePositiveAmount } from "../../data/money";
 import type { recettes } from "../../data/records";
 import { bookIncomingPayment, requireTransferAccount, type IncomingPaymentMethod } from "../payments/incomingPayments";
 import { canEditInstrumentPayment, isInstrumentPaymentMethod, type ReglementPermission } from "../payments/reglementChanges";
+import { filterByPeriodAndLabel, type PeriodLabelFilter } from "../periodLabelFilter";
 import { optionalId, optionalText } from "../values";
 
-export interface RecetteFilters {
-  dateFrom?: string | null;
-  dateTo?: string | null;
-  libelleSearch?: string | null;
-}
+export type RecetteFilters = PeriodLabelFilter;
 
 export interface RecetteInput {
   date: string;
@@ -59,26 +55,11 @@ const LIST_SELECT = `SELECT r.*, ba.account_name AS bank_account_name, ba.bank_n
   LEFT JOIN portefeuille_items p ON p.id = (SELECT MAX(i.id) FROM portefeuille_items i WHERE i.recette_id = r.id)
   LEFT JOIN bank_accounts pba ON pba.id = p.bank_account_id`;
 
-// Newest first; for one date the receipt created last first. The searched label is matched
-// literally, whatever "%" or "_" it holds.
-export function listRecettes(filters: RecetteFilters = {}, executor: Executor = getDatabase()): Promise<RecetteListRow[]> {
-  const conditions: string[] = [];
-  const params: unknown[] = [];
-  if (filters.dateFrom) {
-    conditions.push("DATE(r.date) >= DATE(?)");
-    params.push(filters.dateFrom);
-  }
-  if (filters.dateTo) {
-    conditions.push("DATE(r.date) <= DATE(?)");
-    params.push(filters.dateTo);
-  }
-  const search = (filters.libelleSearch ?? "").trim();
-  if (search) {
-    conditions.push(`r.libelle COLLATE NOCASE ${likePatternSql}`);
-    params.push(likePattern(search));
-  }
-  const where = conditions.length > 0 ? ` WHERE ${conditions.join(" AND ")}` : "";
-  return executor.select<RecetteListRow>(`${LIST_SELECT}${where} ORDER BY r.date DESC, r.id DESC`, params);
+// Newest first; for one date the receipt created last first. The page reads them all once and
+// filters in memory (`filterByPeriodAndLabel`), so a key typed in its search reads nothing.
+export async function listRecettes(filters: RecetteFilters = {}, executor: Executor = getDatabase()): Promise<RecetteListRow[]> {
+  const rows = await executor.select<RecetteListRow>(`${LIST_SELECT} ORDER BY r.date DESC, r.id DESC`);
+  return filterByPeriodAndLabel(rows, filters);
 }
 
 async function readRecette(id: number, executor: Executor): Promise<RecetteListRow> {

@@ -12,13 +12,13 @@ import {
   DialogTitle,
   Input,
   Label,
-  TableBody,
   TableCell,
   TableHead,
   TableHeader,
   TableRow,
 } from "../../../kit";
-import { ListTableRows } from "../../../kit/readFailure";
+import { LongTableBody } from "../../../kit/longTable";
+import { useFilteredRows } from "../../../kit/useFilteredRows";
 import { useRead } from "../../../kit/useRead";
 import {
   deactivateExpenseLabel,
@@ -37,6 +37,13 @@ export interface ExpenseLabelPickerProps {
 
 const EMPTY_LABEL = "Le libellé ne peut pas être vide.";
 const NO_LABELS: ExpenseLabel[] = [];
+
+// The labels whose text, lower-cased, holds the lower-cased query (already trimmed); all without one.
+function labelsMatching(labels: ExpenseLabel[], query: string): ExpenseLabel[] {
+  return query ? labels.filter((label) => label.label.toLowerCase().includes(query)) : labels;
+}
+
+const labelKey = (label: ExpenseLabel) => label.id;
 
 interface Editing {
   id: number;
@@ -119,7 +126,7 @@ export function ExpenseLabelPicker({ isOpen, onClose, onSelect, onLibelleRenamed
   };
 
   const query = search.trim().toLowerCase();
-  const shown = query ? labels.filter((label) => label.label.toLowerCase().includes(query)) : labels;
+  const shown = useFilteredRows(labels, query, labelsMatching);
 
   return (
     <Dialog open={isOpen} onOpenChange={(open) => !open && onClose()}>
@@ -153,93 +160,92 @@ export function ExpenseLabelPicker({ isOpen, onClose, onSelect, onLibelleRenamed
                 <TableHead className="w-48 text-right">Actions</TableHead>
               </TableRow>
             </TableHeader>
-            <TableBody>
-              <ListTableRows
-                colSpan={2}
-                failure={labelsRead.failure}
-                onRetry={reload}
-                loading={firstRead}
-                emptyText={query ? "Aucun libellé correspondant — créez-en un ci-dessous." : "Aucun libellé enregistré — ajoutez-en un ci-dessous."}
-              >
-                {shown.map((label) =>
-                  editing?.id === label.id ? (
-                    <TableRow key={label.id}>
-                      <TableCell colSpan={2}>
-                        <div className="flex items-center gap-2">
-                          <Input
-                            ref={editRef}
-                            aria-label="Nouveau nom du libellé"
-                            value={editing.text}
-                            disabled={editing.saving}
-                            onChange={(event) => setEditing({ ...editing, text: event.target.value, error: "" })}
-                            onKeyDown={(event) => {
-                              if (event.key === "Enter") void saveRename();
-                              if (event.key === "Escape") setEditing(null);
-                            }}
-                          />
-                          <Button size="sm" disabled={editing.saving} onClick={() => void saveRename()}>
-                            <Save aria-hidden="true" />
-                            {editing.saving ? "…" : "Sauvegarder"}
+            <LongTableBody
+              rows={shown}
+              rowKey={labelKey}
+              colSpan={2}
+              failure={labelsRead.failure}
+              onRetry={reload}
+              loading={firstRead}
+              emptyText={query ? "Aucun libellé correspondant — créez-en un ci-dessous." : "Aucun libellé enregistré — ajoutez-en un ci-dessous."}
+              renderRow={(label, _index, rowProps) =>
+                editing?.id === label.id ? (
+                  <TableRow {...rowProps}>
+                    <TableCell colSpan={2}>
+                      <div className="flex items-center gap-2">
+                        <Input
+                          ref={editRef}
+                          aria-label="Nouveau nom du libellé"
+                          value={editing.text}
+                          disabled={editing.saving}
+                          onChange={(event) => setEditing({ ...editing, text: event.target.value, error: "" })}
+                          onKeyDown={(event) => {
+                            if (event.key === "Enter") void saveRename();
+                            if (event.key === "Escape") setEditing(null);
+                          }}
+                        />
+                        <Button size="sm" disabled={editing.saving} onClick={() => void saveRename()}>
+                          <Save aria-hidden="true" />
+                          {editing.saving ? "…" : "Sauvegarder"}
+                        </Button>
+                        <Button
+                          variant="ghost"
+                          size="icon"
+                          aria-label="Annuler la modification"
+                          disabled={editing.saving}
+                          onClick={() => setEditing(null)}
+                        >
+                          <X aria-hidden="true" />
+                        </Button>
+                      </div>
+                      {editing.error && (
+                        <p role="alert" className="mt-1 text-sm text-destructive">
+                          {editing.error}
+                        </p>
+                      )}
+                    </TableCell>
+                  </TableRow>
+                ) : (
+                  <TableRow {...rowProps} onMouseEnter={() => setHoveredId(label.id)} onMouseLeave={() => setHoveredId(null)}>
+                    <TableCell className="cursor-pointer" onDoubleClick={() => choose(label.label)}>
+                      {label.label}
+                    </TableCell>
+                    <TableCell className="text-right">
+                      <div className="flex justify-end gap-1">
+                        {hoveredId === label.id && (
+                          <Button size="sm" onClick={() => choose(label.label)}>
+                            <Check aria-hidden="true" />
+                            Choisir
                           </Button>
-                          <Button
-                            variant="ghost"
-                            size="icon"
-                            aria-label="Annuler la modification"
-                            disabled={editing.saving}
-                            onClick={() => setEditing(null)}
-                          >
-                            <X aria-hidden="true" />
-                          </Button>
-                        </div>
-                        {editing.error && (
-                          <p role="alert" className="mt-1 text-sm text-destructive">
-                            {editing.error}
-                          </p>
                         )}
-                      </TableCell>
-                    </TableRow>
-                  ) : (
-                    <TableRow key={label.id} onMouseEnter={() => setHoveredId(label.id)} onMouseLeave={() => setHoveredId(null)}>
-                      <TableCell className="cursor-pointer" onDoubleClick={() => choose(label.label)}>
-                        {label.label}
-                      </TableCell>
-                      <TableCell className="text-right">
-                        <div className="flex justify-end gap-1">
-                          {hoveredId === label.id && (
-                            <Button size="sm" onClick={() => choose(label.label)}>
-                              <Check aria-hidden="true" />
-                              Choisir
+                        {isAccessGranted && (
+                          <>
+                            <Button
+                              variant="ghost"
+                              size="icon"
+                              title="Modifier le libellé"
+                              aria-label="Modifier le libellé"
+                              onClick={() => setEditing({ id: label.id, text: label.label, error: "", saving: false })}
+                            >
+                              <Pencil aria-hidden="true" />
                             </Button>
-                          )}
-                          {isAccessGranted && (
-                            <>
-                              <Button
-                                variant="ghost"
-                                size="icon"
-                                title="Modifier le libellé"
-                                aria-label="Modifier le libellé"
-                                onClick={() => setEditing({ id: label.id, text: label.label, error: "", saving: false })}
-                              >
-                                <Pencil aria-hidden="true" />
-                              </Button>
-                              <Button
-                                variant="ghost"
-                                size="icon"
-                                title="Supprimer le libellé"
-                                aria-label="Supprimer le libellé"
-                                onClick={() => void remove(label)}
-                              >
-                                <Trash2 className="text-red-600" aria-hidden="true" />
-                              </Button>
-                            </>
-                          )}
-                        </div>
-                      </TableCell>
-                    </TableRow>
-                  ),
-                )}
-              </ListTableRows>
-            </TableBody>
+                            <Button
+                              variant="ghost"
+                              size="icon"
+                              title="Supprimer le libellé"
+                              aria-label="Supprimer le libellé"
+                              onClick={() => void remove(label)}
+                            >
+                              <Trash2 className="text-red-600" aria-hidden="true" />
+                            </Button>
+                          </>
+                        )}
+                      </div>
+                    </TableCell>
+                  </TableRow>
+                )
+              }
+            />
           </table>
         </div>
         <div className="space-y-1">

@@ -1,4 +1,4 @@
-import { useCallback, useMemo, useState } from "react";
+import { memo, useMemo, useState } from "react";
 import { FileSpreadsheet, Pencil, Plus, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
@@ -12,14 +12,14 @@ import {
   Input,
   Label,
   Table,
-  TableBody,
   TableCell,
   TableHead,
   TableHeader,
   TableRow,
 } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
-import { ListTableRows } from "../../../kit/readFailure";
+import { LongTableBody, type LongTableRowProps } from "../../../kit/longTable";
+import { useFilteredRows } from "../../../kit/useFilteredRows";
 import { useRead } from "../../../kit/useRead";
 import { listExpenseLabelChoices } from "../../expenses/expenseLabels";
 import {
@@ -31,12 +31,59 @@ import {
   listExpenses,
   type ExpenseListRow,
 } from "../../expenses/expenses";
+import { filterByPeriodAndLabel } from "../../periodLabelFilter";
 import { ExpenseDeleteDialog } from "./ExpenseDeleteDialog";
 import { ExpenseEditDialog } from "./ExpenseEditDialog";
 import { ExpensesExportDialog } from "./ExpensesExportDialog";
 import { NewExpenseDialog } from "./NewExpenseDialog";
 
 const COLUMN_COUNT = 7;
+
+interface ExpenseRowProps extends LongTableRowProps {
+  row: ExpenseListRow;
+  isAccessGranted: boolean;
+  onEdit: (row: ExpenseListRow) => void;
+  onDelete: (row: ExpenseListRow) => void;
+}
+
+const ExpenseRow = memo(function ExpenseRow({ row, isAccessGranted, onEdit, onDelete, ...rowProps }: ExpenseRowProps) {
+  const fields = expenseDisplayFieldsOf(row);
+  return (
+    <TableRow {...rowProps}>
+      <TableCell>{formatDate(row.date)}</TableCell>
+      <TableCell>{expenseDisplayLabel(fields)}</TableCell>
+      <TableCell>{expenseCounterparty(fields)}</TableCell>
+      <TableCell className="text-right font-medium">{formatAmount(row.montant_ttc)}</TableCell>
+      <TableCell>{depensePaymentTypeLabel(row.type_reglement)}</TableCell>
+      <TableCell>{depenseCompteLabel(row.compte)}</TableCell>
+      <TableCell className="text-right">
+        {isAccessGranted && (
+          <div className="flex justify-end gap-1">
+            <Button variant="ghost" size="icon" title="Modifier" aria-label="Modifier" onClick={() => onEdit(row)}>
+              <Pencil aria-hidden="true" />
+            </Button>
+            <Button variant="ghost" size="icon" title="Supprimer" aria-label="Supprimer" onClick={() => onDelete(row)}>
+              <Trash2 className="text-red-600" aria-hidden="true" />
+            </Button>
+          </div>
+        )}
+      </TableCell>
+    </TableRow>
+  );
+});
+
+const expenseKey = (row: ExpenseListRow) => row.id;
+
+// Every expense, read once and again after each change; the filters run over the rows in memory.
+async function readExpenses() {
+  const rows = await listExpenses();
+  // Only the suggestions of the label field: the list is shown without them.
+  const labelChoices = await listExpenseLabelChoices().catch((failure: unknown) => {
+    console.error("Error loading expense label choices:", failure);
+    return [];
+  });
+  return { rows, labelChoices };
+}
 
 const NO_EXPENSES = { rows: [] as ExpenseListRow[], labelChoices: [] as string[] };
 
@@ -52,20 +99,6 @@ export function ExpensesPage() {
   const [editing, setEditing] = useState<ExpenseListRow | null>(null);
   const [deleting, setDeleting] = useState<ExpenseListRow | null>(null);
 
-  const readExpenses = useCallback(async () => {
-    const rows = await listExpenses({
-      dateFrom: dateFrom || undefined,
-      dateTo: dateTo || undefined,
-      libelleSearch: search.trim() || undefined,
-    });
-    // Only the suggestions of the label field: the list is shown without them.
-    const labelChoices = await listExpenseLabelChoices().catch((failure: unknown) => {
-      console.error("Error loading expense label choices:", failure);
-      return [];
-    });
-    return { rows, labelChoices };
-  }, [dateFrom, dateTo, search]);
-  // Loads overlap while the label search is typed: only the latest one shows its answer.
   const {
     value: { rows, labelChoices },
     failure,
@@ -73,7 +106,9 @@ export function ExpensesPage() {
     reload: load,
   } = useRead(readExpenses, NO_EXPENSES, "expenses");
 
-  const total = useMemo(() => roundMoney(rows.reduce((sum, row) => sum + roundMoney(row.montant_ttc), 0)), [rows]);
+  const filters = useMemo(() => ({ dateFrom, dateTo, libelleSearch: search }), [dateFrom, dateTo, search]);
+  const shown = useFilteredRows(rows, filters, filterByPeriodAndLabel);
+  const total = useMemo(() => roundMoney(shown.reduce((sum, row) => sum + roundMoney(row.montant_ttc), 0)), [shown]);
 
   const afterChange = () => {
     setNewOpen(false);
@@ -144,46 +179,23 @@ export function ExpensesPage() {
                 <TableHead className="text-right">Actions</TableHead>
               </TableRow>
             </TableHeader>
-            <TableBody>
-              <ListTableRows
-                colSpan={COLUMN_COUNT}
-                failure={failure}
-                onRetry={load}
-                loading={loading}
-                loadingText="Chargement…"
-                emptyText="Aucune dépense"
-              >
-                {rows.map((row) => {
-                  const fields = expenseDisplayFieldsOf(row);
-                  return (
-                    <TableRow key={row.id}>
-                      <TableCell>{formatDate(row.date)}</TableCell>
-                      <TableCell>{expenseDisplayLabel(fields)}</TableCell>
-                      <TableCell>{expenseCounterparty(fields)}</TableCell>
-                      <TableCell className="text-right font-medium">{formatAmount(row.montant_ttc)}</TableCell>
-                      <TableCell>{depensePaymentTypeLabel(row.type_reglement)}</TableCell>
-                      <TableCell>{depenseCompteLabel(row.compte)}</TableCell>
-                      <TableCell className="text-right">
-                        {isAccessGranted && (
-                          <div className="flex justify-end gap-1">
-                            <Button variant="ghost" size="icon" title="Modifier" aria-label="Modifier" onClick={() => setEditing(row)}>
-                              <Pencil aria-hidden="true" />
-                            </Button>
-                            <Button variant="ghost" size="icon" title="Supprimer" aria-label="Supprimer" onClick={() => setDeleting(row)}>
-                              <Trash2 className="text-red-600" aria-hidden="true" />
-                            </Button>
-                          </div>
-                        )}
-                      </TableCell>
-                    </TableRow>
-                  );
-                })}
-              </ListTableRows>
-            </TableBody>
+            <LongTableBody
+              rows={shown}
+              rowKey={expenseKey}
+              colSpan={COLUMN_COUNT}
+              failure={failure}
+              onRetry={load}
+              loading={loading}
+              loadingText="Chargement…"
+              emptyText="Aucune dépense"
+              renderRow={(row, _index, rowProps) => (
+                <ExpenseRow row={row} {...rowProps} isAccessGranted={isAccessGranted} onEdit={setEditing} onDelete={setDeleting} />
+              )}
+            />
           </Table>
           {failure === null && !loading && (
             <div className="flex justify-between text-sm" data-testid="expenses-footer">
-              <span>{`${rows.length} dépense(s)`}</span>
+              <span>{`${shown.length} dépense(s)`}</span>
               <span className="font-medium">{`Total : ${formatAmount(total)}`}</span>
             </div>
           )}

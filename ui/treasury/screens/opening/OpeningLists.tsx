@@ -13,13 +13,12 @@ import {
   Table,
   TableActionsCell,
   TableActionsHead,
-  TableBody,
   TableCell,
   TableHead,
   TableHeader,
   TableRow,
 } from "../../../kit";
-import { ReadFailure } from "../../../kit/readFailure";
+import { LongTableBody } from "../../../kit/longTable";
 import type { InstrumentType } from "../../instruments/instruments";
 import type { OpeningEngagementRow, OpeningInstrumentRow } from "../../opening/openingSituation";
 import { OpeningStatusBadge } from "./OpeningStatusBadge";
@@ -55,6 +54,8 @@ interface ListShape<Row> {
 }
 
 type OpeningRow = OpeningInstrumentRow | OpeningEngagementRow;
+
+const openingKey = (row: OpeningRow) => row.id;
 
 function OpeningList<Row extends OpeningRow>(props: ListProps<Row> & { shape: ListShape<Row> }) {
   const { rows, loading, failure, onRetry, canChange, onEdit, onDelete, shape } = props;
@@ -102,45 +103,38 @@ function OpeningList<Row extends OpeningRow>(props: ListProps<Row> & { shape: Li
             {canChange && <TableActionsHead />}
           </TableRow>
         </TableHeader>
-        <TableBody>
-          {failure !== null ? (
-            <TableRow>
-              <TableCell colSpan={columns}>
-                <ReadFailure reason={failure} onRetry={onRetry} />
-              </TableCell>
+        <LongTableBody
+          rows={shown}
+          rowKey={openingKey}
+          colSpan={columns}
+          failure={failure}
+          onRetry={onRetry}
+          loading={loading}
+          loadingText="Chargement des opérations…"
+          emptyClassName="py-8"
+          emptyText={
+            <>
+              <Inbox className="mx-auto mb-2 h-6 w-6" aria-hidden="true" />
+              <div className="font-medium">Aucune opération trouvée</div>
+              <div className="text-sm">{rows.length === 0 ? shape.emptyText : "Aucun résultat pour ce filtre."}</div>
+            </>
+          }
+          renderRow={(row, _index, rowProps) => (
+            <TableRow {...rowProps} data-opening-id={row.id}>
+              {shape.cells(row)}
+              {canChange && (
+                <TableActionsCell>
+                  <IconButton label="Modifier" title="Modifier l'opération" onClick={() => onEdit(row)}>
+                    <Pencil aria-hidden="true" />
+                  </IconButton>
+                  <IconButton label="Supprimer" title="Supprimer l'opération" className="text-red-600" onClick={() => onDelete(row)}>
+                    <Trash2 aria-hidden="true" />
+                  </IconButton>
+                </TableActionsCell>
+              )}
             </TableRow>
-          ) : loading ? (
-            <TableRow>
-              <TableCell colSpan={columns} className="text-center text-muted-foreground">
-                Chargement des opérations…
-              </TableCell>
-            </TableRow>
-          ) : shown.length === 0 ? (
-            <TableRow>
-              <TableCell colSpan={columns} className="py-8 text-center text-muted-foreground">
-                <Inbox className="mx-auto mb-2 h-6 w-6" aria-hidden="true" />
-                <div className="font-medium">Aucune opération trouvée</div>
-                <div className="text-sm">{rows.length === 0 ? shape.emptyText : "Aucun résultat pour ce filtre."}</div>
-              </TableCell>
-            </TableRow>
-          ) : (
-            shown.map((row) => (
-              <TableRow key={row.id} data-opening-id={row.id}>
-                {shape.cells(row)}
-                {canChange && (
-                  <TableActionsCell>
-                    <IconButton label="Modifier" title="Modifier l'opération" onClick={() => onEdit(row)}>
-                      <Pencil aria-hidden="true" />
-                    </IconButton>
-                    <IconButton label="Supprimer" title="Supprimer l'opération" className="text-red-600" onClick={() => onDelete(row)}>
-                      <Trash2 aria-hidden="true" />
-                    </IconButton>
-                  </TableActionsCell>
-                )}
-              </TableRow>
-            ))
           )}
-        </TableBody>
+        />
       </Table>
     </div>
   );

@@ -1,4 +1,4 @@
-import { useMemo, useState } from "react";
+import { memo, useCallback, useMemo, useState } from "react";
 import { Banknote, CreditCard, Pencil, Plus, Receipt, Search, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
@@ -16,13 +16,13 @@ import {
   Table,
   TableActionsCell,
   TableActionsHead,
-  TableBody,
   TableCell,
   TableHead,
   TableHeader,
   TableRow,
 } from "../../../kit";
-import { ListTableRows } from "../../../kit/readFailure";
+import { LongTableBody, type LongTableRowProps } from "../../../kit/longTable";
+import { useFilteredRows } from "../../../kit/useFilteredRows";
 import { useRead } from "../../../kit/useRead";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
@@ -65,6 +65,55 @@ function TypeBadge({ row }: { row: ReglementListRow }) {
   );
 }
 
+interface ReglementRowProps extends LongTableRowProps {
+  row: ReglementListRow;
+  isAccessGranted: boolean;
+  onPreview: (row: ReglementListRow) => void;
+  onEdit: (row: ReglementListRow) => void;
+  onDelete: (row: ReglementListRow) => void;
+}
+
+const ReglementRow = memo(function ReglementRow({ row, isAccessGranted, onPreview, onEdit, onDelete, ...rowProps }: ReglementRowProps) {
+  const edit = canEditReglement(row);
+  const remove = canDeleteReglement(row);
+  return (
+    <TableRow {...rowProps}>
+      <TableCell className="font-mono font-bold">{String(row.id).padStart(5, "0")}</TableCell>
+      <TableCell>{formatDate(row.date)}</TableCell>
+      <TableCell>{row.client_name}</TableCell>
+      <TableCell>
+        <TypeBadge row={row} />
+      </TableCell>
+      <TableCell className="text-right font-medium text-green-700">{formatAmount(row.amount)}</TableCell>
+      <TableCell>
+        <span className="inline-flex items-center gap-1">
+          <Banknote className="h-4 w-4 text-muted-foreground" aria-hidden="true" />
+          {paymentMethodLabel(row.payment_method)}
+        </span>
+      </TableCell>
+      <TableCell>{row.notes || "—"}</TableCell>
+      <TableActionsCell>
+        <PrintPreviewButton onClick={() => onPreview(row)} />
+        {isAccessGranted && edit.canEdit && (
+          <IconButton label="Modifier le règlement" title="Modifier ce règlement" onClick={() => onEdit(row)}>
+            <Pencil aria-hidden="true" />
+          </IconButton>
+        )}
+        {isAccessGranted && (
+          // A disabled button takes no pointer events: its wrapper carries the refusal.
+          <span title={remove.canDelete ? "Supprimer ce règlement" : (remove.reason ?? "")}>
+            <Button variant="ghost" size="rowIcon" aria-label="Supprimer le règlement" disabled={!remove.canDelete} onClick={() => onDelete(row)}>
+              <Trash2 className={remove.canDelete ? "text-red-600" : "text-slate-400"} aria-hidden="true" />
+            </Button>
+          </span>
+        )}
+      </TableActionsCell>
+    </TableRow>
+  );
+});
+
+const reglementKey = (row: ReglementListRow) => row.id;
+
 const NO_REGLEMENTS: ReglementListRow[] = [];
 
 // Every client payment and advance: search, filters and total; the receipt; with access, change
@@ -84,8 +133,11 @@ export function ReglementsPage() {
   // The accounts a payment may be moved to, read when one is opened for a change.
   const accounts = useBankAccounts(editing !== null);
 
-  const shown = useMemo(() => filterReglements(rows, { search, type, from, to }), [rows, search, type, from, to]);
+  const filters = useMemo(() => ({ search, type, from, to }), [search, type, from, to]);
+  const shown = useFilteredRows(rows, filters, filterReglements);
   const footer = useMemo(() => reglementFooter(shown), [shown]);
+
+  const preview = useCallback((row: ReglementListRow) => setPreviewId(row.id), []);
 
   // Only the first read: a later one keeps the page and its dialogs.
   if (loading && rows === NO_REGLEMENTS) return <p className="p-8 text-muted-foreground">Chargement...</p>;
@@ -165,54 +217,24 @@ export function ReglementsPage() {
                 <TableActionsHead />
               </TableRow>
             </TableHeader>
-            <TableBody>
-              <ListTableRows colSpan={8} failure={failure} onRetry={load} emptyText="Aucun règlement enregistré">
-                {shown.map((row) => {
-                  const edit = canEditReglement(row);
-                  const remove = canDeleteReglement(row);
-                  return (
-                    <TableRow key={row.id}>
-                      <TableCell className="font-mono font-bold">{String(row.id).padStart(5, "0")}</TableCell>
-                      <TableCell>{formatDate(row.date)}</TableCell>
-                      <TableCell>{row.client_name}</TableCell>
-                      <TableCell>
-                        <TypeBadge row={row} />
-                      </TableCell>
-                      <TableCell className="text-right font-medium text-green-700">{formatAmount(row.amount)}</TableCell>
-                      <TableCell>
-                        <span className="inline-flex items-center gap-1">
-                          <Banknote className="h-4 w-4 text-muted-foreground" aria-hidden="true" />
-                          {paymentMethodLabel(row.payment_method)}
-                        </span>
-                      </TableCell>
-                      <TableCell>{row.notes || "—"}</TableCell>
-                      <TableActionsCell>
-                        <PrintPreviewButton onClick={() => setPreviewId(row.id)} />
-                        {isAccessGranted && edit.canEdit && (
-                          <IconButton label="Modifier le règlement" title="Modifier ce règlement" onClick={() => setEditing(row)}>
-                            <Pencil aria-hidden="true" />
-                          </IconButton>
-                        )}
-                        {isAccessGranted && (
-                          // A disabled button takes no pointer events: its wrapper carries the refusal.
-                          <span title={remove.canDelete ? "Supprimer ce règlement" : (remove.reason ?? "")}>
-                            <Button
-                              variant="ghost"
-                              size="rowIcon"
-                              aria-label="Supprimer le règlement"
-                              disabled={!remove.canDelete}
-                              onClick={() => setDeleting(row)}
-                            >
-                              <Trash2 className={remove.canDelete ? "text-red-600" : "text-slate-400"} aria-hidden="true" />
-                            </Button>
-                          </span>
-                        )}
-                      </TableActionsCell>
-                    </TableRow>
-                  );
-                })}
-              </ListTableRows>
-            </TableBody>
+            <LongTableBody
+              rows={shown}
+              rowKey={reglementKey}
+              colSpan={8}
+              failure={failure}
+              onRetry={load}
+              emptyText="Aucun règlement enregistré"
+              renderRow={(row, _index, rowProps) => (
+                <ReglementRow
+                  row={row}
+                  {...rowProps}
+                  isAccessGranted={isAccessGranted}
+                  onPreview={preview}
+                  onEdit={setEditing}
+                  onDelete={setDeleting}
+                />
+              )}
+            />
           </Table>
           {failure === null && (
             <div className="flex justify-between text-sm" data-testid="reglements-footer">

@@ -1,4 +1,5 @@
 // The payments page's in-memory filters, footer figures and labels.
+import { dayWithin } from "../../../data/dates";
 import { roundMoney } from "../../../data/money";
 import type { ReglementListRow } from "../../payments/reglementList";
 
@@ -21,10 +22,7 @@ export function filterReglements<T extends FilterableRow>(rows: T[], filters: Re
     if (needle && !(row.client_name ?? "").toLowerCase().includes(needle) && !String(row.id).includes(needle)) return false;
     if (filters.type === "avance" && row.type !== "avance") return false;
     if (filters.type === "reglement_facture" && row.type !== "reglement_facture" && row.type !== "reglement_impaye") return false;
-    const day = (row.date ?? "").slice(0, 10);
-    if (filters.from && day < filters.from) return false;
-    if (filters.to && day > filters.to) return false;
-    return true;
+    return dayWithin(row.date, filters.from, filters.to);
   });
 }
 

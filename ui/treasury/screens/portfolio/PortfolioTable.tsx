@@ -1,6 +1,6 @@
 // The table of a portfolio view, each row with the buttons of the transitions its status allows.
-// Memoised, table and rows: a list of thousands renders again only when the list changes, and a
-// busy mark only in its own row, not on every dialog or history filter change of the screen.
+// Only the rows in view are rendered; the table is memoised, so a dialog or history filter change
+// of the screen renders none of them again.
 import { memo } from "react";
 import { Ban, CircleCheck, CircleX, HandCoins, Landmark, Wallet } from "lucide-react";
 import {
@@ -8,13 +8,12 @@ import {
   Table,
   TableActionsCell,
   TableActionsHead,
-  TableBody,
   TableCell,
   TableHead,
   TableHeader,
   TableRow,
 } from "../../../kit";
-import { ListTableRows } from "../../../kit/readFailure";
+import { LongTableBody, type LongTableRowProps } from "../../../kit/longTable";
 import type { InstrumentListRow } from "../../instruments/instruments";
 import { InstrumentCells, InstrumentHeads } from "./InstrumentCells";
 import { instrumentStatusLabel } from "./instrumentStatus";
@@ -22,7 +21,7 @@ import type { PortfolioViewKind } from "./PortfolioView";
 
 export type InstrumentAction = "deposit" | "cashIn" | "clear" | "unpaid" | "settle" | "lose";
 
-function RowActions({ row, view, busy, onOpen }: PortfolioRowProps) {
+function RowActions({ row, view, busy, onOpen }: RowActionsProps) {
   if (view === "portefeuille") {
     return (
       <>
@@ -61,26 +60,29 @@ function RowActions({ row, view, busy, onOpen }: PortfolioRowProps) {
   );
 }
 
-interface PortfolioRowProps {
+interface RowActionsProps {
   row: InstrumentListRow;
   view: PortfolioViewKind;
   busy: boolean;
   onOpen: (action: InstrumentAction, row: InstrumentListRow) => void;
 }
 
-const PortfolioRow = memo(function PortfolioRow(props: PortfolioRowProps) {
-  const { row, view } = props;
+type PortfolioRowProps = RowActionsProps & LongTableRowProps;
+
+const PortfolioRow = memo(function PortfolioRow({ row, view, busy, onOpen, ...rowProps }: PortfolioRowProps) {
   return (
-    <TableRow data-instrument-id={row.id}>
+    <TableRow {...rowProps} data-instrument-id={row.id}>
       <InstrumentCells row={row} />
       {view === "banque" && <TableCell>{row.deposit_account_name || "—"}</TableCell>}
       {view !== "impayes" && <TableCell>{instrumentStatusLabel(row.status)}</TableCell>}
       <TableActionsCell>
-        <RowActions {...props} />
+        <RowActions row={row} view={view} busy={busy} onOpen={onOpen} />
       </TableActionsCell>
     </TableRow>
   );
 });
+
+const instrumentKey = (row: InstrumentListRow) => row.id;
 
 export const PortfolioTable = memo(function PortfolioTable({
   view,
@@ -99,7 +101,7 @@ export const PortfolioTable = memo(function PortfolioTable({
   failure: string | null;
   onRetry: () => unknown;
   busyId: number | null;
-  onOpen: PortfolioRowProps["onOpen"];
+  onOpen: RowActionsProps["onOpen"];
 }) {
   return (
     <Table compact>
@@ -111,20 +113,19 @@ export const PortfolioTable = memo(function PortfolioTable({
           <TableActionsHead />
         </TableRow>
       </TableHeader>
-      <TableBody>
-        <ListTableRows
-          colSpan={columns}
-          failure={failure}
-          onRetry={onRetry}
-          loading={loading}
-          loadingText="Chargement…"
-          emptyText="Aucun instrument"
-        >
-          {rows.map((row) => (
-            <PortfolioRow key={row.id} row={row} view={view} busy={busyId === row.id} onOpen={onOpen} />
-          ))}
-        </ListTableRows>
-      </TableBody>
+      <LongTableBody
+        rows={rows}
+        rowKey={instrumentKey}
+        colSpan={columns}
+        failure={failure}
+        onRetry={onRetry}
+        loading={loading}
+        loadingText="Chargement…"
+        emptyText="Aucun instrument"
+        renderRow={(row, _index, rowProps) => (
+          <PortfolioRow row={row} {...rowProps} view={view} busy={busyId === row.id} onOpen={onOpen} />
+        )}
+      />
     </Table>
   );
 });

@@ -1,9 +1,9 @@
 // Unpaid instruments already dealt with (settled or written off), by period and kind.
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Label, NativeSelect } from "../../../kit";
-import { ListTableRows } from "../../../kit/readFailure";
-import { Table, TableBody, TableHeader, TableRow } from "../../../kit";
+import { LongTableBody } from "../../../kit/longTable";
+import { Table, TableHeader, TableRow } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
-import { listResolvedInstruments, type ResolvedInstrumentKind } from "../../instruments/instruments";
+import { listResolvedInstruments, type ResolvedInstrumentKind, type ResolvedInstrumentRow } from "../../instruments/instruments";
 import { INSTRUMENT_COLUMN_COUNT, InstrumentCells, InstrumentHeads } from "./InstrumentCells";
 import { useLatestRows } from "./useLatestRows";
 
@@ -16,6 +16,8 @@ export interface ResolvedHistoryFilters {
 export const emptyResolvedFilters = (): ResolvedHistoryFilters => ({ dateFrom: "", dateTo: "", kind: "all" });
 
 const orNull = (text: string) => text.trim() || null;
+
+const instrumentKey = (row: ResolvedInstrumentRow) => row.id;
 
 export function ResolvedHistoryDialog({
   open,
@@ -66,22 +68,21 @@ export function ResolvedHistoryDialog({
               <InstrumentHeads />
             </TableRow>
           </TableHeader>
-          <TableBody>
-            <ListTableRows
-              colSpan={INSTRUMENT_COLUMN_COUNT}
-              failure={failure}
-              onRetry={reload}
-              loading={loading}
-              loadingText="Chargement…"
-              emptyText="Aucun enregistrement pour ces critères"
-            >
-              {rows.map((row) => (
-                <TableRow key={row.id}>
-                  <InstrumentCells row={row} />
-                </TableRow>
-              ))}
-            </ListTableRows>
-          </TableBody>
+          <LongTableBody
+            rows={rows}
+            rowKey={instrumentKey}
+            colSpan={INSTRUMENT_COLUMN_COUNT}
+            failure={failure}
+            onRetry={reload}
+            loading={loading}
+            loadingText="Chargement…"
+            emptyText="Aucun enregistrement pour ces critères"
+            renderRow={(row, _index, rowProps) => (
+              <TableRow {...rowProps}>
+                <InstrumentCells row={row} />
+              </TableRow>
+            )}
+          />
         </Table>
         <DialogFooter>
           <Button variant="outline" onClick={onClose}>

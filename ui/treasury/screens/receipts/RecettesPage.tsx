@@ -1,4 +1,4 @@
-import { useCallback, useState, type ReactNode } from "react";
+import { memo, useMemo, useState, type ReactNode } from "react";
 import { Pencil, Plus, Search, Trash2, TrendingUp } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
@@ -12,16 +12,17 @@ import {
   Input,
   Label,
   Table,
-  TableBody,
   TableCell,
   TableHead,
   TableHeader,
   TableRow,
 } from "../../../kit";
-import { ListTableRows } from "../../../kit/readFailure";
+import { LongTableBody, type LongTableRowProps } from "../../../kit/longTable";
+import { useFilteredRows } from "../../../kit/useFilteredRows";
 import { useRead } from "../../../kit/useRead";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { listBankAccounts, type BankAccount } from "../../cash/bankAccounts";
+import { filterByPeriodAndLabel } from "../../periodLabelFilter";
 import { canDeleteRecette, canEditRecette, listRecettes, type RecetteListRow } from "../../receipts/recettes";
 import { RecetteCreateDialog } from "./RecetteCreateDialog";
 import { RecetteDeleteDialog } from "./RecetteDeleteDialog";
@@ -79,6 +80,42 @@ function RecetteActions({ row, onEdit, onDelete }: { row: RecetteListRow; onEdit
   );
 }
 
+interface RecetteRowProps extends LongTableRowProps {
+  row: RecetteListRow;
+  isAccessGranted: boolean;
+  onEdit: (row: RecetteListRow) => void;
+  onDelete: (row: RecetteListRow) => void;
+}
+
+const RecetteRow = memo(function RecetteRow({ row, isAccessGranted, onEdit, onDelete, ...rowProps }: RecetteRowProps) {
+  return (
+    <TableRow {...rowProps}>
+      <TableCell>{formatDate(row.date)}</TableCell>
+      <TableCell>
+        <div>{row.libelle}</div>
+        {row.reference && <div className="text-xs text-muted-foreground">{`Réf: ${row.reference}`}</div>}
+      </TableCell>
+      <TableCell>{(row.partie_versante ?? "").trim() || "—"}</TableCell>
+      <TableCell className="text-right font-bold text-green-700">{`+${formatAmount(row.montant)}`}</TableCell>
+      <TableCell>
+        <MethodBadge method={row.payment_method} />
+      </TableCell>
+      <TableCell>{recetteDestination(row)}</TableCell>
+      <TableCell className="text-right">
+        {isAccessGranted ? <RecetteActions row={row} onEdit={() => onEdit(row)} onDelete={() => onDelete(row)} /> : "—"}
+      </TableCell>
+    </TableRow>
+  );
+});
+
+const recetteKey = (row: RecetteListRow) => row.id;
+
+// Every receipt, read once and again after each change; the filters run over the rows in memory.
+async function readRecettes() {
+  const [rows, bankAccounts] = await Promise.all([listRecettes(), listBankAccounts()]);
+  return { rows, bankAccounts };
+}
+
 const NO_RECETTES = { rows: [] as RecetteListRow[], bankAccounts: [] as BankAccount[] };
 
 // Other receipts over a period and by label, with their count and total; recording is open to
@@ -92,15 +129,6 @@ export function RecettesPage() {
   const [editing, setEditing] = useState<RecetteListRow | null>(null);
   const [deleting, setDeleting] = useState<RecetteListRow | null>(null);
 
-  // A load overtaken by a later one (a quicker answer to a later keystroke) is dropped.
-  const readRecettes = useCallback(async () => {
-    const term = search.trim();
-    const [rows, bankAccounts] = await Promise.all([
-      listRecettes({ dateFrom: dateFrom || undefined, dateTo: dateTo || undefined, libelleSearch: term || undefined }),
-      listBankAccounts(),
-    ]);
-    return { rows, bankAccounts };
-  }, [dateFrom, dateTo, search]);
   const {
     value: { rows, bankAccounts },
     failure,
@@ -108,8 +136,10 @@ export function RecettesPage() {
     reload: load,
   } = useRead(readRecettes, NO_RECETTES, "recettes");
 
+  const filters = useMemo(() => ({ dateFrom, dateTo, libelleSearch: search }), [dateFrom, dateTo, search]);
+  const shown = useFilteredRows(rows, filters, filterByPeriodAndLabel);
   const filtered = dateFrom !== "" || dateTo !== "" || search !== "";
-  const totals = recetteTotals(rows);
+  const totals = recetteTotals(shown);
 
   return (
     <div className="space-y-6 p-8">
@@ -180,39 +210,19 @@ export function RecettesPage() {
                 <TableHead className="text-right">Actions</TableHead>
               </TableRow>
             </TableHeader>
-            <TableBody>
-              <ListTableRows
-                colSpan={7}
-                failure={failure}
-                onRetry={load}
-                loading={loading}
-                loadingText="Chargement des recettes…"
-                emptyText="Aucune recette trouvée."
-              >
-                {rows.map((row) => (
-                  <TableRow key={row.id}>
-                    <TableCell>{formatDate(row.date)}</TableCell>
-                    <TableCell>
-                      <div>{row.libelle}</div>
-                      {row.reference && <div className="text-xs text-muted-foreground">{`Réf: ${row.reference}`}</div>}
-                    </TableCell>
-                    <TableCell>{(row.partie_versante ?? "").trim() || "—"}</TableCell>
-                    <TableCell className="text-right font-bold text-green-700">{`+${formatAmount(row.montant)}`}</TableCell>
-                    <TableCell>
-                      <MethodBadge method={row.payment_method} />
-                    </TableCell>
-                    <TableCell>{recetteDestination(row)}</TableCell>
-                    <TableCell className="text-right">
-                      {isAccessGranted ? (
-                        <RecetteActions row={row} onEdit={() => setEditing(row)} onDelete={() => setDeleting(row)} />
-                      ) : (
-                        "—"
-                      )}
-                    </TableCell>
-                  </TableRow>
-                ))}
-              </ListTableRows>
-            </TableBody>
+            <LongTableBody
+              rows={shown}
+              rowKey={recetteKey}
+              colSpan={7}
+              failure={failure}
+              onRetry={load}
+              loading={loading}
+              loadingText="Chargement des recettes…"
+              emptyText="Aucune recette trouvée."
+              renderRow={(row, _index, rowProps) => (
+                <RecetteRow row={row} {...rowProps} isAccessGranted={isAccessGranted} onEdit={setEditing} onDelete={setDeleting} />
+              )}
+            />
           </Table>
           {failure === null && !loading && (
             <div className="flex justify-between text-sm" data-testid="recettes-footer">

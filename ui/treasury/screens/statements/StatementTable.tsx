@@ -1,4 +1,4 @@
-import { useState, type ReactNode } from "react";
+import { memo, useCallback, useState, type ReactNode } from "react";
 import { FileSpreadsheet, Pencil, Plus, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
@@ -17,12 +17,12 @@ import {
   DialogHeader,
   DialogTitle,
   Table,
-  TableBody,
   TableCell,
   TableHead,
   TableHeader,
   TableRow,
 } from "../../../kit";
+import { LongTableBody, type LongTableRowProps } from "../../../kit/longTable";
 import { ReadFailure } from "../../../kit/readFailure";
 import { deleteManualReleveEntry, type ReleveScope } from "../../statements/manualReleveEntries";
 import { closingBalance, type StatementResult } from "../../statements/statements";
@@ -58,6 +58,44 @@ function Figure({ caption, value, className }: { caption: string; value: string;
   );
 }
 
+interface LineRowProps extends LongTableRowProps {
+  line: StatementLine;
+  showCcbColumn: boolean;
+  manualOffered: boolean;
+  onEdit: (entryId: number) => void;
+  onDelete: (line: StatementLine) => void;
+}
+
+const LineRow = memo(function LineRow({ line, showCcbColumn, manualOffered, onEdit, onDelete, ...rowProps }: LineRowProps) {
+  const entryId = line.manualEntryId;
+  return (
+    <TableRow {...rowProps}>
+      <TableCell>{formatDate(line.date)}</TableCell>
+      {showCcbColumn && <TableCell>{line.compteBancaire ?? "—"}</TableCell>}
+      <TableCell>{line.partie}</TableCell>
+      <TableCell>{line.libelle}</TableCell>
+      <TableCell className="text-right">{amountText(line.debit)}</TableCell>
+      <TableCell className="text-right">{amountText(line.credit)}</TableCell>
+      {manualOffered && (
+        <TableCell className="text-right">
+          {entryId !== undefined && (
+            <div className="flex justify-end gap-1">
+              <Button variant="ghost" size="icon" title="Modifier" aria-label="Modifier" onClick={() => onEdit(entryId)}>
+                <Pencil aria-hidden="true" />
+              </Button>
+              <Button variant="ghost" size="icon" title="Supprimer" aria-label="Supprimer" onClick={() => onDelete(line)}>
+                <Trash2 className="text-destructive" aria-hidden="true" />
+              </Button>
+            </div>
+          )}
+        </TableCell>
+      )}
+    </TableRow>
+  );
+});
+
+const lineKey = (line: StatementLine) => line.id;
+
 // One statement: its heading, the period's summary and its lines; while access is granted, the
 // manual lines can be added, changed and deleted from here.
 export function StatementTable({
@@ -81,10 +119,10 @@ export function StatementTable({
   const [pendingDelete, setPendingDelete] = useState<StatementLine | null>(null);
   const [deleting, setDeleting] = useState(false);
 
-  const openLineDialog = (entryId: number | null) => {
+  const openLineDialog = useCallback((entryId: number | null) => {
     setEditEntryId(entryId);
     setLineDialogOpen(true);
-  };
+  }, []);
 
   const confirmDelete = async () => {
     if (pendingDelete?.manualEntryId === undefined) return;
@@ -154,32 +192,23 @@ export function StatementTable({
                   {manualOffered && <TableHead className="text-right">Actions</TableHead>}
                 </TableRow>
               </TableHeader>
-              <TableBody>
-                {result.lines.map((line) => (
-                  <TableRow key={line.id}>
-                    <TableCell>{formatDate(line.date)}</TableCell>
-                    {showCcbColumn && <TableCell>{line.compteBancaire ?? "—"}</TableCell>}
-                    <TableCell>{line.partie}</TableCell>
-                    <TableCell>{line.libelle}</TableCell>
-                    <TableCell className="text-right">{amountText(line.debit)}</TableCell>
-                    <TableCell className="text-right">{amountText(line.credit)}</TableCell>
-                    {manualOffered && (
-                      <TableCell className="text-right">
-                        {line.manualEntryId !== undefined && (
-                          <div className="flex justify-end gap-1">
-                            <Button variant="ghost" size="icon" title="Modifier" aria-label="Modifier" onClick={() => openLineDialog(line.manualEntryId!)}>
-                              <Pencil aria-hidden="true" />
-                            </Button>
-                            <Button variant="ghost" size="icon" title="Supprimer" aria-label="Supprimer" onClick={() => setPendingDelete(line)}>
-                              <Trash2 className="text-destructive" aria-hidden="true" />
-                            </Button>
-                          </div>
-                        )}
-                      </TableCell>
-                    )}
-                  </TableRow>
-                ))}
-              </TableBody>
+              {/* Only the lines in view are rendered; the summary above covers every line. */}
+              <LongTableBody
+                rows={result.lines}
+                rowKey={lineKey}
+                colSpan={5 + (showCcbColumn ? 1 : 0) + (manualOffered ? 1 : 0)}
+                emptyText="Aucun mouvement sur cette période."
+                renderRow={(line, _index, rowProps) => (
+                  <LineRow
+                    line={line}
+                    {...rowProps}
+                    showCcbColumn={showCcbColumn}
+                    manualOffered={manualOffered}
+                    onEdit={openLineDialog}
+                    onDelete={setPendingDelete}
+                  />
+                )}
+              />
             </Table>
           ) : null}
         </CardContent>

@@ -1,11 +1,12 @@
-import { useCallback, useMemo, useState } from "react";
+import { memo, useCallback, useMemo, useState } from "react";
 import { Pencil, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate, toLocalIsoDate } from "../../../data/dates";
 import { formatAmount } from "../../../data/money";
 import { message as showMessage } from "../../../host/dialog";
-import { Button, Card, CardContent, CardHeader, CardTitle, Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../../kit";
-import { ListTableRows, ReadFailure } from "../../../kit/readFailure";
+import { Button, Card, CardContent, CardHeader, CardTitle, Table, TableCell, TableHead, TableHeader, TableRow } from "../../../kit";
+import { LongTableBody, type LongTableRowProps } from "../../../kit/longTable";
+import { ReadFailure } from "../../../kit/readFailure";
 import { useRead } from "../../../kit/useRead";
 import { getBankAccountBalance, getCaisseBalance } from "../../cash/balances";
 import { listBankAccounts, type BankAccount } from "../../cash/bankAccounts";
@@ -48,6 +49,45 @@ function BalancePanel({ preview }: { preview: TransferBalancePreview }) {
     </div>
   );
 }
+
+interface TransferRowProps extends LongTableRowProps {
+  transfer: TreasuryTransferRow;
+  bankAccounts: BankAccount[];
+  isAccessGranted: boolean;
+  onEdit: (transfer: TreasuryTransferRow) => void;
+  onDelete: (transfer: TreasuryTransferRow) => void;
+}
+
+const TransferRow = memo(function TransferRow({ transfer, bankAccounts, isAccessGranted, onEdit, onDelete, ...rowProps }: TransferRowProps) {
+  return (
+    <TableRow {...rowProps}>
+      <TableCell>{formatDate(transfer.date)}</TableCell>
+      <TableCell>{transferTypeLabel(transfer.transfer_type)}</TableCell>
+      <TableCell className="text-right">{formatAmount(transfer.amount)}</TableCell>
+      <TableCell>
+        {transfer.transfer_type === "caisse_to_bank" ? "Caisse" : transferAccountLabel(transfer.from_bank_account_id, bankAccounts)}
+      </TableCell>
+      <TableCell>
+        {transfer.transfer_type === "bank_to_caisse" ? "Caisse" : transferAccountLabel(transfer.to_bank_account_id, bankAccounts)}
+      </TableCell>
+      <TableCell>{transfer.reference || "—"}</TableCell>
+      {isAccessGranted && (
+        <TableCell className="text-right">
+          <div className="flex justify-end gap-1">
+            <Button variant="ghost" size="icon" title="Modifier ce mouvement" aria-label="Modifier le mouvement" onClick={() => onEdit(transfer)}>
+              <Pencil aria-hidden="true" />
+            </Button>
+            <Button variant="ghost" size="icon" title="Supprimer ce mouvement" aria-label="Supprimer le mouvement" onClick={() => onDelete(transfer)}>
+              <Trash2 className="text-red-600" aria-hidden="true" />
+            </Button>
+          </div>
+        </TableCell>
+      )}
+    </TableRow>
+  );
+});
+
+const transferKey = (transfer: TreasuryTransferRow) => transfer.id;
 
 const NO_TRANSFERS = { transfers: [] as TreasuryTransferRow[], bankAccounts: [] as BankAccount[] };
 const NO_BALANCES: TransferBalances = { caisse: 0, accounts: new Map() };
@@ -165,55 +205,26 @@ export function TreasuryTransfersPage() {
                 {isAccessGranted && <TableHead className="text-right">Actions</TableHead>}
               </TableRow>
             </TableHeader>
-            <TableBody>
-              <ListTableRows
-                colSpan={columns}
-                failure={failure}
-                onRetry={loadTransfers}
-                loading={loading}
-                loadingText="Chargement…"
-                emptyText="Aucun mouvement"
-              >
-                {transfers.map((transfer) => (
-                  <TableRow key={transfer.id}>
-                    <TableCell>{formatDate(transfer.date)}</TableCell>
-                    <TableCell>{transferTypeLabel(transfer.transfer_type)}</TableCell>
-                    <TableCell className="text-right">{formatAmount(transfer.amount)}</TableCell>
-                    <TableCell>
-                      {transfer.transfer_type === "caisse_to_bank" ? "Caisse" : transferAccountLabel(transfer.from_bank_account_id, bankAccounts)}
-                    </TableCell>
-                    <TableCell>
-                      {transfer.transfer_type === "bank_to_caisse" ? "Caisse" : transferAccountLabel(transfer.to_bank_account_id, bankAccounts)}
-                    </TableCell>
-                    <TableCell>{transfer.reference || "—"}</TableCell>
-                    {isAccessGranted && (
-                      <TableCell className="text-right">
-                        <div className="flex justify-end gap-1">
-                          <Button
-                            variant="ghost"
-                            size="icon"
-                            title="Modifier ce mouvement"
-                            aria-label="Modifier le mouvement"
-                            onClick={() => setEditing(transfer)}
-                          >
-                            <Pencil aria-hidden="true" />
-                          </Button>
-                          <Button
-                            variant="ghost"
-                            size="icon"
-                            title="Supprimer ce mouvement"
-                            aria-label="Supprimer le mouvement"
-                            onClick={() => setDeleting(transfer)}
-                          >
-                            <Trash2 className="text-red-600" aria-hidden="true" />
-                          </Button>
-                        </div>
-                      </TableCell>
-                    )}
-                  </TableRow>
-                ))}
-              </ListTableRows>
-            </TableBody>
+            <LongTableBody
+              rows={transfers}
+              rowKey={transferKey}
+              colSpan={columns}
+              failure={failure}
+              onRetry={loadTransfers}
+              loading={loading}
+              loadingText="Chargement…"
+              emptyText="Aucun mouvement"
+              renderRow={(transfer, _index, rowProps) => (
+                <TransferRow
+                  transfer={transfer}
+                  {...rowProps}
+                  bankAccounts={bankAccounts}
+                  isAccessGranted={isAccessGranted}
+                  onEdit={setEditing}
+                  onDelete={setDeleting}
+                />
+              )}
+            />
           </Table>
         </CardContent>
       </Card>
