@@ -17,12 +17,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The folder open as `fd` (O_PATH) given `mode`, through its /proc name: no descriptor of it is
+// What an existing entry keeps once private: its owner's own rights, never more (a folder or file
+// the user made read-only stays read-only), and none for the group or others.
+constexpr mode_t kOthersBits = S_IRWXG | S_IRWXO;
+
+// The folder open as `fd` (O_PATH) tightened, through its /proc name: no descriptor of it is
 // opened for writing.
-void chmod_held(int fd, mode_t mode) { chmod(("/proc/self/fd/" + std::to_string(fd)).c_str(), mode); }
+void tighten_held(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || (info.st_mode & kOthersBits) == 0) return;
+  chmod(("/proc/self/fd/" + std::to_string(fd)).c_str(), info.st_mode & kPrivateFolderMode);
+}
 
 void tighten_tree(int folder, int depth) {
-  chmod_held(folder, kPrivateFolderMode);
+  tighten_held(folder);
   // Deeper than the data ever goes: a loop of bind mounts, not the books.
   if (depth > 16) return;
   UniqueFd listed(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -37,8 +45,8 @@ void tighten_tree(int folder, int depth) {
     if (S_ISDIR(info.st_mode)) {
       UniqueFd below(openat(dir, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
       if (below.valid()) tighten_tree(below.get(), depth + 1);
-    } else if (S_ISREG(info.st_mode) && (info.st_mode & 07777) != kPrivateFileMode) {
-      fchmodat(dir, name.c_str(), kPrivateFileMode, 0);
+    } else if (S_ISREG(info.st_mode) && (info.st_mode & kOthersBits) != 0) {
+      fchmodat(dir, name.c_str(), info.st_mode & kPrivateFileMode, 0);
     }
   }
   closedir(entries);
@@ -61,6 +69,9 @@ std::error_code make_private_folder(const fs::path& folder) {
     struct stat info {};
     if (errno != EEXIST) return {errno, std::system_category()};
     if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return {EEXIST, std::system_category()};
+    if ((info.st_mode & kOthersBits) == 0) return {};
+    if (chmod(folder.c_str(), info.st_mode & kPrivateFolderMode) != 0) return {errno, std::system_category()};
+    return {};
   }
   // mkdir's mode passes through the umask.
   if (chmod(folder.c_str(), kPrivateFolderMode) != 0) return {errno, std::system_category()};
@@ -69,7 +80,10 @@ std::error_code make_private_folder(const fs::path& folder) {
 
 int make_private_file(const fs::path& file) {
   struct stat info {};
-  if (lstat(file.c_str(), &info) == 0) return chmod(file.c_str(), kPrivateFileMode) == 0 ? 0 : errno;
+  if (lstat(file.c_str(), &info) == 0) {
+    if ((info.st_mode & kOthersBits) == 0) return 0;
+    return chmod(file.c_str(), info.st_mode & kPrivateFileMode) == 0 ? 0 : errno;
+  }
   if (errno != ENOENT) return errno;
   const fs::path made =
       file.parent_path() / ("." + file.filename().string() + ".new-" + std::to_string(std::random_device()()));
