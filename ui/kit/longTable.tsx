@@ -108,7 +108,12 @@ export function LongTableBody<R>({
   handleRef,
 }: LongTableBodyProps<R>) {
   const body = useRef<HTMLTableSectionElement>(null);
-  const [layout, setLayout] = useState({ margin: 0, stickyHead: 0, headRows: 1 });
+  const [layout, setLayout] = useState<{ margin: number; stickyHead: number; headRows: number; scroller: HTMLElement | null }>({
+    margin: 0,
+    stickyHead: 0,
+    headRows: 1,
+    scroller: null,
+  });
   const sample = useRef({ total: 0, count: 0 });
   const listed = failure === null && !loading && rows.length > 0;
   const count = listed ? rows.length : 0;
@@ -150,6 +155,7 @@ export function LongTableBody<R>({
   // Where the body lies in its scroller, the header rows and a sticky header's height, and the
   // table's row count over all rows. Read after every render and whenever the scroller's content
   // changes size (content above the table may grow without this body rendering again).
+  const measureLayout = useRef(() => {});
   useLayoutEffect(() => {
     const element = body.current;
     const table = element?.parentElement;
@@ -164,22 +170,26 @@ export function LongTableBody<R>({
     else table.removeAttribute("aria-rowcount");
 
     const scroller = scrollingAncestor(element);
-    const measure = () => {
+    measureLayout.current = () => {
       const margin = offsetWithin(element, scroller);
       const stickyHead = head && getComputedStyle(head).position === "sticky" ? head.offsetHeight : 0;
-      setLayout((current) =>
-        Math.abs(current.margin - margin) < 0.5 && current.stickyHead === stickyHead && current.headRows === headRows
-          ? current
-          : { margin, stickyHead, headRows },
+      setLayout((known) =>
+        Math.abs(known.margin - margin) < 0.5 && known.stickyHead === stickyHead && known.headRows === headRows && known.scroller === scroller
+          ? known
+          : { margin, stickyHead, headRows, scroller },
       );
     };
-    measure();
-    const content = scrolledContent(scroller);
+    measureLayout.current();
+  });
+  // One watcher of the scroller's content for as long as the table scrolls in it.
+  const { scroller } = layout;
+  useLayoutEffect(() => {
+    const content = scroller && scrolledContent(scroller);
     if (!content || typeof ResizeObserver === "undefined") return;
-    const observer = new ResizeObserver(measure);
+    const observer = new ResizeObserver(() => measureLayout.current());
     observer.observe(content);
     return () => observer.disconnect();
-  });
+  }, [scroller]);
 
   const items = virtualizer.getVirtualItems();
   const margin = virtualizer.options.scrollMargin;
