@@ -211,8 +211,10 @@ TEST(EmailMessage, RefusedBeforeTheConversionAndNoLineBreakReachesAHeader) {
          a.cc = {"ok@b.tn", "x@", "y@"};
        },
        "Adresse email invalide: x@"},
-      {"subject", [](auto& a) { a.subject = "Facture\r\nBcc: y@z.tn"; }, "Message invalide: l'objet contient un saut de ligne"},
-      {"subject not UTF-8", [](auto& a) { a.subject = "Facture \xE9t\xE9"; }, "Message invalide: l'objet n'est pas un texte UTF-8 valide"},
+      {"subject", [](auto& a) { a.subject = "Facture\r\nBcc: y@z.tn"; },
+       "Message invalide: l'objet contient un saut de ligne"},
+      {"subject not UTF-8", [](auto& a) { a.subject = "Facture \xE9t\xE9"; },
+       "Message invalide: l'objet n'est pas un texte UTF-8 valide"},
       {"file name", [](auto& a) { a.filename = "a\n.pdf"; },
        "Message invalide: le nom de la pièce jointe contient un caractère de contrôle"},
       {"no file name", [](auto& a) { a.filename = ""; }, "Message invalide: la pièce jointe n'a pas de nom de fichier"},
