@@ -4,7 +4,7 @@
 // numbering counters brought up to the documents. The folder is cached under the temp folder, keyed
 // by size and day (the dashboard's figures of the day depend on it); each caller gets a copy of it.
 import { spawnSync } from "node:child_process";
-import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { performance } from "node:perf_hooks";
@@ -24,7 +24,7 @@ export interface BusyShop {
   bigClient: string;
 }
 
-interface Stored {
+export interface Stored {
   sums: ShopSums;
   counts: ShopCounts;
   bigClient: string;
@@ -53,7 +53,7 @@ function emptyPlan(now = new Date()): ShopPlan {
   return { tables: [], links: [], sums, counts, stockGroups: { in: 0, out: 0 }, bigClient: "" };
 }
 
-async function generate(home: string, years: number): Promise<Stored> {
+export async function generate(home: string, years: number): Promise<Stored> {
   const started = performance.now();
   const plan = years > 0 ? planBusyShop(years) : emptyPlan();
   const host = await startHost({ home, keepFolder: true });
@@ -87,8 +87,13 @@ export async function busyShop(years: number): Promise<BusyShop> {
   if (!existsSync(stamp)) {
     rmSync(cache, { recursive: true, force: true });
     mkdirSync(cache, { recursive: true });
-    const stored = await generate(cache, years);
-    writeFileSync(stamp, JSON.stringify(stored));
+    // In a process of its own: the data layer starts once per process, on one host.
+    const child = spawnSync("npx", ["vite-node", "bench/support/shopGenerate.ts"], {
+      cwd: join(__dirname, "../.."),
+      env: { ...process.env, BENCH_SHOP_HOME: cache, BENCH_SHOP_YEARS: String(years) },
+      stdio: ["ignore", "inherit", "inherit"],
+    });
+    if (child.status !== 0 || !existsSync(stamp)) throw new Error(`the busy shop of ${years} year(s) could not be generated`);
   }
   const stored = JSON.parse(readFileSync(stamp, "utf8")) as Stored;
   const home = mkdtempSync(join(tmpdir(), "velmora-bench-pages-"));
