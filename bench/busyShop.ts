@@ -5,7 +5,7 @@ import { rmSync } from "node:fs";
 import { busyShop, checkShopStart } from "./support/busyShop";
 
 const years = Number(process.env.BENCH_YEARS ?? 1);
-const shop = await busyShop(years);
+const shop = busyShop(years);
 console.log(`busy shop, ${years} year(s):`, shop.counts, `biggest client: ${shop.bigClient}`);
 checkShopStart(shop);
 console.log("file check passed, dashboard figures match:", JSON.stringify(shop.sums));

@@ -14,7 +14,7 @@ import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { launchBrowser } from "../tests/support/browser";
 import { startHost } from "../tests/support/host";
-import { busyShop, checkShopStart, type BusyShop } from "./support/busyShop";
+import { busyShop, busyShopFacts, checkShopStart, type BusyShop } from "./support/busyShop";
 import { loadAverage } from "./support/load";
 import { alive, descendants, processTreeMemory } from "./support/processMemory";
 import { buildAppBench } from "./window/benchBuilds";
@@ -135,10 +135,10 @@ const runs = new Map<string, Run>(); // "mode|years"
 const started = loadAverage();
 console.log(`load average at the start: ${started}`);
 for (const years of sizes) {
-  const template = await busyShop(years);
-  if (years > 0) console.log(`${years} year(s):`, template.counts, `biggest client: ${template.bigClient}`);
+  const facts = busyShopFacts(years);
+  if (years > 0) console.log(`${years} year(s):`, facts.counts, `biggest client: ${facts.bigClient}`);
   for (const mode of modes) {
-    const shop = await busyShop(years); // a fresh copy for each start
+    const shop = busyShop(years); // a fresh copy for each start
     try {
       checkShopStart(shop);
       writeSettings(shop);
@@ -150,7 +150,6 @@ for (const years of sizes) {
       rmSync(shop.home, { recursive: true, force: true });
     }
   }
-  rmSync(template.home, { recursive: true, force: true });
 }
 console.log(`load average at the end: ${loadAverage()}`);
 

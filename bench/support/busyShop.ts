@@ -81,7 +81,8 @@ export function busyShopCache(years: number): string {
   return join(tmpdir(), `velmora-busy-shop-${years}y-${toLocalIsoDate()}-v2`);
 }
 
-export async function busyShop(years: number): Promise<BusyShop> {
+// The cached folder of the size, generated when missing, and what it holds.
+export function busyShopFacts(years: number): Stored {
   const cache = busyShopCache(years);
   const stamp = join(cache, "busy-shop.json");
   if (!existsSync(stamp)) {
@@ -95,9 +96,14 @@ export async function busyShop(years: number): Promise<BusyShop> {
     });
     if (child.status !== 0 || !existsSync(stamp)) throw new Error(`the busy shop of ${years} year(s) could not be generated`);
   }
-  const stored = JSON.parse(readFileSync(stamp, "utf8")) as Stored;
+  return JSON.parse(readFileSync(stamp, "utf8")) as Stored;
+}
+
+// A fresh copy of the cached folder, for one start.
+export function busyShop(years: number): BusyShop {
+  const stored = busyShopFacts(years);
   const home = mkdtempSync(join(tmpdir(), "velmora-bench-pages-"));
-  cpSync(join(cache, ".local"), join(home, ".local"), { recursive: true });
+  cpSync(join(busyShopCache(years), ".local"), join(home, ".local"), { recursive: true });
   return { home, ...stored };
 }
 
