@@ -33,14 +33,15 @@ export async function buildBridgeBench(): Promise<string> {
 }
 
 
-// The front end as scripts/build.sh left it in dist/, with bench/window/paintPage.ts loaded after
-// the application's own script: it tells when the dashboard is painted.
-export async function buildAppBench(): Promise<string> {
+// The front end as scripts/build.sh left it in dist/, with `script` (by default
+// bench/window/paintPage.ts, which tells when the dashboard is painted) loaded after the
+// application's own script.
+export async function buildAppBench(script = join(__dirname, "paintPage.ts")): Promise<string> {
   const folder = join(pages, "app");
   rmSync(folder, { recursive: true, force: true });
   cpSync(join(root, "dist"), folder, { recursive: true });
-  const { script } = await bundleTestPage(join(__dirname, "paintPage.ts"));
-  writeFileSync(join(folder, "bench-paint.js"), script);
+  const { script: bundled } = await bundleTestPage(script);
+  writeFileSync(join(folder, "bench-paint.js"), bundled);
   const index = join(folder, "index.html");
   const html = readFileSync(index, "utf8");
   if (!html.includes("</head>")) throw new Error(`no </head> in ${index}`);

@@ -1,0 +1,201 @@
+// Every page timed painted, as a user meets it, on a new shop's empty books, one busy year and five
+// (bench/support/busyShop.ts; BENCH_YEARS="0,1,5" by default), in headless Chromium (browser mode)
+// and in the window (WebKitGTK under Xvfb; BENCH_MODES="browser,window"). The same script walks the
+// pages in both (bench/window/pageWalk.ts, embedded beside the real front end in a benchmark build):
+// each list page from the click in the sidebar to its rows painted, the stock history's first rows,
+// each of 10 keys typed in the invoices' search box, the biggest client's statement, and the way
+// from the invoices back to the dashboard. After the walk: the tab's memory (Chromium: the
+// renderer's PSS and the JavaScript heap; the window: the web process's PSS). Each start on a
+// generated folder first passes the program's file check and the dashboard's figures are compared
+// with the generator's sums. A step not painted within BENCH_CAP_MS (90 s) shows as "> 90 s".
+// Run: bench/run.sh pages
+import { readFileSync, rmSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import type { Page } from "playwright-core";
+import { launchBrowser } from "../tests/support/browser";
+import { startHost } from "../tests/support/host";
+import { busyShop, busyShopFacts, checkShopStart, type BusyShop } from "./support/busyShop";
+import { loadAverage } from "./support/load";
+import { alive, descendants, processTreeMemory } from "./support/processMemory";
+import { buildAppBench } from "./window/benchBuilds";
+import type { StepFigure, WalkFigures, WalkSettings } from "./window/pageWalk";
+import { startWindow, takeResult } from "./window/windowHost";
+
+const sizes = (process.env.BENCH_YEARS ?? "0,1,5").split(",").map(Number);
+const modes = (process.env.BENCH_MODES ?? "browser,window").split(",");
+const capMs = Number(process.env.BENCH_CAP_MS ?? 90_000);
+const quietMs = Number(process.env.BENCH_QUIET_MS ?? 700);
+const SEARCH_TEXT = "Grand Baza"; // ten keys, the biggest client's name as it is typed
+const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+const label = (years: number) => (years === 0 ? "empty" : `${years} y`);
+const seconds = (ms: number | null | undefined) => (ms === null ? `> ${(capMs / 1000).toFixed(0)} s` : ms === undefined ? "–" : `${Math.round(ms)} ms`);
+
+interface Run {
+  steps: StepFigure[];
+  memoryMb: number; // PSS of the page's process after the walk
+  heapMb?: number; // Chromium's JavaScript heap in use
+  error?: string;
+}
+
+const dataDir = (home: string) => join(home, ".local", "share", "data.velmora");
+
+// The window's walk reads them from the data folder.
+function writeSettings(shop: BusyShop): void {
+  const settings: WalkSettings = { bigClient: shop.bigClient, searchText: SEARCH_TEXT, capMs, quietMs };
+  writeFileSync(join(dataDir(shop.home), "bench-walk.json"), JSON.stringify(settings));
+}
+
+// Prints each step as the walk writes it, until the returned stop is called.
+function followProgress(home: string, title: string): () => void {
+  let shown = 0;
+  const timer = setInterval(() => {
+    try {
+      const steps = JSON.parse(readFileSync(join(dataDir(home), "bench-walk-progress.json"), "utf8")) as StepFigure[];
+      for (const step of steps.slice(shown)) console.log(`  ${title}: ${step.name}: ${seconds(step.ms)}, ${step.rows} rows`);
+      shown = steps.length;
+    } catch {
+      // not written yet, or being written
+    }
+  }, 1000);
+  return () => clearInterval(timer);
+}
+
+// The same in browser mode, from the page's globals; answers the walk's figures once it is done.
+async function followPage(page: Page, title: string): Promise<WalkFigures> {
+  const deadline = Date.now() + walkTimeout();
+  let shown = 0;
+  for (;;) {
+    // A busy page answers once its task is done.
+    const walk = (await page.evaluate("globalThis.__benchWalk ?? null")) as {
+      steps: StepFigure[];
+      done?: WalkFigures;
+    } | null;
+    for (const step of walk?.steps.slice(shown) ?? []) console.log(`  ${title}: ${step.name}: ${seconds(step.ms)}, ${step.rows} rows`);
+    shown = walk?.steps.length ?? shown;
+    if (walk?.done) return walk.done;
+    if (Date.now() > deadline) throw new Error(`${title}: the walk did not end`);
+    await sleep(1000);
+  }
+}
+
+// The whole walk is waited for as long as each of its steps may take.
+const walkTimeout = () => 60 * (capMs + 10_000);
+
+function commandLine(pid: number): string {
+  try {
+    return readFileSync(`/proc/${pid}/cmdline`, "utf8");
+  } catch {
+    return "";
+  }
+}
+
+async function inBrowser(executable: string, shop: BusyShop, title: string): Promise<Run> {
+  const browser = await launchBrowser();
+  const host = await startHost({ home: shop.home, executable, keepFolder: true });
+  try {
+    const context = await browser.newContext({ locale: "fr-FR", timezoneId: "Africa/Tunis", viewport: { width: 1366, height: 768 } });
+    const settings: WalkSettings = { bigClient: shop.bigClient, searchText: SEARCH_TEXT, capMs, quietMs };
+    await context.addInitScript((given) => Object.assign(globalThis, { __benchWalkSettings: given }), settings);
+    const page = await context.newPage();
+    await page.goto(host.url);
+    const figures = await followPage(page, title);
+    const cdp = await context.newCDPSession(page);
+    await cdp.send("Performance.enable");
+    const { metrics } = await cdp.send("Performance.getMetrics");
+    const heap = metrics.find((metric) => metric.name === "JSHeapUsedSize")?.value ?? 0;
+    const renderers = descendants(process.pid).filter((pid) => commandLine(pid).includes("--type=renderer"));
+    const memoryMb = renderers.flatMap((pid) => processTreeMemory(pid).slice(0, 1)).reduce((sum, entry) => sum + entry.pssMb, 0);
+    return { steps: figures.steps, memoryMb, heapMb: heap / 1024 / 1024, error: figures.error };
+  } finally {
+    await browser.close();
+    await host.stop();
+  }
+}
+
+async function inWindow(executable: string, shop: BusyShop, title: string): Promise<Run> {
+  const host = startWindow(executable, shop.home);
+  const pid = host.process.pid!;
+  try {
+    const stop = followProgress(shop.home, title);
+    const figures = await takeResult<WalkFigures>(join(host.dataDir, "bench-pages.json"), walkTimeout()).finally(stop);
+    const web = processTreeMemory(pid).filter((entry) => entry.name.startsWith("WebKitWebProces"));
+    return { steps: figures.steps, memoryMb: web.reduce((sum, entry) => sum + entry.pssMb, 0), error: figures.error };
+  } finally {
+    const children = descendants(pid);
+    await host.stop();
+    const deadline = Date.now() + 10_000;
+    while (children.some(alive) && Date.now() < deadline) await sleep(20);
+  }
+}
+
+
+const executable = await buildAppBench(join(__dirname, "window", "pageWalk.ts"));
+const runs = new Map<string, Run>(); // "mode|years"
+const started = loadAverage();
+console.log(`load average at the start: ${started}`);
+for (const years of sizes) {
+  const facts = busyShopFacts(years);
+  if (years > 0) console.log(`${years} year(s):`, facts.counts, `biggest client: ${facts.bigClient}`);
+  for (const mode of modes) {
+    const shop = busyShop(years); // a fresh copy for each start
+    try {
+      checkShopStart(shop);
+      writeSettings(shop);
+      const title = `${mode}, ${label(years)}`;
+      const run = await (mode === "window" ? inWindow(executable, shop, title) : inBrowser(executable, shop, title));
+      runs.set(`${mode}|${years}`, run);
+      console.log(`${mode}, ${label(years)}: walked (load ${loadAverage()})${run.error ? `, stopped: ${run.error}` : ""}`);
+    } finally {
+      rmSync(shop.home, { recursive: true, force: true });
+    }
+  }
+}
+console.log(`load average at the end: ${loadAverage()}`);
+
+// The table: one row per step, one column per mode and size.
+const columns = modes.flatMap((mode) => sizes.map((years) => ({ mode, years, key: `${mode}|${years}` })));
+const stepNames = [...new Set([...runs.values()].flatMap((run) => run.steps.map((step) => step.name)))];
+const figureOf = (key: string, name: string) => runs.get(key)?.steps.find((step) => step.name === name);
+console.log(`\n| Step | ${columns.map((c) => `${c.mode} ${label(c.years)}`).join(" | ")} |`);
+console.log(`|---|${columns.map(() => "---").join("|")}|`);
+for (const name of stepNames) {
+  const cells = columns.map((c) => {
+    const figure = figureOf(c.key, name);
+    return figure ? `${seconds(figure.ms)} (${figure.rows} rows)` : "–";
+  });
+  console.log(`| ${name} | ${cells.join(" | ")} |`);
+}
+const memoryCells = columns.map((c) => {
+  const run = runs.get(c.key);
+  if (!run) return "–";
+  return `${run.memoryMb.toFixed(0)} MB${run.heapMb === undefined ? "" : ` (JS heap ${run.heapMb.toFixed(0)} MB)`}`;
+});
+console.log(`| Memory after the walk | ${memoryCells.join(" | ")} |`);
+
+// The goals, each judged per mode on the largest size run (search keys at one year).
+const largest = Math.max(...sizes);
+const isListPage = (name: string) => !name.startsWith("Recherche") && !name.includes("→") && !name.startsWith("Historique") && !name.startsWith("Fiche") && !name.includes("(à nouveau)");
+console.log(`\nGoals (${label(largest)}):`);
+for (const mode of modes) {
+  const run = runs.get(`${mode}|${largest}`);
+  if (!run) continue;
+  const empty = runs.get(`${mode}|0`);
+  const missed = run.steps.filter((step) => isListPage(step.name)).filter((step) => {
+    const base = empty?.steps.find((other) => other.name === step.name)?.ms;
+    return step.ms === null || step.ms >= 1000 || (base !== null && base !== undefined && step.ms > 3 * Math.max(base, 1));
+  });
+  const pages = run.steps.filter((step) => isListPage(step.name)).length;
+  console.log(`  ${mode}: list pages < 1 s and within 3× the empty folder: ${pages - missed.length} of ${pages} met; missed: ${missed.map((step) => `${step.name} ${seconds(step.ms)}`).join(", ") || "none"}`);
+  const oneYear = runs.get(`${mode}|1`);
+  if (oneYear) {
+    const keys = oneYear.steps.filter((step) => step.name.startsWith("Recherche")).map((step) => step.ms);
+    const worst = keys.includes(null) ? null : Math.max(...(keys as number[]));
+    console.log(`  ${mode}: search key, worst of ${keys.length} at 1 y: ${seconds(worst)} (goal < 150 ms: ${worst !== null && worst < 150 ? "met" : "missed"})`);
+  }
+  for (const [prefix, goal] of [["Historique", 1000], ["Fiche", 1000], ["Facture client →", 200]] as const) {
+    const step = run.steps.find((candidate) => candidate.name.startsWith(prefix));
+    if (step) console.log(`  ${mode}: ${step.name}: ${seconds(step.ms)} (goal < ${goal} ms: ${step.ms !== null && step.ms < goal ? "met" : "missed"})`);
+  }
+  console.log(`  ${mode}: memory after the walk ${run.memoryMb.toFixed(0)} MB (goal < 1 GB: ${run.memoryMb < 1024 ? "met" : "missed"})`);
+}
