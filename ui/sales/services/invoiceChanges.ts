@@ -248,17 +248,28 @@ export interface InvoiceDetails {
   payments: Record<string, unknown>[];
 }
 
-function withPaidState(row: InvoiceRow, index: InvoicePaidIndex): InvoiceRow {
+// An invoice of the invoices list: what the list shows, filters and sums, and what its payment
+// dialog starts from, with the same paid amount and status as InvoiceRow.
+export type ListedInvoice = Pick<InvoiceRow, "id" | "document_number" | "client_id" | "client_name" | "date" | "status" | "total_amount" | "paid_amount">;
+
+type PaidStateInput = Pick<InvoiceRow, "document_number" | "total_amount" | "status" | "paid_amount">;
+
+function withPaidState<R extends PaidStateInput>(row: R, index: InvoicePaidIndex): R {
   const paid = index.paidForInvoiceDocument(row.document_number);
   return { ...row, paid_amount: paid, status: computeInvoiceStatus(row.total_amount, paid, row.status) };
 }
 
 const INVOICE_ROW_SELECT = `SELECT f.*, ${clientDisplayNameSql} AS client_name FROM invoices f JOIN clients c ON c.id = f.client_id`;
 
-// Every invoice whose client exists, newest first (created_at, then id), in two queries.
-export async function listInvoices(executor: Executor = getDatabase()): Promise<InvoiceRow[]> {
+// Every invoice whose client exists, newest first (created_at, then id), in two queries. Only the
+// list's columns are read: at tens of thousands of invoices the answer's size, not the query, is
+// what the page waits for.
+export async function listInvoices(executor: Executor = getDatabase()): Promise<ListedInvoice[]> {
   const [rows, index] = await Promise.all([
-    executor.select<InvoiceRow>(`${INVOICE_ROW_SELECT} ORDER BY f.created_at DESC, f.id DESC`),
+    executor.select<ListedInvoice>(
+      `SELECT f.id, f.document_number, f.client_id, ${clientDisplayNameSql} AS client_name, f.date, f.status, f.total_amount, f.paid_amount
+       FROM invoices f JOIN clients c ON c.id = f.client_id ORDER BY f.created_at DESC, f.id DESC`,
+    ),
     loadInvoicePaidIndex(executor),
   ]);
   return rows.map((row) => withPaidState(row, index));

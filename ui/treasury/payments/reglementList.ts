@@ -1,13 +1,20 @@
 // The payments page's list: every client payment and advance with its client's display name, its
 // invoice and order numbers, the status of its latest instrument and whether it is money received,
-// in one query.
+// in one query. Only the columns the page, its filters and its dialogs read travel: at tens of
+// thousands of payments the answer's size, not the query, is what the page waits for.
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
 import type { reglements } from "../../data/records";
 import { clientDisplayNameSql } from "../../data/clientName";
 import { effectivePaymentSql } from "./conditions";
 
-export interface ReglementListRow extends reglements {
+// What the page shows and filters on, and what its change and delete dialogs start from.
+type ReglementListColumns = Pick<
+  reglements,
+  "id" | "date" | "amount" | "payment_method" | "type" | "notes" | "reference" | "bank" | "ccb" | "due_date" | "bank_account_destination_id"
+>;
+
+export interface ReglementListRow extends ReglementListColumns {
   client_name: string;
   invoice_number: string | null;
   order_number: string | null;
@@ -20,7 +27,8 @@ export interface ReglementListRow extends reglements {
 // grouped pass over the portfolio rather than a lookup per payment.
 export async function listReglements(executor: Executor = getDatabase()): Promise<ReglementListRow[]> {
   const rows = await executor.select<Omit<ReglementListRow, "received"> & { received: number | null }>(
-    `SELECT r.*, ${clientDisplayNameSql} AS client_name, f.document_number AS invoice_number,
+    `SELECT r.id, r.date, r.amount, r.payment_method, r.type, r.notes, r.reference, r.bank, r.ccb, r.due_date,
+       r.bank_account_destination_id, ${clientDisplayNameSql} AS client_name, f.document_number AS invoice_number,
        so.document_number AS order_number, COALESCE(pi.status, '') AS instrument_status,
        COALESCE(${effectivePaymentSql}, 0) AS received
      FROM reglements r

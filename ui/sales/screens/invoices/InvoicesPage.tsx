@@ -25,7 +25,7 @@ import { useFilteredRows } from "../../../kit/useFilteredRows";
 import { useListRows } from "../../../kit/useListRows";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { PrintPreviewButton } from "../../../printing/screens/PrintPreviewButton";
-import { deleteInvoice, listInvoices, type InvoiceRow } from "../../services/invoiceChanges";
+import { deleteInvoice, listInvoices, type ListedInvoice } from "../../services/invoiceChanges";
 import { DocumentFilterBar, emptyDocumentFilters, filterDocuments, sumAmounts, type DocumentFilters } from "../common";
 import { StatusBadge } from "../common/statusBadge";
 import { invoiceStatusBadges } from "./invoiceLabels";
@@ -40,9 +40,9 @@ const STATUS_FILTERS = [
   { value: "paid", label: "Payée" },
 ];
 
-const restOf = (row: InvoiceRow) => roundMoney(row.total_amount - row.paid_amount);
+const restOf = (row: ListedInvoice) => roundMoney(row.total_amount - row.paid_amount);
 
-const filterInvoices = (rows: InvoiceRow[], filters: DocumentFilters) =>
+const filterInvoices = (rows: ListedInvoice[], filters: DocumentFilters) =>
   filterDocuments(rows, filters, (row) => ({ number: row.document_number, name: row.client_name, status: row.status, date: row.date }));
 
 interface InvoiceRowActions {
@@ -50,11 +50,11 @@ interface InvoiceRowActions {
   details: (id: number) => void;
   edit: (id: number) => void;
   preview: (id: number) => void;
-  pay: (row: InvoiceRow) => void;
-  remove: (row: InvoiceRow) => void;
+  pay: (row: ListedInvoice) => void;
+  remove: (row: ListedInvoice) => void;
 }
 
-const InvoiceListRow = memo(function InvoiceListRow({ row, actions, ...rowProps }: { row: InvoiceRow; actions: InvoiceRowActions } & LongTableRowProps) {
+const InvoiceListRow = memo(function InvoiceListRow({ row, actions, ...rowProps }: { row: ListedInvoice; actions: InvoiceRowActions } & LongTableRowProps) {
   return (
     <TableRow {...rowProps}>
       <TableCell className="font-mono">
@@ -102,7 +102,7 @@ export function InvoicesPage() {
   const [filters, setFilters] = useState<DocumentFilters>(emptyDocumentFilters);
   const [editorOpen, setEditorOpen] = useState(false);
   const [editId, setEditId] = useState<number | null>(null);
-  const [paying, setPaying] = useState<InvoiceRow | null>(null);
+  const [paying, setPaying] = useState<ListedInvoice | null>(null);
   const [detailsId, setDetailsId] = useState<number | null>(null);
   const [previewId, setPreviewId] = useState<number | null>(null);
 
