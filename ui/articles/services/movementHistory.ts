@@ -94,11 +94,10 @@ async function groupCondition(scope: MovementHistoryScope, db: Executor): Promis
 }
 
 async function readGroups(scope: MovementHistoryScope, after: MovementSlice, limit: number, db: Executor) {
-  const condition = await groupCondition(scope, db);
-  const where = [condition.where, after.where].filter(Boolean).join(" AND ");
+  const { where, values = [] } = both(await groupCondition(scope, db), after);
   return db.select<HistoryGroupRow>(
     `${HISTORY_GROUP_SELECT} WHERE ${where} ORDER BY ${movementTimeSql("g")} DESC, g.id DESC LIMIT ?`,
-    [...condition.values, ...(after.values ?? []), limit],
+    [...values, limit],
   );
 }
 
