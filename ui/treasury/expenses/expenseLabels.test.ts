@@ -1,6 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Executor } from "../../data/database";
-import { db, rows, withTreasuryHost } from "../testing/fixture";
+import { db, recordingSelects, rows, withTreasuryHost } from "../testing/fixture";
 import {
   deactivateExpenseLabel,
   listExpenseLabelChoices,
@@ -73,15 +72,7 @@ describe("expense labels", () => {
 
   // A lookup through the expenses for each catalogue row took a minute at 20,000 labels and expenses.
   it("reads the system labels and the refunds once per listing, never once per row", async () => {
-    const statements: string[] = [];
-    const recording: Executor = {
-      execute: (sql, params) => db.execute(sql, params),
-      transaction: (fn) => db.transaction(fn),
-      select: (sql, params) => {
-        statements.push(sql);
-        return db.select(sql, params);
-      },
-    };
+    const { recording, statements } = recordingSelects();
     await listExpenseLabels(recording);
     await listExpenseLabelChoices(recording);
     expect(statements).toHaveLength(2);

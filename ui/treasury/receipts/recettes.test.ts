@@ -1,5 +1,4 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import type { Executor } from "../../data/database";
 import { getBankAccountBalance, getCaisseBalance } from "../cash/balances";
 import { cashInstrumentAtCaisse, depositInstrumentToBank, markInstrumentCleared } from "../instruments/instruments";
 import {
@@ -8,6 +7,7 @@ import {
   dumpRows,
   expectNothingWrittenWhenFailing,
   expectTreasuryConsistent,
+  recordingSelects,
   rows,
   withTreasuryHost,
 } from "../testing/fixture";
@@ -324,15 +324,7 @@ describe("listRecettes", () => {
   });
 
   it("reads the receipts in list order from the date index, with no sort of the table", async () => {
-    const statements: string[] = [];
-    const recording: Executor = {
-      execute: (sql, params) => db.execute(sql, params),
-      transaction: (fn) => db.transaction(fn),
-      select: (sql, params) => {
-        statements.push(sql);
-        return db.select(sql, params);
-      },
-    };
+    const { recording, statements } = recordingSelects();
     await listRecettes({}, recording);
     const plan = await db.select<{ detail: string }>(`EXPLAIN QUERY PLAN ${statements[0]}`);
     const details = plan.map((step) => step.detail);

@@ -109,6 +109,20 @@ export async function setCaisseStartingBalance(db: Executor, value: string): Pro
   );
 }
 
+// The test handle with every select's text recorded, in order, for a look at its plan.
+export function recordingSelects(): { recording: Executor; statements: string[] } {
+  const statements: string[] = [];
+  const recording: Executor = {
+    execute: (sql, params) => db.execute(sql, params),
+    transaction: (fn) => db.transaction(fn),
+    select: (sql, params) => {
+      statements.push(sql);
+      return db.select(sql, params);
+    },
+  };
+  return { recording, statements };
+}
+
 export async function rows<T = Record<string, unknown>>(db: Executor, sql: string, params: unknown[] = []): Promise<T[]> {
   return db.select<T>(sql, params);
 }
