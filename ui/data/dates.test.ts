@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { formatDate, formatDateTime, formatTime, parseStoredDate, toLocalIsoDate } from "./dates";
+import { TYPED_YEAR_REFUSAL, formatDate, formatDateTime, formatTime, parseStoredDate, readTypedYear, toLocalIsoDate } from "./dates";
 
 // Node re-reads TZ whenever it is assigned, so each block runs in its own zone.
 function inTimeZone(zone: string) {
@@ -88,5 +88,34 @@ describe("local display of UTC times", () => {
       const after = new Date();
       expect([toLocalIsoDate(before), toLocalIsoDate(after)]).toContain(today);
     });
+  });
+});
+
+describe("a year typed in a date", () => {
+  const refused = { refusal: TYPED_YEAR_REFUSAL };
+  it.each([
+    ["26", { year: 2026 }],
+    ["2026", { year: 2026 }],
+    ["5", { year: 2005 }],
+    ["05", { year: 2005 }],
+    [" 26x", { year: 2026 }],
+    ["31/12/2026", { year: 2031 }],
+    ["1/2/26", { year: 2001 }],
+    ["+26", { year: 2026 }],
+    ["1900", { year: 1900 }],
+    ["2099", { year: 2099 }],
+    ["1899", refused],
+    ["2100", refused],
+    ["026", refused],
+    ["0026", refused],
+    ["99999999999999999999", refused],
+    ["0", null],
+    ["00", null],
+    ["-5", null],
+    ["abc", null],
+    ["", null],
+    ["  ", null],
+  ])("%j reads as %j", (text, reading) => {
+    expect(readTypedYear(text)).toEqual(reading);
   });
 });

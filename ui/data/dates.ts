@@ -99,3 +99,23 @@ export function dayWithin(value: string | null | undefined, from: string | null 
   const day = (value ?? "").slice(0, 10);
   return (!from || day >= from) && (!to || day <= to);
 }
+
+// The years a date may be typed in, and why one outside them is refused.
+const FIRST_TYPED_YEAR = 1900;
+const LAST_TYPED_YEAR = 2099;
+export const TYPED_YEAR_REFUSAL = "Année invalide : saisissez une année entre 1900 et 2099.";
+
+const LEADING_YEAR = /^\s*([+-]?)(\d+)/;
+
+// The year a user types for a date, read from its leading digits (blanks before them skipped,
+// anything after them ignored): one or two digits are a year of this century ("26" is 2026), more
+// are the year as written ("0026" is year 26, refused). Null when there is no year to read (no
+// digits, 0 or a negative number); a refusal for a year before 1900 or after 2099.
+export function readTypedYear(text: string): { year: number } | { refusal: string } | null {
+  const match = LEADING_YEAR.exec(text);
+  if (!match || match[1] === "-") return null;
+  const written = Number(match[2]);
+  if (written < 1) return null;
+  const year = match[2].length <= 2 ? 2000 + written : written;
+  return year >= FIRST_TYPED_YEAR && year <= LAST_TYPED_YEAR ? { year } : { refusal: TYPED_YEAR_REFUSAL };
+}

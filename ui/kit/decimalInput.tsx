@@ -5,21 +5,26 @@
 //
 // Use: `<DecimalInput id="price" value={text} onChange={(event) => setText(event.target.value)} />`,
 // then read `readTypedNumber(text)` on save and refuse when `typedNumberRefusal(text)` is set.
+// A field with a rule of its own on top (a whole number) passes its reason as `refusal`, said in
+// place of the typed-number rule's.
 import { useId, useState, type ComponentProps } from "react";
 import { typedNumberRefusal, typedNumberUnfinished } from "../data/typedNumber";
+import { FieldRefusal } from "./fieldRefusal";
 import { Input } from "./input";
 
 export interface DecimalInputProps extends Omit<ComponentProps<"input">, "type" | "value" | "inputMode"> {
   value: string;
   // The field takes numbers below zero.
   negative?: boolean;
+  // The caller's own reason for refusing the text, when it has one.
+  refusal?: string | null;
 }
 
-export function DecimalInput({ value, negative = false, onFocus, onBlur, "aria-describedby": describedBy, ...props }: DecimalInputProps) {
+export function DecimalInput({ value, negative = false, refusal: ownRefusal = null, onFocus, onBlur, "aria-describedby": describedBy, ...props }: DecimalInputProps) {
   const [typing, setTyping] = useState(false);
   const refusalId = `${useId()}-refusal`;
   const options = { negative };
-  const refusal = typedNumberRefusal(value, options);
+  const refusal = ownRefusal ?? typedNumberRefusal(value, options);
   const shown = refusal !== null && !(typing && typedNumberUnfinished(value, options));
   const describedByAll = [describedBy, shown ? refusalId : undefined].filter(Boolean).join(" ");
   return (
@@ -41,11 +46,7 @@ export function DecimalInput({ value, negative = false, onFocus, onBlur, "aria-d
           onBlur?.(event);
         }}
       />
-      {shown ? (
-        <p id={refusalId} role="alert" className="text-sm text-red-600">
-          {refusal}
-        </p>
-      ) : null}
+      {shown ? <FieldRefusal id={refusalId}>{refusal}</FieldRefusal> : null}
     </>
   );
 }

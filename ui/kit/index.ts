@@ -2,6 +2,7 @@ export { Badge, badgeVariants, type BadgeProps } from "./badge";
 export { Button, buttonVariants, type ButtonProps } from "./button";
 export { Card, CardContent, CardDescription, CardFooter, CardHeader, CardTitle } from "./card";
 export { DecimalInput, type DecimalInputProps } from "./decimalInput";
+export { FieldRefusal } from "./fieldRefusal";
 export {
   Dialog,
   DialogClose,

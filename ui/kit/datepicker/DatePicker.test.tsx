@@ -4,7 +4,7 @@ import { useState } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { toLocalIsoDate } from "../../data/dates";
+import { TYPED_YEAR_REFUSAL, toLocalIsoDate } from "../../data/dates";
 import { DatePicker, type DatePickerProps } from "./DatePicker";
 import { MONTH_NAMES } from "./months";
 
@@ -131,18 +131,48 @@ describe("month and year chooser", () => {
   });
 
   it.each([
-    ["abc", "{Tab}", "2024"],
-    ["2031x", "{Enter}", "2031"],
-    ["  1999", "{Tab}", "1999"],
-    ["0", "{Tab}", "2024"],
-    ["-5", "{Enter}", "2024"],
-  ])("reads the typed year %j on %s as %s", async (typed, key, expected) => {
+    ["abc", "{Tab}", "2024", null],
+    ["2031x", "{Enter}", "2031", null],
+    ["  1999", "{Tab}", "1999", null],
+    ["0", "{Tab}", "2024", null],
+    ["-5", "{Enter}", "2024", null],
+    ["26", "{Enter}", "2026", null],
+    ["31/12/2026", "{Tab}", "2031", null],
+    ["1899", "{Tab}", "2024", TYPED_YEAR_REFUSAL],
+    ["2100", "{Enter}", "2024", TYPED_YEAR_REFUSAL],
+  ])("reads the typed year %j on %s as %s", async (typed, key, expected, refusal) => {
     const { user, year, onSubmit } = await openChooser();
     await user.clear(year);
     await user.type(year, typed);
     await user.keyboard(key);
     expect(year.value).toBe(expected);
+    expect(screen.queryByRole("alert")?.textContent ?? null).toBe(refusal);
+    expect(year.getAttribute("aria-invalid")).toBe(refusal === null ? null : "true");
     expect(onSubmit).not.toHaveBeenCalled();
+  });
+
+  it("takes a year typed short as this century up to the chosen day", async () => {
+    const { user, year, onChange } = await openChooser();
+    await user.clear(year);
+    await user.type(year, "26");
+    await user.click(screen.getByRole("button", { name: "Déc" }));
+    expect(caption().textContent).toBe("Décembre 2026");
+    await user.click(day("2026-12-31"));
+    expect(onChange).toHaveBeenCalledWith("2026-12-31");
+  });
+
+  it("drops the refusal once the year is typed again or stepped", async () => {
+    const { user, year } = await openChooser();
+    await user.clear(year);
+    await user.type(year, "1800{Enter}");
+    expect(screen.getByRole("alert").textContent).toBe(TYPED_YEAR_REFUSAL);
+    await user.type(year, "5");
+    expect(screen.queryByRole("alert")).toBeNull();
+    await user.keyboard("{Enter}");
+    expect(screen.getByRole("alert")).toBeTruthy();
+    await user.keyboard("{ArrowUp}");
+    expect(year.value).toBe("2025");
+    expect(screen.queryByRole("alert")).toBeNull();
   });
 
   it("steps the year with the arrow keys and buttons, then shows the chosen month without choosing a day", async () => {

@@ -1,7 +1,9 @@
-import { useEffect, useState, type KeyboardEvent } from "react";
+import { useEffect, useId, useState, type KeyboardEvent } from "react";
 import { ChevronDown, ChevronLeft, ChevronRight, ChevronUp } from "lucide-react";
+import { readTypedYear } from "../../data/dates";
 import { Button } from "../button";
 import { mergeClassNames } from "../classNames";
+import { FieldRefusal } from "../fieldRefusal";
 import { firstOfMonth, MONTH_NAMES } from "./months";
 
 export interface MonthYearPickerProps {
@@ -9,34 +11,35 @@ export interface MonthYearPickerProps {
   onSelect: (firstDayOfMonth: Date) => void;
 }
 
-// Leading digits as a base-10 whole number (leading blanks skipped); null when not a year of 1 or more.
-function readYear(text: string): number | null {
-  const year = Number.parseInt(text, 10);
-  return Number.isFinite(year) && year >= 1 ? year : null;
-}
-
 export function MonthYearPicker({ currentMonth, onSelect }: MonthYearPickerProps) {
   const currentYear = currentMonth.getFullYear();
   const currentIndex = currentMonth.getMonth();
   const [year, setYear] = useState(currentYear);
   const [yearText, setYearText] = useState(String(currentYear));
+  // Why the text last read was not taken as a year; cleared by the next change of the year.
+  const [refusal, setRefusal] = useState<string | null>(null);
+  const refusalId = `${useId()}-refusal`;
 
   useEffect(() => {
     setYear(currentYear);
     setYearText(String(currentYear));
+    setRefusal(null);
   }, [currentYear, currentIndex]);
 
   const moveYear = (delta: number) => {
     const next = year + delta;
     setYear(next);
     setYearText(String(next));
+    setRefusal(null);
   };
 
+  // The typed text read by the date rule; a text naming no year puts the browsed year back.
   const commitYearText = () => {
-    const typed = readYear(yearText);
-    const next = typed ?? year;
+    const typed = readTypedYear(yearText);
+    const next = typed !== null && "year" in typed ? typed.year : year;
     setYear(next);
     setYearText(String(next));
+    setRefusal(typed !== null && "refusal" in typed ? typed.refusal : null);
   };
 
   const onYearKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
@@ -64,9 +67,14 @@ export function MonthYearPicker({ currentMonth, onSelect }: MonthYearPickerProps
             type="text"
             inputMode="numeric"
             aria-label="Année"
+            aria-invalid={refusal !== null || undefined}
+            aria-describedby={refusal !== null ? refusalId : undefined}
             className="h-8 w-16 rounded-md border border-input bg-background text-center text-sm font-semibold tabular-nums focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring"
             value={yearText}
-            onChange={(event) => setYearText(event.target.value)}
+            onChange={(event) => {
+              setYearText(event.target.value);
+              setRefusal(null);
+            }}
             onBlur={commitYearText}
             onKeyDown={onYearKeyDown}
           />
@@ -93,6 +101,7 @@ export function MonthYearPicker({ currentMonth, onSelect }: MonthYearPickerProps
           <ChevronRight />
         </Button>
       </div>
+      {refusal !== null ? <FieldRefusal id={refusalId}>{refusal}</FieldRefusal> : null}
       <div className="grid grid-cols-3 gap-2">
         {MONTH_NAMES.map((name, index) => {
           const isCurrent = year === currentYear && index === currentIndex;

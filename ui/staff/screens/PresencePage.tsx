@@ -10,6 +10,7 @@ import {
   CardDescription,
   CardHeader,
   CardTitle,
+  FieldRefusal,
   Input,
   Label,
   NativeSelect,
@@ -33,7 +34,7 @@ import {
   type MonthlyPresenceSummaryRow,
   type PresenceStatus,
 } from "../services/presence";
-import { chooseMonth, fieldYear, monthKeyOf, shiftDay, yearFieldText } from "./presenceCalendar";
+import { chooseMonth, fieldYear, leaveYearField, monthKeyOf, shiftDay, yearFieldText } from "./presenceCalendar";
 import { SalaryPaymentDialog } from "./SalaryPaymentDialog";
 import { failureText } from "../../host/failureText";
 
@@ -59,6 +60,7 @@ export function PresencePage() {
   const [month, setMonth] = useState(() => monthKeyOf());
   const [yearText, setYearText] = useState(() => monthKeyOf().slice(0, 4));
   const [yearEditing, setYearEditing] = useState(false);
+  const [yearRefusal, setYearRefusal] = useState<string | null>(null);
   const [saving, setSaving] = useState<Set<number>>(() => new Set());
   const [paying, setPaying] = useState<MonthlyPresenceSummaryRow | null>(null);
 
@@ -94,8 +96,17 @@ export function PresencePage() {
   const typeYear = (typed: string) => {
     const text = yearFieldText(typed);
     setYearText(text);
+    setYearRefusal(null);
     const year = fieldYear(text);
     if (year) setMonth(`${year}-${month.slice(5, 7)}`);
+  };
+
+  // Leaving the field, the month shown takes its year; the field then follows the month shown.
+  const leaveYear = () => {
+    const left = leaveYearField(yearText, month);
+    setMonth(left.month);
+    setYearRefusal(left.refusal);
+    setYearEditing(false);
   };
 
   return (
@@ -209,14 +220,14 @@ export function PresencePage() {
               inputMode="numeric"
               autoComplete="off"
               value={yearText}
+              aria-invalid={yearRefusal !== null || undefined}
+              aria-describedby={yearRefusal !== null ? "presence-year-refusal" : undefined}
               onFocus={() => setYearEditing(true)}
               onChange={(event) => typeYear(event.target.value)}
-              onBlur={() => {
-                setYearEditing(false);
-                if (yearText.length !== 4) setYearText(month.slice(0, 4));
-              }}
+              onBlur={leaveYear}
             />
           </div>
+          {yearRefusal !== null ? <FieldRefusal id="presence-year-refusal">{yearRefusal}</FieldRefusal> : null}
           <Table aria-label="Récapitulatif mensuel">
             <TableHeader>
               <TableRow>

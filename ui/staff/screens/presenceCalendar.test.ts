@@ -1,5 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { chooseMonth, fieldYear, shiftDay, yearFieldText } from "./presenceCalendar";
+import { TYPED_YEAR_REFUSAL } from "../../data/dates";
+import { chooseMonth, fieldYear, leaveYearField, shiftDay, yearFieldText } from "./presenceCalendar";
 
 describe("day navigation under Europe/Paris", () => {
   const previous = process.env.TZ;
@@ -38,9 +39,24 @@ describe("the month and year controls", () => {
     ["2024", "2024"],
     ["0999", null],
     ["999", null],
-    ["9999", "9999"],
+    ["26", null],
+    ["2099", "2099"],
+    ["1899", null],
+    ["9999", null],
   ])("reads the year field %j as %s", (text, year) => {
     expect(fieldYear(text)).toBe(year);
+  });
+
+  it.each([
+    ["26", "2026-05", null],
+    ["5", "2005-05", null],
+    ["2023", "2023-05", null],
+    ["", "2024-05", null],
+    ["0", "2024-05", null],
+    ["026", "2024-05", TYPED_YEAR_REFUSAL],
+    ["1899", "2024-05", TYPED_YEAR_REFUSAL],
+  ])("leaving the year field at %j shows %s", (text, month, refusal) => {
+    expect(leaveYearField(text, "2024-05")).toEqual({ month, refusal });
   });
 
   it("combines a chosen month with the field's year, else the shown month's year", () => {

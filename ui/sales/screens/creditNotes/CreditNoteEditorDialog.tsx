@@ -42,6 +42,7 @@ import {
   isFullyCredited,
   lineAmount,
   linesToSave,
+  quantityRefusal,
   returnsOf,
   type CreditNoteEditorLine,
 } from "./creditNoteLines";
@@ -370,6 +371,7 @@ function CreditNoteForm({ isEdit, date, onDateChange, type, onTypeChange, lines,
                     negative
                     aria-label={`Qté avoir ${line.product_name}`}
                     value={line.qty_input}
+                    refusal={quantityRefusal(line)}
                     disabled={line.quantity_remaining === 0}
                     onChange={(event) => onLineChange(index, { qty_input: event.target.value })}
                   />

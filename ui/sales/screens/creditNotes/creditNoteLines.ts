@@ -25,11 +25,13 @@ export function typedQuantity(text: string): number {
   return quantity !== null && Number.isInteger(quantity) && quantity > 0 ? quantity : 0;
 }
 
-// A typed quantity that is neither empty, nor 0, nor a whole number above 0.
-function unreadableQuantity(text: string): boolean {
+// Why the line's typed quantity is refused, said beside its field and stopping the save: a text
+// that is neither empty, nor 0, nor a whole number above 0. Null for any other text.
+export function quantityRefusal(line: CreditNoteEditorLine): string | null {
+  const text = line.qty_input;
   const quantity = readTypedNumber(text, { negative: true });
-  if (quantity === null) return text.trim() !== "";
-  return quantity !== 0 && typedQuantity(text) === 0;
+  const refused = quantity === null ? text.trim() !== "" : quantity !== 0 && typedQuantity(text) === 0;
+  return refused ? `Quantité invalide pour « ${line.product_name} » : utilisez un entier strictement positif.` : null;
 }
 
 export function editorLinesOf(lines: CreditNoteInvoiceLine[]): CreditNoteEditorLine[] {
@@ -103,9 +105,8 @@ export function returnsOf(lines: CreditNoteEditorLine[]): Map<number, number> {
 export function linesToSave(lines: CreditNoteEditorLine[]): { lines: (CreditNoteLineInput & { product_id: number })[] } | { error: string } {
   const kept: (CreditNoteLineInput & { product_id: number })[] = [];
   for (const line of lines) {
-    if (unreadableQuantity(line.qty_input)) {
-      return { error: `Quantité invalide pour « ${line.product_name} » : utilisez un entier strictement positif.` };
-    }
+    const refusal = quantityRefusal(line);
+    if (refusal !== null) return { error: refusal };
     const quantity = typedQuantity(line.qty_input);
     if (quantity === 0) continue;
     if (quantity > line.quantity_remaining) {
