@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "src/email/email_commands.hpp"
@@ -257,6 +258,11 @@ bool render_pdf(webshell::Invocation& invocation, webshell::Responder& responder
   return true;
 }
 
+// A held path handed to the blocking pool, whose work is a copyable function.
+std::shared_ptr<webshell::HeldPath> held_for_pool(webshell::HeldPath held) {
+  return std::make_shared<webshell::HeldPath>(std::move(held));
+}
+
 // Browser mode's logo. The host, never the page, chooses the place (inside the data folder), and
 // the page's grants for writing files must admit it; the checks of the content and the write run
 // on the pool.
@@ -278,20 +284,22 @@ bool save_logo_image(webshell::Invocation& invocation, webshell::Responder& resp
     return true;
   }
   const std::string requested = std::get<std::filesystem::path>(target).string();
-  const auto permitted = file_grant_access(invocation, {"plugin:fs|write_file"})(requested);
+  auto permitted = file_grant_access(invocation, {"plugin:fs|write_file"})(requested);
   if (!permitted) {
     responder.reject("forbidden path: " + requested);
     return true;
   }
   webshell::answer_from_blocking(
       "Enregistrement logo: ",
-      [file = *permitted, content = std::move(content)] { return store_logo_file(file, content); },
+      [file = held_for_pool(std::move(*permitted)), content = std::move(content)] {
+        return store_logo_file(std::move(*file), content);
+      },
       std::move(responder));
   return true;
 }
 
-// The path is checked against the grants on the main thread; the file is read on the pool, so a
-// slow disk never freezes the window.
+// The path is checked against the grants on the main thread, and held by its folder; the file is
+// read there on the pool, so a slow disk never freezes the window.
 bool read_image_as_data_url(webshell::Invocation& invocation, webshell::Responder& responder) {
   std::string path;
   ArgReader reader(invocation);
@@ -303,7 +311,8 @@ bool read_image_as_data_url(webshell::Invocation& invocation, webshell::Responde
     return true;
   }
   webshell::answer_from_blocking(
-      "Lecture logo: ", [file = std::get<std::filesystem::path>(std::move(checked))] { return read_logo_file(file); },
+      "Lecture logo: ",
+      [file = held_for_pool(std::get<webshell::HeldPath>(std::move(checked)))] { return read_logo_file(*file); },
       std::move(responder));
   return true;
 }

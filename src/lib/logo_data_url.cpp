@@ -84,7 +84,7 @@ LogoAccess logo_read_access(const webshell::Invocation& invocation) {
 
 LogoAccess file_grant_access(const webshell::Invocation& invocation, std::initializer_list<const char*> commands) {
   if (!invocation.app || !invocation.app->context().permissions) {
-    return [](const std::string&) { return std::optional<fs::path>(); };
+    return [](const std::string&) { return std::optional<webshell::HeldPath>(); };
   }
   webshell::App& app = *invocation.app;
   // The grants decide, exactly as they would for the page's own file commands.
@@ -101,33 +101,36 @@ LogoAccess file_grant_access(const webshell::Invocation& invocation, std::initia
     global = probe.global_scopes;
   }
   return [&app, scopes, global, variables = webshell::resolve_path_variables(app.context().config.identifier)](
-             const std::string& requested) -> std::optional<fs::path> {
-    auto checked = webshell::check_scoped_path(requested, scopes, global, variables, app.path_allowance());
-    auto* resolved = std::get_if<fs::path>(&checked);
+             const std::string& requested) -> std::optional<webshell::HeldPath> {
+    auto checked = webshell::open_scoped_path(requested, scopes, global, variables, app.path_allowance());
+    auto* held = std::get_if<webshell::HeldPath>(&checked);
     // A file of an open database (a second name of it, say "logo.png") is never opened here:
     // closing it would drop SQLite's locks on it.
-    if (!resolved || app.open_database_files()->holding(*resolved)) return std::nullopt;
-    return *resolved;
+    if (!held || app.open_database_files()->holding(held->path)) return std::nullopt;
+    return std::move(*held);
   };
 }
 
-std::variant<fs::path, webshell::Answer> check_logo_path(const std::string& path, const LogoAccess& may_read) {
+std::variant<webshell::HeldPath, webshell::Answer> check_logo_path(const std::string& path,
+                                                                   const LogoAccess& may_read) {
   // The path read is the trimmed one: the white space at its ends is no part of it.
   const std::string trimmed = trim_white_space(path);
   if (auto refusal = webshell::control_character_refusal(trimmed, webshell::ReceivedText::Path)) {
     return webshell::Answer::reject(*refusal);
   }
   if (trimmed.empty()) return webshell::Answer::reject("Chemin logo vide");
-  const auto resolved = may_read(trimmed);
-  if (!resolved) return refusal(EACCES);
+  auto held = may_read(trimmed);
+  if (!held) return refusal(EACCES);
   // The name must say "image": a file without extension or of another kind is never read.
-  if (!image_mime_of(*resolved)) return refusal(EINVAL);
-  return *resolved;
+  if (!image_mime_of(held->path)) return refusal(EINVAL);
+  return std::move(*held);
 }
 
-webshell::Answer read_logo_file(const fs::path& resolved) {
+webshell::Answer read_logo_file(const webshell::HeldPath& checked) {
+  if (!checked.in_its_folder()) return refusal(ENOENT);
   // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below, never read.
-  const webshell::UniqueFd fd(open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+  const webshell::UniqueFd fd(
+      openat(checked.folder.get(), checked.name().c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
   if (fd.get() < 0) return refusal(errno);
   struct stat info {};
   if (fstat(fd.get(), &info) != 0) return refusal(errno);
@@ -148,7 +151,7 @@ webshell::Answer read_logo_file(const fs::path& resolved) {
     content.append(buffer.data(), static_cast<size_t>(n));
     if (content.size() > kLogoSizeLimit) return refusal(EFBIG);
   }
-  const auto mime = image_mime_for_extension(image_extension_of(resolved));
+  const auto mime = image_mime_for_extension(image_extension_of(checked.path));
   if (!image_content_matches(mime, content)) return refusal(EINVAL);
   return webshell::Answer::resolve("data:" + std::string(mime) + ";base64," + webshell::base64_encode(content));
 }

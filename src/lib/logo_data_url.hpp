@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "src/webshell/invocation.hpp"
+#include "src/webshell/path_scope.hpp"
 
 namespace velmora {
 
@@ -30,24 +31,27 @@ std::optional<std::string_view> image_mime_of(const std::filesystem::path& path)
 // The content begins as an image of that media type does; an SVG is text holding an <svg> element.
 bool image_content_matches(std::string_view mime, std::string_view content);
 
-// Answers the resolved path of a requested one when the page may reach it, std::nullopt otherwise.
-using LogoAccess = std::function<std::optional<std::filesystem::path>(const std::string& requested)>;
+// Answers a requested path held by its folder, as the file commands hold theirs (see
+// webshell::open_scoped_path), when the page may reach it; std::nullopt otherwise.
+using LogoAccess = std::function<std::optional<webshell::HeldPath>(const std::string& requested)>;
 
 // The scope of the page's file grants for the given "plugin:fs|…" commands, resolved for the
-// invoking window, with the paths the user picked in a dialog. Main thread.
+// invoking window, with the paths the user picked in a dialog. The file is then reached relative to
+// the folder the check held, never by its path again. Main thread.
 LogoAccess file_grant_access(const webshell::Invocation& invocation, std::initializer_list<const char*> commands);
 
 // The logo's read scope for one invocation: the grants for reading and for testing existence
 // ("plugin:fs|read_text_file", "plugin:fs|exists").
 LogoAccess logo_read_access(const webshell::Invocation& invocation);
 
-// The checks that need no file access, on the calling thread: the trimmed path (a control character
-// refused, empty: "Chemin logo vide"), its scope and its extension. Answers the resolved path to read, or the refusal.
-std::variant<std::filesystem::path, webshell::Answer> check_logo_path(const std::string& path,
-                                                                      const LogoAccess& may_read);
+// The checks before the read, on the calling thread: the trimmed path (a control character
+// refused, empty: "Chemin logo vide"), its scope and its extension. Answers the path to read, held
+// by its folder, or the refusal.
+std::variant<webshell::HeldPath, webshell::Answer> check_logo_path(const std::string& path, const LogoAccess& may_read);
 
-// Reads a checked path without ever blocking on it (a FIFO or a device is refused, not opened for
-// reading) and answers "data:<type>;base64,<content>", or "Lecture logo: " + the system's error.
-webshell::Answer read_logo_file(const std::filesystem::path& resolved);
+// Reads a checked path in the folder its check held, following no link, without ever blocking on
+// it (a FIFO or a device is refused, not opened for reading) and answers
+// "data:<type>;base64,<content>", or "Lecture logo: " + the system's error.
+webshell::Answer read_logo_file(const webshell::HeldPath& checked);
 
 }  // namespace velmora

@@ -2,11 +2,9 @@
 
 #include <glib.h>
 
-#include <cerrno>
-
 #include "src/lib/logo_data_url.hpp"
 #include "src/lib/os_error.hpp"
-#include "src/webshell/gobject_ptr.hpp"
+#include "src/webshell/held_files.hpp"
 #include "src/webshell/path_scope.hpp"
 #include "src/webshell/private_folders.hpp"
 
@@ -40,25 +38,21 @@ std::variant<fs::path, webshell::Answer> logo_upload_path(const fs::path& data_f
   return data_folder / "logo" / name;
 }
 
-webshell::Answer store_logo_file(const fs::path& target, const std::string& content) {
+webshell::Answer store_logo_file(webshell::HeldPath target, const std::string& content) {
   if (content.size() > kLogoSizeLimit)
     return webshell::Answer::reject("L'image choisie dépasse la taille permise (5 Mo).");
-  const auto mime = image_mime_of(target);
+  const auto mime = image_mime_of(target.path);
   if (!mime || !image_content_matches(*mime, content)) {
     return webshell::Answer::reject(
         "Le fichier choisi n'est pas une image valide : son contenu ne correspond pas à son type.");
   }
-  const std::string folder = target.parent_path().string();
-  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
-    return webshell::Answer::reject("Enregistrement du logo impossible : " + os_error_text(errno));
-  }
+  // The folders on the way that are missing, then the file, each made in the folder held before it.
   // Written beside the target and renamed over it: a failure leaves the former file whole.
-  GError* error = nullptr;
-  if (!g_file_set_contents_full(target.c_str(), content.data(), static_cast<gssize>(content.size()),
-                                G_FILE_SET_CONTENTS_CONSISTENT, webshell::kPrivateFileMode, &error)) {
-    return webshell::Answer::reject("Enregistrement du logo impossible : " + webshell::take_error_message(error));
-  }
-  return webshell::Answer::resolve(target.string());
+  const auto in_books = [](const fs::path&) { return true; };
+  int error = webshell::make_held_folders(target, target.below.size() - 1, true, in_books);
+  if (!error) error = webshell::replace_held_file(target, content, webshell::kPrivateFileMode, true);
+  if (error) return webshell::Answer::reject("Enregistrement du logo impossible : " + os_error_text(error));
+  return webshell::Answer::resolve(target.path.string());
 }
 
 }  // namespace velmora

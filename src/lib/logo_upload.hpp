@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "src/webshell/invocation.hpp"
+#include "src/webshell/path_scope.hpp"
 
 namespace velmora {
 
@@ -18,9 +19,10 @@ namespace velmora {
 std::variant<std::filesystem::path, webshell::Answer> logo_upload_path(const std::filesystem::path& data_folder,
                                                                        const std::string& file_name);
 
-// Checks the content against the target's image type and the size limit, then writes it at `target`
-// (its folder created when missing; a file of that name replaced in one step). Answers the path, or
-// the refusal. Blocks on the disk: call it on the blocking pool.
-webshell::Answer store_logo_file(const std::filesystem::path& target, const std::string& content);
+// Checks the content against the target's image type and the size limit, then writes it at `target`,
+// held by its folder as its check found it (the folders on the way made when missing, without
+// following a link; a file of that name replaced in one step). Answers the path, or the refusal.
+// Blocks on the disk: call it on the blocking pool.
+webshell::Answer store_logo_file(webshell::HeldPath target, const std::string& content);
 
 }  // namespace velmora

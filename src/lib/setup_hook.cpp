@@ -41,11 +41,13 @@ std::optional<std::string> setup_hook(webshell::App& app) {
   // Runs before the loop dispatches the page's first invocation, so its first database load finds
   // the moved files. The move never fails the start; a service that refuses its settings does.
   migrate_legacy_data_folder(app);
-  // After the move: placing the installation settings creates the data folder.
-  install_installation_settings();
-  // The books of an earlier start were made with the umask's modes.
-  webshell::tighten_private_folders(app.context().config.private_folders,
-                                    webshell::resolve_path_variables(app.context().config.identifier));
+  // The books of an earlier start were made with the umask's modes. An entry of another account
+  // among them stops the start at the first database load, which tells the user; nothing is written
+  // into the folder before that.
+  const auto foreign = webshell::tighten_private_folders(
+      app.context().config.private_folders, webshell::resolve_path_variables(app.context().config.identifier));
+  // Placing the installation settings creates the data folder.
+  if (!foreign) install_installation_settings();
   auto updater = make_application_updater(app.context().config);
   if (auto* refused = std::get_if<std::string>(&updater)) return *refused;
   app.register_service(std::move(std::get<std::unique_ptr<webshell::Service>>(updater)));

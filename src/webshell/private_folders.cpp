@@ -9,6 +9,7 @@
 #include <iostream>
 #include <random>
 
+#include "src/webshell/held_folder.hpp"
 #include "src/webshell/unique_fd.hpp"
 
 namespace webshell {
@@ -21,35 +22,81 @@ namespace {
 // the user made read-only stays read-only), and none for the group or others.
 constexpr mode_t kOthersBits = S_IRWXG | S_IRWXO;
 
+// An entry that belongs to another account, where it really is.
+struct ForeignEntry {
+  fs::path path;
+  bool folder = false;
+};
+
+bool of_another_account(const struct stat& info) { return info.st_uid != geteuid(); }
+
 // The folder open as `fd` (O_PATH) tightened, through its /proc name: no descriptor of it is
 // opened for writing.
-void tighten_held(int fd) {
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || (info.st_mode & kOthersBits) == 0) return;
+void tighten_held(int fd, const struct stat& info) {
+  if ((info.st_mode & kOthersBits) == 0) return;
   chmod(("/proc/self/fd/" + std::to_string(fd)).c_str(), info.st_mode & kPrivateFolderMode);
 }
 
-void tighten_tree(int folder, int depth) {
-  tighten_held(folder);
+// Walks the folder held as `folder`, at `where`, and everything below it, following no link, and
+// answers the first entry found that belongs to another account, which is left as it is. With
+// `tighten`, what is the user's is given the private modes on the way and the walk goes on to the
+// end; without, nothing is changed and the walk stops at that entry.
+std::optional<ForeignEntry> walk_tree(int folder, const fs::path& where, int depth, bool tighten) {
+  struct stat held {};
+  if (fstat(folder, &held) != 0) return std::nullopt;
+  if (of_another_account(held)) return ForeignEntry{where, true};
+  if (tighten) tighten_held(folder, held);
   // Deeper than the data ever goes: a loop of bind mounts, not the books.
-  if (depth > 16) return;
+  if (depth > 16) return std::nullopt;
   UniqueFd listed(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   DIR* entries = listed.valid() ? fdopendir(listed.get()) : nullptr;
-  if (!entries) return;
+  if (!entries) return std::nullopt;
   const int dir = listed.release();
+  std::optional<ForeignEntry> found;
   while (const dirent* entry = readdir(entries)) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     struct stat info {};
     if (fstatat(dir, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISDIR(info.st_mode)) {
-      UniqueFd below(openat(dir, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-      if (below.valid()) tighten_tree(below.get(), depth + 1);
-    } else if (S_ISREG(info.st_mode) && (info.st_mode & kOthersBits) != 0) {
+    std::optional<ForeignEntry> below;
+    if (of_another_account(info)) {
+      below = ForeignEntry{where / name, S_ISDIR(info.st_mode)};
+    } else if (S_ISDIR(info.st_mode)) {
+      UniqueFd next(openat(dir, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (next.valid()) below = walk_tree(next.get(), where / name, depth + 1, tighten);
+    } else if (tighten && S_ISREG(info.st_mode) && (info.st_mode & kOthersBits) != 0) {
       fchmodat(dir, name.c_str(), info.st_mode & kPrivateFileMode, 0);
     }
+    if (!found) found = std::move(below);
+    if (found && !tighten) break;
   }
   closedir(entries);
+  return found;
+}
+
+// Walks each folder that `patterns` name (see walk_tree); answers the first entry of another
+// account found.
+std::optional<ForeignEntry> walk_private_folders(const std::vector<std::string>& patterns,
+                                                 const PathVariables& variables, bool tighten) {
+  std::optional<ForeignEntry> found;
+  for (const auto& pattern : patterns) {
+    const UniqueFd folder = open_named_folder(pattern, variables);
+    const auto where = folder.valid() ? real_path(folder.get()) : std::nullopt;
+    if (!where) continue;
+    auto foreign = walk_tree(folder.get(), *where, 0, tighten);
+    if (!found) found = std::move(foreign);
+    if (found && !tighten) break;
+  }
+  return found;
+}
+
+// What the start says of an entry of another account, and what to do.
+std::optional<std::string> refusal_of(const std::optional<ForeignEntry>& entry) {
+  if (!entry) return std::nullopt;
+  return std::string(entry->folder ? "Le dossier « " : "Le fichier « ") + entry->path.string() +
+         " » appartient à un autre compte de cet ordinateur : l'application ne l'ouvre pas et s'arrête avant "
+         "d'écrire quoi que ce soit. Déplacez-le ailleurs, ou demandez à l'administrateur de l'ordinateur de le "
+         "faire, puis relancez l'application.";
 }
 
 }  // namespace
@@ -62,13 +109,23 @@ bool in_private_folder(const std::vector<std::string>& patterns, const fs::path&
 }
 
 std::error_code make_private_folder(const fs::path& folder) {
-  std::error_code error;
-  fs::create_directories(folder.parent_path(), error);
-  if (error) return error;
+  // The folders on the way that are missing are made 0700 too: made under umask 000 they would let
+  // another account put its own folder in the data folder's place.
+  std::vector<fs::path> missing;
+  struct stat info {};
+  for (fs::path above = folder.parent_path(); !above.empty() && lstat(above.c_str(), &info) != 0;
+       above = above.parent_path()) {
+    if (errno != ENOENT) return {errno, std::system_category()};
+    missing.push_back(above);
+    if (above == above.parent_path()) break;
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (mkdir(it->c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) return {errno, std::system_category()};
+  }
   if (mkdir(folder.c_str(), kPrivateFolderMode) != 0) {
-    struct stat info {};
     if (errno != EEXIST) return {errno, std::system_category()};
     if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return {EEXIST, std::system_category()};
+    if (of_another_account(info)) return {EPERM, std::system_category()};
     if ((info.st_mode & kOthersBits) == 0) return {};
     if (chmod(folder.c_str(), info.st_mode & kPrivateFolderMode) != 0) return {errno, std::system_category()};
     return {};
@@ -76,6 +133,19 @@ std::error_code make_private_folder(const fs::path& folder) {
   // mkdir's mode passes through the umask.
   if (chmod(folder.c_str(), kPrivateFolderMode) != 0) return {errno, std::system_category()};
   return {};
+}
+
+std::optional<std::string> prepare_private_books(const fs::path& folder, const std::vector<std::string>& patterns,
+                                                 const PathVariables& variables) {
+  if (auto refusal = foreign_entry_refusal(patterns, variables)) return refusal;
+  const std::error_code error = make_private_folder(folder);
+  if (!error) return std::nullopt;
+  struct stat info {};
+  if (lstat(folder.c_str(), &info) == 0 && of_another_account(info)) {
+    return refusal_of(ForeignEntry{folder, S_ISDIR(info.st_mode)});
+  }
+  return "Impossible de créer le dossier des données « " + folder.string() + " » : " + error.message() + " (os error " +
+         std::to_string(error.value()) + ")";
 }
 
 int make_private_file(const fs::path& file) {
@@ -97,11 +167,14 @@ int make_private_file(const fs::path& file) {
   return error;
 }
 
-void tighten_private_folders(const std::vector<std::string>& patterns, const PathVariables& variables) {
-  for (const auto& pattern : patterns) {
-    const UniqueFd folder = open_named_folder(pattern, variables);
-    if (folder.valid()) tighten_tree(folder.get(), 0);
-  }
+std::optional<std::string> tighten_private_folders(const std::vector<std::string>& patterns,
+                                                   const PathVariables& variables) {
+  return refusal_of(walk_private_folders(patterns, variables, true));
+}
+
+std::optional<std::string> foreign_entry_refusal(const std::vector<std::string>& patterns,
+                                                 const PathVariables& variables) {
+  return refusal_of(walk_private_folders(patterns, variables, false));
 }
 
 }  // namespace webshell

@@ -16,6 +16,7 @@
 #include "src/lib/logo_upload.hpp"
 #include "src/webshell/path_scope.hpp"
 #include "src/webshell/runtime.hpp"
+#include "support/swapped_folder.hpp"
 #include "support/test_support.hpp"
 
 namespace {
@@ -167,14 +168,20 @@ TEST(NativeCommands, ValidRecordsReachTheirBodies) {
 
 const std::string kPng = "\x89PNG\r\n\x1a\n";
 
+// Holds any path as the command's check holds one inside its scope.
+const velmora::LogoAccess kEverywhere = [](const std::string& requested) -> std::optional<webshell::HeldPath> {
+  webshell::ScopeLists scopes;
+  scopes.allow.push_back(json{{"path", "/**"}});
+  auto checked = webshell::open_scoped_path(requested, scopes, {}, {}, webshell::PathAllowance());
+  if (auto* held = std::get_if<webshell::HeldPath>(&checked)) return std::move(*held);
+  return std::nullopt;
+};
+
 // Checks and reads a path the way the command does, with every path inside the scope.
 webshell::Answer read_logo(const std::string& path) {
-  const velmora::LogoAccess everywhere = [](const std::string& requested) {
-    return webshell::resolve_requested_path(requested);
-  };
-  auto checked = velmora::check_logo_path(path, everywhere);
+  auto checked = velmora::check_logo_path(path, kEverywhere);
   if (auto* refusal = std::get_if<webshell::Answer>(&checked)) return *refusal;
-  return velmora::read_logo_file(std::get<fs::path>(checked));
+  return velmora::read_logo_file(std::get<webshell::HeldPath>(checked));
 }
 
 TEST(LogoDataUrl, OnlyARegularImageFileWithinTheLimitIsRead) {
@@ -222,8 +229,8 @@ TEST(LogoDataUrl, OnlyARegularImageFileWithinTheLimitIsRead) {
   };
   for (const auto& [path, expected] : refusals) EXPECT_EQ(read_logo(path).value, expected) << path;
   // A device is refused after its opening, never read, wherever its name would lead.
-  EXPECT_EQ(velmora::read_logo_file("/dev/zero").value, invalid);
-  EXPECT_EQ(velmora::read_logo_file(fifo).value, invalid);
+  EXPECT_EQ(velmora::read_logo_file(*kEverywhere("/dev/zero")).value, invalid);
+  EXPECT_EQ(velmora::read_logo_file(*kEverywhere(fifo)).value, invalid);
 }
 
 // Through the real host: the grants' scope decides, and the read never holds up the main loop.
@@ -287,7 +294,7 @@ TEST(LogoUpload, KeepsAnImageUnderItsOwnNameInTheDataFolderOnly) {
 
   const fs::path target = logo / "logo.png";
   auto store = [&](const fs::path& where, const std::string& content) {
-    return velmora::store_logo_file(where, content);
+    return velmora::store_logo_file(*kEverywhere(where), content);
   };
   EXPECT_EQ(store(target, kPng).value, target.string());
   EXPECT_EQ(file_bytes(target), kPng);
@@ -305,6 +312,39 @@ TEST(LogoUpload, KeepsAnImageUnderItsOwnNameInTheDataFolderOnly) {
   const auto blocked = store(data.path() / "fichier" / "logo.png", kPng);
   EXPECT_FALSE(blocked.ok);
   EXPECT_TRUE(blocked.value.get<std::string>().starts_with("Enregistrement du logo impossible : ")) << blocked.value;
+}
+
+// The logo is read and written in the folder its check held: the "logo" folder swapped for a link
+// to another account's folder after the check is never reached through it, nor a link put in the
+// place of a "logo" folder that did not exist yet.
+TEST(LogoFiles, AFolderSwappedForALinkAfterTheCheckIsNeverReachedThroughIt) {
+  const testing_support::SwappedFolder books("logo");
+  const velmora::LogoAccess access = [&](const std::string& requested) -> std::optional<webshell::HeldPath> {
+    auto checked = books.check(requested);
+    if (auto* held = std::get_if<webshell::HeldPath>(&checked)) return std::move(*held);
+    return std::nullopt;
+  };
+  std::ofstream(books.folder() / "logo.png", std::ios::binary) << kPng << "à nous";
+  std::ofstream(books.elsewhere() / "logo.png", std::ios::binary) << kPng << "à eux";
+  auto read = velmora::check_logo_path((books.folder() / "logo.png").string(), access);
+  auto save = access(std::get<fs::path>(velmora::logo_upload_path(books.data(), "nouveau.png")));
+  ASSERT_TRUE(std::holds_alternative<webshell::HeldPath>(read) && save);
+  books.swap();
+
+  EXPECT_EQ(velmora::read_logo_file(std::get<webshell::HeldPath>(read)).value,
+            "data:image/png;base64," + webshell::base64_encode(kPng + "à nous"));
+  EXPECT_TRUE(velmora::store_logo_file(std::move(*save), kPng).ok);
+  EXPECT_EQ(file_bytes(books.moved() / "nouveau.png"), kPng);
+  EXPECT_FALSE(fs::exists(books.elsewhere() / "nouveau.png"));
+
+  const testing_support::SwappedFolder fresh("logo");
+  fs::remove(fresh.folder());
+  auto checked = fresh.check(std::get<fs::path>(velmora::logo_upload_path(fresh.data(), "logo.png")));
+  ASSERT_TRUE(std::holds_alternative<webshell::HeldPath>(checked));
+  fresh.swap();
+  EXPECT_EQ(velmora::store_logo_file(std::get<webshell::HeldPath>(std::move(checked)), kPng).value,
+            "Enregistrement du logo impossible : File exists (os error 17)");
+  EXPECT_TRUE(fs::is_empty(fresh.elsewhere()));
 }
 
 // Through the real host: the kept logo is read back as the settings and printing read it, and the

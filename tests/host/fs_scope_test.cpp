@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "src/webshell/path_scope.hpp"
+#include "support/swapped_folder.hpp"
 #include "support/test_support.hpp"
 
 namespace {
@@ -83,37 +84,29 @@ TEST(PathPatterns, LinuxRulesAreCaseSensitiveWithSlashAsTheOnlySeparator) {
 // A command acts in the folder the check held, never through a path resolved again: a folder swapped
 // for a link elsewhere after the check is not reached, and a check made at that moment is refused.
 TEST(HeldPaths, AFolderSwappedForALinkAfterTheCheckIsNeverReachedThroughIt) {
-  TempDir dir;
-  const fs::path base = fs::canonical(dir.path());
-  const webshell::PathVariables variables = {{"$APPDATA", base / "data"}};
-  webshell::ScopeLists scopes;
-  scopes.allow.push_back(json{{"path", "$APPDATA/**"}});
-  const webshell::PathAllowance none;
-  fs::create_directories(base / "data/dossier");
-  fs::create_directories(base / "ailleurs");
-  const std::string note = (base / "data/dossier/note.txt").string();
-  const std::string deeper = (base / "data/dossier/2026/mars").string();
+  const SwappedFolder books("dossier");
+  const fs::path note = books.folder() / "note.txt";
+  const fs::path deeper = books.folder() / "2026/mars";
 
-  auto checked = webshell::open_scoped_path(note, scopes, {}, variables, none);
-  auto checked_deeper = webshell::open_scoped_path(deeper, scopes, {}, variables, none);
+  auto checked = books.check(note);
+  auto checked_deeper = books.check(deeper);
   auto* held = std::get_if<webshell::HeldPath>(&checked);
   auto* held_deeper = std::get_if<webshell::HeldPath>(&checked_deeper);
   ASSERT_TRUE(held && held_deeper);
   EXPECT_EQ(held->below, std::vector<std::string>{"note.txt"});
   EXPECT_EQ(held_deeper->below, (std::vector<std::string>{"2026", "mars"}));
-  fs::rename(base / "data/dossier", base / "data/avant");
-  fs::create_directory_symlink(base / "ailleurs", base / "data/dossier");
+  books.swap();
 
-  const auto again = webshell::open_scoped_path(note, scopes, {}, variables, none);
+  const auto again = books.check(note);
   ASSERT_TRUE(std::holds_alternative<std::string>(again));
-  EXPECT_EQ(std::get<std::string>(again), "forbidden path: " + note);
+  EXPECT_EQ(std::get<std::string>(again), "forbidden path: " + note.string());
   const webshell::UniqueFd file(
       openat(held->folder.get(), held->name().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   EXPECT_TRUE(file.valid());
   EXPECT_EQ(mkdirat(held_deeper->folder.get(), "2026", 0700), 0);
-  EXPECT_TRUE(fs::exists(base / "data/avant/note.txt"));
-  EXPECT_TRUE(fs::is_directory(base / "data/avant/2026"));
-  EXPECT_TRUE(fs::is_empty(base / "ailleurs"));
+  EXPECT_TRUE(fs::exists(books.moved() / "note.txt"));
+  EXPECT_TRUE(fs::is_directory(books.moved() / "2026"));
+  EXPECT_TRUE(fs::is_empty(books.elsewhere()));
 }
 
 TEST_F(FsScopes, PathRuleOfEachCommand) {

@@ -1,12 +1,15 @@
 // The books are their user's alone: the real host, started under the common umask 022, keeps the
 // data folder, the backup root and each dated backup 0700 and every file in them 0600, SQLite's own
 // files included; the folders and files an earlier start left with wider modes are tightened at the
-// next start, through the user's own link of the backup root, never through a link inside them.
+// next start, through the user's own link of the backup root, never through a link inside them. An
+// entry among them that belongs to another account stops the start before anything is written.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -25,6 +28,12 @@ constexpr const char* kDated = "sauvegarde-2026-03-01_10-00-00";
 mode_t mode_of(const fs::path& path) {
   struct stat info {};
   return lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+uintmax_t size_of(const fs::path& path) {
+  std::error_code error;
+  const uintmax_t size = fs::file_size(path, error);
+  return error ? 0 : size;
 }
 
 // Every folder and file at or below `folder`, links aside (they are not the books), by path
@@ -118,8 +127,8 @@ TEST_F(PrivateBooks, EveryFolderAndFileIsTheUsersAloneAfterAStartAndABackup) {
   EXPECT_TRUE(
       backups.contains(std::string("data.velmora.sauvegarde/") + kDated + "/gestion_commercial_consommables.db"));
   EXPECT_EQ(not_private(config(), backups), (std::map<std::string, mode_t>{}));
-  // The folders above the books are the user's general folders: left as they were made.
-  EXPECT_EQ(mode_of(config()), 0755u);
+  // The folder above the books that the program made on the way is the user's alone too.
+  EXPECT_EQ(mode_of(config()), 0700u);
 }
 
 TEST_F(PrivateBooks, AnEarlierStartsFoldersAndFilesAreTightenedAtTheNextStart) {
@@ -159,3 +168,79 @@ TEST_F(PrivateBooks, AnEarlierStartsFoldersAndFilesAreTightenedAtTheNextStart) {
 }
 
 }  // namespace
+
+// Under umask 000 the folders that the program makes on the way to the data folder are the user's
+// alone too; a folder of the user's that was there already is left as it was made.
+TEST_F(PrivateBooks, TheFoldersMadeOnTheWayAreTheUsersAloneWhateverTheUmask) {
+  umask(0);
+  start([](const fs::path& home) {
+    fs::create_directory(home / ".local");
+    fs::permissions(home / ".local", fs::perms(0755));
+  });
+  ASSERT_EQ(call("plugin:sql|load", {{"db", kMain}})["ok"], true);
+  EXPECT_EQ(mode_of(host_->home() / ".local"), 0755u);
+  EXPECT_EQ(mode_of(config()), 0700u);
+  EXPECT_EQ(not_private(config(), modes_below(host_->data_dir())), (std::map<std::string, mode_t>{}));
+}
+
+// An entry of another account among the books, left there by a folder that an earlier start made
+// 0777, is never opened: the start stops before a byte is written and says which entry and what to do.
+TEST_F(PrivateBooks, AnotherAccountsEntryStopsTheStartBeforeAnythingIsWritten) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another account";
+  const uid_t other = 65534;
+  const auto theirs = [&](const fs::path& path, mode_t mode) {
+    ASSERT_EQ(chown(path.c_str(), other, other), 0);
+    fs::permissions(path, fs::perms(mode));
+  };
+  const auto refusal = [](const char* kind, const fs::path& path) {
+    return std::string(kind) + " « " + path.string() +
+           " » appartient à un autre compte de cet ordinateur : l'application ne l'ouvre pas et s'arrête avant "
+           "d'écrire quoi que ce soit. Déplacez-le ailleurs, ou demandez à l'administrateur de l'ordinateur de le "
+           "faire, puis relancez l'application.";
+  };
+  struct Case {
+    const char* what;
+    const char* kind;
+    std::string entry;  // below .local/share
+    std::function<void(const fs::path& share)> lay_out;
+  };
+  const std::vector<Case> cases = {
+      {"a journal beside the user's file", "Le fichier", "data.velmora/gestion_commercial.db-wal",
+       [&](const fs::path& share) {
+         fs::create_directories(share / "data.velmora");
+         fs::permissions(share / "data.velmora", fs::perms(0777));
+         std::ofstream(share / "data.velmora/gestion_commercial.db");
+         std::ofstream(share / "data.velmora/gestion_commercial.db-wal");
+         theirs(share / "data.velmora/gestion_commercial.db-wal", 0666);
+       }},
+      {"a file of a dated backup", "Le fichier",
+       std::string("data.velmora.sauvegarde/") + kDated + "/gestion_commercial.db",
+       [&](const fs::path& share) {
+         fs::create_directories(share / "data.velmora.sauvegarde" / kDated);
+         std::ofstream(share / "data.velmora.sauvegarde" / kDated / "gestion_commercial.db");
+         theirs(share / "data.velmora.sauvegarde" / kDated / "gestion_commercial.db", 0666);
+       }},
+      {"the data folder itself, in a folder others may write to", "Le dossier", "data.velmora",
+       [&](const fs::path& share) {
+         fs::create_directories(share / "data.velmora");
+         fs::permissions(share, fs::perms(0777));
+         theirs(share / "data.velmora", 0755);
+       }},
+  };
+  for (const auto& c : cases) {
+    start([&](const fs::path& home) { c.lay_out(home / ".local/share"); });
+    const fs::path entry = config() / c.entry;
+    EXPECT_EQ(call("plugin:sql|load", {{"db", kMain}}), (json{{"ok", false}, {"value", refusal(c.kind, entry)}}))
+        << c.what;
+    // The check of the files at start does not open them either.
+    EXPECT_EQ(call("plugin:sql|check", {{"db", kMain}}),
+              (json{{"ok", true}, {"value", {{"damaged", false}, {"detail", "not opened"}}}}))
+        << c.what;
+    // Nothing written: no database made, no settings placed, the other account's entry as it was.
+    EXPECT_EQ(size_of(host_->data_dir() / "gestion_commercial.db"), 0u) << c.what;
+    EXPECT_FALSE(fs::exists(host_->data_dir() / "installation.json")) << c.what;
+    EXPECT_EQ(size_of(entry), 0u) << c.what;
+    EXPECT_EQ(mode_of(entry), c.kind == std::string("Le dossier") ? 0755u : 0666u) << c.what;
+    host_.reset();
+  }
+}

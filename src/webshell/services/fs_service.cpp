@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <random>
 #include <system_error>
 
 #include "src/webshell/app.hpp"
+#include "src/webshell/held_files.hpp"
 #include "src/webshell/path_scope.hpp"
 #include "src/webshell/private_folders.hpp"
 #include "src/webshell/services/args.hpp"
@@ -92,37 +92,11 @@ class FsService : public Service {
     return path;
   }
 
-  // Replaces the file `target` with `bytes` at once: written under a temporary name in the held
-  // folder, then renamed over it. A file in a private folder is 0600 whatever the umask; another
-  // takes `mode` through the umask.
+  // Replaces the file `target` with `bytes` at once, in its held folder. A file in a private folder
+  // is 0600 whatever the umask; another takes `mode` through the umask.
   void write_all(const HeldPath& target, const std::string& bytes, mode_t mode = 0666) const {
-    const auto failed = [&](int error) {
-      return Refusal{kCannotWrite + quoted(target.path.string()) + ": " + system_error(error)};
-    };
-    if (!target.in_its_folder()) throw failed(ENOENT);
-    const bool private_file = is_private(target.path);
-    const int folder = target.folder.get();
-    std::string temporary;
-    UniqueFd file;
-    for (int attempt = 0; !file.valid() && attempt < 8; ++attempt) {
-      temporary = "." + target.name() + "." + std::to_string(std::random_device()());
-      file = UniqueFd(openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                             private_file ? kPrivateFileMode : mode));
-      if (!file.valid() && errno != EEXIST) break;
-    }
-    if (!file.valid()) throw failed(errno);
-    int error = private_file && fchmod(file.get(), kPrivateFileMode) != 0 ? errno : 0;
-    for (size_t written = 0; !error && written < bytes.size();) {
-      const ssize_t n = write(file.get(), bytes.data() + written, bytes.size() - written);
-      if (n < 0 && errno != EINTR) error = errno;
-      if (n > 0) written += static_cast<size_t>(n);
-    }
-    if (!error && fsync(file.get()) != 0) error = errno;
-    if (const int closed = file.close(); !error) error = closed;
-    if (!error && renameat(folder, temporary.c_str(), folder, target.name().c_str()) != 0) error = errno;
-    if (error) {
-      unlinkat(folder, temporary.c_str(), 0);
-      throw failed(error);
+    if (const int error = replace_held_file(target, bytes, mode, is_private(target.path))) {
+      throw Refusal{kCannotWrite + quoted(target.path.string()) + ": " + system_error(error)};
     }
   }
 
@@ -194,22 +168,9 @@ class FsService : public Service {
       return Refusal{"Impossible de créer le dossier " + quoted(path.path.string()) + ": " + system_error(error)};
     };
     if (!recursive && !path.in_its_folder()) throw failed(ENOENT);
-    UniqueFd folder = std::move(path.folder);
-    fs::path made = path.path;
-    for (size_t i = 0; i + 1 < path.below.size(); ++i) made = made.parent_path();
-    for (size_t i = 0; i < path.below.size(); ++i) {
-      const char* name = path.below[i].c_str();
-      if (i > 0) made /= path.below[i];
-      const bool private_folder = is_private(made);
-      if (mkdirat(folder.get(), name, private_folder ? kPrivateFolderMode : 0777) == 0) {
-        if (private_folder && fchmodat(folder.get(), name, kPrivateFolderMode, 0) != 0) throw failed(errno);
-      } else if (errno != EEXIST || !recursive) {
-        throw failed(errno);
-      }
-      UniqueFd next(openat(folder.get(), name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-      if (!next.valid()) throw failed(errno == ENOTDIR ? EEXIST : errno);
-      folder = std::move(next);
-    }
+    const int error = make_held_folders(path, path.below.size(), recursive,
+                                        [this](const fs::path& made) { return is_private(made); });
+    if (error) throw failed(error);
     return nullptr;
   }
 

@@ -48,16 +48,20 @@ void FileChecks::when_checked(const std::filesystem::path& file, Done done) {
 }
 
 void FileChecks::run() {
+  const bool may_open = may_open_();
   for (const auto& file : files_) {
     {
       std::lock_guard lock(mutex_);
       if (stopping_) return;
     }
-    const FileVerdict verdict = quick_check_file(file, [this](sqlite3* db) {
-      std::lock_guard lock(mutex_);
-      running_ = db;
-      if (db && stopping_) sqlite3_interrupt(db);
-    });
+    FileVerdict verdict{FileVerdict::State::Unchecked, "not opened"};
+    if (may_open) {
+      verdict = quick_check_file(file, [this](sqlite3* db) {
+        std::lock_guard lock(mutex_);
+        running_ = db;
+        if (db && stopping_) sqlite3_interrupt(db);
+      });
+    }
     std::vector<Done> waiting;
     {
       std::lock_guard lock(mutex_);

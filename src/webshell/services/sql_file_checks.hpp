@@ -27,7 +27,10 @@ class FileChecks {
  public:
   using Done = std::function<void(const FileVerdict&)>;
 
-  explicit FileChecks(std::vector<std::filesystem::path> files) : files_(std::move(files)) {}
+  // `may_open`, asked on the checking thread before the first file, tells whether the files may be
+  // opened at all; when they may not, every verdict is "not checked" and no file is opened.
+  FileChecks(std::vector<std::filesystem::path> files, std::function<bool()> may_open)
+      : files_(std::move(files)), may_open_(std::move(may_open)) {}
   ~FileChecks();  // interrupts a check still running
 
   // Starts the checks, once; later calls do nothing.
@@ -40,6 +43,7 @@ class FileChecks {
   void run();
 
   const std::vector<std::filesystem::path> files_;
+  const std::function<bool()> may_open_;
   std::mutex mutex_;
   std::map<std::filesystem::path, FileVerdict> verdicts_;
   std::map<std::filesystem::path, std::vector<Done>> waiting_;

@@ -39,6 +39,11 @@ std::optional<std::string> database_path_refusal(const json& args) {
   return std::nullopt;
 }
 
+// The folders that hold the books (AppConfig::private_folders), none before the service is attached.
+std::vector<std::string> private_folders(const App* app) {
+  return app ? app->context().config.private_folders : std::vector<std::string>();
+}
+
 std::vector<std::filesystem::path> database_files(const SqlOptions& options) {
   std::vector<std::filesystem::path> files;
   for (const auto& name : options.databases) files.push_back(options.data_dir / name);
@@ -48,7 +53,10 @@ std::vector<std::filesystem::path> database_files(const SqlOptions& options) {
 }  // namespace
 
 SqlService::SqlService(SqlOptions options)
-    : options_(std::move(options)), checks_(database_files(options_)), worker_([this] { work(); }) {}
+    : options_(std::move(options)),
+      // No file of the books is opened while an entry of another account lies among them.
+      checks_(database_files(options_), [this] { return !foreign_entry_refusal(private_folders(app_), variables_); }),
+      worker_([this] { work(); }) {}
 
 SqlService::~SqlService() {
   {
@@ -175,8 +183,8 @@ Answer SqlService::load(const std::string& path) {
   if (!file) return invalid_path(path);
   const std::string key = file->filename().string();
   if (connections_.contains(key)) return Answer::resolve(path);
-  if (const auto error = make_private_folder(options_.data_dir)) {
-    return Answer::reject("Unable to create the data folder " + options_.data_dir.string() + ": " + error.message());
+  if (auto refusal = prepare_private_books(options_.data_dir, private_folders(app_), variables_)) {
+    return Answer::reject(*refusal);
   }
   // Registered before SQLite opens it, so that no other service opens it meanwhile, and known by its
   // identity once SQLite has opened or created it.
