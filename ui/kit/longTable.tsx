@@ -8,7 +8,9 @@
 // Where the list has a selection, the caller owns it (`selectedIndex`, `onSelect`): a click selects
 // a row, arrows, Page Up/Down, Home and End move the selection and scroll it into view, Enter and a
 // double click call `onActivate` on the selected row. Keys typed in a search field above the
-// table reach it through `handleRef.current.keyDown`.
+// table reach it through `handleRef.current.keyDown`. A list filtered by what is typed may still
+// draw the rows of an earlier text (useFilteredRows): keys, clicks and the selection act on the rows
+// of the text now typed (`currentRows`), so a choice is never made from rows drawn for another.
 import {
   Fragment,
   useCallback,
@@ -61,9 +63,13 @@ export interface LongTableBodyProps<R> {
   loadingText?: string;
   /** A first guess of a row's height, in pixels, before rows are measured. */
   estimatedRowHeight?: number;
+  /** The rows of the criteria now in force, where `rows` may still be drawn for earlier ones. */
+  currentRows?: () => readonly R[];
+  /** The selected row's index in the current rows; reset it as the criteria change, so that a
+   *  keystroke's render does not filter at once to mark it. */
   selectedIndex?: number | null;
   onSelect?: (index: number) => void;
-  onActivate?: (index: number) => void;
+  onActivate?: (row: R, index: number) => void;
   className?: string;
   handleRef?: Ref<LongTableHandle>;
 }
@@ -101,6 +107,7 @@ export function LongTableBody<R>({
   loading = false,
   loadingText,
   estimatedRowHeight = 49,
+  currentRows,
   selectedIndex = null,
   onSelect,
   onActivate,
@@ -202,32 +209,67 @@ export function LongTableBody<R>({
     const rowHeight = count > 0 ? virtualizer.getTotalSize() / count : estimatedRowHeight;
     return Math.floor(view / Math.max(1, rowHeight));
   };
+  const rowsNow = () => (currentRows ? currentRows() : rows);
+  // The last selection made here, until the caller's `selectedIndex` shows it: a key that follows
+  // before React draws again moves on from it, on the rows it was made in.
+  const made = useRef<{ rows: readonly R[]; index: number } | null>(null);
+  useLayoutEffect(() => {
+    made.current = null;
+  }, [selectedIndex]);
+  const selectionIn = (now: readonly R[]) => (made.current?.rows === now ? made.current.index : selectedIndex);
+  // A selection among rows not drawn yet is scrolled to once they are.
+  const scrollWhenDrawn = useRef<{ rows: readonly R[]; index: number } | null>(null);
+  useLayoutEffect(() => {
+    const wanted = scrollWhenDrawn.current;
+    if (wanted?.rows !== rows) return;
+    scrollWhenDrawn.current = null;
+    virtualizer.scrollToIndex(wanted.index, { align: "auto" });
+  }, [rows, virtualizer]);
+  const select = (now: readonly R[], index: number) => {
+    made.current = { rows: now, index };
+    onSelect?.(index);
+  };
+
   const keyDown = (event: KeyboardEvent): boolean => {
-    if (count === 0) return false;
+    const now = failure === null && !loading ? rowsNow() : [];
+    if (now.length === 0) return false;
+    const selected = selectionIn(now);
     if (event.key === "Enter") {
-      if (!onActivate || selectedIndex === null || selectedIndex >= count) return false;
+      if (!onActivate || selected === null || selected >= now.length) return false;
       event.preventDefault();
-      onActivate(selectedIndex);
+      onActivate(now[selected], selected);
       return true;
     }
     // Home and End in a text field move its caret.
     if (!onSelect || ((event.key === "Home" || event.key === "End") && isTextField(event.target))) return false;
-    const next = rowAfterKey(event.key, selectedIndex, count, pageSize());
+    const next = rowAfterKey(event.key, selected, now.length, pageSize());
     if (next === null) return false;
     event.preventDefault();
-    onSelect(next);
-    scrollToRow(next);
+    select(now, next);
+    if (now === rows) scrollToRow(next);
+    else scrollWhenDrawn.current = { rows: now, index: next };
     return true;
   };
   useImperativeHandle(handleRef, () => ({ keyDown, scrollToRow }));
 
-  // Clicks are caught once on the body and given to the row they fell on.
-  const onRow = (act: ((index: number) => void) | undefined) =>
+  // Clicks are caught once on the body and given to the row they fell on, found among the current
+  // rows (a drawn row the text now typed leaves out takes no click).
+  const onRow = (act: ((now: readonly R[], index: number) => void) | undefined) =>
     act &&
     ((event: MouseEvent) => {
       const row = (event.target as Element).closest<HTMLElement>("tr[data-index]");
-      if (row && body.current?.contains(row)) act(Number(row.dataset.index));
+      if (!row || !body.current?.contains(row)) return;
+      const drawn = Number(row.dataset.index);
+      const now = rowsNow();
+      if (now === rows) return act(now, drawn);
+      const key = rowKey(rows[drawn]);
+      const index = now.findIndex((each) => rowKey(each) === key);
+      if (index >= 0) act(now, index);
     });
+  // The selected row is marked among the drawn rows, where they lag, by its key.
+  const selectedRow = selectedIndex === null ? undefined : rowsNow()[selectedIndex];
+  const selectedKey = selectedRow === undefined ? null : rowKey(selectedRow);
+  const isSelected = (index: number) => selectedKey !== null && rowKey(rows[index]) === selectedKey;
   const selectable = onSelect !== undefined;
 
   return (
@@ -236,8 +278,8 @@ export function LongTableBody<R>({
       className={mergeClassNames(selectable && "outline-none", className)}
       tabIndex={selectable ? 0 : undefined}
       onKeyDown={selectable || onActivate ? (event) => void keyDown(event) : undefined}
-      onClick={onRow(onSelect)}
-      onDoubleClick={onRow(onActivate)}
+      onClick={onRow(onSelect && select)}
+      onDoubleClick={onRow(onActivate && ((now, index) => onActivate(now[index], index)))}
     >
       <ListTableRows
         colSpan={colSpan}
@@ -252,7 +294,7 @@ export function LongTableBody<R>({
           <>
             <TableSpacerRow height={before} colSpan={colSpan} />
             {items.map((item) => {
-              const selected = selectedIndex === item.index;
+              const selected = isSelected(item.index);
               const rowProps: LongTableRowProps = {
                 ref: virtualizer.measureElement,
                 "data-index": item.index,

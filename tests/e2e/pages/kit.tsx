@@ -59,7 +59,7 @@ function LongList() {
   const [marked, setMarked] = useState("");
   const [chosen, setChosen] = useState("");
   const table = useRef<LongTableHandle>(null);
-  const shown = useFilteredRows(LINES, search, filterLines);
+  const { shown, current } = useFilteredRows(LINES, search, filterLines);
   return (
     <div id="long-scroller" style={{ height: 600, overflowY: "auto" }}>
       <div style={{ height: 150 }}>Au-dessus de la liste</div>
@@ -82,13 +82,14 @@ function LongList() {
         </TableHeader>
         <LongTableBody
           rows={shown}
+          currentRows={current}
           rowKey={(line) => line.id}
           renderRow={(line, _index, rowProps) => <LineRow line={line} onMark={setMarked} {...rowProps} />}
           colSpan={3}
           emptyText="Aucune ligne"
           selectedIndex={selected}
           onSelect={setSelected}
-          onActivate={(index) => setChosen(shown[index].label)}
+          onActivate={(line) => setChosen(line.label)}
           handleRef={table}
         />
       </Table>

@@ -86,7 +86,7 @@ export function ClientPickerDialog({ isOpen, onClose, onSelect }: ClientPickerDi
     }
   };
 
-  const shown = useFilteredRows(clients, search, filterClients);
+  const { shown, current } = useFilteredRows(clients, search, filterClients);
 
   return (
     <Dialog open={isOpen} onOpenChange={(next) => !next && onClose()}>
@@ -119,6 +119,7 @@ export function ClientPickerDialog({ isOpen, onClose, onSelect }: ClientPickerDi
         />
         <ClientPickerTable
           clients={shown}
+          currentClients={current}
           searching={search !== ""}
           hoveredId={hoveredId}
           onHover={setHoveredId}

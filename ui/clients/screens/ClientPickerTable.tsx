@@ -7,7 +7,10 @@ import { LongTableBody, type LongTableHandle, type LongTableRowProps } from "../
 import type { ClientRecord } from "../services/clients";
 
 export interface ClientPickerTableProps {
+  /** The clients drawn, which may lag the search text. */
   clients: ClientRecord[];
+  /** The clients of the search text now typed, which the keys and clicks act on. */
+  currentClients: () => ClientRecord[];
   searching: boolean;
   hoveredId: number | null;
   onHover: (id: number | null) => void;
@@ -50,7 +53,7 @@ const PickerRow = memo(function PickerRow({ client, hovered, onHover, onChoose, 
 });
 
 export function ClientPickerTable(props: ClientPickerTableProps) {
-  const { clients, searching, hoveredId, onHover, onChoose, selectedIndex, onSelect, handleRef, failure, onRetry } = props;
+  const { clients, currentClients, searching, hoveredId, onHover, onChoose, selectedIndex, onSelect, handleRef, failure, onRetry } = props;
   return (
     <div className="max-h-[50vh] overflow-auto rounded-md border">
       <table className="w-full caption-bottom text-sm">
@@ -63,6 +66,7 @@ export function ClientPickerTable(props: ClientPickerTableProps) {
         </TableHeader>
         <LongTableBody
           rows={clients}
+          currentRows={currentClients}
           rowKey={(client) => client.id}
           renderRow={(client, _index, rowProps) => (
             <PickerRow client={client} hovered={hoveredId === client.id} onHover={onHover} onChoose={onChoose} {...rowProps} />
@@ -73,7 +77,7 @@ export function ClientPickerTable(props: ClientPickerTableProps) {
           emptyText={searching ? "Aucun client correspondant" : "Aucun client enregistré"}
           selectedIndex={selectedIndex}
           onSelect={onSelect}
-          onActivate={(index) => onChoose(clients[index])}
+          onActivate={onChoose}
           handleRef={handleRef}
         />
       </table>

@@ -3,6 +3,7 @@ import "../../../../tests/support/dom";
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
+import { typeAndPickAtOnce, type BetweenKeys } from "../../../../tests/support/fastKeys";
 import { resetCatalogueData } from "../../services/testing/catalogueFixture";
 import { addConsumable, addProduct, startStockHost, type StockTestEnv } from "../../services/testing/stockFixture";
 import { ArticlePickerDialog, type ArticlePickerDialogProps } from "./ArticlePickerDialog";
@@ -125,4 +126,25 @@ describe("ArticlePickerDialog", () => {
     expect(onSelect).toHaveBeenCalledWith(expect.objectContaining({ name: "écrou", barcode: "E-1" }));
     expect(onClose).toHaveBeenCalledTimes(1);
   });
+
+  it.each<BetweenKeys>(["microtasks", "nothing"])(
+    "chooses the article of the barcode typed at full speed, ArrowDown and Enter following at once (%s between keys)",
+    async (between) => {
+      // A year of articles beside the fixture's; the one searched for holds the only code with its digits.
+      await env.db.execute(
+        `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)
+         INSERT INTO products (barcode, name, category, buy_price, sell_price)
+         SELECT printf('619%06d', i), printf('Article réf %04d', i), 'Stock', 1, 2 FROM n`,
+        [],
+      );
+      const { onSelect, onClose } = renderPicker({ forSaleDocuments: true });
+      await waitFor(() => expect(screen.getByText("3004 article(s)")).toBeTruthy());
+
+      await typeAndPickAtOnce(screen.getByPlaceholderText("Rechercher par code, nom, catégorie..."), "619002048", between);
+
+      await waitFor(() => expect(rowNames()).toEqual(["Article réf 2048"]));
+      expect(onSelect.mock.calls).toEqual([[expect.objectContaining({ name: "Article réf 2048", barcode: "619002048" })]]);
+      expect(onClose).toHaveBeenCalledTimes(1);
+    },
+  );
 });

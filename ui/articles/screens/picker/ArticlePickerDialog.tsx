@@ -104,7 +104,7 @@ export function ArticlePickerDialog({
 
   const categories = useMemo(() => pickerCategories(articles), [articles]);
   const criteria = useMemo(() => ({ search, category }), [search, category]);
-  const visible = useFilteredRows(articles, criteria, filterPickerArticles);
+  const { shown: visible, current } = useFilteredRows(articles, criteria, filterPickerArticles);
 
   const choose = useCallback(
     (article: ArticleRecord) => {
@@ -177,6 +177,7 @@ export function ArticlePickerDialog({
             </thead>
             <LongTableBody
               rows={visible}
+              currentRows={current}
               rowKey={keyOf}
               renderRow={(article, _index, rowProps) => (
                 <PickerArticleRow article={article} hovered={hovered === keyOf(article)} onHover={setHovered} onChoose={choose} {...rowProps} />
@@ -189,7 +190,7 @@ export function ArticlePickerDialog({
               estimatedRowHeight={41}
               selectedIndex={selected}
               onSelect={setSelected}
-              onActivate={(index) => choose(visible[index])}
+              onActivate={choose}
               handleRef={table}
             />
           </table>

@@ -119,7 +119,7 @@ export function SupplierInvoicesPage() {
   const [paying, setPaying] = useState<SupplierInvoiceListRow | null>(null);
   const [declaring, setDeclaring] = useState<SupplierInvoiceListRow | null>(null);
 
-  const visible = useFilteredRows(rows, filters, filterSupplierInvoiceRows);
+  const { shown: visible } = useFilteredRows(rows, filters, filterSupplierInvoiceRows);
   const sums = useMemo(() => sumSupplierInvoiceRows(visible), [visible]);
   const set = (patch: Partial<SupplierInvoiceFilters>) => setFilters((previous) => ({ ...previous, ...patch }));
 

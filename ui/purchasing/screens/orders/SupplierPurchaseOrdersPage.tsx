@@ -110,7 +110,7 @@ export function SupplierPurchaseOrdersPage() {
   const [editor, setEditor] = useState<{ editId: number | null } | null>(null);
   const [preview, setPreview] = useState<number | null>(null);
 
-  const visible = useFilteredRows(rows, filters, filterOrders);
+  const { shown: visible } = useFilteredRows(rows, filters, filterOrders);
 
   const actions = useMemo<SupplierPurchaseOrderRowActions>(
     () => ({

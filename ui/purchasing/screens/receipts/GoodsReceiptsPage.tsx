@@ -80,7 +80,7 @@ export function GoodsReceiptsPage() {
   const [transforming, setTransforming] = useState(false);
   const [prefill, setPrefill] = useState<SupplierInvoicePrefill | null>(null);
 
-  const visible = useFilteredRows(rows, filters, filterReceipts);
+  const { shown: visible } = useFilteredRows(rows, filters, filterReceipts);
 
   const actions = useMemo<GoodsReceiptRowActions>(
     () => ({

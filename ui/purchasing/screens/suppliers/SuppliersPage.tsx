@@ -65,7 +65,7 @@ export function SuppliersPage() {
   const [saving, setSaving] = useState(false);
   const [removing, setRemoving] = useState<ListedSupplier | null>(null);
 
-  const visible = useFilteredRows(suppliers, search, searchSuppliers);
+  const { shown: visible } = useFilteredRows(suppliers, search, searchSuppliers);
 
   const closeForm = () => {
     setFormOpen(false);

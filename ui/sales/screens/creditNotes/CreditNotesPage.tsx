@@ -120,7 +120,7 @@ export function CreditNotesPage() {
   const [previewId, setPreviewId] = useState<number | null>(null);
 
   const criteria = useMemo(() => ({ search, client, status, from, to }), [search, client, status, from, to]);
-  const shown = useFilteredRows(rows, criteria, filterCreditNotes);
+  const { shown } = useFilteredRows(rows, criteria, filterCreditNotes);
   const sums = useMemo(
     () => ({
       total: sumAmounts(shown, (row) => row.total_amount),

@@ -149,7 +149,7 @@ export function DeliveryNotesPage() {
     () => ({ filters, warehouse: warehouseFilter, advanced: stock.advanced }),
     [filters, warehouseFilter, stock.advanced],
   );
-  const shown = useFilteredRows(rows, criteria, filterNotes);
+  const { shown } = useFilteredRows(rows, criteria, filterNotes);
 
   const openNewNote = async () => {
     try {

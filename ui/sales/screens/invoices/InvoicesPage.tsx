@@ -106,7 +106,7 @@ export function InvoicesPage() {
   const [detailsId, setDetailsId] = useState<number | null>(null);
   const [previewId, setPreviewId] = useState<number | null>(null);
 
-  const shown = useFilteredRows(rows, filters, filterInvoices);
+  const { shown } = useFilteredRows(rows, filters, filterInvoices);
 
   const openEditor = useCallback((id: number | null) => {
     setEditId(id);

@@ -129,7 +129,7 @@ export function SalesOrdersPage() {
   // Read synchronously, so two clicks in the same instant cannot both start a delivery.
   const deliveringRef = useRef(false);
 
-  const shown = useFilteredRows(rows, filters, filterOrders);
+  const { shown } = useFilteredRows(rows, filters, filterOrders);
   const total = useMemo(() => sumAmounts(shown, (row) => row.total_amount), [shown]);
 
   const handlers = useMemo<OrderRowHandlers>(() => {

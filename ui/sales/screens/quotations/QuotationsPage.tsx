@@ -114,7 +114,7 @@ export function QuotationsPage() {
   const [editor, setEditor] = useState<{ open: boolean; id?: number }>({ open: false });
   const [previewId, setPreviewId] = useState<number | null>(null);
 
-  const shown = useFilteredRows(rows, filters, filterQuotations);
+  const { shown } = useFilteredRows(rows, filters, filterQuotations);
   const total = useMemo(() => sumAmounts(shown, (row) => row.total_amount), [shown]);
 
   const handlers = useMemo<QuotationRowHandlers>(() => {

@@ -126,7 +126,7 @@ export function ExpenseLabelPicker({ isOpen, onClose, onSelect, onLibelleRenamed
   };
 
   const query = search.trim().toLowerCase();
-  const shown = useFilteredRows(labels, query, labelsMatching);
+  const { shown } = useFilteredRows(labels, query, labelsMatching);
 
   return (
     <Dialog open={isOpen} onOpenChange={(open) => !open && onClose()}>

@@ -107,7 +107,7 @@ export function ExpensesPage() {
   } = useRead(readExpenses, NO_EXPENSES, "expenses");
 
   const filters = useMemo(() => ({ dateFrom, dateTo, libelleSearch: search }), [dateFrom, dateTo, search]);
-  const shown = useFilteredRows(rows, filters, filterByPeriodAndLabel);
+  const { shown } = useFilteredRows(rows, filters, filterByPeriodAndLabel);
   const total = useMemo(() => roundMoney(shown.reduce((sum, row) => sum + roundMoney(row.montant_ttc), 0)), [shown]);
 
   const afterChange = () => {

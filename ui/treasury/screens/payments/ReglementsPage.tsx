@@ -134,7 +134,7 @@ export function ReglementsPage() {
   const accounts = useBankAccounts(editing !== null);
 
   const filters = useMemo(() => ({ search, type, from, to }), [search, type, from, to]);
-  const shown = useFilteredRows(rows, filters, filterReglements);
+  const { shown } = useFilteredRows(rows, filters, filterReglements);
   const footer = useMemo(() => reglementFooter(shown), [shown]);
 
   const preview = useCallback((row: ReglementListRow) => setPreviewId(row.id), []);

@@ -137,7 +137,7 @@ export function RecettesPage() {
   } = useRead(readRecettes, NO_RECETTES, "recettes");
 
   const filters = useMemo(() => ({ dateFrom, dateTo, libelleSearch: search }), [dateFrom, dateTo, search]);
-  const shown = useFilteredRows(rows, filters, filterByPeriodAndLabel);
+  const { shown } = useFilteredRows(rows, filters, filterByPeriodAndLabel);
   const filtered = dateFrom !== "" || dateTo !== "" || search !== "";
   const totals = recetteTotals(shown);
 
