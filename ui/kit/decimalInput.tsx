@@ -4,7 +4,8 @@
 // said under the field; one the user is still typing ("12,") waits until the field is left.
 //
 // Use: `<DecimalInput id="price" value={text} onChange={(event) => setText(event.target.value)} />`,
-// then read `readTypedNumber(text)` on save and refuse when `typedNumberRefusal(text)` is set.
+// then read `readTypedNumber(text)` on save (`readTypedAmount(text)` for money, to the millime) and
+// refuse when `typedNumberRefusal(text)` is set.
 import { useId, useState, type ComponentProps } from "react";
 import { typedNumberRefusal, typedNumberUnfinished } from "../data/typedNumber";
 import { Input } from "./input";
