@@ -3,6 +3,7 @@ import { mkdirSync, readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, expect, it } from "vitest";
 import type { Page } from "playwright-core";
+import { TYPED_NUMBER_REFUSAL } from "../../ui/data/typedNumber";
 import { openJourneyPage, pageChecks, startJourney, type Journey } from "../support/journey";
 
 // Hand-written from the file's layout rules, never from the program's output.
@@ -120,6 +121,11 @@ it("declares a resident's month with the TVA withheld at 25 %, after a cancelled
   expect(await page.inputValue("#rs-rate")).toBe("15.00");
   await dialog.getByLabel("CNPC (convention fiscale)").check();
   await dialog.getByText("Modifiable (convention fiscale)").waitFor();
+  // A rate the typed-number rule refuses is said at its field and writes nothing.
+  await page.fill("#rs-rate", "12,5 %");
+  await page.locator("#rs-rate").blur();
+  await dialog.getByText(TYPED_NUMBER_REFUSAL).waitFor();
+  expect(await dialog.getByRole("button", { name: /^Générer/ }).isDisabled()).toBe(true);
   await page.fill("#rs-rate", "12,5");
   await dialog.getByText("RS (12,5%) : 125.000 TND").waitFor();
   await page.selectOption("#rs-code", "RS1_000002");

@@ -1,11 +1,14 @@
 import { describe, expect, it } from "vitest";
 import {
   NEGATIVE_NUMBER_REFUSAL,
+  plainTypedAmount,
   plainTypedNumber,
   TYPED_NUMBER_REFUSAL,
+  readTypedAmount,
   readTypedNumber,
   typedNumberRefusal,
   typedNumberUnfinished,
+  WHOLE_NUMBER_REFUSAL,
 } from "./typedNumber";
 
 describe("a typed number", () => {
@@ -99,5 +102,71 @@ describe("a typed number", () => {
   it("lets a minus start a number where negatives are taken", () => {
     expect(typedNumberUnfinished("-", { negative: true })).toBe(true);
     expect(typedNumberUnfinished("-12,", { negative: true })).toBe(true);
+  });
+});
+
+describe("a typed whole number", () => {
+  const WHOLE = { whole: true };
+  it.each([
+    ["12", 12],
+    ["1 000", 1000],
+    ["1\u202F000", 1000],
+    [" 007 ", 7],
+    ["0", 0],
+    ["123456", 123456],
+  ])("reads %j as %s", (text, value) => {
+    expect(readTypedNumber(text, WHOLE)).toBe(value);
+    expect(typedNumberRefusal(text, WHOLE)).toBeNull();
+  });
+
+  it.each([
+    ["12,5", WHOLE_NUMBER_REFUSAL],
+    ["12.5", WHOLE_NUMBER_REFUSAL],
+    ["1.000", WHOLE_NUMBER_REFUSAL],
+    ["12,0", WHOLE_NUMBER_REFUSAL],
+    ["1e3", WHOLE_NUMBER_REFUSAL],
+    ["abc", WHOLE_NUMBER_REFUSAL],
+    ["12 34", WHOLE_NUMBER_REFUSAL],
+    ["9007199254740993", WHOLE_NUMBER_REFUSAL],
+    ["-3", NEGATIVE_NUMBER_REFUSAL],
+  ])("refuses %j", (text, refusal) => {
+    expect(readTypedNumber(text, WHOLE)).toBeNull();
+    expect(typedNumberRefusal(text, WHOLE)).toBe(refusal);
+  });
+
+  it("takes a minus where the field allows negatives, and waits on no decimal separator", () => {
+    expect(readTypedNumber("-1 000", { whole: true, negative: true })).toBe(-1000);
+    expect(typedNumberUnfinished("12,", WHOLE)).toBe(false);
+    expect(typedNumberUnfinished("1 00", WHOLE)).toBe(true);
+  });
+});
+
+describe("a typed amount", () => {
+  it.each([
+    ["0,0005", 0.001],
+    ["0,0004", 0],
+    ["1 000,4444", 1000.444],
+    ["12,5", 12.5],
+    ["2,0625", 2.063],
+    ["-0,0005", -0.001],
+    ["-0,0004", 0],
+    ["", null],
+    ["1,2,3", null],
+  ])("reads %j to the millime as %s", (text, value) => {
+    const read = readTypedAmount(text, { negative: true });
+    expect(read).toBe(value);
+    if (read !== null) expect(Object.is(read, -0)).toBe(false);
+  });
+
+  it.each([
+    ["19,5", "19.5"],
+    ["1 250,750", "1250.750"],
+    ["0,0005", "0.001"],
+    ["1 000,4444", "1000.444"],
+    ["7", "7"],
+    ["1.000,5", null],
+    ["", null],
+  ])("writes %j the plain way to the millime as %j", (text, plain) => {
+    expect(plainTypedAmount(text)).toBe(plain);
   });
 });

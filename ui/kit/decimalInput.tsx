@@ -4,9 +4,9 @@
 // said under the field; one the user is still typing ("12,") waits until the field is left.
 //
 // Use: `<DecimalInput id="price" value={text} onChange={(event) => setText(event.target.value)} />`,
-// then read `readTypedNumber(text)` on save and refuse when `typedNumberRefusal(text)` is set.
-// A field with a rule of its own on top (a whole number) passes its reason as `refusal`, said in
-// place of the typed-number rule's.
+// then read `readTypedNumber(text)` on save (`readTypedAmount(text)` for money, to the millime) and
+// refuse when `typedNumberRefusal(text)` is set. A field with a rule of its own on top (a whole
+// number) passes its reason as `refusal`, said in place of the typed-number rule's.
 import { useId, useState, type ComponentProps } from "react";
 import { typedNumberRefusal, typedNumberUnfinished } from "../data/typedNumber";
 import { FieldRefusal } from "./fieldRefusal";

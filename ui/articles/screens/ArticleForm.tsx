@@ -15,7 +15,7 @@ import {
   Input,
   Label,
 } from "../../kit";
-import { readTypedNumber } from "../../data/typedNumber";
+import { readTypedAmount } from "../../data/typedNumber";
 import { BarcodeTakenError, getBarcodeMode, type BarcodeMode } from "../services/articleCodes";
 import type { ArticleFormRecord } from "../services/catalogue";
 import type { ArticleRecord } from "../services/types";
@@ -30,8 +30,8 @@ type Field = "barcode" | "name" | "category" | "buy" | "sell";
 
 const REQUIRED_MESSAGE = "Veuillez remplir ce champ.";
 
-// Prices take any number, negatives included; a refused text reads as no number.
-const priceOf = (text: string) => readTypedNumber(text, { negative: true }) ?? Number.NaN;
+// Prices take any number, negatives included, to the millime; a refused text reads as no number.
+const priceOf = (text: string) => readTypedAmount(text, { negative: true }) ?? Number.NaN;
 
 const priceText = (value: number | null | undefined) =>
   value === null || value === undefined ? "" : String(value);

@@ -110,6 +110,22 @@ describe("ArticlesPage", () => {
     await waitFor(() => expect(rowOf("Marteau")?.textContent).toContain("MAR-1"));
   });
 
+  it("stores the prices typed to the millime, as every screen shows them", async () => {
+    const user = userEvent.setup();
+    await renderPage();
+    await user.click(screen.getByRole("button", { name: "Ajouter un article" }));
+    const dialog = await screen.findByRole("dialog");
+    await user.type(within(dialog).getByLabelText("Nom de l'article"), "Clou");
+    await user.type(within(dialog).getByLabelText("Catégorie"), "Quincaillerie");
+    await user.type(within(dialog).getByLabelText("Prix d'achat (TND)"), "1 000,4444");
+    await user.type(within(dialog).getByLabelText("Prix de vente (TND)"), "0,0005");
+    await user.click(within(dialog).getByRole("button", { name: "Ajouter" }));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(await env.db.select("SELECT buy_price, sell_price FROM products WHERE name = 'Clou'", [])).toEqual([
+      { buy_price: 1000.444, sell_price: 0.001 },
+    ]);
+  });
+
   it("refuses a name made only of invisible or blank characters as an empty one, and writes nothing", async () => {
     await setSetting(env.db, "barcode_mode", "manual");
     const user = userEvent.setup();

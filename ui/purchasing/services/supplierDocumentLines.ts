@@ -3,7 +3,7 @@
 // (an error text means "alert and add nothing"), recomputes `computeSupplierDocumentTotals` from
 // its list at every change, and hands `buildSupplierDocumentInput` to its service on save. A free
 // line has article id -1 and is never in stock; there is no stamp duty.
-import { readTypedNumber, typedNumberRefusal } from "../../data/typedNumber";
+import { readTypedAmount, readTypedNumber, typedNumberRefusal } from "../../data/typedNumber";
 import { roundMoney } from "../../data/money";
 
 /** Article id of a free line (a designation typed by the user, no article). */
@@ -76,16 +76,17 @@ const ENTRY_FIELDS = [
 ] as const;
 
 /** The line the panel makes, or the alert that refuses it. The fields are read by the typed-number
- * rule, negatives included (the line's own rules judge them); a text it refuses adds nothing. */
+ * rule, negatives included (the line's own rules judge them), the price to the millime; a text it
+ * refuses adds nothing. */
 export function computeSupplierLine(entry: SupplierLineEntry): { line: SupplierDocumentLine } | { error: string } {
   for (const [key, label] of ENTRY_FIELDS) {
     const refusal = typedNumberRefusal(String(entry[key]), { negative: true });
     if (refusal) return { error: `${label} : ${refusal}` };
   }
-  const typed = (value: string | number) => readTypedNumber(String(value), { negative: true }) ?? 0;
+  const typed = (value: string | number, read = readTypedNumber) => read(String(value), { negative: true }) ?? 0;
   const remise = Math.min(100, Math.max(0, typed(entry.remise)));
   const quantity = typed(entry.quantity);
-  const unitPrice = typed(entry.unitPrice);
+  const unitPrice = typed(entry.unitPrice, readTypedAmount);
   const tvaRate = typed(entry.tvaRate);
   const amounts = lineAmounts(quantity, unitPrice, remise, tvaRate);
   const common = { quantity, unit_price: unitPrice, remise, tva_rate: tvaRate, ...amounts };

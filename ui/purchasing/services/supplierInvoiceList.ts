@@ -1,6 +1,6 @@
 // The rows of the supplier invoices page: each invoice with its status computed from its amounts,
 // the page's filters and sums, and the reading of a typed payment amount.
-import { readTypedNumber } from "../../data/typedNumber";
+import { readTypedAmount } from "../../data/typedNumber";
 import { roundMoney } from "../../data/money";
 import { computeInvoiceStatus } from "../../data/invoiceStatus";
 import { listSupplierInvoicesForPayment, type SupplierInvoiceForPayment } from "../../treasury/expenses/supplierInvoicePayments";
@@ -66,6 +66,6 @@ export function restAmountText(row: InvoiceAmounts): string {
 /** The typed amount by the typed-number rule, when it is above 0 ("12,5" and "1 000,5" are read;
  * "12abc" is refused), else null. */
 export function readPaymentAmount(text: string): number | null {
-  const amount = readTypedNumber(text, { negative: true });
+  const amount = readTypedAmount(text, { negative: true });
   return amount !== null && amount > 0 ? amount : null;
 }

@@ -7,6 +7,7 @@ import {
   getSupplierInvoiceForEdit,
   updateSupplierInvoice,
 } from "./supplierInvoices";
+import { computeSupplierLine } from "./supplierDocumentLines";
 import { addSupplier, invoiceInput, invoiceLine, purchasingSnapshot, hookPurchasingHost } from "./testing/purchasingFixture";
 
 let env: StockTestEnv;
@@ -187,5 +188,22 @@ describe("a failing write leaves both files unchanged", () => {
     await injectFailure(env.db, table, event, "1");
     await expect(run[operation](supplier, [invoiceLine(product, 4), invoiceLine(consumable, 1)], id)).rejects.toThrow();
     expect(await purchasingSnapshot(env)).toEqual(before);
+  });
+});
+
+describe("a typed line price", () => {
+  it("is stored to the millime, as every screen shows it", async () => {
+    const { supplier, product } = await articles();
+    const lines = ["0,0005", "1 000,4444"].map((unitPrice) => {
+      const made = computeSupplierLine({ mode: "catalogue", article: { id: product, name: "Vis" }, designation: "", quantity: "1 000", unitPrice, remise: "0", tvaRate: "0" });
+      if ("error" in made) throw new Error(made.error);
+      return made.line;
+    });
+    await createSupplierInvoice(invoiceInput(supplier, lines));
+    const stored = await env.db.select<{ unit_price: number; total: number }>("SELECT unit_price, total FROM supplier_invoice_items ORDER BY id", []);
+    expect(stored).toEqual([
+      { unit_price: 0.001, total: 1 },
+      { unit_price: 1000.444, total: 1000444 },
+    ]);
   });
 });

@@ -10,7 +10,7 @@ import { generateWithholdingDeclarations } from "./generateDeclarations";
 import { useWithholdingContext } from "./useWithholdingContext";
 import { findWithholdingCode, type WithholdingTvaChoice } from "./withholdingCodes";
 import { defaultWithholdingConfig, type WithholdingConfig, type WithholdingContext } from "./withholdingComputation";
-import { parseRateText, previewWithholdingMonths, validateWithholdingDeclaration } from "./withholdingValidation";
+import { parseRateText, previewWithholdingMonths, rateTextRefusal, validateWithholdingDeclaration } from "./withholdingValidation";
 import { ConfigurationSection, PaymentsSection, PreviewSection } from "./WithholdingSections";
 import { failureText } from "../../host/failureText";
 
@@ -96,7 +96,8 @@ export function WithholdingDeclarationDialog({ open, onOpenChange, invoice }: Wi
     }
   }
 
-  const canGenerate = !generating && !loading && context !== null && eligibleCount > 0 && validation?.ok === true;
+  const canGenerate =
+    !generating && !loading && context !== null && eligibleCount > 0 && validation?.ok === true && rateTextRefusal(settings.rateText) === null;
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>
       <DialogContent className="max-h-[90vh] max-w-3xl overflow-y-auto">

@@ -3,7 +3,7 @@
 import { AlertTriangle } from "lucide-react";
 import { formatDate } from "../../data/dates";
 import { formatAmount } from "../../data/money";
-import { Input, Label, NativeSelect } from "../../kit";
+import { DecimalInput, Label, NativeSelect } from "../../kit";
 import { normalizeIdentifierType, normalizeResidentFlag, normalizeTaxpayerCategory, supplierIdentifierTypes } from "../services/supplierIdentity";
 import { findWithholdingCode, groupWithholdingCodesByCategory, withholdingTvaChoices, type WithholdingTvaChoice } from "./withholdingCodes";
 import type { WithholdingConfig, WithholdingContext } from "./withholdingComputation";
@@ -120,9 +120,9 @@ export function ConfigurationSection(props: ConfigurationSectionProps) {
       </div>
       <div className="space-y-1">
         <Label htmlFor="rs-rate">TauxRS (%) *</Label>
-        <Input
+        <DecimalInput
           id="rs-rate"
-          inputMode="decimal"
+          negative
           value={rateText}
           disabled={locked}
           onChange={(event) => props.onRateTextChange(event.currentTarget.value)}

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { config, context, payments } from "./testing/contexts";
-import { parseRateText, previewWithholdingMonths, validateWithholdingDeclaration } from "./withholdingValidation";
+import { TYPED_NUMBER_REFUSAL } from "../../data/typedNumber";
+import { parseRateText, previewWithholdingMonths, rateTextRefusal, validateWithholdingDeclaration } from "./withholdingValidation";
 
 const MISSING_ID =
   "Identifiant fiscal du fournisseur manquant. Ouvrez sa fiche dans « Gestion des fournisseurs » et remplissez l'identification fiscale.";
@@ -79,14 +80,16 @@ describe("previewWithholdingMonths", () => {
 
 describe("parseRateText", () => {
   it.each([
-    ["1.50", 1.5],
-    ["12,5", 12.5],
-    ["  7,25 %", 7.25],
-    ["1,5,5", 1.5],
-    ["abc", 0],
-    ["", 0],
-    ["-5", -5],
-  ])("%j reads %s", (text, rate) => {
+    ["1.50", 1.5, null],
+    ["12,5", 12.5, null],
+    ["  7,25 ", 7.25, null],
+    ["", 0, null],
+    ["-5", -5, null],
+    ["7,25 %", 0, TYPED_NUMBER_REFUSAL],
+    ["1,5,5", 0, TYPED_NUMBER_REFUSAL],
+    ["abc", 0, TYPED_NUMBER_REFUSAL],
+  ])("%j reads %s", (text, rate, refusal) => {
     expect(parseRateText(text)).toBe(rate);
+    expect(rateTextRefusal(text)).toBe(refusal);
   });
 });

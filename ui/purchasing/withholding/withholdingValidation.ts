@@ -1,6 +1,7 @@
 // The checks that decide whether an invoice's withholding may be declared with the chosen settings,
 // and the month-by-month preview the dialog shows. Pure.
 import { COMPANY_TAX_ID_REFUSAL, declarantTaxId, isTaxId } from "../../data/taxId";
+import { readTypedNumber, typedNumberRefusal } from "../../data/typedNumber";
 import { normalizeIdentifierType, normalizeResidentFlag } from "../services/supplierIdentity";
 import { declarationBirthDate, isDeclarableEmail, namedDeclarationFile } from "./declarationXml";
 import { unreadableDateMessage } from "./generateDeclarations";
@@ -129,9 +130,14 @@ export function previewWithholdingMonths(context: WithholdingContext, config: Wi
   });
 }
 
-// The rate typed in the dialog: its first comma read as a point, the decimal number at its start
-// (leading blanks skipped), or 0.
+// The rate typed in the dialog by the typed-number rule ("12,5" is 12.5), negatives read for the
+// range check to refuse; empty or refused reads 0. A refused text is said at its field and stops
+// the generation (`rateTextRefusal`), never read as a number near it.
+const RATE = { negative: true };
 export function parseRateText(text: string): number {
-  const rate = Number.parseFloat(text.replace(",", "."));
-  return Number.isNaN(rate) ? 0 : rate;
+  return readTypedNumber(text, RATE) ?? 0;
+}
+
+export function rateTextRefusal(text: string): string | null {
+  return typedNumberRefusal(text, RATE);
 }

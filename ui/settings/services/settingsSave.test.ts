@@ -107,6 +107,12 @@ describe("saveAllSettings", () => {
     const refused = save({ settings: { ...before, societe: "Sté Nour", caisse_starting_balance: "1.250,750" }, names: [], chosenDefault: "" });
     await expect(refused).rejects.toThrow(`Somme de départ de caisse : ${TYPED_NUMBER_REFUSAL}`);
     expect(await storedKeys("societe", "tva_rate", "caisse_starting_balance")).toEqual([before.societe, "19.5", "1250.750"]);
+
+    // The balance is money: kept to the millime every screen shows; the rate is not.
+    for (const [typed, stored] of [["0,0005", "0.001"], ["1 000,4444", "1000.444"]]) {
+      await save({ settings: { ...before, tva_rate: "7,0625", caisse_starting_balance: typed }, names: [], chosenDefault: "" });
+      expect(await storedKeys("tva_rate", "caisse_starting_balance")).toEqual(["7.0625", stored]);
+    }
   });
 
   it("applies the stock section's edits", async () => {

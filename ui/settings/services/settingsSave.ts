@@ -12,7 +12,7 @@ import {
 import { saveCompanySettings, type CompanySettings } from "../../data/companySettings";
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
-import { plainTypedNumber, typedNumberRefusal } from "../../data/typedNumber";
+import { plainTypedAmount, plainTypedNumber, typedNumberRefusal } from "../../data/typedNumber";
 
 export interface WarehouseEdits {
   // The warehouse names being edited, by position in id order.
@@ -28,19 +28,20 @@ export function warehouseCount(settings: CompanySettings): number {
 }
 
 const TYPED_NUMBER_SETTINGS = [
-  ["tva_rate", "TVA globale par défaut"],
-  ["caisse_starting_balance", "Somme de départ de caisse"],
+  ["tva_rate", "TVA globale par défaut", plainTypedNumber],
+  ["caisse_starting_balance", "Somme de départ de caisse", plainTypedAmount],
 ] as const;
 
 // The default TVA rate and the cash box's opening balance as the typed-number rule reads them,
-// written the plain way ("19,5" → "19.5", "1 250,750" → "1250.750") so that every later reading of
-// the setting takes the same value; an empty field stays empty, a refused text stops the save.
+// written the plain way ("19,5" → "19.5", "1 250,750" → "1250.750"), the balance to the millime
+// ("0,0005" → "0.001"), so that every later reading of the setting takes the value shown; an empty
+// field stays empty, a refused text stops the save.
 export function withTypedNumbers(settings: CompanySettings): CompanySettings {
   const record = { ...settings };
-  for (const [key, label] of TYPED_NUMBER_SETTINGS) {
+  for (const [key, label, plain] of TYPED_NUMBER_SETTINGS) {
     const refusal = typedNumberRefusal(settings[key]);
     if (refusal !== null) throw new Error(`${label} : ${refusal}`);
-    record[key] = plainTypedNumber(settings[key]) ?? settings[key];
+    record[key] = plain(settings[key]) ?? settings[key];
   }
   return record;
 }

@@ -1,7 +1,7 @@
 import { useEffect, useState } from "react";
 import { Banknote } from "lucide-react";
 import { toLocalIsoDate } from "../../data/dates";
-import { readTypedNumber } from "../../data/typedNumber";
+import { readTypedAmount } from "../../data/typedNumber";
 import { formatAmount, positiveAmount } from "../../data/money";
 import { message as showMessage } from "../../host/dialog";
 import { Button, DecimalInput, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Label } from "../../kit";
@@ -25,7 +25,7 @@ const KINDS: SalaryPaymentKind[] = ["full", "avance"];
 // The amount typed, or null when it is no number above 0 to the millime (or the typed-number rule
 // refuses it).
 function typedAmount(text: string): number | null {
-  const amount = readTypedNumber(text, { negative: true });
+  const amount = readTypedAmount(text, { negative: true });
   return amount === null ? null : positiveAmount(amount);
 }
 

@@ -1,6 +1,6 @@
 // The employee dialog's values and the checks "Enregistrer" runs before it saves, in their order.
 import { toLocalIsoDate } from "../../data/dates";
-import { readTypedNumber, typedNumberRefusal } from "../../data/typedNumber";
+import { readTypedAmount, typedNumberRefusal } from "../../data/typedNumber";
 import { validateCin, type Employee, type EmployeeInput, type SalaryPeriod } from "../services/employees";
 
 export interface EmployeeFormValues {
@@ -54,11 +54,11 @@ export function cinFieldText(typed: string): string {
   return typed.replace(/\D/g, "").slice(0, 8);
 }
 
-// The salary text by the typed-number rule: empty or negative is a base of 0; a text the rule
-// refuses is no base (null), and the form says so.
+// The salary text by the typed-number rule, to the millime: empty or negative is a base of 0; a
+// text the rule refuses is no base (null), and the form says so.
 export function parseSalaryBase(text: string): number | null {
   if (typedNumberRefusal(text, { negative: true }) !== null) return null;
-  return Math.max(0, readTypedNumber(text, { negative: true }) ?? 0) + 0;
+  return Math.max(0, readTypedAmount(text, { negative: true }) ?? 0) + 0;
 }
 
 // The input to save, or the message that stops the save.

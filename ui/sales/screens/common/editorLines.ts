@@ -7,7 +7,7 @@
 // then reset the row with `entryAfterAdd`. Lines read back from the database go through
 // `editorLineFromStored`; `lineInputs` gives the items a create or update service takes;
 // `editorTotals` the figures of the totals box and the TTC a new document stores.
-import { readTypedNumber, typedNumberRefusal } from "../../../data/typedNumber";
+import { readTypedAmount, readTypedNumber, typedNumberRefusal } from "../../../data/typedNumber";
 import type { PricedLineInput } from "../../services/documentLines";
 import { clampPercent, computeDocumentTotals, computeLineTotal, type DocumentTotals, type TvaRoundingMode } from "../../services/totals";
 
@@ -61,12 +61,13 @@ export function entryAfterAdd(entry: LineEntry): LineEntry {
 // remise held within 0..100) to judge them.
 const SIGNED = { negative: true };
 
-// A number field of the row: empty gives `fallback`; a text the typed-number rule refuses gives
-// that refusal, named after its field, so that nothing is added.
-function entryNumber(text: string, label: string, fallback: number): number | { refusal: string } {
+// A number field of the row, read by `read` (the price to the millime): empty gives `fallback`; a
+// text the typed-number rule refuses gives that refusal, named after its field, so that nothing is
+// added.
+function entryNumber(text: string, label: string, fallback: number, read = readTypedNumber): number | { refusal: string } {
   const refusal = typedNumberRefusal(text, SIGNED);
   if (refusal !== null) return { refusal: `${label} : ${refusal}` };
-  return readTypedNumber(text, SIGNED) ?? fallback;
+  return read(text, SIGNED) ?? fallback;
 }
 
 function pricedLine(base: Omit<EditorLine, "total" | "remise"> & { remise: unknown }): EditorLine {
@@ -81,7 +82,7 @@ function pricedLine(base: Omit<EditorLine, "total" | "remise"> & { remise: unkno
 export function lineFromEntry(entry: LineEntry): { line: EditorLine } | { refusal: string } {
   const quantity = readTypedNumber(entry.quantity, SIGNED);
   if (!entry.article || quantity === null || !Number.isInteger(quantity) || quantity <= 0) return { refusal: ADD_LINE_REFUSAL };
-  const unitPrice = entryNumber(entry.unitPrice, "Prix unitaire (TND)", 0);
+  const unitPrice = entryNumber(entry.unitPrice, "Prix unitaire (TND)", 0, readTypedAmount);
   if (typeof unitPrice !== "number") return unitPrice;
   const remise = entryNumber(entry.remise, "Remise %", 0);
   if (typeof remise !== "number") return remise;

@@ -1,6 +1,6 @@
 // Which rows the credit notes page shows, what it offers on a row, and the checks of the refund and attach dialogs
 // before they call their service.
-import { readTypedNumber } from "../../../data/typedNumber";
+import { readTypedAmount } from "../../../data/typedNumber";
 import { exceeds, formatAmount, roundMoney, toMillimes } from "../../../data/money";
 import type { CreditNoteRecord } from "../../services/creditNotes";
 import { filterDocuments } from "../common";
@@ -34,7 +34,7 @@ export function creditNoteRowActions(row: ActionFields, isAccessGranted: boolean
 // by `typedNumberRefusal` with `SIGNED_AMOUNT`); a negative is read, for the bound to refuse.
 export const SIGNED_AMOUNT = { negative: true };
 export function typedAmount(text: string): number {
-  return readTypedNumber(text, SIGNED_AMOUNT) ?? 0;
+  return readTypedAmount(text, SIGNED_AMOUNT) ?? 0;
 }
 
 const NOT_POSITIVE = "Le montant doit être supérieur à 0.";

@@ -24,6 +24,8 @@ describe("the quantities to deliver now", () => {
     ["an empty text skips its line", "", "2", { quantities: { 2: 2 } }],
     ["blanks around digits are trimmed", " 3 ", "0", { quantities: { 1: 3 } }],
     ["1.5 is refused", "1.5", "", { refusal: invalid }],
+    ["1,5 is refused", "1,5", "", { refusal: invalid }],
+    ["1 000 is read as a thousand", "1 000", "", { refusal: "Quantité trop élevée pour « Vis » (max. reste à livrer : 3)." }],
     ["-1 is refused", "-1", "", { refusal: invalid }],
     ["abc is refused", "abc", "", { refusal: invalid }],
     // 5.9 ordered reads 5, 2 delivered: 3 remain.

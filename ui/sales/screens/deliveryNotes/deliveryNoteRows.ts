@@ -4,6 +4,7 @@
 import type { ArticleLineSum } from "../../services/documentLines";
 import type { QuantityMap, StockShortfall } from "../../services/deliveryNotes";
 import type { EditorLine } from "../common";
+import { readTypedNumber } from "../../../data/typedNumber";
 
 // Delivery notes carry no stamp duty and round their TVA line by line.
 export const DELIVERY_TOTALS = { mode: "line", stamp: 0 } as const;
@@ -68,17 +69,15 @@ export function allDelivered(lines: SourceLine[]): boolean {
   return lines.every((line) => line.qty_remaining <= 0);
 }
 
-const DIGITS = /^\d+$/;
-
-// The quantities typed in table order: an empty text skips its line, anything but digits or more
-// than what remains is refused with its message, and at least one quantity must be above 0.
+// The quantities typed in table order: an empty text skips its line, anything but a whole number
+// (digits, spaces between thousands allowed) or more than what remains is refused with its message,
+// and at least one quantity must be above 0.
 export function quantitiesToDeliver(lines: SourceLine[]): { quantities: Record<number, number> } | { refusal: string } {
   const quantities: Record<number, number> = {};
   for (const line of lines) {
-    const text = line.deliver_now.trim();
-    if (text === "") continue;
-    if (!DIGITS.test(text)) return { refusal: `Quantité invalide pour « ${line.product_name} » : utilisez un entier positif.` };
-    const quantity = Number.parseInt(text, 10);
+    if (line.deliver_now.trim() === "") continue;
+    const quantity = readTypedNumber(line.deliver_now, { whole: true });
+    if (quantity === null) return { refusal: `Quantité invalide pour « ${line.product_name} » : utilisez un entier positif.` };
     if (quantity > line.qty_remaining) {
       return { refusal: `Quantité trop élevée pour « ${line.product_name} » (max. reste à livrer : ${line.qty_remaining}).` };
     }

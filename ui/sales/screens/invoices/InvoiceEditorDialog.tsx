@@ -5,7 +5,7 @@ import { useCallback, useEffect, useState } from "react";
 import { FileText } from "lucide-react";
 import { toLocalIsoDate, formatDate } from "../../../data/dates";
 import { formatAmount } from "../../../data/money";
-import { readTypedNumber } from "../../../data/typedNumber";
+import { readTypedAmount } from "../../../data/typedNumber";
 import { message as showMessage } from "../../../host/dialog";
 import { mergeClassNames } from "../../../kit/classNames";
 import {
@@ -72,7 +72,7 @@ const ENTRY_IDS = { quantity: "inv-qty", price: "inv-price", remise: "inv-remise
 const priceOf = (text: string | undefined, loaded: number) => {
   if (text === undefined) return loaded;
   if (text.trim() === "") return 0;
-  return readTypedNumber(text) ?? Number.NaN;
+  return readTypedAmount(text) ?? Number.NaN;
 };
 
 // The ticked notes as one text, whatever the order they were ticked in: the key of the lines that

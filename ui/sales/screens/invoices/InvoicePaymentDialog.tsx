@@ -4,7 +4,7 @@
 import { useEffect, useState } from "react";
 import { CreditCard, Wallet } from "lucide-react";
 import { toLocalIsoDate } from "../../../data/dates";
-import { readTypedNumber, typedNumberRefusal } from "../../../data/typedNumber";
+import { readTypedAmount, typedNumberRefusal } from "../../../data/typedNumber";
 import { exceeds, formatAmount, roundMoney, toMillimes } from "../../../data/money";
 import { Button, DecimalInput, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
@@ -33,7 +33,7 @@ export interface InvoicePaymentDialogProps {
 // An amount field's text; empty counts as 0. Negatives are read so that the bounds below refuse
 // them with their own message; an unreadable text is refused before (`typedNumberRefusal`).
 const SIGNED = { negative: true };
-const amountOf = (text: string) => readTypedNumber(text, SIGNED) ?? 0;
+const amountOf = (text: string) => readTypedAmount(text, SIGNED) ?? 0;
 
 const amountText = (amount: number) => roundMoney(amount).toFixed(3);
 

@@ -2,7 +2,7 @@
 import { useEffect, useState } from "react";
 import { Receipt } from "lucide-react";
 import { toLocalIsoDate } from "../../../data/dates";
-import { readTypedNumber, typedNumberRefusal } from "../../../data/typedNumber";
+import { readTypedAmount, typedNumberRefusal } from "../../../data/typedNumber";
 import { formatAmount } from "../../../data/money";
 import { Button, DecimalInput, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
@@ -41,7 +41,7 @@ export function AdvanceDialog({ target, onClose, onSaved }: AdvanceDialogProps) 
   const save = async () => {
     if (!target) return;
     // Negatives are read so that the amount's own bound refuses them; an empty field is 0.
-    const amount = readTypedNumber(amountText, { negative: true }) ?? 0;
+    const amount = readTypedAmount(amountText, { negative: true }) ?? 0;
     const refusal = typedNumberRefusal(amountText, { negative: true }) ?? advanceRefusal(amount, Number(target.total_amount), date, payment);
     if (refusal || !payment.method) {
       setError(refusal ?? "");

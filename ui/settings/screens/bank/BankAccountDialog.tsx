@@ -1,6 +1,6 @@
 // The form of one bank account, new or changed; a refusal of the service keeps it open.
 import { useState } from "react";
-import { readTypedNumber, typedNumberRefusal } from "../../../data/typedNumber";
+import { readTypedAmount, typedNumberRefusal } from "../../../data/typedNumber";
 import {
   Button,
   DecimalInput,
@@ -72,7 +72,7 @@ export function BankAccountDialog({ account, onClose, onSaved }: BankAccountDial
       setError(unreadable);
       return;
     }
-    const balance = readTypedNumber(draft.starting_balance, { negative: true }) ?? 0;
+    const balance = readTypedAmount(draft.starting_balance, { negative: true }) ?? 0;
     if (balance < 0) {
       setError("La somme de départ doit être positive ou nulle.");
       return;

@@ -86,9 +86,8 @@ export function DocumentCounterCard({ title, badgeLabel, prefix, accent, info, o
         <Label htmlFor={fieldId}>Numéro de départ</Label>
         <Input
           id={fieldId}
-          type="number"
-          min={1}
-          step={1}
+          inputMode="numeric"
+          autoComplete="off"
           value={text}
           aria-invalid={problem !== null}
           className={problem ? "border-red-500" : undefined}

@@ -5,7 +5,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { startHost, type TestHost } from "../../../../tests/support/host";
-import { nextSalesDocumentNumber } from "../../../data/counters";
+import { getSalesDocumentCounterInfo, nextSalesDocumentNumber } from "../../../data/counters";
 import { getDatabase } from "../../../data/handles";
 import { initDatabase } from "../../../data/init";
 import type { Read } from "../../../kit/useRead";
@@ -15,6 +15,8 @@ import { NumberingSection } from "./NumberingSection";
 
 // The host answers slowly on a busy machine.
 
+const WHOLE_REFUSED = "Veuillez saisir un nombre entier supérieur ou égal à 1.";
+
 let host: TestHost;
 beforeAll(async () => {
   host = await startHost();
@@ -23,23 +25,22 @@ beforeAll(async () => {
 afterAll(() => host.stop());
 
 describe("counter input", () => {
-  it.each([
+  it.each<[string, number, number, string | null, string]>([
     ["0", 1, 0, "Veuillez saisir un nombre entier supérieur ou égal à 1.", "00001"],
     ["", 1, 0, "Veuillez saisir un numéro de document.", "00001"],
     ["42", 43, 42, "Doit être supérieur au dernier numéro existant (00042).", "00042"],
     ["43", 44, 42, null, "00043"],
     ["43", 43, 42, null, "00043"],
-    ["12.7", 1, 0, null, "00012"],
-    ["1e3", 1, 0, null, "00001"],
     ["123456", 1, 0, null, "123456"],
-    ["abc", 1, 0, "Veuillez saisir un nombre entier supérieur ou égal à 1.", "00001"],
+    ["1 000", 1, 0, null, "01000"],
+    ...["12,5", "12.7", "1.000", "1e3", "abc", "-3"].map((text): [string, number, number, string, string] => [text, 1, 0, WHOLE_REFUSED, "00001"]),
   ])("%j (saved %i, last %i)", (text, saved, max, message, preview) => {
     expect(validationMessage(text, saved, max)).toBe(message);
     expect(previewNumber(text)).toBe(preview);
   });
 
-  it("reads the leading integer", () => {
-    expect([enteredNumber("1e3"), enteredNumber("12.7"), enteredNumber(" 8"), enteredNumber("x")]).toEqual([1, 12, 8, null]);
+  it("reads a whole number, spaces between thousands allowed", () => {
+    expect(["1 000", " 8", "007", "12,5", "1.000", "1e3", "-3"].map(enteredNumber)).toEqual([1000, 8, 7, null, null, null, null]);
   });
 });
 
@@ -100,19 +101,31 @@ describe("NumberingSection", () => {
     render(<Section initial={emptyFile} />);
     const stale = within(card("Facture client"));
     await user.clear(stale.getByLabelText("Numéro de départ"));
-    await user.type(stale.getByLabelText("Numéro de départ"), "12.7");
+    await user.type(stale.getByLabelText("Numéro de départ"), "12");
     expect(stale.getByTestId("counter-preview").textContent).toBe("FC-00012");
     await user.click(stale.getByRole("button", { name: "Enregistrer" }));
     await stale.findByText(
       "Le prochain numéro (12) doit être supérieur au dernier numéro facture client existant (42) pour éviter les doublons.",
     );
 
-    // The same text on the quotation card: 12 is stored as the next number.
+    // On the quotation card, a text that is no whole number is refused beside the field and saves
+    // nothing, whatever key sends it; a number with a space between thousands is stored.
     const quotes = within(card("Devis"));
-    await user.clear(quotes.getByLabelText("Numéro de départ"));
-    await user.type(quotes.getByLabelText("Numéro de départ"), "12.7");
-    await user.click(quotes.getByRole("button", { name: "Enregistrer" }));
-    await waitFor(() => expect(quotes.getByText("Prochain numéro actuel : 00012")).toBeTruthy());
-    expect(await nextSalesDocumentNumber("DEV")).toBe(12);
+    const quoteField = quotes.getByLabelText("Numéro de départ");
+    const quoteButton = quotes.getByRole("button", { name: "Enregistrer" }) as HTMLButtonElement;
+    expect((quoteField as HTMLInputElement).type).toBe("text");
+    for (const text of ["12,5", "1.000", "1e3", "-3"]) {
+      await user.clear(quoteField);
+      await user.type(quoteField, `${text}{Enter}`);
+      expect(quotes.getByText(WHOLE_REFUSED)).toBeTruthy();
+      expect(quoteButton.disabled).toBe(true);
+    }
+    expect(quotes.queryByText("Numéro enregistré.")).toBeNull();
+    expect((await getSalesDocumentCounterInfo()).devis.nextNumber).toBe(1);
+    await user.clear(quoteField);
+    await user.type(quoteField, "1 000");
+    await user.click(quoteButton);
+    await waitFor(() => expect(quotes.getByText("Prochain numéro actuel : 01000")).toBeTruthy());
+    expect(await nextSalesDocumentNumber("DEV")).toBe(1000);
   });
 });

@@ -1,14 +1,16 @@
 // What a counter card derives from the typed text at every keystroke.
+import { readTypedNumber } from "../../../data/typedNumber";
 
 // The number in decimal, padded on the left with zeros to five characters (longer ones in full).
 export function fiveDigits(n: number): string {
   return String(n).padStart(5, "0");
 }
 
-// The leading base-10 integer of the text ("12.7" → 12, "1e3" → 1), or null.
+// The whole number the text holds by the typed-number rule ("1 000" → 1000), or null: a text with
+// decimals, a sign or anything else ("12,5", "1.000", "1e3", "-3") is no number, which the card
+// refuses rather than store a number near it.
 export function enteredNumber(text: string): number | null {
-  const n = Number.parseInt(text, 10);
-  return Number.isNaN(n) ? null : n;
+  return readTypedNumber(text, { whole: true });
 }
 
 export function isChanged(text: string, savedNumber: number): boolean {

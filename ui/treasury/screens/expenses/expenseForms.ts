@@ -1,7 +1,7 @@
 // The expense page's forms: what they hold, the checks run before saving, and what they send to
 // the expense service.
 import { toLocalIsoDate } from "../../../data/dates";
-import { readTypedNumber, typedNumberRefusal } from "../../../data/typedNumber";
+import { readTypedAmount, typedNumberRefusal } from "../../../data/typedNumber";
 import type { BankAccount } from "../../cash/bankAccounts";
 import type { ExpenseInput, ExpenseListRow, ExpenseUpdateInput } from "../../expenses/expenses";
 import { validateOutgoingPayment } from "../payments/outgoingPayment";
@@ -34,7 +34,7 @@ export function emptyNewExpense(): { form: NewExpenseForm; payment: OutgoingPaym
 // The amount TTC: negatives are read so that its own refusal names them; empty or unreadable is 0
 // (an unreadable text is refused first).
 const SIGNED = { negative: true };
-const ttcOf = (text: string) => readTypedNumber(text, SIGNED) ?? 0;
+const ttcOf = (text: string) => readTypedAmount(text, SIGNED) ?? 0;
 
 function ttcRefusal(text: string): string | null {
   return typedNumberRefusal(text, SIGNED) ?? (ttcOf(text) > 0 ? null : "Le montant TTC doit être positif.");
@@ -57,7 +57,7 @@ export function newExpenseInput(form: NewExpenseForm, payment: OutgoingPaymentVa
     libelle: form.libelle,
     partie_prenante: form.partie_prenante,
     montant_ttc: ttcOf(form.montant_ttc),
-    valeur_tva: readTypedNumber(form.valeur_tva) ?? 0,
+    valeur_tva: readTypedAmount(form.valeur_tva) ?? 0,
     type_reglement: payment.method,
   };
   if (payment.method === "cash") return input;

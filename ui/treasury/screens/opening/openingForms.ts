@@ -1,6 +1,6 @@
 // The values of the two opening forms: defaults, the values of a listed row, the checks run in
 // order before sending, and the record sent to the service.
-import { readTypedNumber, typedNumberRefusal } from "../../../data/typedNumber";
+import { readTypedAmount, typedNumberRefusal } from "../../../data/typedNumber";
 import { toLocalIsoDate } from "../../../data/dates";
 import { clientDisplayName, type ClientNameFields } from "../../../data/clientName";
 import type { BankAccount } from "../../cash/bankAccounts";
@@ -76,7 +76,7 @@ export function bankEngagementFormValues(row: OpeningEngagementRow): BankEngagem
 const blank = (text: string) => text.trim() === "";
 // Negatives are read so that the amount's own refusal names them; an unreadable text says why.
 const SIGNED = { negative: true };
-const typedAmount = (text: string) => readTypedNumber(text, SIGNED) ?? Number.NaN;
+const typedAmount = (text: string) => readTypedAmount(text, SIGNED) ?? Number.NaN;
 const amountRefusal = (text: string) =>
   typedNumberRefusal(text, SIGNED) ?? (typedAmount(text) > 0 ? null : "Le montant doit être supérieur à 0.");
 const orNull = (text: string) => text.trim() || null;

@@ -1,7 +1,7 @@
 import { useEffect, useState } from "react";
 import { Wallet } from "lucide-react";
 import { toLocalIsoDate } from "../../../data/dates";
-import { readTypedNumber, typedNumberRefusal } from "../../../data/typedNumber";
+import { readTypedAmount, typedNumberRefusal } from "../../../data/typedNumber";
 import { Button, DecimalInput, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { ClientPickerDialog, type PickedClient } from "../../../clients/screens";
@@ -20,7 +20,7 @@ export function NewAdvanceDialog({ open, onClose, onSaved }: { open: boolean; on
   const [pickerOpen, setPickerOpen] = useState(false);
   const [amountText, setAmountText] = useState("");
   // Negatives are read so that the amount's own refusal names them.
-  const amount = readTypedNumber(amountText, { negative: true }) ?? 0;
+  const amount = readTypedAmount(amountText, { negative: true }) ?? 0;
   const [date, setDate] = useState(toLocalIsoDate());
   const [notes, setNotes] = useState("");
   const [payment, setPayment] = useState<IncomingPaymentValue>(emptyIncomingPayment);

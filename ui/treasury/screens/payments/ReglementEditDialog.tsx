@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
 import { toLocalIsoDate } from "../../../data/dates";
-import { readTypedNumber, typedNumberRefusal } from "../../../data/typedNumber";
+import { readTypedAmount, typedNumberRefusal } from "../../../data/typedNumber";
 import { Button, DecimalInput, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { BankAccountSelect } from "../BankAccountSelect";
@@ -76,7 +76,7 @@ export function ReglementEditDialog({
   const save = async () => {
     // Negatives are read so that the amount's own refusal names them.
     const unreadable = typedNumberRefusal(form.amount, { negative: true });
-    const amount = readTypedNumber(form.amount, { negative: true }) ?? 0;
+    const amount = readTypedAmount(form.amount, { negative: true }) ?? 0;
     if (unreadable || !(amount > 0)) {
       setError(unreadable ?? "Le montant doit être positif.");
       return;

@@ -1,7 +1,7 @@
 import { useEffect, useState } from "react";
 import { TrendingUp } from "lucide-react";
 import { toLocalIsoDate } from "../../../data/dates";
-import { readTypedNumber, typedNumberRefusal } from "../../../data/typedNumber";
+import { readTypedAmount, typedNumberRefusal } from "../../../data/typedNumber";
 import { positiveAmount } from "../../../data/money";
 import { Button, DecimalInput, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
@@ -52,14 +52,14 @@ export function RecetteCreateDialog({
     // Negatives are read so that the amount's own refusal names them.
     const unreadable = typedNumberRefusal(montant, { negative: true });
     if (unreadable) return unreadable;
-    if (positiveAmount(readTypedNumber(montant, { negative: true })) === null) return "Le montant doit être un nombre strictement supérieur à 0.";
+    if (positiveAmount(readTypedAmount(montant, { negative: true })) === null) return "Le montant doit être un nombre strictement supérieur à 0.";
     return validateIncomingPayment(payment);
   };
 
   const save = async () => {
     setError("");
     const message = refusal();
-    const amount = readTypedNumber(montant);
+    const amount = readTypedAmount(montant);
     if (message || !payment.method || amount === null) {
       setError(message ?? "");
       return;

@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
 import { toLocalIsoDate } from "../../../data/dates";
-import { readTypedNumber, typedNumberRefusal } from "../../../data/typedNumber";
+import { readTypedAmount, typedNumberRefusal } from "../../../data/typedNumber";
 import { positiveAmount } from "../../../data/money";
 import {
   Button,
@@ -107,7 +107,7 @@ export function RecetteEditDialog({
     // Negatives are read so that the amount's own refusal names them.
     const unreadable = typedNumberRefusal(form.montant, { negative: true });
     if (unreadable) return setError(unreadable);
-    const montant = positiveAmount(readTypedNumber(form.montant, { negative: true }));
+    const montant = positiveAmount(readTypedAmount(form.montant, { negative: true }));
     if (montant === null) return setError("Le montant doit être strictement supérieur à 0.");
     const refusal = detailsRefusal(method, form);
     if (refusal) return setError(refusal);

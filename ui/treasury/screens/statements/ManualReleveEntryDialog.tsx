@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useState } from "react";
 import { toLocalIsoDate } from "../../../data/dates";
-import { readTypedNumber, typedNumberRefusal } from "../../../data/typedNumber";
+import { readTypedAmount, typedNumberRefusal } from "../../../data/typedNumber";
 import { toMillimes } from "../../../data/money";
 import {
   Button,
@@ -44,7 +44,7 @@ export interface ManualReleveEntryDialogProps {
 
 // Negatives are read so that the amount's own refusal names them; empty counts as 0.
 const SIGNED = { negative: true };
-const amountOf = (text: string) => readTypedNumber(text, SIGNED) ?? 0;
+const amountOf = (text: string) => readTypedAmount(text, SIGNED) ?? 0;
 
 // Creates or changes one manual statement line; a change keeps the line's account.
 export function ManualReleveEntryDialog({

@@ -1,5 +1,5 @@
 import { positiveAmount } from "../../../data/money";
-import { readTypedNumber, typedNumberRefusal } from "../../../data/typedNumber";
+import { readTypedAmount, typedNumberRefusal } from "../../../data/typedNumber";
 import { DecimalInput, Input, Label, NativeSelect } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { BankAccountSelect } from "../BankAccountSelect";
@@ -23,7 +23,7 @@ export interface TransferFormValue {
 // Negatives are read so that the amount's own refusal names them; empty or unreadable counts as 0.
 const SIGNED = { negative: true };
 export function transferAmount(value: TransferFormValue): number {
-  return readTypedNumber(value.amountText, SIGNED) ?? 0;
+  return readTypedAmount(value.amountText, SIGNED) ?? 0;
 }
 
 // Why the amount cannot be sent: a text the typed-number rule refuses, or no positive amount.
