@@ -24,9 +24,11 @@ import {
 } from "react";
 import { measureElement, observeElementOffset, observeElementRect, useVirtualizer, type Virtualizer } from "@tanstack/react-virtual";
 import { mergeClassNames } from "./classNames";
+import { useEdgeKeys } from "./edgeKeys";
 import { ListTableRows } from "./readFailure";
 import { rowAfterKey } from "./rowKeys";
 import { isDocumentScroller, offsetWithin, scrollEventTarget, scrolledContent, scrollingAncestor } from "./scrollingAncestor";
+import { useSteadyColumns } from "./steadyColumns";
 import { TableBody, TableSpacerRow } from "./table";
 
 /** What the home gives each rendered row: spread it onto the row's <tr> (TableRow). */
@@ -191,10 +193,15 @@ export function LongTableBody<R>({
     return () => observer.disconnect();
   }, [scroller]);
 
+  useSteadyColumns(body, colSpan, listed);
+
   const items = virtualizer.getVirtualItems();
   const margin = virtualizer.options.scrollMargin;
   const before = items.length > 0 ? items[0].start - margin : 0;
   const after = items.length > 0 ? virtualizer.getTotalSize() - (items[items.length - 1].end - margin) : 0;
+
+  // The page's own Home and End land on the scroller's very top and bottom.
+  useEdgeKeys(layout.scroller, listed, (edge) => (edge === "start" ? virtualizer.scrollToOffset(0) : virtualizer.scrollToEnd()));
 
   const scrollToRow = (index: number) => virtualizer.scrollToIndex(index, { align: "auto" });
   const pageSize = () => {
