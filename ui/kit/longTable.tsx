@@ -73,6 +73,7 @@ export interface LongTableBodyProps<R> {
 // Rows rendered beyond each edge of the view: enough that a quick scroll does not show a blank.
 const OVERSCAN = 10;
 const NO_FAILURE_RETRY = () => undefined;
+const UNMEASURED_ROW = () => undefined;
 // How many measured rows make the estimate of the others.
 const SAMPLED_ROWS = 40;
 
@@ -193,7 +194,8 @@ export function LongTableBody<R>({
     return () => observer.disconnect();
   }, [scroller]);
 
-  useSteadyColumns(body, colSpan, listed);
+  // Rows across the list drawn besides those in view, during the one render that measures the columns.
+  const measuredRows = useSteadyColumns(body, colSpan, count);
 
   const items = virtualizer.getVirtualItems();
   const margin = virtualizer.options.scrollMargin;
@@ -269,6 +271,13 @@ export function LongTableBody<R>({
               return <Fragment key={item.key}>{renderRow(rows[item.index], item.index, rowProps)}</Fragment>;
             })}
             <TableSpacerRow height={after} colSpan={colSpan} />
+            {measuredRows
+              .filter((index) => !items.some((item) => item.index === index))
+              .map((index) => (
+                <Fragment key={`measured-${String(itemKey(index))}`}>
+                  {renderRow(rows[index], index, { ref: UNMEASURED_ROW, "data-index": index, "aria-rowindex": layout.headRows + index + 1 })}
+                </Fragment>
+              ))}
           </>
         )}
       </ListTableRows>

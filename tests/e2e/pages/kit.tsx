@@ -110,17 +110,17 @@ interface Book {
   credited: boolean;
 }
 
-// The first rows, those measured first, are the newest: short client names on one line. The older
-// rows below name their clients in full, and most of them carry a second line under their number,
-// so they are taller than the first rows and their client names need a wider column to stay on
-// one line.
+// The first rows, those measured first, are the newest: short client names on one line and small
+// amounts. The older rows below name their clients in full, bill larger amounts, and most of them
+// carry a second line under their number: they are taller than the first rows, and their columns
+// would be wider.
 const BOOKS: Book[] = Array.from({ length: 50_000 }, (_, index) => ({
   id: index + 1,
   number: `FC-${String(50_000 - index).padStart(5, "0")}`,
   client: index < 2_000 ? `Client ${(index % 300) + 1}` : `Société Méditerranéenne de Distribution et de Services ${(index % 300) + 1}`,
   date: `${String((index % 28) + 1).padStart(2, "0")}/${String((index % 12) + 1).padStart(2, "0")}/2024`,
   status: index % 3 === 0 ? "Payée" : index % 3 === 1 ? "Partiellement payée" : "Non payée",
-  amount: `${(index % 900) + 100},000`,
+  amount: index < 2_000 ? `${(index % 900) + 100},000` : `${(index % 900) + 100} ${String(index % 1000).padStart(3, "0")},000`,
   credited: index >= 2_000 && index % 5 !== 0,
 }));
 
@@ -148,7 +148,7 @@ const BookRow = memo(function BookRow({ book, ...rowProps }: { book: Book } & Lo
 // footer below.
 function BookList() {
   return (
-    <div id="book-scroller" style={{ height: 700, overflowY: "auto" }}>
+    <div id="book-scroller" style={{ width: 700, height: 700, overflowY: "auto" }}>
       <h1 style={{ height: 200 }}>Factures Clients</h1>
       <Table id="book-table">
         <TableHeader>
