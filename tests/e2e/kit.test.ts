@@ -270,10 +270,24 @@ describe("a list page of five years", () => {
     expect(await columns()).toEqual({ ...top, cells: top.headings });
   });
 
-  it("shows the last row whole on End and the first on Home", async () => {
+  it("shows the last row whole on End and the first on Home, and leaves the keys to a field and to what was pressed last", async () => {
     await view().evaluate((scroller) => {
       scroller.scrollTop = 0;
     });
+    const scrolled = () => view().evaluate((scroller) => scroller.scrollTop);
+    // In the search field End moves the caret; after a press beside the list, the list stays.
+    const field = books.locator("#book-search");
+    await field.evaluate((input: HTMLInputElement) => {
+      input.focus();
+      input.setSelectionRange(0, 0);
+    });
+    await books.keyboard.press("End");
+    expect(await field.evaluate((input: HTMLInputElement) => input.selectionStart)).toBe(6);
+    expect(await scrolled()).toBe(0);
+    await books.click("#book-sidebar");
+    await books.keyboard.press("End");
+    expect(await scrolled()).toBe(0);
+
     // A click on a cell's text leaves the focus on the page, the keys scrolling the list's scroller.
     await rendered().first().locator("td").nth(2).click();
     await books.keyboard.press("End");

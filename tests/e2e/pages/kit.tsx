@@ -144,32 +144,38 @@ const BookRow = memo(function BookRow({ book, ...rowProps }: { book: Book } & Lo
   );
 });
 
-// Scrolls as the application's main area does, with the page's heading above the table and its
-// footer below.
+// Scrolls as the application's main area does, with the page's heading and a search field above
+// the table and its footer below; the sidebar stands beside it.
 function BookList() {
   return (
-    <div id="book-scroller" style={{ width: 700, height: 700, overflowY: "auto" }}>
-      <h1 style={{ height: 200 }}>Factures Clients</h1>
-      <Table id="book-table">
-        <TableHeader>
-          <TableRow>
-            <TableHead>Numéro</TableHead>
-            <TableHead>Client</TableHead>
-            <TableHead>Date</TableHead>
-            <TableHead>Statut</TableHead>
-            <TableHead className="text-right">Total TTC</TableHead>
-            <TableActionsHead />
-          </TableRow>
-        </TableHeader>
-        <LongTableBody
-          rows={BOOKS}
-          rowKey={(book) => book.id}
-          renderRow={(book, _index, rowProps) => <BookRow book={book} {...rowProps} />}
-          colSpan={6}
-          emptyText="Aucune facture"
-        />
-      </Table>
-      <p data-testid="book-footer" style={{ height: 60 }}>{`${BOOKS.length} facture(s) trouvée(s)`}</p>
+    <div style={{ display: "flex" }}>
+      <p id="book-sidebar" style={{ width: 200 }}>
+        Menu
+      </p>
+      <div id="book-scroller" style={{ width: 700, height: 700, overflowY: "auto" }}>
+        <h1 style={{ height: 160 }}>Factures Clients</h1>
+        <input id="book-search" defaultValue="Client" />
+        <Table id="book-table">
+          <TableHeader>
+            <TableRow>
+              <TableHead>Numéro</TableHead>
+              <TableHead>Client</TableHead>
+              <TableHead>Date</TableHead>
+              <TableHead>Statut</TableHead>
+              <TableHead className="text-right">Total TTC</TableHead>
+              <TableActionsHead />
+            </TableRow>
+          </TableHeader>
+          <LongTableBody
+            rows={BOOKS}
+            rowKey={(book) => book.id}
+            renderRow={(book, _index, rowProps) => <BookRow book={book} {...rowProps} />}
+            colSpan={6}
+            emptyText="Aucune facture"
+          />
+        </Table>
+        <p data-testid="book-footer" style={{ height: 60 }}>{`${BOOKS.length} facture(s) trouvée(s)`}</p>
+      </div>
     </div>
   );
 }
