@@ -20,26 +20,27 @@ function scrollsFrom(from: EventTarget | null, scroller: HTMLElement): boolean {
   return from === scroller || scrollingAncestor(from) === scroller;
 }
 
+// `enabled`: whether the table lists rows (not its loading text, a failure or the empty text).
 export function useEdgeKeys(scroller: HTMLElement | null, enabled: boolean, toEdge: (edge: ScrollEdge) => void): void {
-  const latest = useRef(toEdge);
+  const latest = useRef({ enabled, toEdge });
   useEffect(() => {
-    latest.current = toEdge;
+    latest.current = { enabled, toEdge };
   });
   useEffect(() => {
-    if (!scroller || !enabled) return;
+    if (!scroller) return;
     const document = scroller.ownerDocument;
     let pressedWithin = false;
     const onPointer = (event: PointerEvent) => {
       pressedWithin = scrollsFrom(event.target, scroller);
     };
     const onKey = (event: KeyboardEvent) => {
-      if (event.key !== "Home" && event.key !== "End") return;
+      if ((event.key !== "Home" && event.key !== "End") || !latest.current.enabled) return;
       // Taken already (a list's selection, another table of the same scroller), or another shortcut.
       if (event.defaultPrevented || event.altKey || event.metaKey || event.shiftKey || keepsEdgeKeys(event.target)) return;
       const unfocused = event.target === document.body || event.target === document.documentElement;
       if (!(unfocused ? pressedWithin : scrollsFrom(event.target, scroller))) return;
       event.preventDefault();
-      latest.current(event.key === "Home" ? "start" : "end");
+      latest.current.toEdge(event.key === "Home" ? "start" : "end");
     };
     document.addEventListener("pointerdown", onPointer, true);
     document.addEventListener("keydown", onKey);
@@ -47,5 +48,5 @@ export function useEdgeKeys(scroller: HTMLElement | null, enabled: boolean, toEd
       document.removeEventListener("pointerdown", onPointer, true);
       document.removeEventListener("keydown", onKey);
     };
-  }, [scroller, enabled]);
+  }, [scroller]);
 }

@@ -12,7 +12,7 @@ import { useLayoutEffect, useRef, useState, type RefObject } from "react";
 const SAMPLED_ROWS = 40;
 
 // Indices spread evenly over a list of `count` rows, the first and the last included.
-export function spreadIndices(count: number, wanted = SAMPLED_ROWS): number[] {
+function spreadIndices(count: number, wanted = SAMPLED_ROWS): number[] {
   if (count <= 0) return [];
   const taken = Math.min(count, wanted);
   if (taken === 1) return [0];
@@ -55,6 +55,7 @@ export function useSteadyColumns(body: RefObject<HTMLTableSectionElement | null>
     fixed.current = null;
   };
   const fix = (table: HTMLTableElement) => {
+    if (!laidOut(table)) return;
     const row = measuringRow(table, columns);
     const block = table.parentElement;
     unmeasurable.current = !row || !block;
