@@ -210,3 +210,90 @@ describe("a long list", () => {
     expect(errors).toEqual([]);
   });
 });
+
+describe("a list page of five years", () => {
+  let books: Page;
+  let bookErrors: string[];
+  const view = () => books.locator("#book-scroller");
+  const rendered = () => books.locator("#book-table tbody tr[data-index]");
+  // Where the scroller stands, and whether the first and last rows are drawn whole within it.
+  const ends = () =>
+    view().evaluate((scroller) => {
+      const box = scroller.getBoundingClientRect();
+      const whole = (index: string) => {
+        const row = scroller.querySelector(`tbody tr[aria-rowindex="${index}"]`);
+        if (!row) return false;
+        const { top, bottom } = row.getBoundingClientRect();
+        return top >= box.top - 1 && bottom <= box.bottom + 1;
+      };
+      return {
+        atTop: scroller.scrollTop === 0,
+        atBottom: scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 1,
+        firstWhole: whole("2"),
+        lastWhole: whole("50001"),
+      };
+    });
+  // The right edges of the headings and of the cells of the row under the middle of the view,
+  // and the cells whose content does not fit their width.
+  const columns = () =>
+    view().evaluate((scroller) => {
+      const box = scroller.getBoundingClientRect();
+      const row = document.elementFromPoint(box.left + 20, box.top + box.height / 2)!.closest("tr[data-index]")!;
+      const edges = (cells: Element[]) => cells.map((cell) => Math.round(cell.getBoundingClientRect().right * 2) / 2);
+      return {
+        headings: edges([...scroller.querySelectorAll("thead th")]),
+        cells: edges([...row.children]),
+        overflowing: [...scroller.querySelectorAll<HTMLElement>("tbody tr[data-index] td")]
+          .filter((cell) => cell.scrollWidth > cell.clientWidth + 1)
+          .map((cell) => cell.textContent),
+      };
+    });
+
+  beforeAll(async () => {
+    ({ page: books, errors: bookErrors } = await openJourneyPage(journey, "/__test/kit.html"));
+    await books.setViewportSize({ width: 1000, height: 800 });
+    await books.click("#open-books");
+    await rendered().first().waitFor();
+  });
+
+  it("keeps its column widths from the top to far down, the headings over their cells and every cell's content within it", async () => {
+    const top = await columns();
+    expect(top.cells).toEqual(top.headings);
+    expect(top.overflowing).toEqual([]);
+
+    // Far down, the rows name their clients in full.
+    await view().evaluate((scroller) => {
+      scroller.scrollTop = scroller.scrollHeight * 0.6;
+    });
+    await expect.poll(async () => (await rendered().first().getAttribute("data-index"))?.length ?? 0).toBe(5);
+    await expect.poll(async () => (await columns()).headings).toEqual(top.headings);
+    expect(await columns()).toEqual({ ...top, cells: top.headings });
+  });
+
+  it("shows the last row whole on End and the first on Home, and leaves the keys to a field and to what was pressed last", async () => {
+    await view().evaluate((scroller) => {
+      scroller.scrollTop = 0;
+    });
+    const scrolled = () => view().evaluate((scroller) => scroller.scrollTop);
+    // In the search field End moves the caret; after a press beside the list, the list stays.
+    const field = books.locator("#book-search");
+    await field.evaluate((input: HTMLInputElement) => {
+      input.focus();
+      input.setSelectionRange(0, 0);
+    });
+    await books.keyboard.press("End");
+    expect(await field.evaluate((input: HTMLInputElement) => input.selectionStart)).toBe(6);
+    expect(await scrolled()).toBe(0);
+    await books.click("#book-sidebar");
+    await books.keyboard.press("End");
+    expect(await scrolled()).toBe(0);
+
+    // A click on a cell's text leaves the focus on the page, the keys scrolling the list's scroller.
+    await rendered().first().locator("td").nth(2).click();
+    await books.keyboard.press("End");
+    await expect.poll(ends).toEqual({ atTop: false, atBottom: true, firstWhole: false, lastWhole: true });
+    await books.keyboard.press("Home");
+    await expect.poll(ends).toEqual({ atTop: true, atBottom: false, firstWhole: true, lastWhole: false });
+    expect(bookErrors).toEqual([]);
+  });
+});

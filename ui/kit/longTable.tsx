@@ -26,9 +26,11 @@ import {
 } from "react";
 import { measureElement, observeElementOffset, observeElementRect, useVirtualizer, type Virtualizer } from "@tanstack/react-virtual";
 import { mergeClassNames } from "./classNames";
+import { useEdgeKeys } from "./edgeKeys";
 import { ListTableRows } from "./readFailure";
 import { rowAfterKey } from "./rowKeys";
 import { isDocumentScroller, offsetWithin, scrollEventTarget, scrolledContent, scrollingAncestor } from "./scrollingAncestor";
+import { useSteadyColumns } from "./steadyColumns";
 import { TableBody, TableSpacerRow } from "./table";
 
 /** What the home gives each rendered row: spread it onto the row's <tr> (TableRow). */
@@ -77,6 +79,7 @@ export interface LongTableBodyProps<R> {
 // Rows rendered beyond each edge of the view: enough that a quick scroll does not show a blank.
 const OVERSCAN = 10;
 const NO_FAILURE_RETRY = () => undefined;
+const UNMEASURED_ROW = () => undefined;
 // How many measured rows make the estimate of the others.
 const SAMPLED_ROWS = 40;
 
@@ -198,10 +201,16 @@ export function LongTableBody<R>({
     return () => observer.disconnect();
   }, [scroller]);
 
+  // Rows across the list drawn besides those in view, during the one render that measures the columns.
+  const measuredRows = useSteadyColumns(body, colSpan, count);
+
   const items = virtualizer.getVirtualItems();
   const margin = virtualizer.options.scrollMargin;
   const before = items.length > 0 ? items[0].start - margin : 0;
   const after = items.length > 0 ? virtualizer.getTotalSize() - (items[items.length - 1].end - margin) : 0;
+
+  // The page's own Home and End land on the scroller's very top and bottom.
+  useEdgeKeys(layout.scroller, listed, (edge) => (edge === "start" ? virtualizer.scrollToOffset(0) : virtualizer.scrollToEnd()));
 
   const scrollToRow = (index: number) => virtualizer.scrollToIndex(index, { align: "auto" });
   const pageSize = () => {
@@ -304,6 +313,13 @@ export function LongTableBody<R>({
               return <Fragment key={item.key}>{renderRow(rows[item.index], item.index, rowProps)}</Fragment>;
             })}
             <TableSpacerRow height={after} colSpan={colSpan} />
+            {measuredRows
+              .filter((index) => !items.some((item) => item.index === index))
+              .map((index) => (
+                <Fragment key={`measured-${String(itemKey(index))}`}>
+                  {renderRow(rows[index], index, { ref: UNMEASURED_ROW, "data-index": index, "aria-rowindex": layout.headRows + index + 1 })}
+                </Fragment>
+              ))}
           </>
         )}
       </ListTableRows>

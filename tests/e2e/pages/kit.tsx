@@ -1,6 +1,7 @@
 // A test page of the kit in the real style sheet: a date picker inside a dialog, a wide and long
-// table with row actions, a print area, and (behind "Liste longue") a list of 20,000 rows with a
-// search, a footer, a selection and a row action.
+// table with row actions, a print area, (behind "Liste longue") a list of 20,000 rows with a
+// search, a footer, a selection and a row action, and (behind "Cinq ans de factures") a list page of
+// 50,000 rows without a selection, as five years of invoices fill one.
 import { memo, useRef, useState } from "react";
 import { createRoot } from "react-dom/client";
 import "../../../ui/styles.css";
@@ -100,15 +101,100 @@ function LongList() {
   );
 }
 
+interface Book {
+  id: number;
+  number: string;
+  client: string;
+  date: string;
+  status: string;
+  amount: string;
+  credited: boolean;
+}
+
+// The first rows, those measured first, are the newest: short client names on one line and small
+// amounts. The older rows below name their clients in full, bill larger amounts, and most of them
+// carry a second line under their number: they are taller than the first rows, and their columns
+// would be wider.
+const BOOKS: Book[] = Array.from({ length: 50_000 }, (_, index) => ({
+  id: index + 1,
+  number: `FC-${String(50_000 - index).padStart(5, "0")}`,
+  client: index < 2_000 ? `Client ${(index % 300) + 1}` : `Société Méditerranéenne de Distribution et de Services ${(index % 300) + 1}`,
+  date: `${String((index % 28) + 1).padStart(2, "0")}/${String((index % 12) + 1).padStart(2, "0")}/2024`,
+  status: index % 3 === 0 ? "Payée" : index % 3 === 1 ? "Partiellement payée" : "Non payée",
+  amount: index < 2_000 ? `${(index % 900) + 100},000` : `${(index % 900) + 100} ${String(index % 1000).padStart(3, "0")},000`,
+  credited: index >= 2_000 && index % 5 !== 0,
+}));
+
+const BookRow = memo(function BookRow({ book, ...rowProps }: { book: Book } & LongTableRowProps) {
+  return (
+    <TableRow {...rowProps}>
+      <TableCell className="font-mono">
+        {book.number}
+        {book.credited && <div className="text-xs text-muted-foreground">Avoir lié</div>}
+      </TableCell>
+      <TableCell>{book.client}</TableCell>
+      <TableCell>{book.date}</TableCell>
+      <TableCell>{book.status}</TableCell>
+      <TableCell className="text-right">{book.amount}</TableCell>
+      <TableActionsCell>
+        <IconButton label={`Voir ${book.number}`} onClick={() => undefined}>
+          ✓
+        </IconButton>
+      </TableActionsCell>
+    </TableRow>
+  );
+});
+
+// Scrolls as the application's main area does, with the page's heading and a search field above
+// the table and its footer below; the sidebar stands beside it.
+function BookList() {
+  return (
+    <div style={{ display: "flex" }}>
+      <p id="book-sidebar" style={{ width: 200 }}>
+        Menu
+      </p>
+      <div id="book-scroller" style={{ width: 700, height: 700, overflowY: "auto" }}>
+        <h1 style={{ height: 160 }}>Factures Clients</h1>
+        <input id="book-search" defaultValue="Client" />
+        <Table id="book-table">
+          <TableHeader>
+            <TableRow>
+              <TableHead>Numéro</TableHead>
+              <TableHead>Client</TableHead>
+              <TableHead>Date</TableHead>
+              <TableHead>Statut</TableHead>
+              <TableHead className="text-right">Total TTC</TableHead>
+              <TableActionsHead />
+            </TableRow>
+          </TableHeader>
+          <LongTableBody
+            rows={BOOKS}
+            rowKey={(book) => book.id}
+            renderRow={(book, _index, rowProps) => <BookRow book={book} {...rowProps} />}
+            colSpan={6}
+            emptyText="Aucune facture"
+          />
+        </Table>
+        <p data-testid="book-footer" style={{ height: 60 }}>{`${BOOKS.length} facture(s) trouvée(s)`}</p>
+      </div>
+    </div>
+  );
+}
+
 function KitPage() {
   const [date, setDate] = useState("2024-03-05");
   const [open, setOpen] = useState(false);
   const [long, setLong] = useState(false);
+  const [books, setBooks] = useState(false);
   if (long) return <LongList />;
+  if (books) return <BookList />;
   return (
     <div>
       <button id="open-long" onClick={() => setLong(true)}>
         Liste longue
+      </button>
+      <button id="open-books" onClick={() => setBooks(true)}>
+        Cinq ans de factures
       </button>
       <p id="outside">Hors de la zone imprimée</p>
       <button id="open-dialog" onClick={() => setOpen(true)}>
