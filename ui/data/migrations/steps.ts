@@ -18,7 +18,7 @@ import {
   salesOrderItems,
   salesOrders,
 } from "../schema/sales";
-import { movementTimeSql, stockMovementGroups, stockMovements } from "../schema/stock";
+import { ARTICLE_MOVEMENT_COLUMNS, movementTimeSql, stockMovementGroups, stockMovements } from "../schema/stock";
 import { createTableSql } from "../schema/table";
 import {
   bankAccountMovements,
@@ -218,7 +218,6 @@ const LOOKUP_INDEXES: ReadonlyArray<readonly [string, string]> = [
   ["delivery_notes", "invoice_id"],
   ["sales_orders", "quotation_id"],
   ["portefeuille_items", "reglement_id"],
-  ["stock_movements", "product_id"],
   ["bank_account_movements", "bank_account_id, date"],
 ];
 
@@ -242,7 +241,7 @@ const LIST_ORDER_INDEXES: ReadonlyArray<readonly [string, string]> = [
   ["stock_movement_groups", movementTimeSql()],
 ];
 
-// Steps 3 to 32, in order.
+// Steps 3 to 34, in order.
 export const MIGRATION_STEPS: readonly Step[] = [
   addColumnsStep("3 invoice, payment and rate columns", [
     [invoices, "sales_order_id"],
@@ -445,5 +444,10 @@ export const MIGRATION_STEPS: readonly Step[] = [
     ...LOOKUP_INDEXES,
     ...LIST_ORDER_INDEXES,
   ].map(([table, columns]) => indexSql(table, columns))),
+  // Replaces the index on the article alone, which the sums per warehouse walked slower than a scan.
+  indexStep("34 article movement index", "Article movement index failed:", [
+    indexSql("stock_movements", ARTICLE_MOVEMENT_COLUMNS),
+    "DROP INDEX IF EXISTS idx_stock_movements_product_id",
+  ]),
 ];
 

@@ -40,6 +40,12 @@ export const stockMovementGroups: TableDef = {
   ],
 };
 
+// The columns of the index on an article's movements (in both files): they are read by the article
+// and summed by article and warehouse over the whole table (the articles page). The index holds
+// every column those reads use, in the order of the sums, so they read it alone: walking an index on
+// the article only looks each movement up in the table, scattered, several times slower than a scan.
+export const ARTICLE_MOVEMENT_COLUMNS = "product_id, warehouse_id, type, quantity";
+
 // A movement's time stamp as the history orders it: both stored forms ("T" or a space between the
 // date and the time) compared as one text. Indexed in this form, so queries must write it alike.
 export const movementTimeSql = (alias = ""): string => `REPLACE(${alias ? `${alias}.` : ""}created_at, 'T', ' ')`;
