@@ -30,8 +30,8 @@ const GROUP_INDEX = "CREATE INDEX IF NOT EXISTS idx_consumable_stock_movements_g
 
 const groupIndexStep = indexStep("consumable group index", "Index consumable_stock_movements(group_id) failed:", [GROUP_INDEX]);
 
-// An article's stock is summed over its movements; the history reads them newest first. The index
-// on the article alone, which the sums per warehouse walked slower than a scan, goes.
+// An article's stock is summed over its movements, from an index that covers the sums (in place of
+// the one on the article alone); the history reads them newest first.
 const MOVEMENT_INDEXES = [
   indexSql(consumableStockMovements.name, ARTICLE_MOVEMENT_COLUMNS),
   "DROP INDEX IF EXISTS idx_consumable_stock_movements_product_id",

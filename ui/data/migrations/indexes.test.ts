@@ -1,8 +1,9 @@
 // The reads that grow with the books go through an index: the plan SQLite makes for every statement
 // a list, a statement or a lookup sends scans no growing table without one and sorts none of them
-// in a temporary tree; and where a whole table is read in the order of an index that does not hold
-// the columns read, looking each row up in the table costs more than a scan, so such reads walk an
-// index that covers them.
+// in a temporary tree; and where an index that does not hold the columns read would give most of a
+// table's rows (a whole table in its order, the movements of the one busy account), looking each
+// of them up in the table costs more than a scan, so such reads go through an index that covers
+// them.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { TestHost } from "../../../tests/support/host";
 import { startHost } from "../../../tests/support/host";
@@ -22,7 +23,8 @@ import { loadQuotationsForPage } from "../../sales/services/quotations";
 import { listSalesOrders } from "../../sales/services/salesOrders";
 import { listExpenses } from "../../treasury/expenses/expenses";
 import { listReglements } from "../../treasury/payments/reglementList";
-import { buildAllBanksStatement, buildBankStatement, buildCaisseStatement } from "../../treasury/statements/statements";
+import { getBankAccountBalance, listBankAccountBalances } from "../../treasury/cash/balances";
+import { bankNetBefore, buildAllBanksStatement, buildBankStatement, buildCaisseStatement } from "../../treasury/statements/statements";
 import type { Executor } from "../database";
 import { CONSUMABLES_DATABASE_PATH, getConsumablesDatabase } from "../handles";
 import { initDatabase } from "../init";
@@ -78,13 +80,13 @@ async function readsOf(run: () => Promise<unknown>): Promise<Recorded[]> {
 }
 
 // The plan lines that break the case's rule: a bare scan of a table named (as the plan names it,
-// by alias) in `noScan`, with `noSort` any temporary tree, and a walk of a whole table named in
-// `noWalk` through an index that does not cover the read.
+// by alias) in `noScan`, with `noSort` any temporary tree, and a table named in `covered` read
+// through an index that does not cover the read.
 async function faults(
   run: () => Promise<unknown>,
   noScan: readonly string[],
   noSort: boolean,
-  noWalk: readonly string[] = [],
+  covered: readonly string[] = [],
 ): Promise<string[]> {
   const found: string[] = [];
   for (const read of await readsOf(run)) {
@@ -92,11 +94,11 @@ async function faults(
     const plan = await file.select<{ detail: string }>(`EXPLAIN QUERY PLAN ${read.sql}`, read.values);
     for (const { detail } of plan) {
       const scanned = /^SCAN (\S+)$/.exec(detail)?.[1];
-      const walked = /^SCAN (\S+) USING INDEX /.exec(detail)?.[1];
+      const uncovered = /^(?:SCAN|SEARCH) (\S+) USING INDEX /.exec(detail)?.[1];
       if (
         (scanned && noScan.includes(scanned)) ||
         (noSort && detail.includes("TEMP B-TREE")) ||
-        (walked && noWalk.includes(walked))
+        (uncovered && covered.includes(uncovered))
       ) {
         found.push(`${detail} — ${read.sql.replace(/\s+/g, " ").slice(0, 160)}`);
       }
@@ -150,10 +152,17 @@ const CASES: [string, () => Promise<unknown>, string[], boolean, string[]?][] = 
     true,
     ["stock_movements", "consumable_stock_movements"],
   ],
+  [
+    "the bank balances and the balance before a statement",
+    () => Promise.all([getBankAccountBalance(1), listBankAccountBalances(), bankNetBefore(1, "2024-06-01")]),
+    ["m", "bank_account_movements"],
+    false,
+    ["m", "bank_account_movements"],
+  ],
 ];
 
 describe("query plans of the reads that grow with the books", () => {
-  it.each(CASES)("%s", async (_, run, noScan, noSort, noWalk) => {
-    expect(await faults(run, noScan, noSort, noWalk)).toEqual([]);
+  it.each(CASES)("%s", async (_, run, noScan, noSort, covered) => {
+    expect(await faults(run, noScan, noSort, covered)).toEqual([]);
   });
 });

@@ -133,20 +133,23 @@ describe("schema stamp", () => {
         "idx_stock_movements_created_at",
         "idx_stock_movement_groups_created_at",
         "idx_invoices_created_at",
-        "idx_bank_account_movements_bank_account_id_date",
+        "idx_bank_account_movements_date_bank_account_id",
       ],
       [],
     ],
     [
-      "the article movement index in place of the one on the article alone",
+      "the covering movement indexes in place of those on the article and on the account",
       "main",
-      "34 article movement index",
+      "34 covering movement indexes",
       "",
-      [ARTICLE_MOVEMENTS],
-      ["CREATE INDEX idx_stock_movements_product_id ON stock_movements (product_id)"],
+      [ARTICLE_MOVEMENTS, "idx_bank_account_movements_bank_account_id_date_id_movement_type_amount"],
+      [
+        "CREATE INDEX idx_stock_movements_product_id ON stock_movements (product_id)",
+        "CREATE INDEX idx_bank_account_movements_bank_account_id_date ON bank_account_movements (bank_account_id, date)",
+      ],
     ],
     [
-      "the consumable movement indexes in place of the one on the article alone",
+      "the consumable movement indexes in place of the one on the article",
       "consumables",
       `CREATE INDEX IF NOT EXISTS ${CONSUMABLE_MOVEMENTS} ON consumable_stock_movements (product_id, warehouse_id, type, quantity)\n` +
         "DROP INDEX IF EXISTS idx_consumable_stock_movements_product_id\n" +

@@ -40,10 +40,9 @@ export const stockMovementGroups: TableDef = {
   ],
 };
 
-// The columns of the index on an article's movements (in both files): they are read by the article
-// and summed by article and warehouse over the whole table (the articles page). The index holds
-// every column those reads use, in the order of the sums, so they read it alone: walking an index on
-// the article only looks each movement up in the table, scattered, several times slower than a scan.
+// The columns of the index on an article's movements, in both files: every column that the sums of
+// an article's stock (by warehouse too, over the whole table on the articles page) read, in their
+// order, so that they read the index alone (see the start-up step that creates it).
 export const ARTICLE_MOVEMENT_COLUMNS = "product_id, warehouse_id, type, quantity";
 
 // A movement's time stamp as the history orders it: both stored forms ("T" or a space between the
