@@ -78,7 +78,7 @@ export async function generate(home: string, years: number): Promise<Stored> {
 }
 
 export function busyShopCache(years: number): string {
-  return join(tmpdir(), `velmora-busy-shop-${years}y-${toLocalIsoDate()}-v2`);
+  return join(tmpdir(), `velmora-busy-shop-${years}y-${toLocalIsoDate()}-v3`);
 }
 
 // The cached folder of the size, generated when missing, and what it holds.

@@ -113,8 +113,10 @@ export function planBusyShop(years: number, now: Date = new Date()): ShopPlan {
   const movementTarget = sized(years, 60_000, 300_000);
   const quotationCount = sized(years, 3_000, 12_000);
   const supplierInvoiceCount = sized(years, 500, 2_500);
-  const clientCount = 300;
-  const productCount = 500;
+  // A register and a catalogue at full size from the first year on, so that the pickers and the
+  // clients page are measured at it.
+  const clientCount = 5_000;
+  const productCount = 3_000;
   const supplierCount = 80;
   // The biggest client's share of invoices and payments: about 8,000 statement lines at five years.
   const bigShare = 8_000 / (50_000 + 58_500);

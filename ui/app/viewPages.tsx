@@ -1,20 +1,13 @@
 // The one place that knows which page belongs to which view. The dashboard, the first view, comes
 // with the start-up script; every other page is a script of its own, loaded when its view is first
 // shown. To add a page: one `lazyPage` line below and one `case` in `renderViewPage`.
-import { lazy, Suspense, type ComponentType, type ReactElement, type ReactNode } from "react";
+import { Suspense, type ReactElement, type ReactNode } from "react";
 import { DashboardPage } from "../dashboard/screens/DashboardPage";
-import { loadScript } from "../host/invoke";
+import { lazyScript as lazyPage } from "../kit/lazyScript";
 import type { ViewId } from "./views";
 
-// The page exported as `name` by the module that `load` imports, loaded on first render; it keeps
-// the props of that page. A script that cannot load because the program stopped is the page's loss.
-// eslint-disable-next-line @typescript-eslint/no-explicit-any -- any page's props
-function lazyPage<Module extends Record<Name, ComponentType<any>>, Name extends keyof Module>(
-  load: () => Promise<Module>,
-  name: Name,
-) {
-  return lazy(() => loadScript(async () => ({ default: (await load())[name] })));
-}
+// Each page is the one exported under its name by its module, loaded on first render; a script that
+// cannot load because the program stopped is the page's loss.
 
 const ArticlesPage = lazyPage(() => import("../articles/screens/ArticlesPage"), "ArticlesPage");
 const ClientsPage = lazyPage(() => import("../clients/screens"), "ClientsPage");

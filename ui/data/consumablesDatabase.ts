@@ -13,7 +13,7 @@ import { addColumns } from "./migrations/columns";
 import { setSequence } from "./migrations/sequence";
 import { indexSql, indexStep, runStep } from "./migrations/step";
 import { isSchemaCurrent, readSchemaStamp, stepsIdentity, writeSchemaStamp } from "./migrations/stamp";
-import { CONSUMABLES_TABLES, consumableArticles, consumableStockMovements, movementTimeSql } from "./schema";
+import { ARTICLE_MOVEMENT_COLUMNS, CONSUMABLES_TABLES, consumableArticles, consumableStockMovements, movementTimeSql } from "./schema";
 import { createTableSql } from "./schema/table";
 import type { products, stock_movements } from "./records";
 
@@ -30,9 +30,11 @@ const GROUP_INDEX = "CREATE INDEX IF NOT EXISTS idx_consumable_stock_movements_g
 
 const groupIndexStep = indexStep("consumable group index", "Index consumable_stock_movements(group_id) failed:", [GROUP_INDEX]);
 
-// An article's stock is summed over its movements; the history reads them newest first.
+// An article's stock is summed over its movements, from an index that covers the sums (in place of
+// the one on the article alone); the history reads them newest first.
 const MOVEMENT_INDEXES = [
-  indexSql(consumableStockMovements.name, "product_id"),
+  indexSql(consumableStockMovements.name, ARTICLE_MOVEMENT_COLUMNS),
+  "DROP INDEX IF EXISTS idx_consumable_stock_movements_product_id",
   indexSql(consumableStockMovements.name, movementTimeSql()),
 ];
 

@@ -1,25 +1,31 @@
 // The articles page: the catalogue of both files with fuzzy search and stock figures, the article
 // form, deletion, and the buttons of the stock dialogs. It is the only place here that calls the
 // catalogue services.
-import { useCallback, useDeferredValue, useMemo, useState } from "react";
+import { Suspense, useCallback, useDeferredValue, useEffect, useMemo, useState } from "react";
 import { useAccess } from "../../access";
 import { message as showMessage } from "../../host/dialog";
 import { Button, Input, NativeSelect } from "../../kit";
+import { lazyScript } from "../../kit/lazyScript";
 import { useRead } from "../../kit/useRead";
 import { BarcodeTakenError } from "../services/articleCodes";
 import { CATALOGUE_SEARCH_KEYS, createArticleSearch } from "../services/articleSearch";
 import { deleteArticle, loadInventory, saveArticle, type ArticleFormRecord, type Inventory, type InventoryArticle } from "../services/catalogue";
-import { OrderedStockDialog } from "./stock/OrderedStockDialog";
-import { StockCorrectionDialog } from "./stock/StockCorrectionDialog";
-import { StockEntryDialog } from "./stock/StockEntryDialog";
-import { StockExitDialog } from "./stock/StockExitDialog";
-import { StockMovementHistoryDialog } from "./stock/StockMovementHistoryDialog";
 import { failureText } from "../../host/failureText";
 import { ArticleForm } from "./ArticleForm";
 import { ArticlesTable, shownStock } from "./ArticlesTable";
 import { DeleteArticleDialog } from "./DeleteArticleDialog";
 
 type StockDialog = "history" | "ordered" | "correction" | "entry" | "exit";
+
+// The stock dialogs' scripts (their date pickers, the printing of their documents) are not needed
+// to paint the catalogue: they are fetched once the list is shown, and each dialog is drawn from
+// its first opening on.
+const StockMovementHistoryDialog = lazyScript(() => import("./stock/StockMovementHistoryDialog"), "StockMovementHistoryDialog");
+const OrderedStockDialog = lazyScript(() => import("./stock/OrderedStockDialog"), "OrderedStockDialog");
+const StockCorrectionDialog = lazyScript(() => import("./stock/StockCorrectionDialog"), "StockCorrectionDialog");
+const StockEntryDialog = lazyScript(() => import("./stock/StockEntryDialog"), "StockEntryDialog");
+const StockExitDialog = lazyScript(() => import("./stock/StockExitDialog"), "StockExitDialog");
+const STOCK_DIALOGS = [StockMovementHistoryDialog, OrderedStockDialog, StockCorrectionDialog, StockEntryDialog, StockExitDialog];
 
 const NO_INVENTORY: Inventory = { articles: [], advanced: false, warehouses: [] };
 
@@ -34,6 +40,7 @@ export function ArticlesPage() {
   const [editing, setEditing] = useState<InventoryArticle | null>(null);
   const [pendingDelete, setPendingDelete] = useState<InventoryArticle | null>(null);
   const [openDialog, setOpenDialog] = useState<StockDialog | null>(null);
+  const [openedDialogs, setOpenedDialogs] = useState<ReadonlySet<StockDialog>>(new Set());
 
   const searchArticles = useMemo(() => createArticleSearch(articles, CATALOGUE_SEARCH_KEYS), [articles]);
   const warehouse = warehouses.find((w) => String(w.id) === warehouseFilter) ?? null;
@@ -83,33 +90,51 @@ export function ArticlesPage() {
     }
   };
 
+  const showDialog = (dialog: StockDialog | null) => {
+    setOpenDialog(dialog);
+    if (dialog) setOpenedDialogs((opened) => (opened.has(dialog) ? opened : new Set(opened).add(dialog)));
+  };
   const dialogProps = (dialog: StockDialog) => ({
     open: openDialog === dialog,
-    onOpenChange: (open: boolean) => setOpenDialog(open ? dialog : null),
+    onOpenChange: (open: boolean) => showDialog(open ? dialog : null),
   });
   const reload = () => void load();
 
+  const firstRead = loading && inventory === NO_INVENTORY;
+  useEffect(() => {
+    if (firstRead) return;
+    // Once the list is painted and the page idle; a script that fails to come is asked for again
+    // when its dialog opens.
+    const preload = () => STOCK_DIALOGS.forEach((dialog) => void dialog.preload().catch(() => undefined));
+    if (typeof requestIdleCallback === "function") {
+      const idle = requestIdleCallback(preload, { timeout: 3000 });
+      return () => cancelIdleCallback(idle);
+    }
+    const timer = setTimeout(preload, 1000);
+    return () => clearTimeout(timer);
+  }, [firstRead]);
+
   // Only the first read: a later one keeps the page, its form and its dialogs.
-  if (loading && inventory === NO_INVENTORY) return <p className="p-6 text-muted-foreground">Chargement...</p>;
+  if (firstRead) return <p className="p-6 text-muted-foreground">Chargement...</p>;
 
   return (
     <div className="space-y-4 p-6">
       <div className="flex flex-wrap items-center justify-between gap-2">
         <h1 className="text-2xl font-bold">Gestion des articles</h1>
         <div className="flex flex-wrap gap-2">
-          <Button type="button" variant="outline" onClick={() => setOpenDialog("history")}>
+          <Button type="button" variant="outline" onClick={() => showDialog("history")}>
             Voir mouvements
           </Button>
-          <Button type="button" variant="outline" onClick={() => setOpenDialog("ordered")}>
+          <Button type="button" variant="outline" onClick={() => showDialog("ordered")}>
             Voir stock commandée
           </Button>
-          <Button type="button" variant="outline" onClick={() => setOpenDialog("correction")}>
+          <Button type="button" variant="outline" onClick={() => showDialog("correction")}>
             Corriger stock
           </Button>
-          <Button type="button" variant="outline" onClick={() => setOpenDialog("entry")}>
+          <Button type="button" variant="outline" onClick={() => showDialog("entry")}>
             Entrée stock
           </Button>
-          <Button type="button" variant="outline" onClick={() => setOpenDialog("exit")}>
+          <Button type="button" variant="outline" onClick={() => showDialog("exit")}>
             Sortie stock
           </Button>
           <Button
@@ -169,11 +194,13 @@ export function ArticlesPage() {
         onCancel={() => setPendingDelete(null)}
         onConfirm={(article) => void confirmDelete(article as InventoryArticle)}
       />
-      <StockMovementHistoryDialog {...dialogProps("history")} onMovementChanged={reload} />
-      <OrderedStockDialog {...dialogProps("ordered")} />
-      <StockCorrectionDialog {...dialogProps("correction")} onCorrected={reload} />
-      <StockEntryDialog {...dialogProps("entry")} onEntryCreated={reload} />
-      <StockExitDialog {...dialogProps("exit")} onExitCreated={reload} />
+      <Suspense fallback={null}>
+        {openedDialogs.has("history") ? <StockMovementHistoryDialog {...dialogProps("history")} onMovementChanged={reload} /> : null}
+        {openedDialogs.has("ordered") ? <OrderedStockDialog {...dialogProps("ordered")} /> : null}
+        {openedDialogs.has("correction") ? <StockCorrectionDialog {...dialogProps("correction")} onCorrected={reload} /> : null}
+        {openedDialogs.has("entry") ? <StockEntryDialog {...dialogProps("entry")} onEntryCreated={reload} /> : null}
+        {openedDialogs.has("exit") ? <StockExitDialog {...dialogProps("exit")} onExitCreated={reload} /> : null}
+      </Suspense>
     </div>
   );
 }

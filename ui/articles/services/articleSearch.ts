@@ -13,8 +13,14 @@ export function createArticleSearch<T extends ArticleRecord>(
   articles: readonly T[],
   keys: readonly ArticleSearchKey[],
 ): (text: string) => T[] {
-  const fuse = new Fuse(articles, { keys: [...keys], threshold: 0.3 });
-  return (text) => (text.trim() === "" ? [...articles] : fuse.search(text).map((result) => result.item));
+  // Built at the first search with text: a list is shown whole first, and a catalogue of thousands
+  // of articles takes a noticeable time to index.
+  let fuse: Fuse<T> | null = null;
+  return (text) => {
+    if (text.trim() === "") return [...articles];
+    fuse ??= new Fuse(articles, { keys: [...keys], threshold: 0.3 });
+    return fuse.search(text).map((result) => result.item);
+  };
 }
 
 /** The picker's filter: the lower-cased text inside the name, category or code (absent ones count as ""). */

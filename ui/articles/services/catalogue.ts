@@ -64,21 +64,26 @@ export async function loadInventory(
   db: Executor = getDatabase(),
   cdb: Executor = getConsumablesDatabase(),
 ): Promise<Inventory> {
-  const products = await db.select<ArticleRecord>(
-    "SELECT * FROM products WHERE COALESCE(is_consumable, 0) = 0 AND COALESCE(is_active, 1) = 1 ORDER BY id",
-    [],
-  );
-  const consumables = await listConsumablesAsArticles(cdb);
+  // The reads are issued together: those on the consumables file run beside those on the main one.
+  const [products, consumables, advanced] = await Promise.all([
+    db.select<ArticleRecord>(
+      "SELECT * FROM products WHERE COALESCE(is_consumable, 0) = 0 AND COALESCE(is_active, 1) = 1 ORDER BY id",
+      [],
+    ),
+    listConsumablesAsArticles(cdb),
+    isAdvancedStockMode(db),
+  ]);
   const articles: InventoryArticle[] = sortByFrenchName([...products, ...consumables]).map((article) => ({
     ...article,
     computed_stock: Number(article.stock ?? 0),
   }));
-  const advanced = await isAdvancedStockMode(db);
   if (!advanced) return { articles, advanced, warehouses: [] };
 
-  const warehouses = await listWarehouses(db);
-  const productStocks = await stockByArticleAndWarehouse(db, "stock_movements");
-  const consumableStocks = await stockByArticleAndWarehouse(cdb, "consumable_stock_movements");
+  const [warehouses, productStocks, consumableStocks] = await Promise.all([
+    listWarehouses(db),
+    stockByArticleAndWarehouse(db, "stock_movements"),
+    stockByArticleAndWarehouse(cdb, "consumable_stock_movements"),
+  ]);
   for (const article of articles) {
     if (Number(article.is_service) === 1) continue;
     const own = (Number(article.is_consumable) === 1 ? consumableStocks : productStocks).get(article.id);

@@ -1,12 +1,15 @@
 // The reads that grow with the books go through an index: the plan SQLite makes for every statement
 // a list, a statement or a lookup sends scans no growing table without one and sorts none of them
-// in a temporary tree. And a file stamped by the version before these indexes gets them at its next
-// start.
+// in a temporary tree; and where an index that does not hold the columns read would give most of a
+// table's rows (a whole table in its order, the movements of the one busy account), looking each
+// of them up in the table costs more than a scan, so such reads go through an index that covers
+// them.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { TestHost } from "../../../tests/support/host";
 import { startHost } from "../../../tests/support/host";
 import { getConsumableStock } from "../../articles/services/consumableLedger";
 import { openMovementHistory, readMovementHistoryPage } from "../../articles/services/movementHistory";
+import { loadInventory } from "../../articles/services/catalogue";
 import { getProductStock } from "../../articles/services/stockLedger";
 import { setTransport } from "../../host/invoke";
 import { listGoodsReceipts } from "../../purchasing/services/goodsReceipts";
@@ -20,7 +23,8 @@ import { loadQuotationsForPage } from "../../sales/services/quotations";
 import { listSalesOrders } from "../../sales/services/salesOrders";
 import { listExpenses } from "../../treasury/expenses/expenses";
 import { listReglements } from "../../treasury/payments/reglementList";
-import { buildAllBanksStatement, buildBankStatement, buildCaisseStatement } from "../../treasury/statements/statements";
+import { getBankAccountBalance, listBankAccountBalances } from "../../treasury/cash/balances";
+import { bankNetBefore, buildAllBanksStatement, buildBankStatement, buildCaisseStatement } from "../../treasury/statements/statements";
 import type { Executor } from "../database";
 import { CONSUMABLES_DATABASE_PATH, getConsumablesDatabase } from "../handles";
 import { initDatabase } from "../init";
@@ -76,15 +80,26 @@ async function readsOf(run: () => Promise<unknown>): Promise<Recorded[]> {
 }
 
 // The plan lines that break the case's rule: a bare scan of a table named (as the plan names it,
-// by alias) in `noScan`, and with `noSort` any temporary tree.
-async function faults(run: () => Promise<unknown>, noScan: readonly string[], noSort: boolean): Promise<string[]> {
+// by alias) in `noScan`, with `noSort` any temporary tree, and a table named in `covered` read
+// through an index that does not cover the read.
+async function faults(
+  run: () => Promise<unknown>,
+  noScan: readonly string[],
+  noSort: boolean,
+  covered: readonly string[] = [],
+): Promise<string[]> {
   const found: string[] = [];
   for (const read of await readsOf(run)) {
     const file = read.file === CONSUMABLES_DATABASE_PATH ? cdb : db;
     const plan = await file.select<{ detail: string }>(`EXPLAIN QUERY PLAN ${read.sql}`, read.values);
     for (const { detail } of plan) {
       const scanned = /^SCAN (\S+)$/.exec(detail)?.[1];
-      if ((scanned && noScan.includes(scanned)) || (noSort && detail.includes("TEMP B-TREE"))) {
+      const uncovered = /^(?:SCAN|SEARCH) (\S+) USING INDEX /.exec(detail)?.[1];
+      if (
+        (scanned && noScan.includes(scanned)) ||
+        (noSort && detail.includes("TEMP B-TREE")) ||
+        (uncovered && covered.includes(uncovered))
+      ) {
         found.push(`${detail} — ${read.sql.replace(/\s+/g, " ").slice(0, 160)}`);
       }
     }
@@ -98,7 +113,19 @@ const historyPages = async () => {
   await readMovementHistoryPage(scope, first.next, 1);
 };
 
-const CASES: [string, () => Promise<unknown>, string[], boolean][] = [
+// The stock mode with one warehouse, for the run of `read` only.
+const withWarehouses = (read: () => Promise<unknown>) => async () => {
+  await db.execute("INSERT INTO warehouses (id, name) VALUES (1, 'Dépôt')");
+  await db.execute("UPDATE company_settings SET value = '1' WHERE key = 'number_of_warehouses'");
+  try {
+    await read();
+  } finally {
+    await db.execute("UPDATE company_settings SET value = '0' WHERE key = 'number_of_warehouses'");
+    await db.execute("DELETE FROM warehouses");
+  }
+};
+
+const CASES: [string, () => Promise<unknown>, string[], boolean, string[]?][] = [
   ["the invoices list and its paid sums", () => listInvoices(), ["r"], true],
   ["an invoice's lines, payments and delivery notes", () => loadInvoiceDetails(1), ["l", "r", "dn", "dni"], false],
   ["a client's statement", () => loadClientStatement({ id: 1, societe: "Société A", nom: "" }), ["invoices", "r", "p"], false],
@@ -118,10 +145,24 @@ const CASES: [string, () => Promise<unknown>, string[], boolean][] = [
   ["the stock history of one article", () => openMovementHistory({ productName: "Vis" }).then((s) => readMovementHistoryPage(s, null)), ["g"], false],
   ["an article's stock", () => getProductStock(1), ["stock_movements"], false],
   ["a consumable's stock", () => getConsumableStock(1), ["consumable_stock_movements"], false],
+  [
+    "the articles page's stock per warehouse",
+    withWarehouses(() => loadInventory()),
+    [],
+    true,
+    ["stock_movements", "consumable_stock_movements"],
+  ],
+  [
+    "the bank balances and the balance before a statement",
+    () => Promise.all([getBankAccountBalance(1), listBankAccountBalances(), bankNetBefore(1, "2024-06-01")]),
+    ["m", "bank_account_movements"],
+    false,
+    ["m", "bank_account_movements"],
+  ],
 ];
 
 describe("query plans of the reads that grow with the books", () => {
-  it.each(CASES)("%s", async (_, run, noScan, noSort) => {
-    expect(await faults(run, noScan, noSort)).toEqual([]);
+  it.each(CASES)("%s", async (_, run, noScan, noSort, covered) => {
+    expect(await faults(run, noScan, noSort, covered)).toEqual([]);
   });
 });

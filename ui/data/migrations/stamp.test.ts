@@ -110,13 +110,19 @@ describe("schema stamp", () => {
     expect(again.dumps).toEqual(full.dumps);
   }, 120_000);
 
-  // What the version without a step left: not its indexes, and its own stamp.
-  it.each<[string, "main" | "consumables", string, string[]]>([
-    ["the receipts' date index", "main", "30 receipt date index", ["idx_recettes_date"]],
+  // What the version without a step (or with its earlier form) left: its own stamp, not the step's
+  // indexes, and the indexes the step replaces.
+  const ARTICLE_MOVEMENTS = "idx_stock_movements_product_id_warehouse_id_type_quantity";
+  const CONSUMABLE_MOVEMENTS = "idx_consumable_stock_movements_product_id_warehouse_id_type_quantity";
+  const CONSUMABLE_TIMES = "idx_consumable_stock_movements_created_at";
+  const CONSUMABLE_TIME_INDEX = `CREATE INDEX IF NOT EXISTS ${CONSUMABLE_TIMES} ON consumable_stock_movements (REPLACE(created_at, 'T', ' '))`;
+  it.each<[string, "main" | "consumables", string, string, string[], string[]]>([
+    ["the receipts' date index", "main", "30 receipt date index", "", ["idx_recettes_date"], []],
     [
       "the lookup and list order indexes",
       "main",
       "33 lookup and list order indexes",
+      "",
       [
         "idx_invoice_items_invoice_id",
         "idx_delivery_note_items_delivery_note_id",
@@ -124,37 +130,54 @@ describe("schema stamp", () => {
         "idx_reglements_client_id",
         "idx_portefeuille_items_reglement_id",
         "idx_invoices_client_id",
-        "idx_stock_movements_product_id",
         "idx_stock_movements_created_at",
         "idx_stock_movement_groups_created_at",
         "idx_invoices_created_at",
-        "idx_bank_account_movements_bank_account_id_date",
+        "idx_bank_account_movements_date_bank_account_id",
+      ],
+      [],
+    ],
+    [
+      "the covering movement indexes in place of those on the article and on the account",
+      "main",
+      "34 covering movement indexes",
+      "",
+      [ARTICLE_MOVEMENTS, "idx_bank_account_movements_bank_account_id_date_id_movement_type_amount"],
+      [
+        "CREATE INDEX idx_stock_movements_product_id ON stock_movements (product_id)",
+        "CREATE INDEX idx_bank_account_movements_bank_account_id_date ON bank_account_movements (bank_account_id, date)",
       ],
     ],
     [
-      "the consumable movement indexes",
+      "the consumable movement indexes in place of the one on the article",
       "consumables",
+      `CREATE INDEX IF NOT EXISTS ${CONSUMABLE_MOVEMENTS} ON consumable_stock_movements (product_id, warehouse_id, type, quantity)\n` +
+        "DROP INDEX IF EXISTS idx_consumable_stock_movements_product_id\n" +
+        CONSUMABLE_TIME_INDEX,
       "CREATE INDEX IF NOT EXISTS idx_consumable_stock_movements_product_id ON consumable_stock_movements (product_id)\n" +
-        "CREATE INDEX IF NOT EXISTS idx_consumable_stock_movements_created_at ON consumable_stock_movements (REPLACE(created_at, 'T', ' '))",
-      ["idx_consumable_stock_movements_product_id", "idx_consumable_stock_movements_created_at"],
+        CONSUMABLE_TIME_INDEX,
+      [CONSUMABLE_MOVEMENTS, CONSUMABLE_TIMES],
+      ["CREATE INDEX idx_consumable_stock_movements_product_id ON consumable_stock_movements (product_id)"],
     ],
-  ])("gives a file stamped by the version before %s those indexes", async (_what, file, step, indexes) => {
+  ])("gives a file stamped by the version before %s", async (_what, file, step, earlier, indexes, replaced) => {
     const home = folder();
     await startOn(home);
     const identity = file === "main" ? MAIN_IDENTITY : CONSUMABLES_IDENTITY;
-    const previous = identity.replace(`\n${step}`, "");
+    const previous = identity.replace(`\n${step}`, earlier === "" ? "" : `\n${earlier}`);
     expect(previous).not.toBe(identity);
-    const names = JSON.stringify(indexes);
+    const oldNames = replaced.map((sql) => /^CREATE INDEX (\S+)/.exec(sql)![1]);
     const present = "SELECT name FROM sqlite_master WHERE type = 'index' AND name IN (SELECT value FROM json_each(?)) ORDER BY name";
     const started = await startOn(home, async (main, consumables) => {
       const db = file === "main" ? main : consumables;
       for (const index of indexes) await db.execute(`DROP INDEX ${index}`);
+      for (const sql of replaced) await db.execute(sql);
       await writeSchemaStamp(db, previous);
-      expect(await db.select(present, [names])).toEqual([]);
+      expect(await db.select(present, [JSON.stringify(indexes)])).toEqual([]);
     });
     expect(started.statements.some((sql) => SCHEMA_WORK.test(sql))).toBe(true);
     const db = file === "main" ? started.main : started.consumables;
-    expect(await db.select(present, [names])).toEqual([...indexes].sort().map((name) => ({ name })));
+    expect(await db.select(present, [JSON.stringify(indexes)])).toEqual([...indexes].sort().map((name) => ({ name })));
+    expect(await db.select(present, [JSON.stringify(oldNames)])).toEqual([]);
   }, 60_000);
 
   it.each<[string, "main" | "consumables", string, string]>([

@@ -18,7 +18,7 @@ import {
   salesOrderItems,
   salesOrders,
 } from "../schema/sales";
-import { movementTimeSql, stockMovementGroups, stockMovements } from "../schema/stock";
+import { ARTICLE_MOVEMENT_COLUMNS, movementTimeSql, stockMovementGroups, stockMovements } from "../schema/stock";
 import { createTableSql } from "../schema/table";
 import {
   bankAccountMovements,
@@ -203,8 +203,8 @@ const OLD_INSTRUMENT_STATUSES: ReadonlyArray<[string, readonly string[]]> = [
 const SUFFIXED_WITHOUT_ORIGINAL = "barcode_original IS NULL AND instr(barcode, '#SUPPR-') > 0";
 const INACTIVE_NOT_SUFFIXED = "is_active = 0 AND barcode IS NOT NULL AND instr(barcode, '#SUPPR-') = 0";
 
-// The lines, payments, instruments and movements of one document, client or article, read by
-// their owner's id wherever one of them is opened, summed or listed.
+// The lines, payments and instruments of one document or client, read by their owner's id wherever
+// one of them is opened, summed or listed.
 const LOOKUP_INDEXES: ReadonlyArray<readonly [string, string]> = [
   ["invoice_items", "invoice_id"],
   ["delivery_note_items", "delivery_note_id"],
@@ -218,8 +218,6 @@ const LOOKUP_INDEXES: ReadonlyArray<readonly [string, string]> = [
   ["delivery_notes", "invoice_id"],
   ["sales_orders", "quotation_id"],
   ["portefeuille_items", "reglement_id"],
-  ["stock_movements", "product_id"],
-  ["bank_account_movements", "bank_account_id, date"],
 ];
 
 // The lists read newest first: walked backwards, each index (its entries end with the id) gives
@@ -242,7 +240,17 @@ const LIST_ORDER_INDEXES: ReadonlyArray<readonly [string, string]> = [
   ["stock_movement_groups", movementTimeSql()],
 ];
 
-// Steps 3 to 32, in order.
+// Reads that sum or list most of a table by its owner read these indexes alone: each holds every
+// column they use, in their order. An article's movements are summed by article (and warehouse, over
+// the whole table on the articles page); an account's by account, before and along its statement,
+// whose lines follow by date and id. On an index of the owner only, each row of the busiest article
+// or account is looked up in the table, scattered, which costs more than a scan of it.
+const COVERING_MOVEMENT_INDEXES: ReadonlyArray<readonly [string, string]> = [
+  ["stock_movements", ARTICLE_MOVEMENT_COLUMNS],
+  ["bank_account_movements", "bank_account_id, date, id, movement_type, amount"],
+];
+
+// Steps 3 to 34, in order.
 export const MIGRATION_STEPS: readonly Step[] = [
   addColumnsStep("3 invoice, payment and rate columns", [
     [invoices, "sales_order_id"],
@@ -445,5 +453,11 @@ export const MIGRATION_STEPS: readonly Step[] = [
     ...LOOKUP_INDEXES,
     ...LIST_ORDER_INDEXES,
   ].map(([table, columns]) => indexSql(table, columns))),
+  // In place of the indexes of step 33 on the article alone and on the account and date.
+  indexStep("34 covering movement indexes", "Covering movement indexes failed:", [
+    ...COVERING_MOVEMENT_INDEXES.map(([table, columns]) => indexSql(table, columns)),
+    "DROP INDEX IF EXISTS idx_stock_movements_product_id",
+    "DROP INDEX IF EXISTS idx_bank_account_movements_bank_account_id_date",
+  ]),
 ];
 

@@ -40,6 +40,11 @@ export const stockMovementGroups: TableDef = {
   ],
 };
 
+// The columns of the index on an article's movements, in both files: every column that the sums of
+// an article's stock (by warehouse too, over the whole table on the articles page) read, in their
+// order, so that they read the index alone (see the start-up step that creates it).
+export const ARTICLE_MOVEMENT_COLUMNS = "product_id, warehouse_id, type, quantity";
+
 // A movement's time stamp as the history orders it: both stored forms ("T" or a space between the
 // date and the time) compared as one text. Indexed in this form, so queries must write it alike.
 export const movementTimeSql = (alias = ""): string => `REPLACE(${alias ? `${alias}.` : ""}created_at, 'T', ' ')`;

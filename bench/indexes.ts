@@ -1,0 +1,341 @@
+// Each index on a growing table against the reads it serves, on the busy shop of BENCH_YEARS years
+// (default 5; bench/support/busyShop.ts). Every read that the list pages, the pickers and the lookups
+// by owner send is recorded as the services send it; each index its plan names is then weighed on
+// that read: the read timed with the index and with it dropped (inside a transaction that is rolled
+// back once the read is answered, so the file stays as it was), alternating, best of 3 each. Each
+// run is timed through the bridge as the page reads it, and as a count of its rows in SQLite (the
+// read's own work without the transfer; "–" where SQLite would plan the count otherwise). Both plans
+// are printed. The stock mode's reads follow in the advanced mode, the copy given two warehouses
+// that share the movements. BENCH_INDEXES (comma-separated names) limits the indexes weighed.
+// Run: bench/run.sh indexes
+import { rmSync } from "node:fs";
+import { performance } from "node:perf_hooks";
+import { startHost } from "../tests/support/host";
+import { listStockArticles } from "../ui/articles/services/stockArticles";
+import { loadInventory } from "../ui/articles/services/catalogue";
+import { openMovementHistory, readMovementHistoryPage } from "../ui/articles/services/movementHistory";
+import { listOpenOrderedStock } from "../ui/articles/services/orderedStock";
+import { listPickerArticles } from "../ui/articles/services/pickerArticles";
+import { getProductStock, getProductStockByWarehouse } from "../ui/articles/services/stockLedger";
+import { syncWarehousesIn } from "../ui/articles/services/stockMode";
+import { listActiveClients } from "../ui/clients/services/clients";
+import type { Executor } from "../ui/data/database";
+import { CONSUMABLES_DATABASE_PATH, getConsumablesDatabase } from "../ui/data/handles";
+import { initDatabase } from "../ui/data/init";
+import { loadDashboard } from "../ui/dashboard/services/dashboardData";
+import { setTransport, type Transport } from "../ui/host/invoke";
+import { listGoodsReceipts } from "../ui/purchasing/services/goodsReceipts";
+import { listSupplierInvoiceRows } from "../ui/purchasing/services/supplierInvoiceList";
+import { listSupplierPurchaseOrders } from "../ui/purchasing/services/supplierPurchaseOrders";
+import { listInvoicedSupplierIds, listSupplierForms } from "../ui/purchasing/services/suppliers";
+import { loadClientStatement } from "../ui/sales/services/clientStatement";
+import { listOpenInvoicesForClient } from "../ui/sales/services/creditNoteRefunds";
+import { listCreditNotes, readInvoiceCredits } from "../ui/sales/services/creditNotes";
+import { listDeliveryNotes, loadDeliveryNoteForEdit } from "../ui/sales/services/deliveryNotes";
+import { listInvoices, loadInvoiceDetails } from "../ui/sales/services/invoiceChanges";
+import { getDeliveryNoteLinesForInvoicing, listInvoiceableDeliveryNotes } from "../ui/sales/services/invoicing";
+import { loadQuotationsForPage } from "../ui/sales/services/quotations";
+import { listSalesOrders } from "../ui/sales/services/salesOrders";
+import { getBankAccountBalance, getCaisseBalance } from "../ui/treasury/cash/balances";
+import { listBankAccounts } from "../ui/treasury/cash/bankAccounts";
+import { listExpenseLabelChoices } from "../ui/treasury/expenses/expenseLabels";
+import { listExpenses } from "../ui/treasury/expenses/expenses";
+import { listInstrumentsByStatus } from "../ui/treasury/instruments/instruments";
+import { listOpeningEngagements, listOpeningInstruments } from "../ui/treasury/opening/openingSituation";
+import { getAvailableAdvanceBalance, listOpenAdvances } from "../ui/treasury/payments/advances";
+import { listReglements } from "../ui/treasury/payments/reglementList";
+import { listRecettes } from "../ui/treasury/receipts/recettes";
+import { buildAllBanksStatement, buildBankStatement, buildCaisseStatement } from "../ui/treasury/statements/statements";
+import { listTreasuryTransfers } from "../ui/treasury/transfers/treasuryTransfers";
+import { busyShop } from "./support/busyShop";
+import { loadAverage } from "./support/load";
+
+const years = Number(process.env.BENCH_YEARS ?? 5);
+const only = process.env.BENCH_INDEXES ? new Set(process.env.BENCH_INDEXES.split(",")) : null;
+const ROUNDS = 3;
+
+interface Read {
+  file: string;
+  sql: string;
+  values: unknown[];
+}
+
+// What the reads are run for: the biggest client, one of its invoices made from a delivery note, the
+// article moved most, the first bank account, and the last year.
+interface Sample {
+  client: { id: number; societe: string; nom: string };
+  invoiceId: number;
+  noteId: number;
+  productId: number;
+  productName: string;
+  from: string;
+  to: string;
+}
+
+type Case = [string, (sample: Sample) => Promise<unknown>];
+
+const historyPages = async () => {
+  const scope = await openMovementHistory({});
+  const first = await readMovementHistoryPage(scope, null);
+  await readMovementHistoryPage(scope, first.next);
+};
+
+const CASES: Case[] = [
+  // The list pages, each as it loads.
+  ["Article", () => loadInventory()],
+  ["Devis", () => loadQuotationsForPage()],
+  ["Bon de commande", () => listSalesOrders()],
+  ["Bon de livraison", () => listDeliveryNotes()],
+  ["Facture client", () => listInvoices()],
+  ["Facture d'avoir", () => listCreditNotes()],
+  ["Clients, the client picker", () => listActiveClients()],
+  ["Liste des fournisseurs", () => Promise.all([listSupplierForms(), listInvoicedSupplierIds()])],
+  ["Bon de commande fournisseur", () => listSupplierPurchaseOrders()],
+  ["Bon de réception", () => listGoodsReceipts()],
+  ["Factures fournisseurs", () => listSupplierInvoiceRows()],
+  ["Dépenses", () => Promise.all([listExpenses(), listExpenseLabelChoices()])],
+  ["Recettes", () => Promise.all([listRecettes(), listBankAccounts()])],
+  ["Portefeuille", () => listInstrumentsByStatus("en_portefeuille")],
+  ["Instruments bancaires", () => listInstrumentsByStatus("en_banque")],
+  ["Impayés", () => listInstrumentsByStatus("impaye")],
+  ["Mouvements", () => Promise.all([listTreasuryTransfers(), getCaisseBalance(), getBankAccountBalance(1)])],
+  ["Relevé de caisse", (s) => buildCaisseStatement(s.from, s.to)],
+  ["Relevé par CCB", (s) => buildBankStatement(1, s.from, s.to)],
+  ["Relevé des CCB", (s) => buildAllBanksStatement(s.from, s.to)],
+  ["Règlements", () => listReglements()],
+  ["Ancienne situation", () => Promise.all([listOpeningInstruments(), listOpeningEngagements()])],
+  ["Tableau de bord", () => loadDashboard()],
+  ["Historique des mouvements, first and next page", historyPages],
+  ["Voir stock commandée", () => listOpenOrderedStock()],
+  // The pickers.
+  ["the article picker of the sales documents", () => listPickerArticles({ forSaleDocuments: true })],
+  ["the article picker of the stock dialogs", () => listStockArticles()],
+  // The lookups by owner.
+  ["a client's statement (the biggest client)", (s) => loadClientStatement(s.client)],
+  ["a client's advances", (s) => Promise.all([getAvailableAdvanceBalance(s.client.id), listOpenAdvances(s.client.id)])],
+  ["a client's open invoices (credit note refund)", (s) => listOpenInvoicesForClient(s.client.id)],
+  ["a client's delivery notes to invoice", (s) => listInvoiceableDeliveryNotes(s.client.id)],
+  ["an invoice's details", (s) => loadInvoiceDetails(s.invoiceId)],
+  ["an invoice's credits", (s) => readInvoiceCredits(s.invoiceId)],
+  ["a delivery note opened for edit", (s) => loadDeliveryNoteForEdit(s.noteId)],
+  ["a delivery note's lines to invoice", (s) => getDeliveryNoteLinesForInvoicing([s.noteId])],
+  ["an article's stock", (s) => getProductStock(s.productId)],
+  ["an article's movement history", (s) => openMovementHistory({ productName: s.productName }).then((scope) => readMovementHistoryPage(scope, null))],
+];
+
+// The reads of the advanced stock mode.
+const ADVANCED_CASES: Case[] = [
+  ["Article, advanced mode (stock per warehouse)", () => loadInventory()],
+  ["an article's stock per warehouse", (s) => getProductStockByWarehouse(s.productId)],
+  ["an article's stock in one warehouse", (s) => getProductStock(s.productId, 1)],
+];
+
+// Every read `run` sends, each once.
+async function readsOf(transport: Transport, run: () => Promise<unknown>): Promise<Read[]> {
+  const reads = new Map<string, Read>();
+  setTransport({
+    send: (cmd, args) => {
+      if (cmd === "plugin:sql|select" && typeof args.query === "string") {
+        const read = { file: String(args.db), sql: args.query, values: (args.values as unknown[]) ?? [] };
+        reads.set(JSON.stringify(read), read);
+      }
+      return transport.send(cmd, args);
+    },
+  });
+  try {
+    await run();
+  } finally {
+    setTransport(transport);
+  }
+  return [...reads.values()];
+}
+
+const fileOf = (read: Read, db: Executor, cdb: Executor) => (read.file === CONSUMABLES_DATABASE_PATH ? cdb : db);
+
+async function planOf(db: Executor, read: Read): Promise<string[]> {
+  const rows = await db.select<{ detail: string }>(`EXPLAIN QUERY PLAN ${read.sql}`, read.values);
+  return rows.map((row) => row.detail);
+}
+
+// The secondary indexes a plan walks (not those SQLite makes for a key or a unique column).
+const indexesIn = (plan: string[]) => [...new Set(plan.flatMap((line) => [...line.matchAll(/USING (?:COVERING )?INDEX (idx_\w+)/g)].map((m) => m[1])))];
+
+class Rollback extends Error {}
+
+// Runs `inside` in a transaction on `db` that is always rolled back; answers what it answers.
+async function rolledBack<T>(db: Executor, inside: (tx: Executor) => Promise<T>): Promise<T> {
+  let answer: T | undefined;
+  await db
+    .transaction(async (tx) => {
+      answer = await inside(tx);
+      throw new Rollback();
+    })
+    .catch((error: unknown) => {
+      if (!(error instanceof Rollback)) throw error;
+    });
+  return answer as T;
+}
+
+// Every line of `inner` found in `outer`, in order.
+const contains = (outer: string[], inner: string[]) => {
+  let at = 0;
+  for (const line of outer) if (line === inner[at]) at++;
+  return at === inner.length;
+};
+
+interface Run {
+  ms: number; // the read through the bridge, its rows answered
+  sqliteMs: number | null; // its rows counted in SQLite, under the same plan (null where the plan differs)
+  plan: string[];
+  rows: number;
+}
+
+// One run of the read, with the index or with it dropped for the read: through the bridge as the
+// page reads it, and its rows counted in SQLite (one row back: the read's own work, without the
+// transfer), where SQLite keeps the read's plan inside the count.
+async function timed(db: Executor, read: Read, index: string, dropped: boolean): Promise<Run> {
+  return rolledBack(db, async (tx) => {
+    if (dropped) await tx.execute(`DROP INDEX ${index}`);
+    const plan = await planOf(tx, read);
+    const counted = { ...read, sql: `SELECT COUNT(*) AS n FROM (${read.sql})` };
+    const samePlan = contains(await planOf(tx, counted), plan);
+    let started = performance.now();
+    const rows = await tx.select(read.sql, read.values);
+    const ms = performance.now() - started;
+    started = performance.now();
+    await tx.select(counted.sql, counted.values);
+    const sqliteMs = samePlan ? performance.now() - started : null;
+    return { ms, sqliteMs, plan, rows: rows.length };
+  });
+}
+
+interface Weighed {
+  index: string;
+  read: Read;
+  cases: string[];
+  rows: number;
+  withRun: Best;
+  withoutRun: Best;
+}
+
+interface Best {
+  ms: number;
+  sqliteMs: number | null;
+  plan: string[];
+}
+
+const best = (runs: Run[]): Best => {
+  const sqlite = runs.map((run) => run.sqliteMs);
+  return {
+    ms: Math.min(...runs.map((run) => run.ms)),
+    sqliteMs: sqlite.includes(null) ? null : Math.min(...(sqlite as number[])),
+    plan: runs[runs.length - 1].plan,
+  };
+};
+
+async function weigh(db: Executor, read: Read, index: string, cases: string[]): Promise<Weighed> {
+  const withRuns: Run[] = [];
+  const withoutRuns: Run[] = [];
+  await timed(db, read, index, false); // warms the file's pages
+  for (let round = 0; round < ROUNDS; round++) {
+    for (const dropped of round % 2 === 0 ? [false, true] : [true, false]) {
+      (dropped ? withoutRuns : withRuns).push(await timed(db, read, index, dropped));
+    }
+  }
+  return { index, read, cases, rows: withRuns[0].rows, withRun: best(withRuns), withoutRun: best(withoutRuns) };
+}
+
+const figure = (ms: number | null) => (ms === null ? "–" : `${ms.toFixed(1)} ms`);
+const ratioOf = (a: number | null, b: number | null) => (a === null || b === null ? null : a / Math.max(b, 0.001));
+const ratioText = (ratio: number | null) => (ratio === null ? "–" : `${ratio.toFixed(2)}${ratio > 1.1 ? " slower" : ""}`);
+
+const oneLine = (sql: string) => sql.replace(/\s+/g, " ").trim();
+
+async function weighCases(transport: Transport, cases: Case[], sample: Sample, db: Executor, cdb: Executor): Promise<Weighed[]> {
+  // Each distinct read once, with the cases that send it.
+  const reads = new Map<string, { read: Read; cases: string[] }>();
+  for (const [name, run] of cases) {
+    for (const read of await readsOf(transport, () => run(sample))) {
+      const key = JSON.stringify(read);
+      const entry = reads.get(key) ?? { read, cases: [] };
+      entry.cases.push(name);
+      reads.set(key, entry);
+    }
+  }
+  const weighed: Weighed[] = [];
+  for (const { read, cases: names } of reads.values()) {
+    const file = fileOf(read, db, cdb);
+    for (const index of indexesIn(await planOf(file, read))) {
+      if (only && !only.has(index)) continue;
+      const result = await weigh(file, read, index, names);
+      weighed.push(result);
+      const { withRun: a, withoutRun: b } = result;
+      console.log(
+        `${index}: bridge ${figure(a.ms)} with, ${figure(b.ms)} without (${ratioText(ratioOf(a.ms, b.ms))}); ` +
+          `in SQLite ${figure(a.sqliteMs)} with, ${figure(b.sqliteMs)} without (${ratioText(ratioOf(a.sqliteMs, b.sqliteMs))}); ` +
+          `${result.rows} rows — ${names.join("; ")}`,
+      );
+      console.log(`    ${oneLine(read.sql)}${read.values.length > 0 ? `  ${JSON.stringify(read.values).slice(0, 120)}` : ""}`);
+      console.log(`    with:    ${a.plan.join(" | ")}`);
+      console.log(`    without: ${b.plan.join(" | ")}`);
+    }
+  }
+  return weighed;
+}
+
+async function sampleOf(db: Executor): Promise<Sample> {
+  const [client] = await db.select<Sample["client"]>(
+    "SELECT id, societe, nom FROM clients WHERE id = (SELECT client_id FROM invoices GROUP BY client_id ORDER BY COUNT(*) DESC LIMIT 1)",
+  );
+  const [invoice] = await db.select<{ id: number; note: number }>(
+    "SELECT id, delivery_note_id AS note FROM invoices WHERE client_id = ? AND delivery_note_id IS NOT NULL ORDER BY id DESC LIMIT 1",
+    [client.id],
+  );
+  const [product] = await db.select<{ id: number; name: string }>(
+    "SELECT p.id, p.name FROM products p WHERE p.id = (SELECT product_id FROM stock_movements GROUP BY product_id ORDER BY COUNT(*) DESC LIMIT 1)",
+  );
+  const [{ to }] = await db.select<{ to: string }>("SELECT MAX(date) AS \"to\" FROM invoices");
+  const [{ from }] = await db.select<{ from: string }>("SELECT date(?, '-1 year', '+1 day') AS \"from\"", [to]);
+  return { client, invoiceId: invoice.id, noteId: invoice.note, productId: product.id, productName: product.name, from, to };
+}
+
+function printTable(weighed: Weighed[]): void {
+  console.log("\n| Index | Read (cases) | Rows | Bridge with / without | Ratio | In SQLite with / without | Ratio |");
+  console.log("|---|---|---|---|---|---|---|");
+  for (const { index, cases, rows, withRun: a, withoutRun: b } of weighed) {
+    console.log(
+      `| ${index} | ${cases.join("; ")} | ${rows} | ${figure(a.ms)} / ${figure(b.ms)} | ${ratioText(ratioOf(a.ms, b.ms))} | ` +
+        `${figure(a.sqliteMs)} / ${figure(b.sqliteMs)} | ${ratioText(ratioOf(a.sqliteMs, b.sqliteMs))} |`,
+    );
+  }
+}
+
+const shop = busyShop(years);
+const host = await startHost({ home: shop.home, keepFolder: true });
+try {
+  const db = await initDatabase();
+  const cdb = getConsumablesDatabase();
+  const sample = await sampleOf(db);
+  console.log(`busy shop, ${years} year(s):`, shop.counts, "sample:", JSON.stringify(sample));
+  console.log(`load average at the start: ${loadAverage()}`);
+  const weighed = await weighCases(host.transport, CASES, sample, db, cdb);
+
+  // The advanced mode: two warehouses sharing the movements and the delivery notes.
+  await db.transaction(async (tx) => {
+    await syncWarehousesIn(2, undefined, tx);
+    await tx.execute("UPDATE company_settings SET value = '2' WHERE key = 'number_of_warehouses'");
+    await tx.execute("UPDATE stock_movements SET warehouse_id = 1 + id % 2");
+    await tx.execute("UPDATE delivery_notes SET warehouse_id = 1 + id % 2");
+  });
+  weighed.push(...(await weighCases(host.transport, ADVANCED_CASES, sample, db, cdb)));
+  console.log(`load average at the end: ${loadAverage()}`);
+
+  // The step's indexes that no read here walks.
+  const indexes = await db.select<{ name: string }>("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%' ORDER BY name");
+  const walked = new Set(weighed.map((w) => w.index));
+  console.log(`\nindexes no read here walks: ${indexes.map((i) => i.name).filter((name) => !walked.has(name)).join(", ") || "none"}`);
+  printTable(weighed);
+} finally {
+  await host.stop();
+  rmSync(shop.home, { recursive: true, force: true });
+}
