@@ -41,7 +41,8 @@ export async function loadInvoicePaidIndex(executor: Executor = getDatabase()): 
     `SELECT f.document_number, SUM(r.amount) AS paid_amount FROM reglements r JOIN invoices f ON f.id = r.invoice_id
      WHERE ${paidOnInvoiceOf("r")} GROUP BY f.id`,
   );
-  return paidIndexOf(paidInvoices);
+  const sums = paidSums(paidInvoices.map((row) => normalizeDocumentNumber(row.document_number)), paidInvoices);
+  return { paidForInvoiceDocument: (number) => sums.get(normalizeDocumentNumber(number)) ?? 0 };
 }
 
 interface PaidInvoice {
@@ -49,17 +50,17 @@ interface PaidInvoice {
   paid_amount: number | null; // the sum of the invoice's counting payments; null for none
 }
 
-// The paid index of invoices each with the sum of its own counting payments.
-function paidIndexOf(invoices: readonly PaidInvoice[]): InvoicePaidIndex {
+// The paid index's sums by normalised number (`keys`, one per invoice), each rounded, from
+// invoices each with the sum of its own counting payments.
+function paidSums(keys: readonly string[], invoices: readonly PaidInvoice[]): Map<string, number> {
   const sums = new Map<string, number>();
-  for (const row of invoices) {
-    if (row.paid_amount === null) continue;
-    const key = normalizeDocumentNumber(row.document_number);
+  invoices.forEach((row, index) => {
+    if (row.paid_amount === null) return;
     const amount = Number(row.paid_amount);
-    sums.set(key, (sums.get(key) ?? 0) + (Number.isFinite(amount) ? amount : 0));
-  }
+    sums.set(keys[index], (sums.get(keys[index]) ?? 0) + (Number.isFinite(amount) ? amount : 0));
+  });
   for (const [key, sum] of sums) sums.set(key, roundMoney(sum));
-  return { paidForInvoiceDocument: (number) => sums.get(normalizeDocumentNumber(number)) ?? 0 };
+  return sums;
 }
 
 // The larger of the stored paid amount and the one found by number.
@@ -265,10 +266,9 @@ export type ListedInvoice = Pick<InvoiceRow, "id" | "document_number" | "client_
 
 type PaidStateInput = Pick<InvoiceRow, "document_number" | "total_amount" | "status"> & { paid_amount: number | null };
 
-// Gives a row just read the paid amount of the index and the status worked out from it. The row is
+// Gives a row just read its paid amount of the index and the status worked out from it. The row is
 // the caller's own and is changed in place: a list of tens of thousands of rows is not copied.
-function setPaidState<R extends PaidStateInput>(row: R, index: InvoicePaidIndex): R & { paid_amount: number } {
-  const paid = index.paidForInvoiceDocument(row.document_number);
+function setPaidState<R extends PaidStateInput>(row: R, paid: number): R & { paid_amount: number } {
   row.paid_amount = paid;
   row.status = computeInvoiceStatus(row.total_amount, paid, row.status);
   return row as R & { paid_amount: number };
@@ -288,11 +288,13 @@ export async function listInvoices(executor: Executor = getDatabase()): Promise<
        (SELECT SUM(r.amount) FROM reglements r WHERE r.invoice_id = f.id AND ${paidOnInvoiceOf("r")}) AS paid_amount
      FROM invoices f LEFT JOIN clients c ON c.id = f.client_id ORDER BY f.created_at DESC, f.id DESC`,
   );
-  const index = paidIndexOf(rows);
+  // Each number is keyed once, for its sum and for its paid amount.
+  const keys = rows.map((row) => normalizeDocumentNumber(row.document_number));
+  const sums = paidSums(keys, rows);
   const listed: ListedInvoice[] = [];
-  for (const row of rows) {
-    if (row.client_id !== null) listed.push(setPaidState(row, index) as ListedInvoice);
-  }
+  rows.forEach((row, index) => {
+    if (row.client_id !== null) listed.push(setPaidState(row, sums.get(keys[index]) ?? 0) as ListedInvoice);
+  });
   return listed;
 }
 
@@ -314,5 +316,5 @@ export async function loadInvoiceDetails(id: number, executor: Executor = getDat
     listInvoicePayments(id, executor),
   ]);
   if (!row) return null;
-  return { invoice: setPaidState(row, index), lines, deliveryNotes, delivered, payments };
+  return { invoice: setPaidState(row, index.paidForInvoiceDocument(row.document_number)), lines, deliveryNotes, delivered, payments };
 }
