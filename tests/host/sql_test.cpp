@@ -100,7 +100,7 @@ TEST_F(Connection, SelectSendsTheColumnNamesOnceAndEachRowAsAList) {
                   "'last' AS twice",
                   json::array())
           .raw_json,
-      R"({"columns":["n","x.y","a b","","b","twice","twice"],"rows":[[7,2.5,"é \"q\"",null,{"$bytes":"AP8Q"},1,"last"]]})");
+      R"({"columns":["n","x.y","a b","","b","twice","twice"],"rows":[[7,2.5,"\u00e9 \"q\"",null,{"$bytes":"AP8Q"},1,"last"]]})");
   EXPECT_EQ(db_->select("SELECT x AS only FROM v", json::array()).raw_json, R"({"columns":["only"],"rows":[]})");
   exec("INSERT INTO v VALUES (1), (NULL)");
   EXPECT_EQ(db_->select("SELECT x, x * 0.5 AS half FROM v", json::array()).raw_json,
