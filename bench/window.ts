@@ -72,7 +72,7 @@ for (const key of ["empty", "oneRow", "fullTable"] as const) {
   const [w, b] = [windowed.split[key], served.split[key]];
   console.log(
     `  ${key}: transport window ${ms(w.transport)} / browser ${ms(b.transport)}, ` +
-      `parse window ${ms(w.parse)} / browser ${ms(b.parse)}, answer ${(w.bytes / 1024).toFixed(1)} KB`,
+      `parse and records window ${ms(w.parse)} / browser ${ms(b.parse)}, answer ${(w.bytes / 1024).toFixed(1)} KB`,
   );
 }
 console.log(

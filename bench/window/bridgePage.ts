@@ -1,8 +1,8 @@
 // The page of bench/window.ts: loaded in the window (under Xvfb) and in headless Chromium, it times
 // `invoke` from inside the page with performance.now(): an empty invocation, a one-row select and a
 // 10,000-row select, each also split into the transport (until the answer's text is in the page)
-// and the parse. It writes its medians to "bench-bridge.json" in the data folder, where the bench
-// reads them.
+// and the parse (with the records made of a select's rows). It writes its medians to
+// "bench-bridge.json" in the data folder, where the bench reads them.
 import {
   httpTransport,
   invoke,
@@ -13,6 +13,8 @@ import {
 } from "../../ui/host/invoke";
 import { writeTextFile } from "../../ui/host/fs";
 import { Database } from "../../ui/data/database";
+import { recordsOf } from "../../ui/data/selectRows";
+import type { SelectAnswer } from "../../ui/host/commands";
 import { MAIN_DATABASE_PATH } from "../../ui/data/handles";
 import { ALL_ROWS_SQL, BENCH_ROWS, fillBenchRows, ONE_ROW_SQL } from "../support/benchRows";
 import { median } from "../support/stats";
@@ -40,7 +42,7 @@ async function timed(batch: number, batches: number, call: (i: number) => Promis
   return median(means);
 }
 
-// The same calls through the transport alone, then the answers' parse: where the time goes.
+// The same calls through the transport alone, then the answers' parse and records: where the time goes.
 async function stages(batch: number, batches: number, cmd: string, args: (i: number) => Record<string, unknown>) {
   const transportTimes: number[] = [];
   const parseTimes: number[] = [];
@@ -50,7 +52,10 @@ async function stages(batch: number, batches: number, cmd: string, args: (i: num
     const t = performance.now();
     for (let i = 0; i < batch; i++) texts.push(await transport.send(cmd, args(b * batch + i)));
     const received = performance.now();
-    for (const text of texts) JSON.parse(text);
+    for (const text of texts) {
+      const envelope = JSON.parse(text) as { value: unknown };
+      if (cmd === "plugin:sql|select") recordsOf(envelope.value as SelectAnswer);
+    }
     parseTimes.push((performance.now() - received) / batch);
     transportTimes.push((received - t) / batch);
     bytes = texts[0].length;

@@ -278,11 +278,11 @@ struct HttpServer::Impl {
         stream->write(json{{"channel", id}, {"message", message}}.dump(-1, ' ', false, json::error_handler_t::replace) +
                       "\n");
       };
-      responder = Responder([stream](Answer answer) { stream->finish(envelope_text(answer) + "\n"); });
+      responder = Responder([stream](Answer answer) { stream->finish(envelope_text(std::move(answer)) + "\n"); });
     } else {
       g_object_ref(msg);
       responder = Responder([msg](Answer answer) {
-        respond(msg, 200, "application/json", envelope_text(answer));
+        respond(msg, 200, "application/json", envelope_text(std::move(answer)));
         soup_server_message_unpause(msg);
         g_object_unref(msg);
       });

@@ -81,8 +81,14 @@ json answer_value(const Answer& answer) {
   return answer.raw_json.empty() ? answer.value : json::parse(answer.raw_json);
 }
 
-std::string envelope_text(const Answer& answer) {
-  if (answer.ok && !answer.raw_json.empty()) return "{\"ok\":true,\"value\":" + answer.raw_json + "}";
+std::string envelope_text(Answer answer) {
+  if (answer.ok && !answer.raw_json.empty()) {
+    // Wrapped where it lies: an answer of megabytes is not copied into a second buffer.
+    std::string text = std::move(answer.raw_json);
+    text.insert(0, "{\"ok\":true,\"value\":");
+    text.push_back('}');
+    return text;
+  }
   const json envelope{{"ok", answer.ok}, {"value", answer.value}};
   return envelope.dump(-1, ' ', false, json::error_handler_t::replace);
 }

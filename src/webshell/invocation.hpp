@@ -75,8 +75,8 @@ struct Answer {
 // The answered value as JSON, whichever form the answer holds it in.
 json answer_value(const Answer& answer);
 
-// The text the page receives for an answer: {"ok": …, "value": …}.
-std::string envelope_text(const Answer& answer);
+// The text the page receives for an answer: {"ok": …, "value": …}. Ready JSON text is taken over.
+std::string envelope_text(Answer answer);
 
 // Delivers the answer of one invocation. Move-only; answering twice is ignored, and a responder
 // dropped without an answer rejects, so every invocation is answered exactly once.

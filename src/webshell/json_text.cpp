@@ -47,6 +47,16 @@ uint32_t decode_utf8(std::string_view text, size_t i, size_t length) {
   return code;
 }
 
+// A character outside ASCII as its \u escape, or the pair of escapes of its UTF-16 surrogates.
+void append_code_point(std::string& out, uint32_t code) {
+  if (code >= 0x10000) {
+    append_escape(out, 0xD800 + ((code - 0x10000) >> 10));
+    append_escape(out, 0xDC00 + ((code - 0x10000) & 0x3FF));
+  } else {
+    append_escape(out, code);
+  }
+}
+
 }  // namespace
 
 void append_string(std::string& out, std::string_view text) {
@@ -84,13 +94,8 @@ void append_string(std::string& out, std::string_view text) {
       continue;
     }
     const size_t length = utf8_sequence(text, i);
-    if (length == 0) {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    } else {
-      out.append(text.substr(i, length));
-      i += length;
-    }
+    append_code_point(out, length ? decode_utf8(text, i, length) : 0xFFFD);
+    i += length ? length : 1;
   }
   out.push_back('"');
 }
@@ -110,13 +115,7 @@ std::string ascii_only(std::string text) {
       continue;
     }
     const size_t length = utf8_sequence(text, i);
-    const uint32_t code = length ? decode_utf8(text, i, length) : 0xFFFD;
-    if (code >= 0x10000) {
-      append_escape(out, 0xD800 + ((code - 0x10000) >> 10));
-      append_escape(out, 0xDC00 + ((code - 0x10000) & 0x3FF));
-    } else {
-      append_escape(out, code);
-    }
+    append_code_point(out, length ? decode_utf8(text, i, length) : 0xFFFD);
     i += length ? length : 1;
   }
   return out;

@@ -8,7 +8,9 @@
 
 namespace webshell::json_text {
 
-// Appends `text` as a JSON string; invalid UTF-8 sequences become U+FFFD.
+// Appends `text` as a JSON string in ASCII alone: every other character as its \u escape, and an
+// invalid UTF-8 byte as U+FFFD. A JavaScript engine keeps such a text in one byte per character,
+// and the window's reply needs no second pass over it (see ascii_only).
 void append_string(std::string& out, std::string_view text);
 // Appends the shortest text that reads back as the same double; non-finite values become null.
 void append_double(std::string& out, double value);

@@ -106,7 +106,7 @@ struct WebWindow::Impl {
     auto deliver = [reply, js = std::shared_ptr<JSCContext>(js.release(), GObjectUnref())](Answer answer) {
       // In ASCII the answer stays one byte per character through the engine's string, the copy to
       // the web process and the page's parse (about a third less time for 10,000 rows of French).
-      const std::string text = json_text::ascii_only(envelope_text(answer));
+      const std::string text = json_text::ascii_only(envelope_text(std::move(answer)));
       GObjectPtr<JSCValue> value(jsc_value_new_string(js.get(), text.c_str()));
       webkit_script_message_reply_return_value(reply, value.get());
       webkit_script_message_reply_unref(reply);

@@ -27,7 +27,13 @@ TEST(JsonText, StringsReadBackExactlyAndBadUtf8IsReplaced) {
     std::string out;
     webshell::json_text::append_string(out, input);
     EXPECT_EQ(json::parse(out).get<std::string>(), expected) << out;
+    // In ASCII alone, so that the window's reply takes it as it is.
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        << out;
   }
+  std::string out;
+  webshell::json_text::append_string(out, "é😀\x01");
+  EXPECT_EQ(out, R"("\u00e9\ud83d\ude00\u0001")");
 }
 
 TEST(JsonText, NumbersRoundTrip) {

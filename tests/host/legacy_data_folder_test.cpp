@@ -263,7 +263,7 @@ TEST(SetupHookServed, FirstDatabaseLoadSeesTheMovedFile) {
   const std::string db = "sqlite:gestion_commercial.db";
   EXPECT_EQ(invoke("plugin:sql|load", {{"db", db}})["ok"], true);
   EXPECT_EQ(invoke("plugin:sql|select", {{"db", db}, {"query", "SELECT nom FROM clients"}, {"values", json::array()}}),
-            json::parse(R"({"ok": true, "value": [{"nom": "Société Ancienne"}]})"));
+            json::parse(R"({"ok": true, "value": {"columns": ["nom"], "rows": [["Société Ancienne"]]}})"));
   EXPECT_FALSE(fs::exists(host.home() / ".local/share/com.lumacraft.desk-app"));
 }
 

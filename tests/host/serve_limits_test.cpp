@@ -201,7 +201,7 @@ TEST(ServeLimits, TheIdleTimeOutClosesOnlyConnectionsThatWaitForNothing) {
                       "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 30000000) "
                       "SELECT COUNT(*) AS n FROM c"},
                      {"values", json::array()}});
-  EXPECT_EQ(counted["value"][0]["n"], 30000000);
+  EXPECT_EQ(counted["value"]["rows"][0][0], 30000000);
   EXPECT_GT(std::chrono::steady_clock::now() - started, 1s) << "the call did not outlast the time-out";
 }
 

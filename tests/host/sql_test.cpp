@@ -21,6 +21,19 @@ using webshell::Answer;
 
 namespace {
 
+// The rows of a select answer ({"columns", "rows"}) as records keyed by column name, as the page
+// makes them: a name that repeats keeps its last value.
+json records_of(const json& answer) {
+  json records = json::array();
+  for (const auto& row : answer.at("rows")) {
+    json record = json::object();
+    for (size_t column = 0; column < row.size(); ++column)
+      record[answer.at("columns")[column].get<std::string>()] = row[column];
+    records.push_back(std::move(record));
+  }
+  return records;
+}
+
 class Connection : public testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(webshell::SqlConnection::open(dir_.path() / "t.db", db_), std::nullopt); }
@@ -30,7 +43,7 @@ class Connection : public testing::Test {
     return webshell::answer_value(answer);
   }
   json exec(const std::string& sql, json values = json::array()) { return ok(db_->execute(sql, values)); }
-  json rows(const std::string& sql, json values = json::array()) { return ok(db_->select(sql, values)); }
+  json rows(const std::string& sql, json values = json::array()) { return records_of(ok(db_->select(sql, values))); }
   std::string refusal(const Answer& answer) {
     EXPECT_FALSE(answer.ok);
     return answer.value.is_string() ? answer.value.get<std::string>() : answer.value.dump();
@@ -78,6 +91,21 @@ TEST_F(Connection, ValuesRoundTripWithTheirStorageClass) {
   for (const auto& row : back) types.push_back(row["t"]);
   EXPECT_EQ(types, (std::vector<std::string>{"real", "real", "text", "null", "integer", "integer", "integer"}));
   EXPECT_EQ(rows("SELECT 1.5 AS \"a b\", 'x' AS alias")[0], (json{{"a b", 1.5}, {"alias", "x"}}));
+}
+
+TEST_F(Connection, SelectSendsTheColumnNamesOnceAndEachRowAsAList) {
+  exec("CREATE TABLE v (x)");
+  EXPECT_EQ(
+      db_->select("SELECT 7 AS n, 2.5 AS \"x.y\", 'é \"q\"' AS \"a b\", NULL AS \"\", x'00ff10' AS b, 1 AS twice, "
+                  "'last' AS twice",
+                  json::array())
+          .raw_json,
+      R"({"columns":["n","x.y","a b","","b","twice","twice"],"rows":[[7,2.5,"\u00e9 \"q\"",null,{"$bytes":"AP8Q"},1,"last"]]})");
+  EXPECT_EQ(db_->select("SELECT x AS only FROM v", json::array()).raw_json, R"({"columns":["only"],"rows":[]})");
+  exec("INSERT INTO v VALUES (1), (NULL)");
+  EXPECT_EQ(db_->select("SELECT x, x * 0.5 AS half FROM v", json::array()).raw_json,
+            R"({"columns":["x","half"],"rows":[[1,0.5],[null,null]]})");
+  EXPECT_EQ(db_->select("PRAGMA foreign_keys = ON", json::array()).raw_json, R"({"columns":[],"rows":[]})");
 }
 
 TEST_F(Connection, PlaceholdersBindByOrderOrByNumber) {
@@ -228,7 +256,7 @@ TEST_F(Service, OnlyTheBareNamesOfTheDataFolderLoad) {
 TEST_F(Service, StatementsNeedALoadedFileAndCloseEndsIt) {
   EXPECT_EQ(run("select", "SELECT 1").value, "Database sqlite:main.db is not loaded");
   ASSERT_TRUE(call("load", {{"db", kMain}}).ok);
-  EXPECT_EQ(webshell::answer_value(run("select", "SELECT 1 AS one")), json::array({{{"one", 1}}}));
+  EXPECT_EQ(records_of(webshell::answer_value(run("select", "SELECT 1 AS one"))), json::array({{{"one", 1}}}));
   EXPECT_TRUE(call("close", {{"db", kMain}}).ok);
   EXPECT_FALSE(run("select", "SELECT 1").ok);
   EXPECT_FALSE(call("close", {{"db", kMain}}).ok);
@@ -259,7 +287,7 @@ TEST_F(Service, StatementsRunInArrivalOrder) {
   while (!last) g_main_context_iteration(nullptr, TRUE);
   std::string expected;
   for (int i = 0; i < kCount; ++i) expected += (i ? "," : "") + std::to_string(i);
-  EXPECT_EQ(webshell::answer_value(*last)[0]["all_n"], expected);
+  EXPECT_EQ(records_of(webshell::answer_value(*last))[0]["all_n"], expected);
   ASSERT_EQ(answered.size(), static_cast<size_t>(kCount + 1));
   EXPECT_TRUE(std::is_sorted(answered.begin(), answered.end()));
 }
@@ -275,8 +303,8 @@ TEST_F(Service, ANewPageRollsBackWhatThePreviousOneLeftOpen) {
   EXPECT_NE(run("execute", "BEGIN").value.dump().find("within a transaction"), std::string::npos);
 
   service_.page_replaced();
-  EXPECT_EQ(webshell::answer_value(run("select", "SELECT COUNT(*) AS n FROM t"))[0]["n"], 0);
-  EXPECT_EQ(webshell::answer_value(run("select", "PRAGMA foreign_keys"))[0]["foreign_keys"], 1);
+  EXPECT_EQ(records_of(webshell::answer_value(run("select", "SELECT COUNT(*) AS n FROM t")))[0]["n"], 0);
+  EXPECT_EQ(records_of(webshell::answer_value(run("select", "PRAGMA foreign_keys")))[0]["foreign_keys"], 1);
   EXPECT_TRUE(run("execute", "BEGIN").ok);
   EXPECT_TRUE(run("execute", "COMMIT").ok);
 }
@@ -311,7 +339,7 @@ TEST(SqlOverHttp, AnswersThroughTheLoopbackTransportAndTakeOverRollsBack) {
   const auto second = open_page();
   EXPECT_EQ(sql(first, "select", "SELECT 1")["ok"], false);  // the earlier page is superseded
   EXPECT_EQ(invoke(second, "load", {{"db", db}})["ok"], true);
-  EXPECT_EQ(sql(second, "select", "SELECT v FROM t")["value"], json::parse(R"([{"v":0.1}])"));
+  EXPECT_EQ(sql(second, "select", "SELECT v FROM t")["value"], json::parse(R"({"columns":["v"],"rows":[[0.1]]})"));
   auto refused = sql(second, "select", "SELECT missing FROM t");
   EXPECT_EQ(refused["ok"], false);
   EXPECT_NE(refused["value"].get<std::string>().find("no such column: missing"), std::string::npos);

@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startHost, type TestHost } from "../../tests/support/host";
-import { setTransport } from "../host/invoke";
+import { invoke, setTransport } from "../host/invoke";
 import { Database, type Executor } from "./database";
 import {
   CONSUMABLES_DATABASE_PATH,
@@ -45,6 +45,39 @@ describe("database handles and transactions against the real host", () => {
     const ignored = await db.execute("INSERT OR IGNORE INTO items (name) VALUES (?)", ["a"]);
     expect(ignored).toEqual({ rowsAffected: 0, lastInsertId: 0 });
     await expect(db.select("SELECT nope FROM items")).rejects.toMatch(/no such column: nope/);
+  });
+
+  // The host sends the column names once and each row as a list; the handle hands out records.
+  it("answers each row as a record keyed by column name, every value typed as stored", async () => {
+    const [row] = await db.select(
+      `SELECT 7 AS n, 2.5 AS "x.y", 'é — ’' AS "a b", NULL AS "", x'00ff10' AS blob, 9007199254740993 AS big,
+         1 AS twice, 'last' AS twice, 3 AS "0", '{"$bytes":"AA=="}' AS json, 'p' AS "__proto__"`,
+    );
+    expect(Object.keys(row)).toEqual(["0", "n", "x.y", "a b", "", "blob", "big", "twice", "json", "__proto__"]);
+    // A name such as "__proto__" is a column like any other, not the record's prototype.
+    const expected = Object.fromEntries([
+      ["0", 3], ["n", 7], ["x.y", 2.5], ["a b", "é — ’"], ["", null], ["blob", new Uint8Array([0, 255, 16])],
+      ["big", 9007199254740992], ["twice", "last"], ["json", '{"$bytes":"AA=="}'], ["__proto__", "p"],
+    ]);
+    expect(row).toEqual(expected);
+    expect(row.blob).toBeInstanceOf(Uint8Array);
+    expect(Object.getPrototypeOf(row)).toBe(Object.prototype);
+    expect({ ...row }).toEqual(expected);
+
+    const rows = await db.select<{ id: number; v: string | null }>(
+      "SELECT column1 AS id, column2 AS v FROM (VALUES (1, 'a'), (2, NULL), (3, 'c'))",
+    );
+    expect(rows).toEqual([{ id: 1, v: "a" }, { id: 2, v: null }, { id: 3, v: "c" }]);
+    expect(await db.select("SELECT name FROM items WHERE 0")).toEqual([]);
+    expect(await db.select("PRAGMA foreign_keys = ON")).toEqual([]);
+  });
+
+  it("receives the column names once and the rows as lists of values", async () => {
+    expect(await invoke("plugin:sql|select", { db: db.path, query: "SELECT 1 AS a, 'x' AS a, NULL AS b", values: [] })).toEqual({
+      columns: ["a", "a", "b"],
+      rows: [[1, "x", null]],
+    });
+    expect(await invoke("plugin:sql|select", { db: db.path, query: "SELECT 1 AS a WHERE 0", values: [] })).toEqual({ columns: ["a"], rows: [] });
   });
 
   it("rolls back everything when the transaction throws, and rethrows the original error", async () => {

@@ -5,6 +5,7 @@
 // which waits for it in turn.
 import type { FsOptions } from "../host/fs";
 import { invoke } from "../host/invoke";
+import { recordsOf } from "./selectRows";
 
 export interface QueryResult {
   rowsAffected: number;
@@ -30,9 +31,9 @@ async function sendExecute(path: string, sql: string, params: unknown[] = []): P
   return { rowsAffected, lastInsertId };
 }
 
-function sendSelect<T>(path: string, sql: string, params: unknown[] = []): Promise<T[]> {
+async function sendSelect<T>(path: string, sql: string, params: unknown[] = []): Promise<T[]> {
   // The caller names the shape of its rows.
-  return invoke("plugin:sql|select", { db: path, query: sql, values: params }) as Promise<unknown[]> as Promise<T[]>;
+  return recordsOf<T>(await invoke("plugin:sql|select", { db: path, query: sql, values: params }));
 }
 
 // Makes the new folder `folder` (relative to `options.baseDir` when given) holding a copy of each

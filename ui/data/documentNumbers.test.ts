@@ -40,6 +40,11 @@ describe("suffix and normalised key", () => {
     ["fc - 000", " 000", "0"],
     ["fc - a b", " A B", "AB"],
     ["00042", "00042", "42"],
+    ["FC-0000", "0000", "0"],
+    ["FC-7", "7", "7"],
+    ["FC-", "", ""],
+    ["FC-١٢", "١٢", "١٢"], // digits other than 0-9 are no digits of the key
+    ["FC-00١4", "00١4", "4"],
     ["", "", ""],
     [null, "", ""],
   ])("%s → suffix %j, key %j", (text, suffix, key) => {

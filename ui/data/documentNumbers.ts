@@ -32,10 +32,26 @@ export function documentNumberSuffix(text: string | null | undefined): string {
 // without leading zeros (FC-00042 → 42, BL-00012-02 → 1202), or the blank-free suffix when it
 // has no digit (FC-ABC → ABC).
 export function normalizeDocumentNumber(text: string | null | undefined): string {
-  const suffix = documentNumberSuffix(text).replace(/\s+/g, "");
+  const plain = documentNumberSuffix(text);
+  const digitsKey = keyOfDigits(plain);
+  if (digitsKey !== undefined) return digitsKey;
+  const suffix = plain.replace(/\s+/g, "");
   const digits = suffix.replace(/\D+/g, "");
   if (!digits) return suffix;
   return digits.replace(/^0+/, "") || "0";
+}
+
+// The key of a suffix of digits 0-9 alone ("00042" → "42", "000" → "0"), found without regular
+// expressions since a list keys tens of thousands of numbers; undefined for any other suffix.
+function keyOfDigits(suffix: string): string | undefined {
+  if (suffix.length === 0) return undefined;
+  let start = -1;
+  for (let index = 0; index < suffix.length; index++) {
+    const code = suffix.charCodeAt(index);
+    if (code < 48 || code > 57) return undefined;
+    if (start < 0 && code !== 48) start = index;
+  }
+  return start < 0 ? "0" : suffix.slice(start);
 }
 
 // Whether a typed reference designates the number: same text ignoring case, contained in it,

@@ -25,6 +25,13 @@ interface SqlStatementArgs {
 
 type MessageArgs = { message: string } & MessageDialogOptions;
 
+// The rows of a select: the column names once, in order (a name may repeat), and each row as the
+// list of its values in that order (numbers for INTEGER and REAL, text, null, bytes for a BLOB).
+export interface SelectAnswer {
+  columns: string[];
+  rows: unknown[][];
+}
+
 // A newer version offered by the update server, kept by the host under `rid` for this page.
 export interface UpdateHandle {
   rid: number;
@@ -123,7 +130,7 @@ export interface HostCommands {
   // The SQL bridge: `load` answers the path the handle is known by.
   "plugin:sql|load": { args: { db: string }; answer: string };
   "plugin:sql|execute": { args: SqlStatementArgs; answer: [rowsAffected: number, lastInsertId: number] };
-  "plugin:sql|select": { args: SqlStatementArgs; answer: Record<string, unknown>[] };
+  "plugin:sql|select": { args: SqlStatementArgs; answer: SelectAnswer };
   "plugin:sql|close": { args: { db: string }; answer: null };
   // Makes the new folder `path` holding a copy of each database of `dbs` that exists, made through
   // SQLite: each its last committed state, checked whole; the folder holds every copy or none.

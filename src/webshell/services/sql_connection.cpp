@@ -208,9 +208,9 @@ std::optional<std::string> SqlConnection::apply_settings() {
   }
   auto mode = select("PRAGMA journal_mode = WAL", json::array());
   if (!mode.ok) return mode.value.get<std::string>();
-  // The rows come back as JSON text, not as a tree.
-  const json rows = answer_value(mode);
-  if (!rows.is_array() || rows.empty() || rows[0].value("journal_mode", "") != "wal") {
+  // The rows come back as JSON text, not as a tree; the one row holds the mode now in force.
+  const json rows = answer_value(mode).value("rows", json::array());
+  if (rows.empty() || !rows[0].is_array() || rows[0].empty() || rows[0][0] != "wal") {
     std::cerr << "[sql] the WAL journal could not be enabled; the file keeps its journal mode" << std::endl;
   }
   return std::nullopt;
@@ -244,35 +244,29 @@ Answer SqlConnection::select(const std::string& sql, const json& values) {
   if (auto error = prepare_one(db, sql, statement)) return Answer::reject(*error);
   if (auto error = bind_all(statement.get(), values)) return Answer::reject(*error);
 
+  // The answer is {"columns": [names], "rows": [[values], …]}, written straight to JSON text: the
+  // names travel once rather than once per row (at tens of thousands of rows they were most of the
+  // answer), and a JSON tree would cost more than the query.
   const int columns = sqlite3_column_count(statement.get());
-  std::vector<std::string> names;
-  names.reserve(static_cast<size_t>(columns));
-  for (int column = 0; column < columns; ++column) names.emplace_back(sqlite3_column_name(statement.get(), column));
-
-  // Rows are written straight to JSON text: for large results a JSON tree would cost more than the
-  // query. A column name that repeats keeps its last value, as a record keyed by name does.
-  std::vector<std::string> keys;
-  keys.reserve(names.size());
-  for (const auto& name : names) {
-    std::string key;
-    json_text::append_string(key, name);
-    keys.push_back(key + ":");
+  std::string text = "{\"columns\":[";
+  for (int column = 0; column < columns; ++column) {
+    if (column > 0) text.push_back(',');
+    json_text::append_string(text, sqlite3_column_name(statement.get(), column));
   }
-  std::string text = "[";
+  text += "],\"rows\":[";
   int rc;
   bool first_row = true;
   while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
-    text += first_row ? "{" : ",{";
+    text += first_row ? "[" : ",[";
     first_row = false;
     for (int column = 0; column < columns; ++column) {
       if (column > 0) text.push_back(',');
-      text += keys[static_cast<size_t>(column)];
       append_column(text, statement.get(), column);
     }
-    text.push_back('}');
+    text.push_back(']');
   }
   if (rc != SQLITE_DONE) return Answer::reject(engine_failure(db));
-  text.push_back(']');
+  text += "]}";
   return Answer::resolve_json_text(std::move(text));
 }
 

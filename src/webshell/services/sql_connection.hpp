@@ -28,7 +28,8 @@ class SqlConnection {
   // Runs one statement and answers [rows affected, last inserted id], both 0 when the statement
   // changed or inserted nothing.
   Answer execute(const std::string& sql, const json& values);
-  // Runs one statement and answers its rows as objects keyed by column name.
+  // Runs one statement and answers {"columns": [its column names, in order, repeats kept], "rows":
+  // [one list of values per row, in the columns' order]}.
   Answer select(const std::string& sql, const json& values);
 
   // Rolls back whatever transaction is open and puts the connection settings back to their defaults.

@@ -37,18 +37,30 @@ export interface InvoiceForEdit {
 // Paid amount per normalised invoice number, from the counting payments other than advances.
 export async function loadInvoicePaidIndex(executor: Executor = getDatabase()): Promise<InvoicePaidIndex> {
   // One row per paid invoice; a payment whose invoice no longer exists drops out of the join.
-  const paidInvoices = await executor.select<{ document_number: string; paid: number | null }>(
-    `SELECT f.document_number, SUM(r.amount) AS paid FROM reglements r JOIN invoices f ON f.id = r.invoice_id
+  const paidInvoices = await executor.select<PaidInvoice>(
+    `SELECT f.document_number, SUM(r.amount) AS paid_amount FROM reglements r JOIN invoices f ON f.id = r.invoice_id
      WHERE ${paidOnInvoiceOf("r")} GROUP BY f.id`,
   );
-  const sums = new Map<string, number>();
-  for (const row of paidInvoices) {
-    const key = normalizeDocumentNumber(row.document_number);
-    const amount = Number(row.paid);
-    sums.set(key, (sums.get(key) ?? 0) + (Number.isFinite(amount) ? amount : 0));
-  }
-  for (const [key, sum] of sums) sums.set(key, roundMoney(sum));
+  const sums = paidSums(paidInvoices.map((row) => normalizeDocumentNumber(row.document_number)), paidInvoices);
   return { paidForInvoiceDocument: (number) => sums.get(normalizeDocumentNumber(number)) ?? 0 };
+}
+
+interface PaidInvoice {
+  document_number: string;
+  paid_amount: number | null; // the sum of the invoice's counting payments; null for none
+}
+
+// The paid index's sums by normalised number (`keys`, one per invoice), each rounded, from
+// invoices each with the sum of its own counting payments.
+function paidSums(keys: readonly string[], invoices: readonly PaidInvoice[]): Map<string, number> {
+  const sums = new Map<string, number>();
+  invoices.forEach((row, index) => {
+    if (row.paid_amount === null) return;
+    const amount = Number(row.paid_amount);
+    sums.set(keys[index], (sums.get(keys[index]) ?? 0) + (Number.isFinite(amount) ? amount : 0));
+  });
+  for (const [key, sum] of sums) sums.set(key, roundMoney(sum));
+  return sums;
 }
 
 // The larger of the stored paid amount and the one found by number.
@@ -252,27 +264,38 @@ export interface InvoiceDetails {
 // dialog starts from, with the same paid amount and status as InvoiceRow.
 export type ListedInvoice = Pick<InvoiceRow, "id" | "document_number" | "client_id" | "client_name" | "date" | "status" | "total_amount" | "paid_amount">;
 
-type PaidStateInput = Pick<InvoiceRow, "document_number" | "total_amount" | "status" | "paid_amount">;
+type PaidStateInput = Pick<InvoiceRow, "document_number" | "total_amount" | "status"> & { paid_amount: number | null };
 
-function withPaidState<R extends PaidStateInput>(row: R, index: InvoicePaidIndex): R {
-  const paid = index.paidForInvoiceDocument(row.document_number);
-  return { ...row, paid_amount: paid, status: computeInvoiceStatus(row.total_amount, paid, row.status) };
+// Gives a row just read its paid amount of the index and the status worked out from it. The row is
+// the caller's own and is changed in place: a list of tens of thousands of rows is not copied.
+function setPaidState<R extends PaidStateInput>(row: R, paid: number): R & { paid_amount: number } {
+  row.paid_amount = paid;
+  row.status = computeInvoiceStatus(row.total_amount, paid, row.status);
+  return row as R & { paid_amount: number };
 }
 
 const INVOICE_ROW_SELECT = `SELECT f.*, ${clientDisplayNameSql} AS client_name FROM invoices f JOIN clients c ON c.id = f.client_id`;
 
-// Every invoice whose client exists, newest first (created_at, then id), in two queries. Only the
-// list's columns are read: at tens of thousands of invoices the answer's size, not the query, is
-// what the page waits for.
+// Every invoice whose client exists, newest first (created_at, then id), with the paid amount of the
+// paid index and the status worked out from it, in one query: every invoice comes with the sum of
+// its own counting payments, from which the index is summed (over the invoices of a missing client
+// too, as the index counts them) before those are left out. Only the list's columns are read: at
+// tens of thousands of invoices the answer's size, not the query, is what the page waits for.
 export async function listInvoices(executor: Executor = getDatabase()): Promise<ListedInvoice[]> {
-  const [rows, index] = await Promise.all([
-    executor.select<ListedInvoice>(
-      `SELECT f.id, f.document_number, f.client_id, ${clientDisplayNameSql} AS client_name, f.date, f.status, f.total_amount, f.paid_amount
-       FROM invoices f JOIN clients c ON c.id = f.client_id ORDER BY f.created_at DESC, f.id DESC`,
-    ),
-    loadInvoicePaidIndex(executor),
-  ]);
-  return rows.map((row) => withPaidState(row, index));
+  // client_id is the client's own id, null when the client no longer exists.
+  const rows = await executor.select<Omit<ListedInvoice, "client_id" | "paid_amount"> & PaidInvoice & { client_id: number | null }>(
+    `SELECT f.id, f.document_number, c.id AS client_id, ${clientDisplayNameSql} AS client_name, f.date, f.status, f.total_amount,
+       (SELECT SUM(r.amount) FROM reglements r WHERE r.invoice_id = f.id AND ${paidOnInvoiceOf("r")}) AS paid_amount
+     FROM invoices f LEFT JOIN clients c ON c.id = f.client_id ORDER BY f.created_at DESC, f.id DESC`,
+  );
+  // Each number is keyed once, for its sum and for its paid amount.
+  const keys = rows.map((row) => normalizeDocumentNumber(row.document_number));
+  const sums = paidSums(keys, rows);
+  const listed: ListedInvoice[] = [];
+  rows.forEach((row, index) => {
+    if (row.client_id !== null) listed.push(setPaidState(row, sums.get(keys[index]) ?? 0) as ListedInvoice);
+  });
+  return listed;
 }
 
 // One invoice with its lines by id, the delivery notes behind it (those linked to it, the one it
@@ -293,5 +316,5 @@ export async function loadInvoiceDetails(id: number, executor: Executor = getDat
     listInvoicePayments(id, executor),
   ]);
   if (!row) return null;
-  return { invoice: withPaidState(row, index), lines, deliveryNotes, delivered, payments };
+  return { invoice: setPaidState(row, index.paidForInvoiceDocument(row.document_number)), lines, deliveryNotes, delivered, payments };
 }

@@ -124,6 +124,28 @@ describe("listInvoices and loadInvoiceDetails", () => {
     ]);
   });
 
+  it("reads the list and its paid amounts in one statement, the paid index summed over every invoice of a number's key", async () => {
+    const client = await addClient();
+    const a = await addProduct("Vis");
+    const first = await createManualInvoice(client, [line(a, 1, 100, 0)]);
+    await pay(first, client, "FC-00001", 40);
+    // An imported invoice whose number has the same key, of a client that no longer exists: its
+    // payment counts for the number all the same, and the invoice itself is not listed.
+    await db.execute("PRAGMA foreign_keys = OFF");
+    const orphan = (
+      await db.execute("INSERT INTO invoices (document_number, client_id, date, total_amount) VALUES ('FC-1', 999, '2024-01-05', 10)")
+    ).lastInsertId;
+    await db.execute("PRAGMA foreign_keys = ON");
+    await db.execute(
+      "INSERT INTO reglements (client_id, amount, date, payment_method, invoice_id) VALUES (?, 5.0004, '2024-01-06', 'cash', ?)",
+      [client, orphan],
+    );
+    const reads: string[] = [];
+    const recording = { ...db, select: <T,>(sql: string, params?: unknown[]) => (reads.push(sql), db.select<T>(sql, params)) };
+    expect((await listInvoices(recording)).map((row) => [row.id, row.paid_amount, row.status])).toEqual([[first, 45, "partially_paid"]]);
+    expect(reads).toHaveLength(1);
+  });
+
   it("details give the lines, the notes behind the invoice once each, the delivered quantities and the payments", async () => {
     const client = await addClient();
     const a = await addProduct("Vis", { stock: 10 });

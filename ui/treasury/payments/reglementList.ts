@@ -26,7 +26,7 @@ export interface ReglementListRow extends ReglementListColumns {
 // Payments whose client no longer exists are not listed. The latest instrument is found in one
 // grouped pass over the portfolio rather than a lookup per payment.
 export async function listReglements(executor: Executor = getDatabase()): Promise<ReglementListRow[]> {
-  const rows = await executor.select<Omit<ReglementListRow, "received"> & { received: number | null }>(
+  const rows = await executor.select<Omit<ReglementListRow, "received"> & { received: number | boolean | null }>(
     `SELECT r.id, r.date, r.amount, r.payment_method, r.type, r.notes, r.reference, r.bank, r.ccb, r.due_date,
        r.bank_account_destination_id, ${clientDisplayNameSql} AS client_name, f.document_number AS invoice_number,
        so.document_number AS order_number, COALESCE(pi.status, '') AS instrument_status,
@@ -40,5 +40,7 @@ export async function listReglements(executor: Executor = getDatabase()): Promis
      LEFT JOIN portefeuille_items pi ON pi.id = latest.id
      ORDER BY r.date DESC, r.id DESC`,
   );
-  return rows.map((row) => ({ ...row, received: Number(row.received) === 1 }));
+  // Set in place: the rows are this call's own, and tens of thousands are not copied.
+  for (const row of rows) row.received = Number(row.received) === 1;
+  return rows as ReglementListRow[];
 }

@@ -31,6 +31,16 @@ describe("the list filter", () => {
     expect(numbers(filters)).toEqual(expected);
   });
 
+  it("searches a list read again by its own numbers and names", () => {
+    const search = (list: Row[], text: string) =>
+      filterDocuments(list, { ...emptyDocumentFilters(), search: text }, fields).map((row) => row.document_number);
+    expect(search(rows, "beta")).toEqual(["DEV-00003"]);
+    const reread = rows.map((row) => (row.client_name === "Beta" ? { ...row, client_name: "Gamma" } : row));
+    expect(search(reread, "beta")).toEqual([]);
+    expect(search(reread, "GAMMA")).toEqual(["DEV-00003"]);
+    expect(search(rows, "beta")).toEqual(["DEV-00003"]);
+  });
+
   it("sums the footer to three decimals", () => {
     expect(sumAmounts(rows, (row) => row.total_amount)).toBe(30.4);
   });

@@ -29,12 +29,42 @@ export function emptyDocumentFilters(): DocumentFilters {
 
 const lowerText = (value: unknown) => (value === null || value === undefined ? "" : String(value)).toLowerCase();
 
+interface SearchTexts {
+  numbers: string[];
+  names: string[];
+}
+
+// The lower-cased number and name of each row, made once per list of rows (a list's rows stay as
+// they were read; a reload gives a new list): a key typed in the search box then compares texts
+// rather than lower-casing tens of thousands of them again.
+const searchTexts = new WeakMap<object, SearchTexts>();
+
+// Makes the search texts of `rows` now, when nothing waits (once the list is painted), so that the
+// first key typed finds them ready.
+export function prepareDocumentSearch<T>(rows: T[], fieldsOf: (row: T) => FilterFields): SearchTexts {
+  let texts = searchTexts.get(rows);
+  if (!texts) {
+    texts = { numbers: new Array<string>(rows.length), names: new Array<string>(rows.length) };
+    for (let index = 0; index < rows.length; index++) {
+      const fields = fieldsOf(rows[index]);
+      texts.numbers[index] = lowerText(fields.number);
+      texts.names[index] = lowerText(fields.name);
+    }
+    searchTexts.set(rows, texts);
+  }
+  return texts;
+}
+
 export function filterDocuments<T>(rows: T[], filters: DocumentFilters, fieldsOf: (row: T) => FilterFields): T[] {
   const needle = filters.search.toLowerCase();
-  return rows.filter((row) => {
+  const texts = needle ? prepareDocumentSearch(rows, fieldsOf) : undefined;
+  const byStatus = filters.status !== ALL_STATUSES;
+  const byDate = Boolean(filters.from || filters.to);
+  return rows.filter((row, index) => {
+    if (texts && !texts.numbers[index].includes(needle) && !texts.names[index].includes(needle)) return false;
+    if (!byStatus && !byDate) return true;
     const fields = fieldsOf(row);
-    if (needle && !lowerText(fields.number).includes(needle) && !lowerText(fields.name).includes(needle)) return false;
-    if (filters.status !== ALL_STATUSES && String(fields.status ?? "") !== filters.status) return false;
+    if (byStatus && String(fields.status ?? "") !== filters.status) return false;
     const day = String(fields.date ?? "").slice(0, 10);
     if (filters.from && day < filters.from) return false;
     if (filters.to && day > filters.to) return false;

@@ -1,6 +1,6 @@
 // Every customer invoice with what was paid on it and what remains, and the way to making, changing,
 // paying, inspecting, printing and deleting one.
-import { memo, useCallback, useMemo, useState } from "react";
+import { memo, useCallback, useEffect, useMemo, useState } from "react";
 import { CreditCard, Eye, FileText, Pencil, Plus, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
@@ -26,7 +26,7 @@ import { useListRows } from "../../../kit/useListRows";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { PrintPreviewButton } from "../../../printing/screens/PrintPreviewButton";
 import { deleteInvoice, listInvoices, type ListedInvoice } from "../../services/invoiceChanges";
-import { DocumentFilterBar, emptyDocumentFilters, filterDocuments, sumAmounts, type DocumentFilters } from "../common";
+import { DocumentFilterBar, emptyDocumentFilters, filterDocuments, prepareDocumentSearch, sumAmounts, type DocumentFilters } from "../common";
 import { StatusBadge } from "../common/statusBadge";
 import { invoiceStatusBadges } from "./invoiceLabels";
 import { InvoiceDetailsDialog } from "./InvoiceDetailsDialog";
@@ -42,8 +42,8 @@ const STATUS_FILTERS = [
 
 const restOf = (row: ListedInvoice) => roundMoney(row.total_amount - row.paid_amount);
 
-const filterInvoices = (rows: ListedInvoice[], filters: DocumentFilters) =>
-  filterDocuments(rows, filters, (row) => ({ number: row.document_number, name: row.client_name, status: row.status, date: row.date }));
+const invoiceFields = (row: ListedInvoice) => ({ number: row.document_number, name: row.client_name, status: row.status, date: row.date });
+const filterInvoices = (rows: ListedInvoice[], filters: DocumentFilters) => filterDocuments(rows, filters, invoiceFields);
 
 interface InvoiceRowActions {
   canChange: boolean;
@@ -107,6 +107,20 @@ export function InvoicesPage() {
   const [previewId, setPreviewId] = useState<number | null>(null);
 
   const { shown } = useFilteredRows(rows, filters, filterInvoices);
+  // Summed once per filtered list, not again at each key typed.
+  const sums = useMemo(
+    () => ({
+      total: sumAmounts(shown, (row) => row.total_amount),
+      paid: sumAmounts(shown, (row) => row.paid_amount),
+      rest: sumAmounts(shown, restOf),
+    }),
+    [shown],
+  );
+  // The search texts of the rows are made once the list is painted, ready for the first key.
+  useEffect(() => {
+    const timer = setTimeout(() => prepareDocumentSearch(rows, invoiceFields), 0);
+    return () => clearTimeout(timer);
+  }, [rows]);
 
   const openEditor = useCallback((id: number | null) => {
     setEditId(id);
@@ -175,9 +189,9 @@ export function InvoicesPage() {
             <div className="flex justify-between text-sm" data-testid="invoices-footer">
               <span>{`${shown.length} facture(s) trouvée(s)`}</span>
               <span className="flex gap-4 font-medium">
-                <span>{`Total: ${formatAmount(sumAmounts(shown, (row) => row.total_amount))}`}</span>
-                <span className="text-green-700">{`Payé: ${formatAmount(sumAmounts(shown, (row) => row.paid_amount))}`}</span>
-                <span className="text-red-600">{`Reste: ${formatAmount(sumAmounts(shown, restOf))}`}</span>
+                <span>{`Total: ${formatAmount(sums.total)}`}</span>
+                <span className="text-green-700">{`Payé: ${formatAmount(sums.paid)}`}</span>
+                <span className="text-red-600">{`Reste: ${formatAmount(sums.rest)}`}</span>
               </span>
             </div>
           )}
