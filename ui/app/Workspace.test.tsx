@@ -1,12 +1,13 @@
 // @vitest-environment jsdom
 import "../../tests/support/dom";
-import { useEffect, useState } from "react";
+import { Suspense, useEffect, useState, type ReactElement } from "react";
 import { describe, expect, it } from "vitest";
-import { render, screen, within } from "@testing-library/react";
+import { act, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { AccessProvider, useAccess } from "../access";
 import { MENU, FOOTER_ENTRY } from "./sidebarMenu";
-import type { RenderViewPage } from "./viewPages";
+import { lazyScript } from "../kit/lazyScript";
+import { preloadPageOf, type RenderViewPage } from "./viewPages";
 import { VIEW_IDS } from "./views";
 import { Workspace } from "./Workspace";
 
@@ -174,5 +175,51 @@ describe("Workspace", () => {
     expect(banner()).not.toBeNull();
     await user.click(screen.getByRole("button", { name: "Fermer" }));
     expect(banner()).toBeNull();
+  });
+});
+
+describe("a page of a script of its own", () => {
+  // Two pages whose scripts arrive when the test says. The page's own boundary says "suspendu"
+  // when the page suspends: React then holds the page back until 300 ms after that text.
+  function scriptedPages() {
+    const arrivals = new Map<string, () => void>();
+    const page = (name: string) =>
+      lazyScript(
+        () => new Promise<{ Page: () => ReactElement }>((resolve) => arrivals.set(name, () => resolve({ Page: () => <p>page {name}</p> }))),
+        "Page",
+      );
+    const pages = { inventory: page("inventory"), invoices: page("invoices") };
+    const element = (view: string) => {
+      const Page = pages[view as keyof typeof pages];
+      return Page ? <Page /> : null;
+    };
+    const renderPage: RenderViewPage = (view) => <Suspense fallback={<p>suspendu</p>}>{element(view) ?? <FormPage name={view} />}</Suspense>;
+    const arrive = (name: string) => act(async () => arrivals.get(name)?.());
+    return { renderPage, preloadPage: (view: string) => preloadPageOf(element(view)), arrive };
+  }
+
+  it("shows the waiting text until its script arrives, then the page without suspending; a script that arrives after a later choice shows nothing", async () => {
+    const { renderPage, preloadPage, arrive } = scriptedPages();
+    render(
+      <AccessProvider>
+        <Workspace updateVersion={null} renderPage={renderPage} preloadPage={preloadPage} />
+      </AccessProvider>,
+    );
+    const entry = (label: string) => within(screen.getByRole("complementary")).getAllByRole("button", { name: label })[0];
+    const main = () => screen.getByRole("main").textContent;
+
+    act(() => entry("Article").click());
+    expect(main()).toBe("Chargement…");
+    await arrive("inventory");
+    expect(main()).toBe("page inventory");
+
+    act(() => entry("Facture client").click());
+    act(() => entry("Devis").click());
+    await arrive("invoices");
+    expect(main()).toBe("quotations");
+    act(() => entry("Facture client").click());
+    expect(main()).toBe("page invoices");
+    act(() => entry("Article").click());
+    expect(main()).toBe("page inventory");
   });
 });

@@ -3,7 +3,7 @@
 // shown. To add a page: one `lazyPage` line below and one `case` in `renderViewPage`.
 import { Suspense, type ReactElement, type ReactNode } from "react";
 import { DashboardPage } from "../dashboard/screens/DashboardPage";
-import { lazyScript as lazyPage } from "../kit/lazyScript";
+import { lazyScript as lazyPage, type LazyScript } from "../kit/lazyScript";
 import type { ViewId } from "./views";
 
 // Each page is the one exported under its name by its module, loaded on first render; a script that
@@ -52,11 +52,21 @@ export interface ViewNavigation {
 }
 
 export type RenderViewPage = (view: ViewId, navigation: ViewNavigation) => ReactNode;
+// Loads the script of a view's page ahead of its first showing; null when there is none to load.
+export type PreloadViewPage = (view: ViewId, navigation: ViewNavigation) => Promise<unknown> | null;
 
-// While a page's script loads, the main area shows a short waiting text.
-export const renderViewPage: RenderViewPage = (view, navigation) => (
-  <Suspense fallback={<p className="p-6 text-sm text-slate-500">Chargement…</p>}>{viewPage(view, navigation)}</Suspense>
-);
+// The short waiting text of the main area while a page's script loads.
+export const PAGE_LOADING = <p className="p-6 text-sm text-slate-500">Chargement…</p>;
+
+export const renderViewPage: RenderViewPage = (view, navigation) => <Suspense fallback={PAGE_LOADING}>{viewPage(view, navigation)}</Suspense>;
+
+// Loads the script of the page `element` draws when it is one of its own not loaded yet.
+export function preloadPageOf(element: ReactElement | null): Promise<unknown> | null {
+  const page = element?.type as Partial<LazyScript> | undefined;
+  return page?.isLoaded?.() === false && page.preload ? page.preload() : null;
+}
+
+export const preloadViewPage: PreloadViewPage = (view, navigation) => preloadPageOf(viewPage(view, navigation));
 
 // Every view has its page: the switch covers every id, which the return type (no undefined) proves.
 function viewPage(view: ViewId, navigation: ViewNavigation): ReactElement | null {
