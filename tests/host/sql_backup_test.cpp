@@ -1,4 +1,4 @@
-// The backup's target is checked when the command arrives and written later, on the SQL worker: a
+// The backup's target is checked when the command arrives and written later, off the SQL worker: a
 // folder on the way swapped for a link in between is refused, never followed; the dated name given
 // at the end is the folder the backup made, and the tidy of leftovers removes only folders it made.
 // The backup root itself may be a link the user made to a folder of the user's own; nothing below
@@ -106,9 +106,9 @@ class PausedBackups : public testing::Test {
   static fs::path root() { return host_->home() / ".local/share/data.velmora.sauvegarde"; }
 
   // Backs up into `folder`, running `at_pause` while the backup waits at the pipe; the answer.
-  static json back_up(const fs::path& folder, const std::function<void()>& at_pause = {}) {
+  static json back_up(const fs::path& folder, const std::function<void()>& at_pause = {}, json dbs = {kDb}) {
     auto answer = std::async(std::launch::async, [&] {
-      return call("plugin:sql|backup", {{"dbs", {kDb}}, {"path", folder.string()}});
+      return call("plugin:sql|backup", {{"dbs", dbs}, {"path", folder.string()}});
     });
     // A writer's open without waiting succeeds once the backup has opened the pipe to read.
     webshell::UniqueFd writer;
@@ -180,6 +180,61 @@ TEST_F(PausedBackups, TheTidyRemovesOnlyTheHiddenFoldersABackupMadeAndFollowsNoL
   // The dated folders hold the copies alone.
   EXPECT_EQ(names_in(first), std::vector<std::string>{"gestion_commercial.db"});
   EXPECT_EQ(names_in(second), std::vector<std::string>{"gestion_commercial.db"});
+}
+
+// What the copy `file` holds in the table `table`, its values joined by ",".
+std::string values_in_copy(const fs::path& file, const std::string& table) {
+  sqlite3* db = nullptr;
+  std::string values;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    const std::string query = "SELECT group_concat(v, ',') FROM (SELECT v FROM " + table + " ORDER BY rowid)";
+    if (sqlite3_prepare_v2(db, query.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0)) {
+      values = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return values;
+}
+
+// A backup copies while the statements sent after it are answered, and each copy is of its file as
+// it stood at the backup's turn: the second file, copied once the first is written, holds none of
+// what was committed meanwhile.
+TEST_F(PausedBackups, StatementsGoOnWhileItCopiesAndEachCopyIsOfItsTurn) {
+  constexpr const char* kOther = "sqlite:gestion_commercial_consommables.db";
+  ASSERT_EQ(call("plugin:sql|load", {{"db", kOther}})["ok"], true);
+  const auto run = [](const char* db, const std::string& query, const char* command = "plugin:sql|execute") {
+    return call(command, {{"db", db}, {"query", query}, {"values", json::array()}});
+  };
+  for (const char* db : {kDb, kOther}) {
+    ASSERT_EQ(run(db, "CREATE TABLE tour (v TEXT)")["ok"], true);
+    ASSERT_EQ(run(db, "INSERT INTO tour (v) VALUES ('avant')")["ok"], true);
+  }
+
+  const fs::path target = root() / "sauvegarde-2026-03-04_10-00-00";
+  std::future<json> read_meanwhile;
+  bool answered_meanwhile = false;
+  const json answer =
+      back_up(target,
+              [&] {
+                read_meanwhile =
+                    std::async(std::launch::async, [&] { return run(kDb, "SELECT v FROM tour", "plugin:sql|select"); });
+                // Bounded only so that a backup that holds the statements fails here rather than hangs.
+                answered_meanwhile = read_meanwhile.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+                if (!answered_meanwhile) return;
+                for (const char* db : {kDb, kOther})
+                  EXPECT_EQ(run(db, "INSERT INTO tour (v) VALUES ('après')")["ok"], true);
+              },
+              {kDb, kOther});
+  EXPECT_TRUE(answered_meanwhile) << "a select waited for the backup's copy";
+  EXPECT_EQ(read_meanwhile.get()["value"]["rows"], json::array({json::array({"avant"})}));
+  ASSERT_EQ(answer, (json{{"ok", true}, {"value", nullptr}}));
+  EXPECT_EQ(values_in_copy(target / "gestion_commercial.db", "tour"), "avant");
+  EXPECT_EQ(values_in_copy(target / "gestion_commercial_consommables.db", "tour"), "avant");
+  EXPECT_EQ(run(kOther, "SELECT v FROM tour", "plugin:sql|select")["value"]["rows"],
+            json::parse(R"([["avant"],["après"]])"));
 }
 
 // The real host, its backup root made a link by the user: the one way to move the backups, for

@@ -134,40 +134,39 @@ struct SerializedFree {
   void operator()(unsigned char* data) const { sqlite3_free(data); }
 };
 
-// The copy of `source` in memory, of one state of it that passes the integrity check; throws the
-// failure. The check and the copy read within one read transaction of the source, so they see the
-// same state: the last committed one. (The copy itself is not read: its header keeps the source's
-// WAL mark, which an in-memory database cannot open.)
-SqliteHandle copy_in_memory(const fs::path& source) {
-  SqliteHandle from, to;
-  if (auto error = open_sqlite(source, SQLITE_OPEN_READONLY, from)) {
-    std::cerr << "[backup] " << source.string() << ": " << *error << std::endl;
-    throw Failure{"Le fichier " + quoted(source) + " ne peut pas être ouvert pour être sauvegardé."};
-  }
+// The copy in memory of the state of `taken`, which must pass the integrity check; throws the
+// failure. The check and the copy read within the read transaction that holds that state. (The copy
+// itself is not read: its header keeps the source's WAL mark, which an in-memory database cannot
+// open.)
+SqliteHandle copy_in_memory(SourceState& taken) {
+  const fs::path& source = taken.file;
+  if (!taken.failure.empty()) throw Failure{taken.failure};
+  sqlite3* from = taken.connection.get();
+  SqliteHandle to;
   // A private in-memory database of SQLite's "memdb" kind, whose image can be read in one piece.
   if (auto error = open_sqlite("file:velmora-backup?vfs=memdb",
                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, to)) {
     std::cerr << "[backup] the copy in memory cannot be opened: " << *error << std::endl;
     throw Failure{"Impossible de sauvegarder " + quoted(source) + " : mémoire insuffisante."};
   }
-  if (sqlite3_exec(from.get(), "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    throw Failure{engine_failure_in_french(from.get(), source)};
+  if (sqlite3_get_autocommit(from) != 0 && sqlite3_exec(from, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    throw Failure{engine_failure_in_french(from, source)};
   }
-  const FileVerdict verdict = check_file(from.get(), "PRAGMA integrity_check");
+  const FileVerdict verdict = check_file(from, "PRAGMA integrity_check");
   if (verdict.state == FileVerdict::State::Damaged) {
     std::cerr << "[backup] " << source.string() << " fails the integrity check: " << verdict.detail << std::endl;
     throw Failure{damaged_file_text(source) + " Il ne passe pas la vérification d'intégrité."};
   }
-  if (verdict.state == FileVerdict::State::Unchecked) throw Failure{engine_failure_in_french(from.get(), source)};
+  if (verdict.state == FileVerdict::State::Unchecked) throw Failure{engine_failure_in_french(from, source)};
   // Every page in one step, within the same read transaction.
-  sqlite3_backup* backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
+  sqlite3_backup* backup = sqlite3_backup_init(to.get(), "main", from, "main");
   if (backup == nullptr) throw Failure{engine_failure_in_french(to.get(), source)};
   const int step = sqlite3_backup_step(backup, -1);
   // finish() puts the failure of the copy on the target's connection.
   if (sqlite3_backup_finish(backup) != SQLITE_OK || step != SQLITE_DONE) {
     throw Failure{engine_failure_in_french(to.get(), source)};
   }
-  sqlite3_exec(from.get(), "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_exec(from, "COMMIT", nullptr, nullptr, nullptr);
   return to;
 }
 
@@ -180,9 +179,11 @@ void write_all(int fd, const unsigned char* data, size_t size, const fs::path& s
   }
 }
 
-// Writes the checked copy of `source` as `name` in the folder `folder` (shown to the user as `shown`).
-void write_copy(const fs::path& source, int folder, const fs::path& shown) {
-  SqliteHandle copy = copy_in_memory(source);
+// Writes the checked copy of `taken` under its file's name in the folder `folder` (shown to the user
+// as `shown`).
+void write_copy(SourceState& taken, int folder, const fs::path& shown) {
+  const fs::path& source = taken.file;
+  SqliteHandle copy = copy_in_memory(taken);
   sqlite3_int64 size = 0;
   unsigned char* image = sqlite3_serialize(copy.get(), "main", &size, SQLITE_SERIALIZE_NOCOPY);
   std::unique_ptr<unsigned char, SerializedFree> owned;
@@ -210,7 +211,33 @@ std::string incomplete_backup_name(const fs::path& folder) {
   return "." + folder.filename().string() + kIncompleteSuffix;
 }
 
+std::vector<SourceState> take_source_states(const std::vector<fs::path>& sources) {
+  std::vector<SourceState> states;
+  for (const auto& source : sources) {
+    struct stat info {};
+    if (stat(source.c_str(), &info) != 0) continue;
+    SourceState& taken = states.emplace_back(SourceState{source, nullptr, {}});
+    if (auto error = open_sqlite(source, SQLITE_OPEN_READONLY, taken.connection)) {
+      std::cerr << "[backup] " << source.string() << ": " << *error << std::endl;
+      taken.failure = "Le fichier " + quoted(source) + " ne peut pas être ouvert pour être sauvegardé.";
+      continue;
+    }
+    // A read begins the transaction that holds the state. One that fails leaves the transaction to
+    // the copy, whose check then says what the file has.
+    sqlite3* db = taken.connection.get();
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+  }
+  return states;
+}
+
 std::optional<std::string> back_up_into_new_folder(const std::vector<fs::path>& sources, const fs::path& folder) {
+  return back_up_into_new_folder(take_source_states(sources), folder);
+}
+
+std::optional<std::string> back_up_into_new_folder(std::vector<SourceState> present, const fs::path& folder) {
   const fs::path parent = folder.parent_path();
   const std::string name = folder.filename().string();
   const std::string incomplete = incomplete_backup_name(folder);
@@ -218,11 +245,6 @@ std::optional<std::string> back_up_into_new_folder(const std::vector<fs::path>& 
   const std::string swapped = "le dossier temporaire " + quoted(parent / incomplete) +
                               " a été déplacé ou remplacé pendant la sauvegarde : elle n'a pas été enregistrée.";
 
-  std::vector<fs::path> present;
-  for (const auto& source : sources) {
-    struct stat info {};
-    if (stat(source.c_str(), &info) == 0) present.push_back(source);
-  }
   if (present.empty()) return refused + "aucun des fichiers à sauvegarder n'existe.";
 
   // Every step below acts relative to the held descriptors of the backup folder and of the folder
@@ -262,7 +284,7 @@ std::optional<std::string> back_up_into_new_folder(const std::vector<fs::path>& 
     if (!marker.valid()) throw Failure{write_failure_text(errno, folder / kMarker)};
     marker.close();
     for (size_t i = 0; i < present.size(); ++i) {
-      write_copy(present[i], made.get(), folder / present[i].filename());
+      write_copy(present[i], made.get(), folder / present[i].file.filename());
       if (i == 0) pause_for_tests();
     }
     flush_folder(made.get());

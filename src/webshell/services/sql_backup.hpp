@@ -19,10 +19,28 @@
 #include <string>
 #include <vector>
 
+#include "src/webshell/services/sql_connection.hpp"
+
 namespace webshell {
 
-// Copies each of `sources` that exists into the new folder `folder` (absolute, its parent existing,
-// the folder itself not) under its own file name. Answers the failure text, in French.
+// One source file as it stood when it was taken: a read-only connection of its own holds a read
+// transaction open on it until it is copied, so that the copy is of that state whatever is committed
+// meanwhile. Taken in a moment; the copy may then run on another thread.
+struct SourceState {
+  std::filesystem::path file;
+  SqliteHandle connection;
+  std::string failure;  // why the file could not be opened, in French; empty when it was
+};
+
+// The state of each of `sources` that exists, as it stands now.
+std::vector<SourceState> take_source_states(const std::vector<std::filesystem::path>& sources);
+
+// Copies each of `states` into the new folder `folder` (absolute, its parent existing, the folder
+// itself not) under its file's name. Answers the failure text, in French.
+std::optional<std::string> back_up_into_new_folder(std::vector<SourceState> states,
+                                                   const std::filesystem::path& folder);
+
+// The same, of the state of each of `sources` that exists as it stands at the call.
 std::optional<std::string> back_up_into_new_folder(const std::vector<std::filesystem::path>& sources,
                                                    const std::filesystem::path& folder);
 

@@ -119,9 +119,15 @@ bool SqlService::handle(const std::string& command, Invocation& invocation, Resp
       responder.reject(*refusal);
       return true;
     }
-    work = [this, paths = std::move(paths), target = std::get<std::filesystem::path>(std::move(target))](const json&) {
-      return backup(paths, target);
-    };
+    auto shared = std::make_shared<Responder>(std::move(responder));
+    enqueue([this, paths = std::move(paths), target = std::get<std::filesystem::path>(std::move(target)), shared] {
+      try {
+        backup(paths, target, shared);
+      } catch (const std::exception& e) {
+        shared->reject(std::string("SQL service failure: ") + e.what());
+      }
+    });
+    return true;
   } else if (command == "load") {
     work = [this](const json& args) {
       auto path = text_argument(args, "db");
@@ -242,18 +248,27 @@ bool SqlService::check(const Invocation& invocation, Responder& responder) {
   return true;
 }
 
-Answer SqlService::backup(const std::vector<std::string>& paths, const std::filesystem::path& target) {
+void SqlService::backup(const std::vector<std::string>& paths, const std::filesystem::path& target,
+                        const std::shared_ptr<Responder>& responder) {
   std::vector<std::filesystem::path> sources;
   for (const auto& path : paths) {
     auto source = resolve(path);
-    if (!source) return invalid_path(path);
+    if (!source) return responder->answer(invalid_path(path));
     sources.push_back(*source);
   }
   // The files are SQLite's for the time of the copy.
-  std::vector<OpenDatabaseFiles::Hold> holds;
-  for (const auto& source : sources) holds.push_back(open_files_->hold(source));
-  if (auto failure = back_up_into_new_folder(sources, target)) return Answer::reject(*failure);
-  return Answer::resolve();
+  auto holds = std::make_shared<std::vector<OpenDatabaseFiles::Hold>>();
+  for (const auto& source : sources) holds->push_back(open_files_->hold(source));
+  // Taken in the statements' turn, so that each copy holds every commit answered before it; copied
+  // and checked on the blocking pool, while the statements that follow run.
+  auto states = std::make_shared<std::vector<SourceState>>(take_source_states(sources));
+  answer_from_blocking(
+      "SQL service failure: ",
+      [holds, states, target] {
+        if (auto failure = back_up_into_new_folder(std::move(*states), target)) return Answer::reject(*failure);
+        return Answer::resolve();
+      },
+      std::move(*responder));
 }
 
 }  // namespace webshell

@@ -2,9 +2,10 @@
 // "plugin:sql|load", "|execute", "|select" and "|close". One connection per file; every statement
 // runs on the service's own worker thread, strictly in arrival order, so the main loop never waits.
 // "plugin:sql|backup" {dbs, path, options: {baseDir}} makes the new folder `path` (within the
-// command's path scopes) holding a copy of each database of `dbs` that exists, made through SQLite in
-// its turn among the statements, so that each copy holds every commit answered before it; the folder
-// holds every copy whole or does not exist (see sql_backup.hpp). "plugin:sql|check" {db} answers the
+// command's path scopes) holding a copy of each database of `dbs` that exists, of its state taken in
+// its turn among the statements, so that each copy holds every commit answered before it and none
+// answered after; the copy itself runs on the blocking pool, and the statements go on meanwhile. The
+// folder holds every copy whole or does not exist (see sql_backup.hpp). "plugin:sql|check" {db} answers the
 // verdict of the file's check at start, {damaged, detail} (see sql_file_checks.hpp). The files it has
 // open are registered with the application's OpenDatabaseFiles while they are open.
 #pragma once
@@ -54,7 +55,8 @@ class SqlService : public Service {
   Answer load(const std::string& path);
   Answer run(const json& args, bool select);
   Answer close(const std::string& path);
-  Answer backup(const std::vector<std::string>& paths, const std::filesystem::path& target);
+  void backup(const std::vector<std::string>& paths, const std::filesystem::path& target,
+              const std::shared_ptr<Responder>& responder);
   bool check(const Invocation& invocation, Responder& responder);
   Answer invalid_path(const std::string& path) const;
 

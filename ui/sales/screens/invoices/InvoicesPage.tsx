@@ -57,7 +57,7 @@ interface InvoiceRowActions {
 const InvoiceListRow = memo(function InvoiceListRow({ row, actions, ...rowProps }: { row: ListedInvoice; actions: InvoiceRowActions } & LongTableRowProps) {
   return (
     <TableRow {...rowProps}>
-      <TableCell className="font-mono">
+      <TableCell className="whitespace-nowrap font-mono">
         <span className="inline-flex items-center gap-1">
           <FileText className="h-4 w-4 text-muted-foreground" aria-hidden="true" />
           {row.document_number}
