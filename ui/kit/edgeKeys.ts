@@ -8,8 +8,8 @@ import { scrollingAncestor } from "./scrollingAncestor";
 
 export type ScrollEdge = "start" | "end";
 
-// A field's caret or a list box's choice takes the keys before any scrolling.
-const keepsEdgeKeys = (target: EventTarget | null) =>
+// A field's caret or a list box's choice takes Home and End before any scrolling or selection.
+export const keepsEdgeKeys = (target: EventTarget | null) =>
   target instanceof HTMLElement && (["INPUT", "TEXTAREA", "SELECT"].includes(target.tagName) || target.isContentEditable);
 
 // The browser scrolls from the focused element, or from where the page was last pressed when

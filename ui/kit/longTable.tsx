@@ -26,7 +26,7 @@ import {
 } from "react";
 import { measureElement, observeElementOffset, observeElementRect, useVirtualizer, type Virtualizer } from "@tanstack/react-virtual";
 import { mergeClassNames } from "./classNames";
-import { useEdgeKeys } from "./edgeKeys";
+import { keepsEdgeKeys, useEdgeKeys } from "./edgeKeys";
 import { ListTableRows } from "./readFailure";
 import { rowAfterKey } from "./rowKeys";
 import { isDocumentScroller, offsetWithin, scrollEventTarget, scrolledContent, scrollingAncestor } from "./scrollingAncestor";
@@ -94,9 +94,6 @@ function observeOffset(instance: Virtualizer<HTMLElement, HTMLTableRowElement>, 
   target.addEventListener("scroll", report, { passive: true });
   return () => target.removeEventListener("scroll", report);
 }
-
-const isTextField = (target: EventTarget | null) =>
-  target instanceof HTMLElement && (target.tagName === "INPUT" || target.tagName === "TEXTAREA" || target.isContentEditable);
 
 export function LongTableBody<R>({
   rows,
@@ -250,7 +247,7 @@ export function LongTableBody<R>({
       return true;
     }
     // Home and End in a text field move its caret.
-    if (!onSelect || ((event.key === "Home" || event.key === "End") && isTextField(event.target))) return false;
+    if (!onSelect || ((event.key === "Home" || event.key === "End") && keepsEdgeKeys(event.target))) return false;
     const next = rowAfterKey(event.key, selected, now.length, pageSize());
     if (next === null) return false;
     event.preventDefault();

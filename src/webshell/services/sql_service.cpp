@@ -39,6 +39,15 @@ std::optional<std::string> database_path_refusal(const json& args) {
   return std::nullopt;
 }
 
+// Runs `task`, which answers `responder`; an exception it throws is answered as the service's failure.
+void answering_failures(Responder& responder, const std::function<void()>& task) {
+  try {
+    task();
+  } catch (const std::exception& e) {
+    responder.reject(std::string("SQL service failure: ") + e.what());
+  }
+}
+
 // The folders that hold the books (AppConfig::private_folders), none before the service is attached.
 std::vector<std::string> private_folders(const App* app) {
   return app ? app->context().config.private_folders : std::vector<std::string>();
@@ -121,11 +130,7 @@ bool SqlService::handle(const std::string& command, Invocation& invocation, Resp
     }
     auto shared = std::make_shared<Responder>(std::move(responder));
     enqueue([this, paths = std::move(paths), target = std::get<std::filesystem::path>(std::move(target)), shared] {
-      try {
-        backup(paths, target, shared);
-      } catch (const std::exception& e) {
-        shared->reject(std::string("SQL service failure: ") + e.what());
-      }
+      answering_failures(*shared, [&] { backup(paths, target, shared); });
     });
     return true;
   } else if (command == "load") {
@@ -145,11 +150,7 @@ bool SqlService::handle(const std::string& command, Invocation& invocation, Resp
   }
   auto shared = std::make_shared<Responder>(std::move(responder));
   enqueue([work = std::move(work), args = std::move(invocation.args), shared] {
-    try {
-      shared->answer(work(args));
-    } catch (const std::exception& e) {
-      shared->reject(std::string("SQL service failure: ") + e.what());
-    }
+    answering_failures(*shared, [&] { shared->answer(work(args)); });
   });
   return true;
 }
