@@ -75,6 +75,16 @@ beforeAll(async () => {
     is_resident: 0,
   });
   invoices.passport = await addPaidInvoice(db, passport, { ...invoice, number: "FF-2024-061" }, [["2024-06-12", 500]]);
+  const arabic = await addSupplier(db, {
+    societe: "شركة النور للتجارة",
+    address: "شارع الحبيب بورقيبة، تونس",
+    portable: "98111222",
+    type_identifiant: "1",
+    identifiant: "7654321B",
+    categorie_contribuable: "PM",
+    is_resident: 1,
+  });
+  invoices.arabic = await addPaidInvoice(db, arabic, { ...invoice, number: "FF-2024-071" }, [["2024-07-03", 1190]]);
 
   ({ page } = await openJourneyPage(journey, "/__test/withholding.html"));
   await page.locator("#state").waitFor();
@@ -229,4 +239,18 @@ it("skips a month below the threshold, and blocks generation without the company
   } finally {
     await pageChecks(page).execute("UPDATE company_settings SET value = '1234567A' WHERE key = 'tax_id'");
   }
+});
+
+it("refuses to declare a beneficiary whose name and address have no Latin letter, saying which record to mend", async () => {
+  const dialog = await openOn(invoices.arabic, "FF-2024-071");
+  await dialog
+    .getByText(
+      "Raison sociale du fournisseur « شركة النور للتجارة » sans lettres latines : le certificat ne porterait aucun nom. Ouvrez sa fiche dans « Gestion des fournisseurs » et saisissez la raison sociale en lettres latines.",
+    )
+    .waitFor();
+  await dialog.getByText("Adresse du fournisseur « شركة النور للتجارة » sans lettres latines", { exact: false }).waitFor();
+  expect(await dialog.getByText("Configuration valide", { exact: false }).count()).toBe(0);
+  expect(await dialog.getByRole("button", { name: "Générer 1 fichier XML" }).isDisabled()).toBe(true);
+  await dialog.getByRole("button", { name: "Annuler" }).click();
+  await dialog.waitFor({ state: "detached" });
 });

@@ -66,6 +66,11 @@ describe("buildDeclarationXml", () => {
     expect(phoneOnly).toContain("        <InfosContact>\n          <NumTel>98 000 000</NumTel>\n        </InfosContact>");
   });
 
+  it("keeps the Latin part of a mixed name and address", () => {
+    const xml = declaration({ fournisseur: { societe: "Ali بن Salah", address: "12 شارع Habib Bourguiba" } }).xml;
+    expect(xml).toContain("        <NometprenonOuRaisonsociale>Ali Salah</NometprenonOuRaisonsociale>\n        <Adresse>12 Habib Bourguiba</Adresse>\n");
+  });
+
   it("writes neither TaxeAdditionnelle nor TotalTaxes when the month has no TVA", () => {
     const xml = declaration({ invoice: { subtotal: 1500, tva: 0, total: 1500 }, payments: payments([["2024-03-01", 1500]], { subtotal: 1500, tva: 0, total: 1500 }) }, { retenueTVA: "RSTVA25" }).xml;
     expect(xml).not.toContain("TaxeAdditionnelle");

@@ -40,6 +40,30 @@ export function sanitizeDeclarationText(value: unknown): string {
     .trim();
 }
 
+// What a certificate must say of its beneficiary and would lose to the sanitising: a raison sociale,
+// or an address the record has, that keeps nothing once folded to printable ASCII (written in Arabic
+// letters only, say). A mixed text keeps its Latin part and passes. The reasons, in French, that stop
+// the generation and name the record to mend.
+export function beneficiaryTextRefusals(supplier: WithholdingContext["fournisseur"]): string[] {
+  const name = String(supplier.societe ?? "").trim();
+  const mend = "Ouvrez sa fiche dans « Gestion des fournisseurs » et saisissez";
+  const refusals: string[] = [];
+  if (name === "") {
+    refusals.push(`Raison sociale du fournisseur manquante : le certificat ne porterait aucun nom. ${mend} la raison sociale en lettres latines.`);
+  } else if (sanitizeDeclarationText(name) === "") {
+    refusals.push(
+      `Raison sociale du fournisseur « ${name} » sans lettres latines : le certificat ne porterait aucun nom. ${mend} la raison sociale en lettres latines.`,
+    );
+  }
+  const address = String(supplier.address ?? "").trim();
+  if (address !== "" && sanitizeDeclarationText(address) === "") {
+    refusals.push(
+      `Adresse du fournisseur « ${name} » sans lettres latines : le certificat ne porterait aucune adresse. ${mend} l'adresse en lettres latines.`,
+    );
+  }
+  return refusals;
+}
+
 export function escapeXml(text: string): string {
   return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;").replace(/'/g, "&apos;");
 }

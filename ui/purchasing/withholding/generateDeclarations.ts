@@ -3,7 +3,7 @@
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
 import { reserveCertificateRefs } from "./certificateRefs";
-import { buildDeclarationXml } from "./declarationXml";
+import { beneficiaryTextRefusals, buildDeclarationXml } from "./declarationXml";
 import {
   groupPaymentsByMonth,
   monthMeetsThreshold,
@@ -26,6 +26,9 @@ export async function generateWithholdingDeclarations(
   // A payment outside every month would be left out of the declaration without a word.
   const [unreadable] = unreadablePaymentDates(context.payments);
   if (unreadable !== undefined) throw new Error(unreadableDateMessage(unreadable));
+  // A certificate that names nobody is refused by the tax office: no reference is drawn for it.
+  const [unnamed] = beneficiaryTextRefusals(context.fournisseur);
+  if (unnamed !== undefined) throw new Error(unnamed);
   const months = groupPaymentsByMonth(context.payments).filter((month) => monthMeetsThreshold(config, month));
   if (months.length === 0) return [];
   const refs = await reserveCertificateRefs(months.length, db);

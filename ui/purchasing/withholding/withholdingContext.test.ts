@@ -114,7 +114,7 @@ describe("generateWithholdingDeclarations", () => {
     expect(again.map((d) => d.xml.match(/<Ref_certif_chez_declarant>(\d+)</)?.[1])).toEqual(["26003", "26004"]);
   });
 
-  it("draws no reference when no month is declared, and refuses an unreadable payment date", async () => {
+  it("draws no reference when no month is declared, and refuses an unreadable payment date or a beneficiary it cannot name", async () => {
     const db = getDatabase();
     const supplierId = await addSupplier(db, { societe: "Sté Nour" });
     const none = await loadWithholdingContext(await addPaidInvoice(db, supplierId, INVOICE, [["2024-03-05", 999.999]]));
@@ -122,6 +122,9 @@ describe("generateWithholdingDeclarations", () => {
     expect(await generateWithholdingDeclarations({ ...none, payments: [] }, config())).toEqual([]);
     const odd = await loadWithholdingContext(await addPaidInvoice(db, supplierId, INVOICE, [["2024-03-05", 1190], ["hier", 10]]));
     await expect(generateWithholdingDeclarations(odd, config())).rejects.toThrow("Date de paiement illisible : « hier ».");
+    const arabic = await addSupplier(db, { societe: "شركة النور للتجارة", address: "تونس" });
+    const unnamed = await loadWithholdingContext(await addPaidInvoice(db, arabic, INVOICE, [["2024-03-05", 1190]]));
+    await expect(generateWithholdingDeclarations(unnamed, config())).rejects.toThrow("Raison sociale du fournisseur « شركة النور للتجارة » sans lettres latines");
     expect(await readCompanySetting("rs_ref_counter")).toBe("26000");
   });
 });

@@ -8,6 +8,11 @@ const MISSING_ID =
 const BIRTH = "Date de naissance du fournisseur manquante (requise pour CIN, Passeport et Carte de séjour).";
 const DECLARANT = "Matricule fiscal du déclarant invalide (format requis : 7 chiffres + 1 lettre majuscule). Configurez-le dans Paramètres.";
 const COUNTRY = "Pays du document d'identité manquant (requis pour Passeport et Carte de séjour).";
+const ARABIC_NAME = "شركة النور للتجارة";
+const UNNAMED =
+  `Raison sociale du fournisseur « ${ARABIC_NAME} » sans lettres latines : le certificat ne porterait aucun nom. Ouvrez sa fiche dans « Gestion des fournisseurs » et saisissez la raison sociale en lettres latines.`;
+const UNADDRESSED =
+  `Adresse du fournisseur « ${ARABIC_NAME} » sans lettres latines : le certificat ne porterait aucune adresse. Ouvrez sa fiche dans « Gestion des fournisseurs » et saisissez l'adresse en lettres latines.`;
 
 describe("validateWithholdingDeclaration", () => {
   it("passes a complete resident declaration without a word", () => {
@@ -32,6 +37,11 @@ describe("validateWithholdingDeclaration", () => {
     ["passport without country", { fournisseur: { type_identifiant: "3", identifiant: "X1", date_naissance: "1980-05-07" } }, {}, [COUNTRY], []],
     ["carte de séjour without anything", { fournisseur: { type_identifiant: "4", identifiant: "" } }, {}, [MISSING_ID, BIRTH, COUNTRY], []],
     ["other identifier", { fournisseur: { type_identifiant: "5" } }, {}, ["Le type d'identifiant « Autre identifiant fiscal » n'est pas encore pris en charge pour la génération RS."], []],
+    ["named and addressed in Arabic letters only", { fournisseur: { societe: ` ${ARABIC_NAME} `, address: "شارع الحبيب بورقيبة، تونس" } }, {}, [UNNAMED, UNADDRESSED], []],
+    ["raison sociale blank", { fournisseur: { societe: " " } }, {}, [
+      "Raison sociale du fournisseur manquante : le certificat ne porterait aucun nom. Ouvrez sa fiche dans « Gestion des fournisseurs » et saisissez la raison sociale en lettres latines.",
+    ], []],
+    ["mixed name and address keep their Latin part", { fournisseur: { societe: "Ali بن Salah", address: "12 شارع Habib Bourguiba" } }, {}, [], []],
     ["no address, phone, bad e-mail", { fournisseur: { address: " ", portable: null, email: "a@b" } }, {}, [], [
       "Adresse du fournisseur vide — elle sera omise du certificat.",
       "Numéro de téléphone du fournisseur vide — il sera omis du certificat.",

@@ -3,7 +3,7 @@
 import { COMPANY_TAX_ID_REFUSAL, declarantTaxId, isTaxId } from "../../data/taxId";
 import { readTypedNumber, typedNumberRefusal } from "../../data/typedNumber";
 import { normalizeIdentifierType, normalizeResidentFlag } from "../services/supplierIdentity";
-import { declarationBirthDate, isDeclarableEmail, namedDeclarationFile } from "./declarationXml";
+import { beneficiaryTextRefusals, declarationBirthDate, isDeclarableEmail, namedDeclarationFile } from "./declarationXml";
 import { unreadableDateMessage } from "./generateDeclarations";
 import { findWithholdingCode, withholdingThreshold } from "./withholdingCodes";
 import {
@@ -53,6 +53,7 @@ export function validateWithholdingDeclaration(context: WithholdingContext, conf
   if (type === "5") {
     errors.push("Le type d'identifiant « Autre identifiant fiscal » n'est pas encore pris en charge pour la génération RS.");
   }
+  errors.push(...beneficiaryTextRefusals(supplier));
   if (!textOf(supplier.address)) warnings.push("Adresse du fournisseur vide — elle sera omise du certificat.");
   if (!textOf(supplier.portable)) warnings.push("Numéro de téléphone du fournisseur vide — il sera omis du certificat.");
   if (textOf(supplier.email) && !isDeclarableEmail(supplier.email)) {
