@@ -307,6 +307,58 @@ describe("loadPrintDocument: supplier documents", () => {
   });
 });
 
+// The statements a load sends through each handle, passed on to the real one.
+function countingSelects(executor: Executor): { executor: Executor; selects: () => number } {
+  let selects = 0;
+  return {
+    executor: {
+      execute: (sql, params) => executor.execute(sql, params),
+      select: (sql, params) => {
+        selects += 1;
+        return executor.select(sql, params);
+      },
+      transaction: (fn) => executor.transaction(fn),
+    },
+    selects: () => selects,
+  };
+}
+
+describe("loadPrintDocument: a long supplier document", () => {
+  it("reads the articles of every line at once, with the same lines as one by one", async () => {
+    await run("INSERT INTO fournisseurs (id, societe) VALUES (4, 'Fourni SA')");
+    for (let id = 1; id <= 100; id++) await seedProduct(id, `Produit ${id}`, id % 2 === 0 ? `P-${id}` : null, 1);
+    for (let id = 101; id <= 200; id++) {
+      await cdb.execute("INSERT INTO consumable_articles (id, barcode, name, buy_price) VALUES (?, ?, ?, 1)", [id, id % 2 === 0 ? `C-${id}` : null, `Consommable ${id}`]);
+    }
+    const expected: [string, string][] = [];
+    const values: unknown[] = [];
+    for (let at = 0; at < 300; at++) {
+      // Products, consumables, a missing article and free lines, in a mixed order.
+      const id = at % 3 === 0 ? 1 + (at % 100) : at % 3 === 1 ? 101 + (at % 100) : at % 30 === 2 ? 999 : -1;
+      values.push(id);
+      if (id === -1) expected.push(["", "Article libre"]);
+      else if (id === 999) expected.push(["999", "Article #999"]);
+      else if (id <= 100) expected.push([id % 2 === 0 ? `P-${id}` : String(id), `Produit ${id}`]);
+      else expected.push([id % 2 === 0 ? `C-${id}` : String(id), `Consommable ${id}`]);
+    }
+    const load = async (documentId: number, productIds: unknown[]) => {
+      await run("INSERT INTO goods_receipts (id, document_number, fournisseur_id, date, total_amount) VALUES (?, ?, 4, '2024-04-02', 0)", [documentId, `BR-${documentId}`]);
+      for (const productId of productIds) {
+        await run("INSERT INTO goods_receipt_items (goods_receipt_id, product_id, quantity, unit_price, tva_rate, total) VALUES (?, ?, 1, 0, 0, 0)", [documentId, productId]);
+      }
+      const main = countingSelects(db);
+      const consumables = countingSelects(cdb);
+      const doc = await loadPrintDocument("bon-reception", documentId, main.executor, consumables.executor);
+      return { lines: doc.lines.map((line) => [line.code, line.designation]), selects: [main.selects(), consumables.selects()] };
+    };
+    const short = await load(1, values.slice(0, 3));
+    const long = await load(2, values);
+    expect(long.lines).toEqual(expected);
+    expect(short.lines).toEqual(expected.slice(0, 3));
+    expect(long.selects).toEqual(short.selects);
+  });
+});
+
 describe("loadPrintDocument: payment receipts", () => {
   it("numbers the receipt from the payment id and lists the order's items before the invoice's", async () => {
     await seedClient();

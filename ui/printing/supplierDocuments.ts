@@ -1,6 +1,6 @@
 // Printable supplier documents: supplier invoices, supplier purchase orders and goods receipts.
 // Table names come from the fixed map below, never from the kind text itself.
-import { getArticleBarcode, getArticleName } from "../articles/services/consumables";
+import { getArticleLabels, type ArticleLabel } from "../articles/services/consumables";
 import type { Executor } from "../data/database";
 import { getConsumablesDatabase } from "../data/handles";
 import { SUPPLIER_PARTY_COLUMNS, supplierParty } from "./printParty";
@@ -43,7 +43,7 @@ const SUPPLIER_DOCUMENTS: Readonly<
 // The product id of a line typed in by hand, with no article behind it.
 const FREE_LINE_PRODUCT_ID = -1;
 
-async function toLine(row: Row, db: Executor, cdb: Executor): Promise<PrintLine> {
+function toLine(row: Row, labels: ReadonlyMap<number, ArticleLabel>): PrintLine {
   const productId = Number(row.product_id);
   const amounts = {
     quantity: storedNumber(row.quantity),
@@ -56,11 +56,8 @@ async function toLine(row: Row, db: Executor, cdb: Executor): Promise<PrintLine>
     const label = typeof row.free_label === "string" ? row.free_label.trim() : "";
     return { code: "", designation: label === "" ? "Article libre" : label, ...amounts };
   }
-  const [code, designation] = await Promise.all([
-    getArticleBarcode(productId, db, cdb),
-    getArticleName(productId, db, cdb),
-  ]);
-  return { code, designation, ...amounts };
+  const article = labels.get(productId);
+  return { code: article?.code ?? String(productId), designation: article?.name ?? `Article #${productId}`, ...amounts };
 }
 
 export async function loadSupplierDocument(
@@ -82,8 +79,10 @@ export async function loadSupplierDocument(
       `WHERE ${tables.key} = ? ORDER BY id ASC`,
     [id],
   );
-  // The article lookups of all lines are issued together; the lines keep the item order.
-  const lines = await Promise.all(items.map((item) => toLine(item, db, cdb)));
+  // The articles of all lines in one read per file; the lines keep the item order.
+  const articleIds = items.map((item) => Number(item.product_id)).filter((productId) => productId !== FREE_LINE_PRODUCT_ID);
+  const labels = articleIds.length > 0 ? await getArticleLabels(articleIds, db, cdb) : new Map<number, ArticleLabel>();
+  const lines = items.map((item) => toLine(item, labels));
   return {
     title: tables.title,
     // A document without a number prints (and is named) with empty text rather than failing.

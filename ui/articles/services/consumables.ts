@@ -116,31 +116,55 @@ export async function getArticleName(
   return rows[0]?.name ?? `Article #${id}`;
 }
 
+/** An article's printed code and name, as `getArticleBarcode` and `getArticleName` give them. */
+export interface ArticleLabel {
+  code: string;
+  name: string;
+}
+
+const codeOr = (code: string | null | undefined, id: number) => {
+  const text = (code ?? "").trim();
+  return text === "" ? String(id) : text;
+};
+
 /**
- * `getArticleName` of many ids at once: one query per file (per 400 ids), not one per id. Every id
- * asked for is in the answer.
+ * `getArticleBarcode` and `getArticleName` of many ids at once: one query per file (per 400 ids),
+ * not one per id. Every id asked for is in the answer.
  */
+export async function getArticleLabels(
+  ids: readonly number[],
+  main: Executor = getDatabase(),
+  db: Executor = getConsumablesDatabase(),
+): Promise<Map<number, ArticleLabel>> {
+  const wanted = [...new Set(ids)];
+  const consumables = new Map<number, ArticleLabel>();
+  const products = new Map<number, ArticleLabel>();
+  for (const slice of idSlices(wanted)) {
+    const marks = placeholders(slice.length);
+    for (const row of await db.select<{ id: number; name: string; code: string | null }>(
+      `SELECT id, name, barcode AS code FROM consumable_articles WHERE id IN (${marks})`,
+      slice,
+    )) {
+      consumables.set(Number(row.id), { code: codeOr(row.code, Number(row.id)), name: row.name });
+    }
+    for (const row of await main.select<{ id: number; name: string; code: string | null }>(
+      `SELECT id, name, COALESCE(barcode_original, barcode) AS code FROM products WHERE id IN (${marks})`,
+      slice,
+    )) {
+      products.set(Number(row.id), { code: codeOr(row.code, Number(row.id)), name: row.name });
+    }
+  }
+  return new Map(wanted.map((id) => [id, consumables.get(id) ?? products.get(id) ?? { code: String(id), name: `Article #${id}` }]));
+}
+
+/** `getArticleName` of many ids at once, as `getArticleLabels` reads them. */
 export async function getArticleNames(
   ids: readonly number[],
   main: Executor = getDatabase(),
   db: Executor = getConsumablesDatabase(),
 ): Promise<Map<number, string>> {
-  const wanted = [...new Set(ids)];
-  const consumables = new Map<number, string>();
-  const products = new Map<number, string>();
-  for (const slice of idSlices(wanted)) {
-    const marks = placeholders(slice.length);
-    for (const row of await db.select<{ id: number; name: string }>(
-      `SELECT id, name FROM consumable_articles WHERE id IN (${marks})`,
-      slice,
-    )) {
-      consumables.set(Number(row.id), row.name);
-    }
-    for (const row of await main.select<{ id: number; name: string }>(`SELECT id, name FROM products WHERE id IN (${marks})`, slice)) {
-      products.set(Number(row.id), row.name);
-    }
-  }
-  return new Map(wanted.map((id) => [id, consumables.get(id) ?? products.get(id) ?? `Article #${id}`]));
+  const labels = await getArticleLabels(ids, main, db);
+  return new Map([...labels].map(([id, label]) => [id, label.name]));
 }
 
 export async function getArticleBarcode(
@@ -149,16 +173,12 @@ export async function getArticleBarcode(
   db: Executor = getConsumablesDatabase(),
 ): Promise<string> {
   const consumable = await getConsumableArticle(id, db);
-  if (consumable) {
-    const code = (consumable.barcode ?? "").trim();
-    return code === "" ? String(id) : code;
-  }
+  if (consumable) return codeOr(consumable.barcode, id);
   const rows = await main.select<{ code: string | null }>(
     "SELECT COALESCE(barcode_original, barcode) AS code FROM products WHERE id = ?",
     [id],
   );
-  const code = (rows[0]?.code ?? "").trim();
-  return code === "" ? String(id) : code;
+  return codeOr(rows[0]?.code, id);
 }
 
 export async function countConsumableArticles(db: Executor = getConsumablesDatabase()): Promise<number> {
