@@ -2,6 +2,7 @@
 // read by the one typed-number rule (ui/data/typedNumber.ts), so that "12,5" stays 12,5 in every
 // engine (a number field drops or mangles the comma as it is typed). A text the rule refuses is
 // said under the field; one the user is still typing ("12,") waits until the field is left.
+// A complete number that the caller's own rule refuses is said at once.
 //
 // Use: `<DecimalInput id="price" value={text} onChange={(event) => setText(event.target.value)} />`,
 // then read `readTypedNumber(text)` on save (`readTypedAmount(text)` for money, to the millime) and
@@ -24,8 +25,13 @@ export function DecimalInput({ value, negative = false, refusal: ownRefusal = nu
   const [typing, setTyping] = useState(false);
   const refusalId = `${useId()}-refusal`;
   const options = { negative };
-  const refusal = ownRefusal ?? typedNumberRefusal(value, options);
-  const shown = refusal !== null && !(typing && typedNumberUnfinished(value, options));
+  const ruleRefusal = typedNumberRefusal(value, options);
+  const refusal = ownRefusal ?? ruleRefusal;
+  // Only a text that is not yet a number waits for the end of typing: one the caller's own rule
+  // refuses as it stands ("2,5" in a whole-number field) is said at once, since a click on the
+  // button it disables does not take the focus away.
+  const waiting = typing && ruleRefusal !== null && typedNumberUnfinished(value, options);
+  const shown = refusal !== null && !waiting;
   const describedByAll = [describedBy, shown ? refusalId : undefined].filter(Boolean).join(" ");
   return (
     <>

@@ -34,11 +34,12 @@ const creditNotes = () => db.select<{ date: string }>("SELECT date FROM credit_n
 const refusalOf = (field: HTMLElement) => document.getElementById(field.getAttribute("aria-describedby") ?? "")?.textContent ?? null;
 
 describe("a refused credit-note quantity", () => {
-  it.each(["2,5", "-3", "abc", "1e3"])("%j is refused beside its field, in the line's name, and nothing is made", async (text) => {
+  // Said while the field still has the focus: a click on the disabled button does not take it away.
+  it.each(["2,5", "12,5", "0,0005", "-3", "abc", "1e3"])("%j is refused beside its field, in the line's name, and nothing is made", async (text) => {
     const { user, onSaved } = await openOnInvoice();
     await user.clear(quantity("Câble"));
     await user.type(quantity("Câble"), text);
-    await user.click(screen.getByText("Total Avoir TTC :"));
+    expect(document.activeElement).toBe(quantity("Câble"));
     expect(refusalOf(quantity("Câble"))).toBe("Quantité invalide pour « Câble » : utilisez un entier strictement positif.");
     expect(quantity("Câble").getAttribute("aria-invalid")).toBe("true");
     expect(refusalOf(quantity("Vis"))).toBeNull();
