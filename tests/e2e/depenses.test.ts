@@ -93,7 +93,7 @@ it("records, edits, deletes and exports expenses, guarded by the access and the 
   await supplierRow.getByRole("button", { name: "Modifier" }).click();
   await page.fill("#edit-dep-montant", "1200");
   await edit.getByRole("button", { name: "Enregistrer" }).click();
-  await expect.poll(() => messages().at(-1)).toBe("Montant trop élevé : reste à payer 700.000 TND.");
+  await expect.poll(() => messages().at(-1)).toBe("Montant trop élevé : reste à payer 1000.000 TND.");
   await edit.getByRole("button", { name: "Annuler" }).click();
   expect(await rows("SELECT paid_amount FROM supplier_invoices")).toEqual([{ paid_amount: 300 }]);
   expect(await rows("SELECT montant_ttc FROM depenses WHERE supplier_invoice_id IS NOT NULL")).toEqual([{ montant_ttc: 300 }]);

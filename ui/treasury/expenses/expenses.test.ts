@@ -127,22 +127,27 @@ describe("updateExpense", () => {
     expect(await state()).toEqual({ paid_amount: 150, status: "partially_paid" });
     await updateExpense({ id, date: "2024-03-02", montant_ttc: 200 });
     expect(await state()).toEqual({ paid_amount: 200, status: "paid" });
-    await expect(updateExpense({ id, date: "2024-03-02", montant_ttc: 250 })).rejects.toThrow("Montant trop élevé : reste à payer 0.000 TND.");
+    await expect(updateExpense({ id, date: "2024-03-02", montant_ttc: 250 })).rejects.toThrow("Montant trop élevé : reste à payer 200.000 TND.");
     expect(await rows(db, "SELECT amount FROM caisse_movements")).toEqual([{ amount: 200 }]);
     await expectNothingWrittenWhenFailing(db, "depenses", "UPDATE", () => updateExpense({ id, date: "2024-03-03", montant_ttc: 120 }));
   });
 
-  // The refusal names the rest the supplier invoices page shows (total less everything paid), not
-  // what this one payment could reach.
-  it("refuses a raise beyond the rest with the rest the page shows", async () => {
+  // The refusal names what this expense may still reach: the invoice's rest with its own amount
+  // counted back.
+  it("refuses a raise beyond the rest with what this expense may still pay", async () => {
+    const paidInFull = await addSupplierInvoice(db, 1000, 1000, "paid", "FF-13");
+    await createExpense(expense({ montant_ttc: 400, supplier_invoice_id: paidInFull }));
+    const six = await createExpense(expense({ montant_ttc: 600, supplier_invoice_id: paidInFull }));
+    await expect(updateExpense({ id: six, date: "2024-03-02", montant_ttc: 700 })).rejects.toThrow("Montant trop élevé : reste à payer 600.000 TND.");
+
     const invoice = await addSupplierInvoice(db, 1284, 1100);
     const first = await createExpense(expense({ montant_ttc: 1000, supplier_invoice_id: invoice }));
     const second = await createExpense(expense({ montant_ttc: 100, supplier_invoice_id: invoice }));
-    for (const [id, amount] of [
-      [second, 300],
-      [first, 1184.002],
-    ]) {
-      await expect(updateExpense({ id, date: "2024-03-02", montant_ttc: amount })).rejects.toThrow("Montant trop élevé : reste à payer 184.000 TND.");
+    for (const [id, amount, rest] of [
+      [second, 300, "284.000"],
+      [first, 1184.002, "1184.000"],
+    ] as const) {
+      await expect(updateExpense({ id, date: "2024-03-02", montant_ttc: amount })).rejects.toThrow(`Montant trop élevé : reste à payer ${rest} TND.`);
     }
     await updateExpense({ id: second, date: "2024-03-02", montant_ttc: 284 });
     expect(await rows(db, "SELECT paid_amount, status FROM supplier_invoices WHERE id = ?", [invoice])).toEqual([

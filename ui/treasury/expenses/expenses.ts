@@ -5,7 +5,7 @@
 import type { depenses } from "../../data/records";
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
-import { exceeds, requirePositiveAmount, roundMoney, toMillimes } from "../../data/money";
+import { exceeds, formatAmount, requirePositiveAmount, roundMoney, toMillimes } from "../../data/money";
 import { computeInvoiceStatus } from "../../data/invoiceStatus";
 import { insertBankMovement, insertCaisseMovement } from "../cash/movements";
 import { creditNoteHooks } from "../creditNoteHooks";
@@ -264,9 +264,9 @@ export async function updateExpense(input: ExpenseUpdateInput, executor: Executo
         const newPaid = roundMoney(invoice.paid - oldAmount + amount);
         if (exceeds(0, newPaid)) throw new Error("Montant payé négatif après modification.");
         if (exceeds(newPaid, invoice.total)) {
-          // The rest the supplier invoices page shows, so the refusal and the page agree.
-          const rest = supplierInvoiceRest({ total_amount: invoice.total, paid_amount: invoice.paid });
-          throw new Error(`Montant trop élevé : reste à payer ${rest.toFixed(3)} TND.`);
+          // What this expense may still reach: the invoice's rest with its own amount counted back.
+          const rest = supplierInvoiceRest({ total_amount: invoice.total, paid_amount: roundMoney(invoice.paid - oldAmount) });
+          throw new Error(`Montant trop élevé : reste à payer ${formatAmount(rest)}.`);
         }
         await writeSupplierInvoicePaid(expense.supplier_invoice_id, invoice, Math.max(0, newPaid), tx);
       }
