@@ -11,7 +11,7 @@ packages=(
   clang-format
   xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools
   chromium poppler-utils python3 python3-aiosmtpd python3-openpyxl openssl minisign
-  fonts-dejavu-core
+  fonts-dejavu-core locales
 )
 # Node.js may come from another source than Debian (with its own npm): install Debian's only if absent.
 command -v node >/dev/null || packages+=(nodejs)

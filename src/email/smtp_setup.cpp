@@ -1,7 +1,6 @@
 #include "src/email/smtp_setup.hpp"
 
 #include <algorithm>
-#include <cctype>
 
 #include "src/email/credential_store.hpp"
 
@@ -14,16 +13,6 @@ void push_candidate(std::vector<SmtpCandidate>& list, SmtpConfig config, bool is
     return candidate.config.host == config.host && candidate.config.port == config.port;
   });
   if (!listed) list.push_back(SmtpCandidate{std::move(config), is_fallback});
-}
-
-bool names_a_refusal(std::string failure) {
-  std::transform(failure.begin(), failure.end(), failure.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (names_refusal_code(failure)) return true;
-  for (const char* word : {"authentication", "username and password", "credentials"}) {
-    if (failure.find(word) != std::string::npos) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -56,7 +45,7 @@ std::variant<SmtpConfig, std::string> email_setup_task(const std::string& addres
   for (const auto& candidate : setup_candidates(address)) {
     const auto failure = test_smtp_connection(address, stripped, candidate.config, options);
     if (failure) {
-      if (!candidate.is_fallback && names_a_refusal(*failure)) refused = true;
+      if (!candidate.is_fallback && names_credentials_refusal(*failure)) refused = true;
       continue;
     }
     // The password first, then the settings: a failure in between leaves the password stored.

@@ -1,6 +1,7 @@
 #include "src/email/smtp_transport.hpp"
 
 #include <curl/curl.h>
+#include <glib.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -41,9 +42,9 @@ void append(SlistPtr& list, const std::string& item) {
   }
 }
 
+// ASCII letters only, whatever the locale: under tr_TR the C library keeps "I" as it is.
 std::string lower_ascii(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (auto& c : text) c = static_cast<char>(g_ascii_tolower(c));
   return text;
 }
 
@@ -210,6 +211,15 @@ bool names_refusal_code(const std::string& description) {
     constexpr std::string_view closing = ") -\r\n";
     const bool ends_code = end == description.size() || closing.find(description[end]) != std::string_view::npos;
     if (starts_reply && ends_code) return true;
+  }
+  return false;
+}
+
+bool names_credentials_refusal(const std::string& description) {
+  const std::string l = lower_ascii(description);
+  if (names_refusal_code(l)) return true;
+  for (const char* word : {"authentication", "username and password", "credentials"}) {
+    if (l.find(word) != std::string::npos) return true;
   }
   return false;
 }

@@ -39,6 +39,10 @@ std::optional<std::string> test_smtp_connection(const std::string& address, cons
 // duration or a server's name ("port 53512", "after 535 ms", "smtp535.b.tn").
 bool names_refusal_code(const std::string& description);
 
+// Whether a failed connection's description says that the server refused the credentials: the
+// refusal code, or the words of a refusal in any case (the automatic setup's reading).
+bool names_credentials_refusal(const std::string& description);
+
 // The French answer for a failed sending, from the client's description.
 std::string classify_send_failure(const std::string& description);
 

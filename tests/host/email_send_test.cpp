@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
 
 #include "src/email/credential_store.hpp"
 #include "src/email/email_commands.hpp"
@@ -245,11 +248,14 @@ TEST(EmailMessage, NoRecipientIsRefusedBeforeAnyWork) {
   }
 }
 
+// A client's description of a failure and the French text it is sorted to.
+struct FailureCase {
+  const char* description;
+  const char* expected;
+};
+
 TEST(EmailMessage, FailureMapping) {
-  struct Case {
-    const char* description;
-    const char* expected;
-  };
+  using Case = FailureCase;
   for (const Case& c : {
            Case{"permanent error (535): Authentication failed", kRefused},
            Case{"permanent error (534): Username and Password not accepted", kRefused},
@@ -272,6 +278,56 @@ TEST(EmailMessage, FailureMapping) {
        }) {
     EXPECT_EQ(classify_send_failure(c.description), c.expected) << c.description;
   }
+}
+
+// A Turkish locale, generated for the test in a folder of its own and made the process's locale as
+// the window's start makes the user's; the former locale comes back on destruction.
+class TurkishLocale {
+ public:
+  TurkishLocale() : former_(std::setlocale(LC_ALL, nullptr)) {
+    const auto made = testing_support::run_process(
+        {"/usr/bin/localedef", "-i", "tr_TR", "-f", "UTF-8", (folder_.path() / "tr_TR.UTF-8").string()});
+    failure_ = made.err;
+    setenv("LOCPATH", folder_.path().c_str(), 1);
+    active_ = made.exit_code == 0 && std::setlocale(LC_ALL, "tr_TR.UTF-8") != nullptr;
+  }
+  ~TurkishLocale() {
+    std::setlocale(LC_ALL, former_.c_str());
+    unsetenv("LOCPATH");
+  }
+  TurkishLocale(const TurkishLocale&) = delete;
+  TurkishLocale& operator=(const TurkishLocale&) = delete;
+  bool active() const { return active_; }
+  const std::string& failure() const { return failure_; }
+
+ private:
+  testing_support::TempDir folder_;
+  std::string former_;
+  std::string failure_;
+  bool active_ = false;
+};
+
+// There the C library lower-cases "I" to itself (its lower case is the dotless i): a reply written
+// in capitals is sorted as in any other locale.
+TEST(EmailMessage, FailureMappingUnderATurkishLocale) {
+  const TurkishLocale turkish;
+  ASSERT_TRUE(turkish.active()) << "tr_TR.UTF-8 could not be generated (Debian package locales): " << turkish.failure();
+  // The locale has the trait (compared with "i": the compiler takes the C library's lower case for
+  // never a capital, and would answer a comparison with "I" itself).
+  volatile unsigned char capital = 'I';
+  ASSERT_NE(std::tolower(capital), 'i');
+  using Case = FailureCase;
+  for (const Case& c : {
+           Case{"SSL CERTIFICATE PROBLEM: SELF SIGNED CERTIFICATE", kInsecure},
+           Case{"network error: Connection TIMED OUT after 40000 milliseconds", kTimeout},
+           Case{"Couldn't connect to server: CONNECTION REFUSED", kUnreachable},
+       }) {
+    EXPECT_EQ(classify_send_failure(c.description), c.expected) << c.description;
+  }
+  // The automatic setup's reading of a refused password.
+  EXPECT_TRUE(names_credentials_refusal("permanent error (534): AUTHENTICATION FAILED"));
+  EXPECT_TRUE(names_credentials_refusal("login denied: 5.7.8 INVALID CREDENTIALS"));
+  EXPECT_FALSE(names_credentials_refusal("network error: CONNECTION REFUSED"));
 }
 
 TEST_F(EmailSend, DocumentConvertedByTheRealBrowser) {
