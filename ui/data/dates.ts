@@ -100,9 +100,10 @@ export function dayWithin(value: string | null | undefined, from: string | null 
   return (!from || day >= from) && (!to || day <= to);
 }
 
-// The years a date may be typed in, and why one outside them is refused.
-const FIRST_TYPED_YEAR = 1900;
-const LAST_TYPED_YEAR = 2099;
+// The years a date may be typed in (and the date picker browses), and why one outside them is
+// refused.
+export const FIRST_TYPED_YEAR = 1900;
+export const LAST_TYPED_YEAR = 2099;
 export const TYPED_YEAR_REFUSAL = "Année invalide : saisissez une année entre 1900 et 2099.";
 
 const LEADING_YEAR = /^\s*([+-]?)(\d+)/;

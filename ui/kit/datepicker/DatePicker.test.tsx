@@ -85,6 +85,30 @@ describe("DatePicker", () => {
     expect(day("2024-04-15")).toBeTruthy();
   });
 
+  it("shows no month and picks no day outside the years the year field takes", async () => {
+    const last = setup({ value: "2099-12-31" });
+    await last.user.click(last.trigger());
+    const next = screen.getByRole("button", { name: "Mois suivant" }) as HTMLButtonElement;
+    expect(next.disabled).toBe(true);
+    await last.user.click(next);
+    expect(caption().textContent).toBe("Décembre 2099");
+    // No day of January 2100 completes the last week, nor is reached by keyboard.
+    expect(day("2100-01-01")).toBeNull();
+    await last.user.click(day("2099-12-31"));
+    await last.user.keyboard("{ArrowRight}{Enter}");
+    expect(last.onChange).not.toHaveBeenCalled();
+    expect(caption().textContent).toBe("Décembre 2099");
+    last.unmount();
+
+    const first = setup({ value: "1900-01-01" });
+    await first.user.click(first.trigger());
+    expect((screen.getByRole("button", { name: "Mois précédent" }) as HTMLButtonElement).disabled).toBe(true);
+    await first.user.click(day("1900-01-01"));
+    await first.user.keyboard("{ArrowLeft}{Enter}");
+    expect(first.onChange).not.toHaveBeenCalled();
+    expect(caption().textContent).toBe("Janvier 1900");
+  });
+
   it("follows a new stored value and keeps its month when the value becomes empty", async () => {
     const user = userEvent.setup();
     function Harness() {
@@ -188,6 +212,21 @@ describe("month and year chooser", () => {
     expect(caption().textContent).toBe("Février 2025");
     expect(day("2025-02-14")).toBeTruthy();
     expect(onChange).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ["2099-06-15", "2099", "Année suivante", "{ArrowUp}"],
+    ["1900-06-15", "1900", "Année précédente", "{ArrowDown}"],
+  ])("from %s, stays in %s, the years the field takes: %s and %s stop there", async (value, bound, name, key) => {
+    const { user, year } = await openChooser(value);
+    for (const button of screen.getAllByRole("button", { name })) {
+      expect((button as HTMLButtonElement).disabled).toBe(true);
+      await user.click(button);
+    }
+    await user.click(year);
+    await user.keyboard(key);
+    expect(year.value).toBe(bound);
+    expect(screen.queryByRole("alert")).toBeNull();
   });
 
   it("returns to the day grid unchanged with the back button", async () => {

@@ -8,7 +8,7 @@ import { mergeClassNames } from "../classNames";
 import { formatDate, parseStoredDate, toLocalIsoDate } from "../../data/dates";
 import { DatePickerCaption } from "./DatePickerCaption";
 import { MonthYearPicker } from "./MonthYearPicker";
-import { firstOfMonth, shiftMonth } from "./months";
+import { DAY_GRID_BOUNDS, firstOfMonth, shiftMonth } from "./months";
 
 export interface DatePickerProps {
   value: string;
@@ -102,6 +102,7 @@ export function DatePicker({
                   choose(toLocalIsoDate(day));
                 }}
                 components={{ MonthCaption: () => <></> }}
+                {...DAY_GRID_BOUNDS}
               />
             </>
           ) : (

@@ -1,6 +1,6 @@
 import { ChevronDown, ChevronLeft, ChevronRight } from "lucide-react";
 import { Button } from "../button";
-import { fourDigitYear, MONTH_NAMES } from "./months";
+import { fourDigitYear, isFirstMonth, isLastMonth, MONTH_NAMES } from "./months";
 
 export interface DatePickerCaptionProps {
   displayMonth: Date;
@@ -12,7 +12,7 @@ export interface DatePickerCaptionProps {
 export function DatePickerCaption({ displayMonth, onPrev, onNext, onOpenPicker }: DatePickerCaptionProps) {
   return (
     <div className="flex items-center justify-between gap-1 px-1 pb-2">
-      <Button type="button" variant="ghost" size="icon" className="h-8 w-8" aria-label="Mois précédent" onClick={onPrev}>
+      <Button type="button" variant="ghost" size="icon" className="h-8 w-8" aria-label="Mois précédent" disabled={isFirstMonth(displayMonth)} onClick={onPrev}>
         <ChevronLeft />
       </Button>
       <Button
@@ -25,7 +25,7 @@ export function DatePickerCaption({ displayMonth, onPrev, onNext, onOpenPicker }
         {MONTH_NAMES[displayMonth.getMonth()]} {fourDigitYear(displayMonth.getFullYear())}
         <ChevronDown className="!size-3 opacity-60" />
       </Button>
-      <Button type="button" variant="ghost" size="icon" className="h-8 w-8" aria-label="Mois suivant" onClick={onNext}>
+      <Button type="button" variant="ghost" size="icon" className="h-8 w-8" aria-label="Mois suivant" disabled={isLastMonth(displayMonth)} onClick={onNext}>
         <ChevronRight />
       </Button>
     </div>

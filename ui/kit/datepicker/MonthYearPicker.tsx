@@ -4,7 +4,7 @@ import { readTypedYear } from "../../data/dates";
 import { Button } from "../button";
 import { mergeClassNames } from "../classNames";
 import { FieldRefusal } from "../fieldRefusal";
-import { firstOfMonth, MONTH_NAMES } from "./months";
+import { clampYear, firstOfMonth, MONTH_NAMES } from "./months";
 
 export interface MonthYearPickerProps {
   currentMonth: Date;
@@ -27,7 +27,7 @@ export function MonthYearPicker({ currentMonth, onSelect }: MonthYearPickerProps
   }, [currentYear, currentIndex]);
 
   const moveYear = (delta: number) => {
-    const next = year + delta;
+    const next = clampYear(year + delta);
     setYear(next);
     setYearText(String(next));
     setRefusal(null);
@@ -55,11 +55,13 @@ export function MonthYearPicker({ currentMonth, onSelect }: MonthYearPickerProps
     }
   };
 
+  const atFirst = clampYear(year - 1) === year;
+  const atLast = clampYear(year + 1) === year;
   const today = new Date();
   return (
     <div className="w-[280px] space-y-3">
       <div className="flex items-center justify-between gap-1">
-        <Button type="button" variant="ghost" size="icon" className="h-8 w-8" aria-label="Année précédente" onClick={() => moveYear(-1)}>
+        <Button type="button" variant="ghost" size="icon" className="h-8 w-8" aria-label="Année précédente" disabled={atFirst} onClick={() => moveYear(-1)}>
           <ChevronLeft />
         </Button>
         <div className="flex items-center gap-1">
@@ -82,7 +84,8 @@ export function MonthYearPicker({ currentMonth, onSelect }: MonthYearPickerProps
             <button
               type="button"
               aria-label="Année suivante"
-              className="rounded-sm p-0.5 hover:bg-accent"
+              disabled={atLast}
+              className="rounded-sm p-0.5 hover:bg-accent disabled:opacity-50"
               onClick={() => moveYear(1)}
             >
               <ChevronUp className="h-3 w-3" />
@@ -90,14 +93,15 @@ export function MonthYearPicker({ currentMonth, onSelect }: MonthYearPickerProps
             <button
               type="button"
               aria-label="Année précédente"
-              className="rounded-sm p-0.5 hover:bg-accent"
+              disabled={atFirst}
+              className="rounded-sm p-0.5 hover:bg-accent disabled:opacity-50"
               onClick={() => moveYear(-1)}
             >
               <ChevronDown className="h-3 w-3" />
             </button>
           </div>
         </div>
-        <Button type="button" variant="ghost" size="icon" className="h-8 w-8" aria-label="Année suivante" onClick={() => moveYear(1)}>
+        <Button type="button" variant="ghost" size="icon" className="h-8 w-8" aria-label="Année suivante" disabled={atLast} onClick={() => moveYear(1)}>
           <ChevronRight />
         </Button>
       </div>

@@ -1,3 +1,5 @@
+import { FIRST_TYPED_YEAR, LAST_TYPED_YEAR } from "../../data/dates";
+
 export const MONTH_NAMES = [
   "Janvier",
   "Février",
@@ -27,3 +29,13 @@ export function shiftMonth(date: Date, delta: number): Date {
 export function fourDigitYear(year: number): string {
   return String(year).padStart(4, "0");
 }
+
+// The picker browses the years a date may be typed in, and no other: the year buttons and keys
+// stop at their ends, and the day grid neither shows nor reaches a day beyond them.
+export const clampYear = (year: number) => Math.min(LAST_TYPED_YEAR, Math.max(FIRST_TYPED_YEAR, year));
+export const FIRST_MONTH = firstOfMonth(FIRST_TYPED_YEAR, 0);
+export const LAST_MONTH = firstOfMonth(LAST_TYPED_YEAR, 11);
+const monthNumber = (date: Date) => date.getFullYear() * 12 + date.getMonth();
+export const isFirstMonth = (date: Date) => monthNumber(date) <= monthNumber(FIRST_MONTH);
+export const isLastMonth = (date: Date) => monthNumber(date) >= monthNumber(LAST_MONTH);
+export const DAY_GRID_BOUNDS = { startMonth: FIRST_MONTH, endMonth: LAST_MONTH };
