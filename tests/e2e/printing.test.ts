@@ -2,7 +2,7 @@
 // through the scripted save dialog (checked with pdfinfo / pdftotext), printing, and sending by
 // e-mail to the loopback SMTP peer. One host, one browser and one SMTP peer for every journey.
 import { execFileSync } from "node:child_process";
-import { existsSync } from "node:fs";
+import { existsSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
@@ -26,6 +26,9 @@ let smtp: SmtpPeer;
 // Invoice id → number of lines; 99 has long designations that wrap over several lines.
 const INVOICES: Record<number, number> = { 15: 15, 16: 16, 40: 40, 54: 54, 99: 18 };
 const LONG_NAME = "Désignation très longue qui passe sur plusieurs lignes du tableau ".repeat(3);
+// A stock entry's note of 2,000 characters, its end marked so that a cut shows.
+const LONG_NOTE = `${"Colis reçus abîmés, mis de côté pour le retour au fournisseur. ".repeat(32).slice(0, 1993)} ZZFIN.`;
+let longNoteGroup = 0;
 
 async function seed() {
   const db = await initDatabase();
@@ -75,6 +78,42 @@ async function seed() {
       { product_id: 2, is_consumable: false, quantity: 3 },
     ],
   });
+  // Older than the entry above, so that the history still lists that one first.
+  longNoteGroup = await createStockMovementGroup({
+    type: "IN",
+    source: "achat",
+    created_at: "2024-05-01 10:00:00",
+    notes: LONG_NOTE,
+    lines: [1, 2, 3].map((product_id) => ({ product_id, is_consumable: false, quantity: 1 })),
+  });
+  // A one-line invoice and credit note, for the wide logo.
+  await db.execute(
+    "INSERT INTO invoices (id, document_number, client_id, date, subtotal, tva_amount, timbre_fiscal, total_amount) " +
+      "VALUES (1, 'FC-00001', 1, '2024-05-02', 2, 0.38, 1, 3.38)",
+  );
+  await db.execute("INSERT INTO invoice_items (invoice_id, product_id, quantity, unit_price, total, tva_rate) VALUES (1, 1, 1, 2, 2, 19)");
+  await db.execute(
+    "INSERT INTO credit_notes (id, document_number, client_id, invoice_id, date, amount, subtotal, tva_amount, total_amount) " +
+      "VALUES (1, 'FA-00001', 1, 1, '2024-05-03', 2.38, 2, 0.38, 2.38)",
+  );
+  await db.execute("INSERT INTO credit_note_items (credit_note_id, product_id, quantity, unit_price, total, tva_rate) VALUES (1, 1, 1, 2, 2, 19)");
+  // The largest totals the amount fields take.
+  await db.execute(
+    "INSERT INTO invoices (id, document_number, client_id, date, subtotal, tva_amount, timbre_fiscal, total_amount) " +
+      "VALUES (2, 'FC-00002', 1, '2024-05-02', 999999999.999, 1189998000.001, 1, 2189998001)",
+  );
+  await db.execute("INSERT INTO invoice_items (invoice_id, product_id, quantity, unit_price, total, tva_rate) VALUES (2, 1, 1, 2, 2, 19)");
+  // An advance on a sales order of 21 items: its receipt.
+  await db.execute("INSERT INTO sales_orders (id, document_number, client_id, date, total_amount) VALUES (1, 'BC-00001', 1, '2024-05-01', 49.98)");
+  for (let item = 1; item <= 21; item++) {
+    await db.execute(
+      "INSERT INTO sales_order_items (sales_order_id, product_id, quantity, unit_price, total, tva_rate) VALUES (1, ?, 1, 2, 2, 19)",
+      [item],
+    );
+  }
+  await db.execute(
+    "INSERT INTO reglements (id, client_id, amount, date, payment_method, type, sales_order_id) VALUES (1, 1, 49.98, '2024-05-04', 'cash', 'avance', 1)",
+  );
   await invoke("email_save_config", { email: SENDER, host: "localhost", port: smtp.port("tls"), security: "ssl" });
   await invoke("email_save_password", { email: SENDER, password: PASSWORD });
   return db;
@@ -134,19 +173,23 @@ describe("the print preview", () => {
     await page.getByRole("button", { name: "Télécharger PDF" }).and(page.locator(":enabled")).waitFor();
   }
 
+  // Saves the shown document as a PDF; the preview's pages are counted once it is saved.
+  async function savePdf(name: string) {
+    const out = join(journey.host.home, `${name}.pdf`);
+    answerSaveDialog(out);
+    await page.getByRole("button", { name: "Télécharger PDF" }).click();
+    await waitForFile(out);
+    await page.getByRole("button", { name: "Télécharger PDF" }).and(page.locator(":enabled")).waitFor();
+    return { out, previewPages: await page.getByTestId("print-page").count(), info: pdfInfo(out) };
+  }
+
   it.each(Object.entries(INVOICES).map(([id, lines]) => [Number(id), lines]))(
     "saves invoice %i (%i lines) as a PDF of A4 pages matching the preview",
     async (id) => {
       await show("facture-client", id);
-      const pages = await page.getByTestId("print-page").count();
-      const out = join(journey.host.home, `facture-${id}.pdf`);
-      answerSaveDialog(out);
-      await page.getByRole("button", { name: "Télécharger PDF" }).click();
-      await waitForFile(out);
-      await page.getByRole("button", { name: "Télécharger PDF" }).and(page.locator(":enabled")).waitFor();
-      const info = pdfInfo(out);
+      const { out, previewPages, info } = await savePdf(`facture-${id}`);
       expect(info.size).toMatch(/ pts \(A4\)$/);
-      expect(info.pages).toBe(pages);
+      expect(info.pages).toBe(previewPages);
       const text = pdfText(out).replace(/\s+/g, " ");
       expect(text).toContain(`000${id}`);
       expect(text).toContain("Total TTC :");
@@ -157,11 +200,7 @@ describe("the print preview", () => {
 
   it("prints each party's tax id and telephone in a supplier invoice's header apart from their labels", async () => {
     await show("facture-fournisseur", 1);
-    const out = join(journey.host.home, "facture-fournisseur-1.pdf");
-    answerSaveDialog(out);
-    await page.getByRole("button", { name: "Télécharger PDF" }).click();
-    await waitForFile(out);
-    await page.getByRole("button", { name: "Télécharger PDF" }).and(page.locator(":enabled")).waitFor();
+    const { out } = await savePdf("facture-fournisseur-1");
     const text = pdfText(out);
     for (const row of [/MF\s+7654321B/, /Téléphone\s+74 000 000/, /MF\s+1234567\/A\/M\/000/, /Téléphone\s+71 000 000/]) expect(text).toMatch(row);
     expect(text).not.toMatch(/MF\S|Téléphone\S/);
@@ -227,6 +266,70 @@ describe("the print preview", () => {
     // The dialog's own button, before the corner one of the same name.
     await dialog.getByRole("button", { name: "Fermer" }).first().click();
     await page.keyboard.press("Escape");
+    expect(errors).toEqual([]);
+  });
+
+  it.each<[string, string, () => number, number, RegExp[]]>([
+    // A receipt is never split: its 21 items, amount and signature line hold on its one page.
+    ["a receipt of 21 items", "reglement", () => 1, 1, [/Article 21/, /49\.980 TND/, /Cachet et signature de l'entreprise/]],
+    // The note is whole in the title block of the first page, taller than a sheet on its own.
+    ["a stock entry with a note of 2,000 characters", "entree-stock", () => longNoteGroup, 2, [/ZZFIN\./, /Nombre d'articles : 3/]],
+    ["an invoice of the largest totals", "facture-client", () => 2, 1, [/Total HT :\s+999999999\.999\n/, /Total TTC :\s+2189998001\.000\n/]],
+  ])("prints %s on the pages its preview shows, nothing cut", async (name, kind, id, pages, texts) => {
+    await show(kind, id());
+    const { out, previewPages, info } = await savePdf(name);
+    expect(info.pages).toBe(previewPages);
+    expect(previewPages).toBe(pages);
+    const text = pdfText(out);
+    for (const expected of texts) expect(text).toMatch(expected);
+    await page.keyboard.press("Escape");
+  });
+
+  it("prints a wide logo beside a wrapping company identity on the pages the preview shows, run after run", async () => {
+    const setting = (key: string, value: string) =>
+      page.evaluate(([k, v]) => (window as unknown as { setCompanySetting: (k: string, v: string) => Promise<void> }).setCompanySetting(k, v), [
+        key,
+        value,
+      ] as const);
+    await setting("societe", "Société Méditerranéenne de Distribution et de Commerce Général");
+    await setting("location_line_1", "Zone industrielle de la Charguia II, rue de l'Artisanat, lot numéro 145");
+    await setting("location_line_2", "2035 Tunis Carthage, Tunisie — Dépôt central et bureaux administratifs");
+    try {
+      for (let run = 1; run <= 3; run++) {
+        for (const kind of ["facture-client", "facture-avoir"]) {
+          // A logo of 4000 × 60 pixels never shown before, so that the page has to decode it.
+          const logo = join(journey.host.home, `logo-${run}-${kind}.png`);
+          const png = await page.evaluate((mark) => {
+            const canvas = document.createElement("canvas");
+            canvas.width = 4000;
+            canvas.height = 60;
+            const context = canvas.getContext("2d")!;
+            context.fillStyle = "rgb(29 78 216)";
+            context.fillRect(0, 0, 4000, 60);
+            context.clearRect(mark, 0, 1, 1);
+            return canvas.toDataURL("image/png").split(",")[1];
+          }, run * 10 + kind.length);
+          writeFileSync(logo, Buffer.from(png, "base64"));
+          await setting("logo_path", logo);
+          await show(kind, 1);
+          // The identity beside the logo keeps to its column, the long e-mail address broken.
+          const identity = await page.evaluate(() => {
+            const column = document.querySelector('[data-testid="print-area"] img[alt="Logo"]')!.closest(".grid")!.firstElementChild!;
+            return { width: column.clientWidth, content: column.scrollWidth };
+          });
+          expect(identity.content).toBe(identity.width);
+          const { out, previewPages, info } = await savePdf(`logo-${run}-${kind}`);
+          expect([info.pages, previewPages]).toEqual([1, 1]);
+          expect(pdfText(out)).toMatch(/Signature et cachet/);
+          await page.keyboard.press("Escape");
+        }
+      }
+    } finally {
+      await setting("logo_path", "");
+      await setting("societe", "Velmora Test SARL");
+      await setting("location_line_1", "");
+      await setting("location_line_2", "");
+    }
     expect(errors).toEqual([]);
   });
 });

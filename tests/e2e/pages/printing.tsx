@@ -1,13 +1,15 @@
 // A test page on the host's origin: the print preview over the real data layer, opened on the
 // document that the journey names through `window.showPreview(kind, id)`.
 import { useEffect, useState } from "react";
+import { upsertCompanySetting } from "../../../ui/data/companySettings";
 import type { PrintDocumentKind } from "../../../ui/printing/printDocument";
 import { buildPrintHtml } from "../../../ui/printing/printHtml";
 import { DocumentPreviewDialog } from "../../../ui/printing/screens/DocumentPreviewDialog";
 import { exposeOnWindow, mountTestPage } from "./testPageRoot";
 
-// The bench times the print HTML of the shown pages.
-exposeOnWindow({ __printHtml: { buildPrintHtml } });
+// The bench times the print HTML of the shown pages; journeys change the company (its logo) here,
+// since the page owns the databases once it is open.
+exposeOnWindow({ __printHtml: { buildPrintHtml }, setCompanySetting: upsertCompanySetting });
 
 interface Shown {
   kind: PrintDocumentKind;

@@ -9,12 +9,13 @@ export interface CompanyHeaderBlockProps {
 }
 
 // A label in its 96 px column, then the value. The label keeps to the left of its column in a
-// block aligned right too, so the two never touch.
+// block aligned right too, so the two never touch. The value may shrink below its longest word,
+// so that a block that breaks long words (the identity beside the logo) breaks it too.
 function LabelledRow({ label, value, right = false }: { label: string; value: string; right?: boolean }) {
   return (
     <div className={right ? "flex justify-end" : "flex"}>
       <span className="w-[96px] shrink-0 text-left">{label}</span>
-      <span className="font-medium">{value}</span>
+      <span className="min-w-0 font-medium">{value}</span>
     </div>
   );
 }

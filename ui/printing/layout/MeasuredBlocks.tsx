@@ -65,7 +65,7 @@ export function MeasuredBlocks({ doc, kind, company, logoDataUrl, hasRemise }: M
 
 // The layout height of an element in CSS pixels, fractional. Layout heights ignore transforms, so
 // a dialog that is still scaling in gives the page's true heights.
-function layoutHeight(element: HTMLElement): number {
+export function layoutHeight(element: HTMLElement): number {
   const style = getComputedStyle(element);
   const height = Number.parseFloat(style.height);
   if (!Number.isFinite(height)) return element.offsetHeight;

@@ -1,4 +1,5 @@
 // One printed A4 page of a paginated document.
+import type { ReactNode } from "react";
 import type { CompanySettings } from "../../data/companySettings";
 import type { PageSlice } from "../pagination";
 import { isSupplierDocumentKind, type PrintDocument, type PrintDocumentKind, type PrintLine } from "../printDocument";
@@ -13,6 +14,16 @@ import { SignatureFooter } from "./SignatureFooter";
 export const printPageClass =
   "print-page box-border flex w-[210mm] min-h-[277mm] flex-col bg-white p-[8mm] text-[13px] leading-[1.25] text-black border border-black shadow-sm";
 
+// A page's content in one box, which is drawn smaller when it does not fit on its sheet
+// (sheetFit.ts).
+export function PageBody({ children }: { children: ReactNode }) {
+  return (
+    <div data-page-body="" className="flex flex-1 flex-col">
+      {children}
+    </div>
+  );
+}
+
 export interface PrintPageProps {
   pageSlice: PageSlice<PrintLine>;
   doc: PrintDocument;
@@ -26,35 +37,37 @@ export function PrintPage({ pageSlice, doc, kind, company, logoDataUrl, hasRemis
   const { lines, padToRows, isLastPage, pageIndex } = pageSlice;
   return (
     <div className={`${printPageClass} ${isLastPage ? "" : "mb-4"}`} data-testid="print-page">
-      {pageIndex === 0 ? (
-        <>
-          <DocumentHeader
-            company={company}
-            logoSrc={logoDataUrl}
+      <PageBody>
+        {pageIndex === 0 ? (
+          <>
+            <DocumentHeader
+              company={company}
+              logoSrc={logoDataUrl}
+              kind={kind}
+              supplier={isSupplierDocumentKind(kind) ? doc.client : undefined}
+            />
+            <DocumentTitleBlock doc={doc} kind={kind} />
+          </>
+        ) : (
+          <ContinuationHeader doc={doc} pageIndex={pageIndex} />
+        )}
+        <div className="mt-[12px] flex flex-1 flex-col">
+          <LinesTable
+            doc={doc}
             kind={kind}
-            supplier={isSupplierDocumentKind(kind) ? doc.client : undefined}
+            lines={lines}
+            padToRows={padToRows}
+            showTotals={isLastPage}
+            fillEmptyRows={isLastPage}
+            hasRemise={hasRemise}
           />
-          <DocumentTitleBlock doc={doc} kind={kind} />
-        </>
-      ) : (
-        <ContinuationHeader doc={doc} pageIndex={pageIndex} />
-      )}
-      <div className="mt-[12px] flex flex-1 flex-col">
-        <LinesTable
-          doc={doc}
-          kind={kind}
-          lines={lines}
-          padToRows={padToRows}
-          showTotals={isLastPage}
-          fillEmptyRows={isLastPage}
-          hasRemise={hasRemise}
-        />
-      </div>
-      {isLastPage ? (
-        <div className="mt-auto pt-[8px]">
-          <SignatureFooter kind={kind} />
         </div>
-      ) : null}
+        {isLastPage ? (
+          <div className="mt-auto pt-[8px]">
+            <SignatureFooter kind={kind} />
+          </div>
+        ) : null}
+      </PageBody>
     </div>
   );
 }

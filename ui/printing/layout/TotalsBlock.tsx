@@ -15,9 +15,9 @@ function TotalRow({ label, value, className = "", valueClassName = "font-medium"
   valueClassName?: string;
 }) {
   return (
-    <div className={`flex justify-end gap-[8px] ${className}`}>
-      <span>{label}</span>
-      <span className={`w-[88px] text-right tabular-nums ${valueClassName}`}>{amount3(value)}</span>
+    <div className={`col-span-full grid grid-cols-subgrid ${className}`}>
+      <span className="col-start-2 text-right">{label}</span>
+      <span className={`whitespace-nowrap text-right tabular-nums ${valueClassName}`}>{amount3(value)}</span>
     </div>
   );
 }
@@ -25,7 +25,12 @@ function TotalRow({ label, value, className = "", valueClassName = "font-medium"
 export function TotalsBlock({ doc, kind }: TotalsBlockProps) {
   const credit = kind === "facture-avoir" ? doc.avoir_info : undefined;
   return (
-    <div className="border-t border-black py-[4px] pr-[8px]" data-testid="totals-block">
+    // The figures share one column, 88 px wide or as wide as the widest of them, so that every
+    // amount prints whole; each row's rule spans the block.
+    <div
+      className="grid grid-cols-[1fr_auto_minmax(88px,max-content)] gap-x-[8px] border-t border-black py-[4px] pr-[8px]"
+      data-testid="totals-block"
+    >
       <TotalRow label="Total HT :" value={doc.total_ht} />
       <TotalRow label="TVA :" value={doc.tva_amount} />
       {kind === "facture-client" ? <TotalRow label="Timbre :" value={doc.timbre_fiscal ?? 0} /> : null}

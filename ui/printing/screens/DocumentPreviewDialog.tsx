@@ -7,19 +7,19 @@
 //   id            the record id (for "reglement" the payment id), or null
 // With a null kind or id nothing loads and no page shows. The sender, recipient, subject, message
 // and attachment name of "Envoyer par email" are derived here from the company and the document.
-import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useMemo, useState } from "react";
 import { Button, Dialog, DialogContent, DialogHeader, DialogTitle } from "../../kit";
 import { companyEmailAddress, type CompanySettings } from "../../data/companySettings";
 import { SendByEmailDialog } from "../../mail/SendByEmailDialog";
 import { DocumentHeader } from "../layout/DocumentHeader";
-import { MeasuredBlocks, measureBlockHeights, measureRowHeights } from "../layout/MeasuredBlocks";
+import { MeasuredBlocks } from "../layout/MeasuredBlocks";
 import { PaymentReceipt } from "../layout/PaymentReceipt";
-import { PrintPage, printPageClass } from "../layout/PrintPage";
+import { PageBody, PrintPage, printPageClass } from "../layout/PrintPage";
 import { generatePdf } from "../generatePdf";
-import { computeRowsPerPage, defaultRowsPerPage, paginateLines, rowUnitsOf, type RowsPerPage } from "../pagination";
 import { formatPrintDate, stripDocumentPrefix } from "../printHelpers";
 import { buildPrintHtml, pdfFileName, previewPrintCss, printHtmlInHiddenFrame } from "../printHtml";
 import type { PrintDocument, PrintDocumentKind } from "../printDocument";
+import { usePageSplit } from "./usePageSplit";
 import { usePreviewDocument } from "./usePreviewDocument";
 import { failureText } from "../../host/failureText";
 
@@ -70,10 +70,6 @@ export function DocumentPreviewDialog({ open, onOpenChange, kind, id }: Document
   const [printing, setPrinting] = useState(false);
   const [pdfError, setPdfError] = useState("");
   const [emailOpen, setEmailOpen] = useState(false);
-  const [rowsPerPage, setRowsPerPage] = useState<RowsPerPage>(defaultRowsPerPage);
-  const [rowUnits, setRowUnits] = useState<number[]>([]);
-  const printAreaRef = useRef<HTMLDivElement>(null);
-  const measureRef = useRef<HTMLDivElement>(null);
 
   const onNewGeneration = useCallback(() => {
     setGeneratingPdf(false);
@@ -85,27 +81,19 @@ export function DocumentPreviewDialog({ open, onOpenChange, kind, id }: Document
 
   const receipt = kind === "reglement";
   const hasRemise = useMemo(() => documentHasRemise(doc), [doc]);
-  const pages = useMemo(() => (!doc || receipt ? [] : paginateLines(doc.lines, rowsPerPage, rowUnits)), [doc, receipt, rowsPerPage, rowUnits]);
-  const measuring = open && company !== null && doc !== null && kind !== null && !receipt;
-
-  // Measured after layout and before paint, so no page split with stale capacities is ever shown.
-  useLayoutEffect(() => {
-    if (!measuring || !measureRef.current) return;
-    const measured = computeRowsPerPage(measureBlockHeights(measureRef.current));
-    setRowsPerPage((current) =>
-      current.firstPageSingle === measured.firstPageSingle &&
-      current.firstPageMulti === measured.firstPageMulti &&
-      current.nextPage === measured.nextPage &&
-      current.lastPage === measured.lastPage
-        ? current
-        : measured,
-    );
-    const units = rowUnitsOf(measureRowHeights(measureRef.current));
-    setRowUnits((current) => (current.length === units.length && current.every((u, i) => u === units[i]) ? current : units));
-  }, [measuring, doc, company, kind, logo, hasRemise]);
+  const { pages, measureRef, printAreaRef, settle } = usePageSplit({ open, company, doc, kind, logo, hasRemise });
 
   const busy = loading || generatingPdf || printing;
   const title = doc?.title ?? "Aperçu document";
+
+  // The print HTML of the pages once every image is laid out and the split measured on it.
+  const settledPrintHtml = useCallback(
+    async (area: HTMLDivElement) => {
+      await settle();
+      return buildPrintHtml(area);
+    },
+    [settle],
+  );
 
   const print = async () => {
     const area = printAreaRef.current;
@@ -113,7 +101,7 @@ export function DocumentPreviewDialog({ open, onOpenChange, kind, id }: Document
     const started = generation.current;
     setPrinting(true);
     try {
-      await printHtmlInHiddenFrame(await buildPrintHtml(area));
+      await printHtmlInHiddenFrame(await settledPrintHtml(area));
     } catch (error) {
       console.error("print:", error);
     } finally {
@@ -128,7 +116,7 @@ export function DocumentPreviewDialog({ open, onOpenChange, kind, id }: Document
     setGeneratingPdf(true);
     setPdfError("");
     try {
-      const html = await buildPrintHtml(area);
+      const html = await settledPrintHtml(area);
       await generatePdf(html, pdfFileName(kind, doc));
     } catch (error) {
       const message = failureText(error, "");
@@ -145,8 +133,8 @@ export function DocumentPreviewDialog({ open, onOpenChange, kind, id }: Document
   const getHtml = useCallback(async () => {
     const area = printAreaRef.current;
     if (!area) throw new Error("Document non prêt.");
-    return buildPrintHtml(area);
-  }, []);
+    return settledPrintHtml(area);
+  }, [printAreaRef, settledPrintHtml]);
 
   const email = company && doc ? previewEmailDefaults(company, doc) : null;
 
@@ -188,8 +176,10 @@ export function DocumentPreviewDialog({ open, onOpenChange, kind, id }: Document
                 <div ref={printAreaRef} className="print-area mx-auto w-[210mm]" data-testid="print-area">
                   {receipt ? (
                     <div className={printPageClass} data-testid="print-page">
-                      <DocumentHeader company={company} logoSrc={logo} />
-                      <PaymentReceipt doc={doc} />
+                      <PageBody>
+                        <DocumentHeader company={company} logoSrc={logo} />
+                        <PaymentReceipt doc={doc} />
+                      </PageBody>
                     </div>
                   ) : (
                     pages.map((slice) => (
