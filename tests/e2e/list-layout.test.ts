@@ -1,11 +1,14 @@
 // Every list page at 1366×768, the most common laptop screen, with the sidebar open: each column
 // header and each row action lies inside the window and is the element found at its centre, so
 // nothing needs sideways scrolling. One host, one browser, one row on each list, with the long texts
-// of real books: long company names, a bank's full name, a 20-digit CCB, long labels.
+// of real books: long company names, a bank's full name, a 20-digit CCB, long labels. The same
+// pages, the dashboard and the main dialogs opened over them meet no serious accessibility fault
+// (axe-core), and the scrolling areas that hold no control scroll from the keyboard.
 import { afterAll, beforeAll, expect, it } from "vitest";
 import type { Browser, Locator, Page } from "playwright-core";
 import { launchBrowser, openApp, unlockApp } from "../support/browser";
 import { startHost, type TestHost } from "../support/host";
+import { accessibilityFaults } from "../support/axe";
 import { toLocalIsoDate } from "../../ui/data/dates";
 import { initDatabase } from "../../ui/data/init";
 import { createClient } from "../../ui/clients/services/clients";
@@ -503,13 +506,158 @@ const PAGES: ListPage[] = [
   },
 ];
 
-it.each(PAGES)("shows every column and row action of the $name list", async ({ path, entry, heading, row, actions, prepare }) => {
+// Shows the list page with its seeded row; answers that row.
+async function openList({ path, entry, heading, row, prepare }: ListPage): Promise<Locator> {
   await go(path, entry);
   await page.locator("main").getByRole("heading", { name: heading, exact: true }).first().waitFor();
   await prepare?.();
   const line = page.locator("main tbody tr").filter({ hasText: row }).first();
   await line.waitFor();
+  return line;
+}
+
+it.each(PAGES)("shows every column and row action of the $name list", async (list) => {
+  const line = await openList(list);
+  const { actions } = list;
   for (const action of actions) expect(await line.getByRole("button", { name: action, exact: true }).count(), action).toBeGreaterThan(0);
   expect(await hidden()).toEqual([]);
   expect(errors).toEqual([]);
+});
+
+it.each(PAGES)("shows the $name list with no serious accessibility fault", async (list) => {
+  await openList(list);
+  const faults = await accessibilityFaults(page);
+  expect(faults, faults.join("\n")).toEqual([]);
+});
+
+it("shows the dashboard with no serious accessibility fault", async () => {
+  await go([], "Tableau de bord");
+  await page.locator("main").getByRole("heading", { name: "Tableau de bord", exact: true }).waitFor();
+  const faults = await accessibilityFaults(page);
+  expect(faults, faults.join("\n")).toEqual([]);
+});
+
+it("scrolls the workspace and the print preview's pages from the keyboard", async () => {
+  const scrolled = (region: Locator) => region.evaluate((element) => element.scrollTop);
+  await go([], "Tableau de bord");
+  const workspace = page.getByRole("main", { name: "Tableau de bord" });
+  await workspace.focus();
+  await page.keyboard.press("End");
+  await expect.poll(() => scrolled(workspace)).toBeGreaterThan(0);
+
+  const row = await openList(PAGES.find((candidate) => candidate.name === "invoices")!);
+  await row.getByRole("button", { name: "Voir / Imprimer", exact: true }).click();
+  await page.getByTestId("print-page").first().waitFor();
+  const pages = page.getByRole("region", { name: "Pages du document" });
+  await pages.focus();
+  await page.keyboard.press("End");
+  await expect.poll(() => scrolled(pages)).toBeGreaterThan(0);
+  await page.keyboard.press("Escape");
+  await page.getByRole("dialog").waitFor({ state: "detached" });
+});
+
+interface DialogCase {
+  name: string;
+  // The list page it opens from (a name of PAGES).
+  list: string;
+  // Opens the dialog (and whatever it opens inside) from the page; `row` is the list's seeded row.
+  open: (row: Locator) => Promise<void>;
+  // What shows once the dialog holds what it loads.
+  ready?: () => Locator;
+}
+
+const headerButton = (name: string) => () => page.locator("main").getByRole("button", { name, exact: true }).first().click();
+const rowButton = (name: string) => (row: Locator) => row.getByRole("button", { name, exact: true }).first().click();
+const openDialogs = () => page.locator('[role="dialog"], [role="alertdialog"]');
+const newInvoice = headerButton("Nouvelle Facture");
+
+const DIALOGS: DialogCase[] = [
+  { name: "new article", list: "articles", open: headerButton("Ajouter un article") },
+  { name: "new quotation", list: "quotations", open: headerButton("Nouveau Devis") },
+  { name: "sales order advance", list: "sales orders", open: rowButton("Avance") },
+  { name: "new invoice", list: "invoices", open: newInvoice },
+  {
+    name: "invoice's date picker",
+    list: "invoices",
+    open: async () => {
+      await newInvoice();
+      await page.click("#inv-date");
+    },
+    ready: () => page.getByRole("grid"),
+  },
+  {
+    name: "month and year chooser",
+    list: "invoices",
+    open: async () => {
+      await newInvoice();
+      await page.click("#inv-date");
+      await page.getByRole("button", { name: "Choisir mois et année" }).click();
+    },
+    ready: () => page.getByRole("textbox", { name: "Année" }),
+  },
+  {
+    name: "client picker",
+    list: "invoices",
+    open: async () => {
+      await newInvoice();
+      await page.click("#inv-client");
+    },
+    ready: () => page.getByRole("row", { name: /Méditerranéenne/ }),
+  },
+  {
+    name: "article picker",
+    list: "invoices",
+    open: async () => {
+      await newInvoice();
+      await page.getByRole("region", { name: "Ajouter un article" }).getByRole("button", { name: "Choisir…" }).click();
+    },
+    ready: () => page.getByRole("row", { name: /QUI-0001/ }),
+  },
+  { name: "invoice details", list: "invoices", open: rowButton("Détails"), ready: () => page.getByRole("dialog").getByText("FC-00003").first() },
+  { name: "print preview", list: "invoices", open: rowButton("Voir / Imprimer"), ready: () => page.getByTestId("print-page").first() },
+  {
+    name: "new credit note with its invoice",
+    list: "credit notes",
+    open: async () => {
+      await headerButton("Nouvelle Facture d'Avoir")();
+      await page.fill("#cn-invoice-search", "FC-00002");
+      await page.press("#cn-invoice-search", "Enter");
+    },
+    ready: () => page.getByTestId("cn-totals"),
+  },
+  { name: "credit note refund", list: "credit notes", open: rowButton("Rembourser") },
+  { name: "credit note attachment", list: "credit notes", open: rowButton("Attacher") },
+  { name: "new client", list: "clients", open: headerButton("Nouveau Client") },
+  { name: "new employee", list: "employees", open: headerButton("Ajouter un employé") },
+  { name: "new supplier", list: "suppliers", open: headerButton("Nouveau Fournisseur") },
+  { name: "new supplier invoice", list: "supplier invoices", open: headerButton("Nouvelle facture fournisseur") },
+  { name: "supplier invoice payment", list: "supplier invoices", open: rowButton("Paiement") },
+  { name: "new expense", list: "expenses", open: headerButton("Ajouter une dépense") },
+  { name: "new receipt", list: "receipts", open: headerButton("Ajouter une recette") },
+  { name: "new advance", list: "payments", open: headerButton("Nouvelle avance") },
+  {
+    name: "new bank account",
+    list: "bank accounts (settings)",
+    open: () => page.getByRole("region", { name: "Comptes bancaires" }).getByRole("button", { name: "Ajouter" }).click(),
+  },
+];
+
+// Escape closes the innermost dialog or popover; each is waited for before the next.
+async function closeDialogs() {
+  for (let count = await openDialogs().count(); count > 0; count = await openDialogs().count()) {
+    await page.keyboard.press("Escape");
+    await expect.poll(() => openDialogs().count()).toBeLessThan(count);
+  }
+}
+
+it.each(DIALOGS)("shows the $name dialog with no serious accessibility fault", async ({ list, open, ready }) => {
+  try {
+    const row = await openList(PAGES.find((candidate) => candidate.name === list)!);
+    await open(row);
+    await (ready?.() ?? openDialogs().last()).waitFor();
+    const faults = await accessibilityFaults(page);
+    expect(faults, faults.join("\n")).toEqual([]);
+  } finally {
+    await closeDialogs();
+  }
 });

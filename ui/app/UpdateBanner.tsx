@@ -13,7 +13,7 @@ export function UpdateBanner({ version, onOpenSettings, onDismiss }: UpdateBanne
       </span>
       <button
         type="button"
-        className="rounded-md bg-amber-600 px-3 py-1 text-white hover:bg-amber-700"
+        className="rounded-md bg-amber-700 px-3 py-1 text-white hover:bg-amber-800"
         onClick={onOpenSettings}
       >
         Voir dans Paramètres

@@ -3,7 +3,7 @@ import { AccessModal } from "../access";
 import { Sidebar } from "./Sidebar";
 import { UpdateBanner } from "./UpdateBanner";
 import { PAGE_LOADING, preloadViewPage, renderViewPage, type PreloadViewPage, type RenderViewPage, type SelectedClient, type ViewNavigation } from "./viewPages";
-import { FIRST_VIEW, type ViewId } from "./views";
+import { FIRST_VIEW, VIEW_TITLES, type ViewId } from "./views";
 
 export interface WorkspaceProps {
   // Version of an available update, shown in the banner until dismissed.
@@ -76,7 +76,13 @@ export function Workspace({ updateVersion, renderPage = renderViewPage, preloadP
             onDismiss={() => setBannerDismissed(true)}
           />
         )}
-        <main key={shown.view} className="flex-1 overflow-y-auto overflow-x-hidden bg-slate-50">
+        {/* Focusable, so that the keyboard scrolls a page that holds no control. */}
+        <main
+          key={shown.view}
+          tabIndex={0}
+          aria-label={VIEW_TITLES[shown.view]}
+          className="flex-1 overflow-y-auto overflow-x-hidden bg-slate-50 focus-visible:outline focus-visible:outline-2 focus-visible:-outline-offset-2 focus-visible:outline-ring"
+        >
           {page}
         </main>
       </div>

@@ -229,6 +229,13 @@ describe("month and year chooser", () => {
     expect(screen.queryByRole("alert")).toBeNull();
   });
 
+  it("names its popover after what it shows: the calendar, then the chooser", async () => {
+    const { user } = await openChooser();
+    expect(screen.getByRole("dialog", { name: "Choisir mois et année" })).toBeTruthy();
+    await user.click(screen.getByRole("button", { name: "Retour au calendrier" }));
+    expect(screen.getByRole("dialog", { name: "Calendrier" })).toBeTruthy();
+  });
+
   it("returns to the day grid unchanged with the back button", async () => {
     const { user } = await openChooser();
     await user.click(screen.getByRole("button", { name: "Retour au calendrier" }));

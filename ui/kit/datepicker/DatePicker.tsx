@@ -79,7 +79,7 @@ export function DatePicker({
           )}
         </Button>
       </PopoverTrigger>
-      <PopoverContent align="start" className="w-auto p-0">
+      <PopoverContent align="start" className="w-auto p-0" aria-label={mode === "days" ? "Calendrier" : "Choisir mois et année"}>
         <div className="p-3">
           {mode === "days" ? (
             <>

@@ -163,7 +163,13 @@ export function DocumentPreviewDialog({ open, onOpenChange, kind, id }: Document
             </div>
             {pdfError ? <p className="text-sm text-destructive">{pdfError}</p> : null}
           </DialogHeader>
-          <div className="flex-1 overflow-auto bg-gray-100 p-4 print:bg-white print:p-0">
+          {/* Focusable, so that the keyboard scrolls the pages. */}
+          <div
+            tabIndex={0}
+            role="region"
+            aria-label="Pages du document"
+            className="flex-1 overflow-auto bg-gray-100 p-4 focus-visible:outline focus-visible:outline-2 focus-visible:-outline-offset-2 focus-visible:outline-ring print:bg-white print:p-0"
+          >
             {loading ? <p className="text-center text-muted-foreground">Chargement…</p> : null}
             {loadError ? <p className="text-center text-destructive">{loadError}</p> : null}
             {company && doc && kind ? (

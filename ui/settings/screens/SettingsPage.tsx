@@ -155,7 +155,7 @@ export function SettingsPage() {
       <div className="flex items-center justify-between gap-4 border-t pt-4">
         <div className="text-sm" data-testid="settings-save-message">
           {status === "success" ? (
-            <span className="flex items-center gap-1 text-green-600">
+            <span className="flex items-center gap-1 text-green-700">
               <Check className="h-4 w-4" aria-hidden />
               {message || SAVED}
             </span>

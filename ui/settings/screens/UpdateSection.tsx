@@ -58,7 +58,7 @@ export function UpdateSection() {
           {state.availableVersion !== null && (
             <div>
               <p className="text-sm text-muted-foreground">Nouvelle version disponible</p>
-              <p className="text-2xl font-bold text-green-600" data-testid="available-version">
+              <p className="text-2xl font-bold text-green-700" data-testid="available-version">
                 {state.availableVersion}
               </p>
             </div>
@@ -125,13 +125,13 @@ function StatusLine({ state }: { state: typeof initialUpdateState }) {
       );
     case "up-to-date":
       return (
-        <p className="flex items-center gap-2 text-sm text-green-600">
+        <p className="flex items-center gap-2 text-sm text-green-700">
           <CircleCheck className="h-4 w-4" aria-hidden="true" />
           Votre application est déjà à jour.
         </p>
       );
     case "available":
-      return <p className="text-sm text-amber-600">Une nouvelle version de Velmora est disponible.</p>;
+      return <p className="text-sm text-amber-700">Une nouvelle version de Velmora est disponible.</p>;
     case "downloading":
       return (
         <p className="flex items-center gap-2 text-sm" data-testid="download-status">

@@ -20,8 +20,8 @@ export interface ArticlePickerDialogProps {
 
 const TONE_CLASSES = {
   red: "font-bold text-red-600",
-  amber: "font-bold text-amber-600",
-  green: "text-green-600",
+  amber: "font-bold text-amber-700",
+  green: "text-green-700",
 };
 
 const NO_ARTICLES: ArticleRecord[] = [];

@@ -78,7 +78,7 @@ const SupplierInvoiceRow = memo(function SupplierInvoiceRow({
         <Badge variant={BADGE_VARIANTS[row.display_status]}>{DISPLAY_STATUS_LABELS[row.display_status]}</Badge>
       </TableCell>
       <TableCell className="text-right">{formatAmount(row.total_amount)}</TableCell>
-      <TableCell className="text-right text-green-600">{formatAmount(row.paid_amount)}</TableCell>
+      <TableCell className="text-right text-green-700">{formatAmount(row.paid_amount)}</TableCell>
       <TableCell className="text-right text-red-600">{formatAmount(supplierInvoiceBalance(row))}</TableCell>
       <TableActionsCell>
         {actions.canChange && !paid && (

@@ -46,7 +46,7 @@ const TYPE_LABELS: Record<StatementEntryType, { label: string; className: string
 
 const orDash = (value: string | null | undefined) => ((value ?? "").trim() ? value : "-");
 const amountOrDash = (amount: number) => (amount > 0 ? formatAmount(amount) : "-");
-const balanceColour = (amount: number) => (amount > 0 ? "text-red-600" : "text-green-600");
+const balanceColour = (amount: number) => (amount > 0 ? "text-red-600" : "text-green-700");
 
 function balanceCaption(balance: number): string {
   if (balance > 0) return "À payer";
@@ -127,7 +127,7 @@ export function ClientStatementView(props: ClientStatementViewProps) {
         ) : (
           <>
             <SummaryCard title="Total Débit" figure={statement.totalDebit} caption="Montant total des factures" className="text-red-600" />
-            <SummaryCard title="Total Crédit" figure={statement.totalCredit} caption="Montant total des paiements" className="text-green-600" />
+            <SummaryCard title="Total Crédit" figure={statement.totalCredit} caption="Montant total des paiements" className="text-green-700" />
             <SummaryCard
               title="Solde"
               figure={statement.balance}
@@ -145,7 +145,7 @@ export function ClientStatementView(props: ClientStatementViewProps) {
             title="Avance disponible"
             figure={availableAdvance}
             caption={availableAdvance > 0 ? "Solde d'avances utilisable sur les factures" : "Aucune avance disponible"}
-            className="text-amber-600"
+            className="text-amber-700"
           />
         )}
       </div>
@@ -171,11 +171,11 @@ export function ClientStatementView(props: ClientStatementViewProps) {
                   <TableRow key={advance.id}>
                     <TableCell>{formatDate(advance.date)}</TableCell>
                     <TableCell>
-                      {advance.order_number ?? <span className="italic text-gray-400">—</span>}
+                      {advance.order_number ?? <span className="italic text-gray-500">—</span>}
                     </TableCell>
                     <TableCell>{formatAmount(advance.amount)}</TableCell>
                     <TableCell>{formatAmount(advance.amount_applied)}</TableCell>
-                    <TableCell className="text-amber-600">{formatAmount(advance.remaining)}</TableCell>
+                    <TableCell className="text-amber-700">{formatAmount(advance.remaining)}</TableCell>
                   </TableRow>
                 ))}
               </TableBody>

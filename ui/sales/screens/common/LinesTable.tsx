@@ -54,7 +54,7 @@ export function LinesTable({ lines, onRemove, showTvaAmount = false, showService
             <TableCell>
               <span className="rounded-full bg-blue-100 px-2 py-0.5 text-xs text-blue-700">{`${line.tva_rate}%`}</span>
             </TableCell>
-            {showTvaAmount && <TableCell className="text-amber-600">{formatAmount(lineTvas[index])}</TableCell>}
+            {showTvaAmount && <TableCell className="text-amber-700">{formatAmount(lineTvas[index])}</TableCell>}
             <TableCell>{formatAmount(line.total)}</TableCell>
             <TableCell>
               {onRemove && (

@@ -31,7 +31,7 @@ export function TotalsBox({ totals, showStamp = true, tvaLabel = "TVA :", before
     <div className="ml-auto w-80 space-y-1 rounded-md border bg-muted/40 p-3 text-sm" data-testid="totals-box">
       {before}
       <TotalsLine label="Sous-total HT :" amount={totals.subtotal} />
-      <TotalsLine label={tvaLabel} amount={totals.tvaAmount} className="text-amber-600" />
+      <TotalsLine label={tvaLabel} amount={totals.tvaAmount} className="text-amber-700" />
       {showStamp && <TotalsLine label="Timbre Fiscal :" amount={totals.timbreFiscal} />}
       <div className="flex justify-between gap-8 border-t pt-1 text-lg font-bold">
         <span>{totalLabel}</span>

@@ -89,29 +89,29 @@ export function CreditNoteAttachDialog({ isOpen, onClose, onAttached, creditNote
             ) : (
               <div className="max-h-60 space-y-1 overflow-y-auto" role="list">
                 {invoices.map((invoice) => (
-                  <button
-                    key={invoice.id}
-                    type="button"
-                    role="listitem"
-                    aria-pressed={selected?.id === invoice.id}
-                    onClick={() => choose(invoice)}
-                    className={mergeClassNames(
-                      "w-full rounded-md border p-2 text-left text-sm",
-                      selected?.id === invoice.id ? "border-blue-600 bg-blue-50" : "border-input hover:bg-muted",
-                    )}
-                  >
-                    <div className="flex justify-between">
-                      <span className="font-mono">{invoice.document_number}</span>
-                      <span className="text-xs">{formatDate(invoice.date)}</span>
-                    </div>
-                    <div className="flex justify-between">
-                      <span>
-                        {`Total ${formatAmount(invoice.total_amount)} • Payé `}
-                        <span className="text-green-700">{formatAmount(invoice.paid_amount)}</span>
-                      </span>
-                      <span className="font-medium text-red-600">{`Reste ${formatAmount(invoice.reste)}`}</span>
-                    </div>
-                  </button>
+                  <div key={invoice.id} role="listitem">
+                    <button
+                      type="button"
+                      aria-pressed={selected?.id === invoice.id}
+                      onClick={() => choose(invoice)}
+                      className={mergeClassNames(
+                        "w-full rounded-md border p-2 text-left text-sm",
+                        selected?.id === invoice.id ? "border-blue-600 bg-blue-50" : "border-input hover:bg-muted",
+                      )}
+                    >
+                      <div className="flex justify-between">
+                        <span className="font-mono">{invoice.document_number}</span>
+                        <span className="text-xs">{formatDate(invoice.date)}</span>
+                      </div>
+                      <div className="flex justify-between">
+                        <span>
+                          {`Total ${formatAmount(invoice.total_amount)} • Payé `}
+                          <span className="text-green-700">{formatAmount(invoice.paid_amount)}</span>
+                        </span>
+                        <span className="font-medium text-red-700">{`Reste ${formatAmount(invoice.reste)}`}</span>
+                      </div>
+                    </button>
+                  </div>
                 ))}
               </div>
             )}

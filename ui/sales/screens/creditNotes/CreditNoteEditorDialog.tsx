@@ -360,7 +360,7 @@ function CreditNoteForm({ isEdit, date, onDateChange, type, onTypeChange, lines,
                   {line.is_service === 1 && <span className="ml-2 rounded bg-violet-100 px-1.5 py-0.5 text-xs text-violet-700">Service</span>}
                 </TableCell>
                 <TableCell className="text-right">{line.quantity_original}</TableCell>
-                <TableCell className="text-right text-amber-600">{line.quantity_already_avoir}</TableCell>
+                <TableCell className="text-right text-amber-700">{line.quantity_already_avoir}</TableCell>
                 <TableCell className="text-right">{line.quantity_remaining}</TableCell>
                 <TableCell className="text-right">{formatAmount(line.unit_price)}</TableCell>
                 <TableCell className="text-right">{line.remise > 0 ? `${line.remise}%` : "—"}</TableCell>
@@ -399,7 +399,7 @@ function CreditNoteForm({ isEdit, date, onDateChange, type, onTypeChange, lines,
           <span>Sous-total HT :</span>
           <span>{formatAmount(totals.subtotal)}</span>
         </div>
-        <div className="flex justify-between text-amber-600">
+        <div className="flex justify-between text-amber-700">
           <span>TVA :</span>
           <span>{formatAmount(totals.tva)}</span>
         </div>

@@ -73,7 +73,7 @@ const CreditNoteListRow = memo(function CreditNoteListRow({ row, canChange, dele
       <TableCell>{row.client_name}</TableCell>
       <TableCell>{formatDate(row.date)}</TableCell>
       <TableCell className="text-right">{formatAmount(row.total_amount)}</TableCell>
-      <TableCell className="text-right text-amber-600">{formatAmount(row.used_amount)}</TableCell>
+      <TableCell className="text-right text-amber-700">{formatAmount(row.used_amount)}</TableCell>
       <TableCell className="text-right text-rose-600">{formatAmount(row.refunded_amount)}</TableCell>
       <TableCell className="text-right font-medium text-green-700">{formatAmount(row.available_amount)}</TableCell>
       <TableCell>
@@ -249,7 +249,7 @@ export function CreditNotesPage() {
               <span>{`${shown.length} avoir(s) trouvé(s)`}</span>
               <span className="flex gap-4">
                 <span>{`Total : ${formatAmount(sums.total)}`}</span>
-                <span className="text-amber-600">{`Utilisé : ${formatAmount(sums.used)}`}</span>
+                <span className="text-amber-700">{`Utilisé : ${formatAmount(sums.used)}`}</span>
                 <span className="text-rose-600">{`Remboursé : ${formatAmount(sums.refunded)}`}</span>
                 <span className="font-medium text-green-700">{`Disponible : ${formatAmount(sums.available)}`}</span>
               </span>

@@ -247,7 +247,7 @@ export function InvoicePaymentDialog(props: InvoicePaymentDialogProps) {
                 {toMillimes(paymentAmount) > 0 && toMillimes(paymentAmount) <= toMillimes(rest) && (
                   <p className="text-sm">
                     Solde restant après ce paiement :{" "}
-                    <span className={toMillimes(after) > 0 ? "font-semibold text-amber-600" : "font-semibold text-green-600"}>
+                    <span className={toMillimes(after) > 0 ? "font-semibold text-amber-700" : "font-semibold text-green-700"}>
                       {formatAmount(after)}
                     </span>
                   </p>

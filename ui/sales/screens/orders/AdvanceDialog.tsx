@@ -113,7 +113,7 @@ export function AdvanceDialog({ target, onClose, onSaved }: AdvanceDialogProps) 
           <Button variant="outline" onClick={onClose} disabled={saving}>
             Annuler
           </Button>
-          <Button className="bg-amber-600 hover:bg-amber-700" onClick={() => void save()} disabled={saving}>
+          <Button className="bg-amber-700 hover:bg-amber-800" onClick={() => void save()} disabled={saving}>
             {saving ? "Enregistrement..." : "Enregistrer l'avance"}
           </Button>
         </DialogFooter>

@@ -78,7 +78,7 @@ const OrderListRow = memo(function OrderListRow({ row, canChange, delivering, ha
         {row.avance_total > 0 ? (
           <span className="text-green-700">{formatAmount(row.avance_total)}</span>
         ) : (
-          <span className="text-xs text-slate-400">—</span>
+          <span className="text-xs text-slate-500">—</span>
         )}
       </TableCell>
       <TableActionsCell>

@@ -213,7 +213,7 @@ export function QuotationEditorDialog({ isOpen, editId, onClose, onSave }: Quota
           {converted ? (
             <>
               <DialogHeader>
-                <DialogTitle className="text-green-600">✓ Succès</DialogTitle>
+                <DialogTitle className="text-green-700">✓ Succès</DialogTitle>
                 <DialogDescription>bon de commande créé avec succès</DialogDescription>
               </DialogHeader>
               <DialogFooter>

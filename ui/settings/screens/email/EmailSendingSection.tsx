@@ -158,7 +158,7 @@ export function EmailSendingSection({ address, companyName, loaded }: EmailSendi
         <Label htmlFor="email-app-password">
           Mot de passe d'application
           {passwordStored ? (
-            <span className="ml-2 inline-flex items-center text-green-600" data-testid="email-configured">
+            <span className="ml-2 inline-flex items-center text-green-700" data-testid="email-configured">
               <Check className="h-4 w-4" aria-hidden /> Configuré
             </span>
           ) : null}
@@ -186,7 +186,7 @@ export function EmailSendingSection({ address, companyName, loaded }: EmailSendi
         ) : null}
       </div>
       {feedback ? (
-        <p className={"flex items-center gap-1 text-sm " + (feedback.ok ? "text-green-600" : "text-red-600")} data-testid="email-message">
+        <p className={"flex items-center gap-1 text-sm " + (feedback.ok ? "text-green-700" : "text-red-600")} data-testid="email-message">
           {feedback.ok ? <Check className="h-4 w-4" aria-hidden /> : <AlertTriangle className="h-4 w-4" aria-hidden />}
           {feedback.text}
         </p>

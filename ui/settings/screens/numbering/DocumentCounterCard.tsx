@@ -105,7 +105,7 @@ export function DocumentCounterCard({ title, badgeLabel, prefix, accent, info, o
           {status === "saving" ? "Enregistrement…" : "Enregistrer"}
         </Button>
         {status === "success" ? (
-          <span className="flex items-center gap-1 text-xs text-green-600">
+          <span className="flex items-center gap-1 text-xs text-green-700">
             <Check className="h-3 w-3" aria-hidden />
             {message}
           </span>

@@ -86,7 +86,7 @@ function PasswordForm({ form }: { form: FormSpec }) {
           {saving ? "Enregistrement…" : "Confirmer"}
         </Button>
         {feedback.type === "success" ? (
-          <span className="flex items-center gap-1 text-sm text-green-600">
+          <span className="flex items-center gap-1 text-sm text-green-700">
             <Check className="h-4 w-4" aria-hidden />
             {feedback.message}
           </span>

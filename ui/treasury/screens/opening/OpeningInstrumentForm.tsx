@@ -138,7 +138,7 @@ export function OpeningInstrumentForm({ editing, onSaved, onCancel }: OpeningIns
             Annuler
           </Button>
         )}
-        <Button type="submit" disabled={saving} className="bg-amber-600 hover:bg-amber-700">
+        <Button type="submit" disabled={saving} className="bg-amber-700 hover:bg-amber-800">
           {saving ? "Enregistrement…" : editing ? "Enregistrer les modifications" : "Enregistrer dans le portefeuille"}
         </Button>
       </div>

@@ -134,7 +134,7 @@ export function NewAdvanceDialog({ open, onClose, onSaved }: { open: boolean; on
             <Button variant="outline" disabled={saving} onClick={onClose}>
               Annuler
             </Button>
-            <Button className="bg-amber-600 hover:bg-amber-700" disabled={saving} onClick={() => void save()}>
+            <Button className="bg-amber-700 hover:bg-amber-800" disabled={saving} onClick={() => void save()}>
               {saving ? "Enregistrement..." : "Enregistrer l'avance"}
             </Button>
           </DialogFooter>

@@ -153,7 +153,7 @@ export function ReglementsPage() {
     <div className="space-y-6 p-8">
       <div className="flex items-center justify-between">
         <h1 className="text-3xl font-bold">Gestion des règlements</h1>
-        <Button className="bg-amber-600 hover:bg-amber-700" onClick={() => setAdvanceOpen(true)}>
+        <Button className="bg-amber-700 hover:bg-amber-800" onClick={() => setAdvanceOpen(true)}>
           <Plus aria-hidden="true" />
           Nouvelle avance
         </Button>

@@ -168,7 +168,7 @@ export function StatementTable({
               <Figure caption="Solde antérieur" value={formatAmount(result.openingBalance)} />
               <Figure caption={`Solde au ${formatDate(result.dateTo)}`} value={formatAmount(closingBalance(result))} />
               <Figure caption="Total débit" value={formatAmount(result.totalDebit)} className="text-destructive" />
-              <Figure caption="Total crédit" value={formatAmount(result.totalCredit)} className="text-green-600" />
+              <Figure caption="Total crédit" value={formatAmount(result.totalCredit)} className="text-green-700" />
             </div>
           )}
         </CardHeader>
