@@ -32,7 +32,10 @@ import { loadClientStatement } from "../ui/sales/services/clientStatement";
 import { listOpenInvoicesForClient } from "../ui/sales/services/creditNoteRefunds";
 import { listCreditNotes, readInvoiceCredits } from "../ui/sales/services/creditNotes";
 import { listDeliveryNotes, loadDeliveryNoteForEdit } from "../ui/sales/services/deliveryNotes";
-import { listInvoices, loadInvoiceDetails } from "../ui/sales/services/invoiceChanges";
+import { loadInvoiceDetails } from "../ui/sales/services/invoiceChanges";
+import { invoiceListSource } from "../ui/sales/services/invoiceList";
+import { emptyDocumentFilters } from "../ui/data/documentFilters";
+import { openedList } from "../ui/data/testing/listedRows";
 import { getDeliveryNoteLinesForInvoicing, listInvoiceableDeliveryNotes } from "../ui/sales/services/invoicing";
 import { loadQuotationsForPage } from "../ui/sales/services/quotations";
 import { listSalesOrders } from "../ui/sales/services/salesOrders";
@@ -86,7 +89,7 @@ const CASES: Case[] = [
   ["Devis", () => loadQuotationsForPage()],
   ["Bon de commande", () => listSalesOrders()],
   ["Bon de livraison", () => listDeliveryNotes()],
-  ["Facture client", () => listInvoices()],
+  ["Facture client", () => openedList(invoiceListSource(emptyDocumentFilters()))],
   ["Facture d'avoir", () => listCreditNotes()],
   ["Clients, the client picker", () => listActiveClients()],
   ["Liste des fournisseurs", () => Promise.all([listSupplierForms(), listInvoicedSupplierIds()])],

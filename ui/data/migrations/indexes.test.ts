@@ -18,7 +18,10 @@ import { listSupplierPurchaseOrders } from "../../purchasing/services/supplierPu
 import { loadClientStatement } from "../../sales/services/clientStatement";
 import { listCreditNotes } from "../../sales/services/creditNotes";
 import { listDeliveryNotes } from "../../sales/services/deliveryNotes";
-import { listInvoices, loadInvoiceDetails } from "../../sales/services/invoiceChanges";
+import { loadInvoiceDetails } from "../../sales/services/invoiceChanges";
+import { invoiceListSource } from "../../sales/services/invoiceList";
+import { emptyDocumentFilters } from "../documentFilters";
+import { openedList } from "../testing/listedRows";
 import { loadQuotationsForPage } from "../../sales/services/quotations";
 import { listSalesOrders } from "../../sales/services/salesOrders";
 import { listExpenses } from "../../treasury/expenses/expenses";
@@ -126,7 +129,7 @@ const withWarehouses = (read: () => Promise<unknown>) => async () => {
 };
 
 const CASES: [string, () => Promise<unknown>, string[], boolean, string[]?][] = [
-  ["the invoices list and its paid sums", () => listInvoices(), ["r"], true],
+  ["the invoices list and its paid sums", () => openedList(invoiceListSource(emptyDocumentFilters())), ["r"], true],
   ["an invoice's lines, payments and delivery notes", () => loadInvoiceDetails(1), ["l", "r", "dn", "dni"], false],
   ["a client's statement", () => loadClientStatement({ id: 1, societe: "Société A", nom: "" }), ["invoices", "r", "p"], false],
   ["the payments list", () => listReglements(), ["r"], true],

@@ -4,6 +4,9 @@
 // what is paid and still due on it, the client's statement and balance, the delivery notes page and
 // the invoice editor's offer, the dashboard's cards, the payments page's total, the cash statement,
 // the delivered-notes reports and the article's stock.
+import { emptyDocumentFilters } from "../../data/documentFilters";
+import { listedRows } from "../../data/testing/listedRows";
+import { invoiceListSource } from "./invoiceList";
 import { describe, expect, it } from "vitest";
 import { loadDashboard } from "../../dashboard/services/dashboardData";
 import { toLocalIsoDate } from "../../data/dates";
@@ -16,7 +19,7 @@ import { reglementFooter } from "../../treasury/screens/payments/reglementFilter
 import { buildCaisseStatement } from "../../treasury/statements/statements";
 import { loadClientStatement } from "./clientStatement";
 import { createDeliveryNote, createPartialDeliveryNote, listDeliveryNotes } from "./deliveryNotes";
-import { listInvoices, updateInvoice } from "./invoiceChanges";
+import { updateInvoice } from "./invoiceChanges";
 import {
   createInvoiceFromDeliveryNotes,
   createManualInvoice,
@@ -44,7 +47,7 @@ const today = toLocalIsoDate();
 
 // Every figure a user reads about the scene's client, invoice and notes.
 async function figuresOf(scene: InvoiceScene) {
-  const invoice = (await listInvoices()).find((row) => row.id === scene.invoice);
+  const invoice = (await listedRows(invoiceListSource(emptyDocumentFilters()))).find((row) => row.id === scene.invoice);
   if (!invoice) throw new Error("invoice not listed");
   const billed = await one<{ quantity: number }>("SELECT COALESCE(SUM(quantity), 0) AS quantity FROM invoice_items WHERE invoice_id = ?", [
     scene.invoice,

@@ -1,10 +1,13 @@
 // The services behind the invoice screens: manual invoices, the list and the details, and the prices
 // at which delivery notes of an order are offered, invoiced, rebuilt and printed.
+import { emptyDocumentFilters } from "../../data/documentFilters";
+import { listedRows } from "../../data/testing/listedRows";
+import { invoiceListSource } from "./invoiceList";
 import { describe, expect, it } from "vitest";
 import { loadPrintDocument } from "../../printing/loadPrintDocument";
 import { recordInvoicePayment } from "../../treasury/payments/invoicePayments";
 import { createDeliveryNote, createPartialDeliveryNote } from "./deliveryNotes";
-import { listInvoices, loadInvoiceDetails, rebuildInvoiceFromDeliveryNotes } from "./invoiceChanges";
+import { loadInvoiceDetails, rebuildInvoiceFromDeliveryNotes } from "./invoiceChanges";
 import { createInvoiceFromDeliveryNotes, createManualInvoice, getDeliveryNoteLinesForInvoicing, listInvoiceableDeliveryNotes } from "./invoicing";
 import { convertQuotationToSalesOrder, createQuotation } from "./quotations";
 import { generateDocumentNumber } from "./salesNumbers";
@@ -117,7 +120,7 @@ describe("listInvoices and loadInvoiceDetails", () => {
     await pay(first, client, "FC-00001", 40);
     // The stored paid amount is not what the list shows.
     await db.execute("UPDATE invoices SET paid_amount = 999, status = 'cancelled' WHERE id = ?", [second]);
-    expect((await listInvoices()).map((row) => [row.id, row.client_name, row.paid_amount, row.status])).toEqual([
+    expect((await listedRows(invoiceListSource(emptyDocumentFilters()))).map((row) => [row.id, row.client_name, row.paid_amount, row.status])).toEqual([
       [second, "Ali", 0, "cancelled"],
       [first, "Ali", 40, "partially_paid"],
       [third, "Ali", 0, "unpaid"],
@@ -142,7 +145,7 @@ describe("listInvoices and loadInvoiceDetails", () => {
     );
     const reads: string[] = [];
     const recording = { ...db, select: <T,>(sql: string, params?: unknown[]) => (reads.push(sql), db.select<T>(sql, params)) };
-    expect((await listInvoices(recording)).map((row) => [row.id, row.paid_amount, row.status])).toEqual([[first, 45, "partially_paid"]]);
+    expect((await invoiceListSource(emptyDocumentFilters(), recording).rows(0, 10)).map((row) => [row.id, row.paid_amount, row.status])).toEqual([[first, 45, "partially_paid"]]);
     expect(reads).toHaveLength(1);
   });
 

@@ -5,26 +5,18 @@
 // where the accessor names the row's document number, client name, the status the filter compares
 // (stored or displayed) and its date. `status` "all" keeps every status; `from` and `to` are
 // "YYYY-MM-DD" or "" and compare the first ten characters of the date, both ends included.
+import { ALL_STATUSES, emptyDocumentFilters, type DocumentFilters } from "../../../data/documentFilters";
 import { roundMoney } from "../../../data/money";
 
-export interface DocumentFilters {
-  search: string;
-  status: string;
-  from: string;
-  to: string;
-}
+export { ALL_STATUSES, emptyDocumentFilters };
+
+export type { DocumentFilters };
 
 export interface FilterFields {
   number: unknown;
   name: unknown;
   status: unknown;
   date: unknown;
-}
-
-export const ALL_STATUSES = "all";
-
-export function emptyDocumentFilters(): DocumentFilters {
-  return { search: "", status: ALL_STATUSES, from: "", to: "" };
 }
 
 const lowerText = (value: unknown) => (value === null || value === undefined ? "" : String(value)).toLowerCase();
