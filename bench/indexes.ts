@@ -24,9 +24,9 @@ import { CONSUMABLES_DATABASE_PATH, getConsumablesDatabase } from "../ui/data/ha
 import { initDatabase } from "../ui/data/init";
 import { loadDashboard } from "../ui/dashboard/services/dashboardData";
 import { setTransport, type Transport } from "../ui/host/invoke";
-import { listGoodsReceipts } from "../ui/purchasing/services/goodsReceipts";
-import { listSupplierInvoiceRows } from "../ui/purchasing/services/supplierInvoiceList";
-import { listSupplierPurchaseOrders } from "../ui/purchasing/services/supplierPurchaseOrders";
+import { goodsReceiptListSource } from "../ui/purchasing/services/goodsReceipts";
+import { supplierInvoiceListSource } from "../ui/purchasing/services/supplierInvoiceList";
+import { supplierPurchaseOrderListSource } from "../ui/purchasing/services/supplierPurchaseOrders";
 import { listInvoicedSupplierIds, listSupplierForms } from "../ui/purchasing/services/suppliers";
 import { loadClientStatement } from "../ui/sales/services/clientStatement";
 import { listOpenInvoicesForClient } from "../ui/sales/services/creditNoteRefunds";
@@ -93,9 +93,9 @@ const CASES: Case[] = [
   ["Facture d'avoir", () => listCreditNotes()],
   ["Clients, the client picker", () => listActiveClients()],
   ["Liste des fournisseurs", () => Promise.all([listSupplierForms(), listInvoicedSupplierIds()])],
-  ["Bon de commande fournisseur", () => listSupplierPurchaseOrders()],
-  ["Bon de réception", () => listGoodsReceipts()],
-  ["Factures fournisseurs", () => listSupplierInvoiceRows()],
+  ["Bon de commande fournisseur", () => openedList(supplierPurchaseOrderListSource({ search: "", status: "", dateFrom: "", dateTo: "" }))],
+  ["Bon de réception", () => openedList(goodsReceiptListSource({ search: "", status: "", dateFrom: "", dateTo: "" }))],
+  ["Factures fournisseurs", () => openedList(supplierInvoiceListSource({ search: "", status: "", dateFrom: "", dateTo: "" }))],
   ["Dépenses", () => Promise.all([listExpenses(), listExpenseLabelChoices()])],
   ["Recettes", () => Promise.all([listRecettes(), listBankAccounts()])],
   ["Portefeuille", () => listInstrumentsByStatus("en_portefeuille")],

@@ -12,9 +12,9 @@ import { openMovementHistory, readMovementHistoryPage } from "../../articles/ser
 import { loadInventory } from "../../articles/services/catalogue";
 import { getProductStock } from "../../articles/services/stockLedger";
 import { setTransport } from "../../host/invoke";
-import { listGoodsReceipts } from "../../purchasing/services/goodsReceipts";
-import { listSupplierInvoiceRows } from "../../purchasing/services/supplierInvoiceList";
-import { listSupplierPurchaseOrders } from "../../purchasing/services/supplierPurchaseOrders";
+import { goodsReceiptListSource } from "../../purchasing/services/goodsReceipts";
+import { supplierInvoiceListSource } from "../../purchasing/services/supplierInvoiceList";
+import { supplierPurchaseOrderListSource } from "../../purchasing/services/supplierPurchaseOrders";
 import { loadClientStatement } from "../../sales/services/clientStatement";
 import { listCreditNotes } from "../../sales/services/creditNotes";
 import { listDeliveryNotes } from "../../sales/services/deliveryNotes";
@@ -141,9 +141,9 @@ const CASES: [string, () => Promise<unknown>, string[], boolean, string[]?][] = 
   ["the sales orders list", () => listSalesOrders(), [], true],
   ["the quotations list", () => loadQuotationsForPage(), [], true],
   ["the credit notes list", () => listCreditNotes(), [], true],
-  ["the supplier invoices list", () => listSupplierInvoiceRows(), [], true],
-  ["the purchase orders list", () => listSupplierPurchaseOrders(), [], true],
-  ["the goods receipts list", () => listGoodsReceipts(), [], true],
+  ["the supplier invoices list", () => openedList(supplierInvoiceListSource({ search: "", status: "", dateFrom: "", dateTo: "" })), [], true],
+  ["the purchase orders list", () => openedList(supplierPurchaseOrderListSource({ search: "", status: "", dateFrom: "", dateTo: "" })), [], true],
+  ["the goods receipts list", () => openedList(goodsReceiptListSource({ search: "", status: "", dateFrom: "", dateTo: "" })), [], true],
   ["the stock history, first and next page", historyPages, ["sm", "g"], true],
   ["the stock history of one article", () => openMovementHistory({ productName: "Vis" }).then((s) => readMovementHistoryPage(s, null)), ["g"], false],
   ["an article's stock", () => getProductStock(1), ["stock_movements"], false],
