@@ -46,7 +46,7 @@ import { listExpenses } from "../ui/treasury/expenses/expenses";
 import { listInstrumentsByStatus } from "../ui/treasury/instruments/instruments";
 import { listOpeningEngagements, listOpeningInstruments } from "../ui/treasury/opening/openingSituation";
 import { getAvailableAdvanceBalance, listOpenAdvances } from "../ui/treasury/payments/advances";
-import { listReglements } from "../ui/treasury/payments/reglementList";
+import { emptyReglementFilters, reglementListSource } from "../ui/treasury/payments/reglementList";
 import { listRecettes } from "../ui/treasury/receipts/recettes";
 import { buildAllBanksStatement, buildBankStatement, buildCaisseStatement } from "../ui/treasury/statements/statements";
 import { listTreasuryTransfers } from "../ui/treasury/transfers/treasuryTransfers";
@@ -105,7 +105,7 @@ const CASES: Case[] = [
   ["Relevé de caisse", (s) => buildCaisseStatement(s.from, s.to)],
   ["Relevé par CCB", (s) => buildBankStatement(1, s.from, s.to)],
   ["Relevé des CCB", (s) => buildAllBanksStatement(s.from, s.to)],
-  ["Règlements", () => listReglements()],
+  ["Règlements", () => openedList(reglementListSource(emptyReglementFilters()))],
   ["Ancienne situation", () => Promise.all([listOpeningInstruments(), listOpeningEngagements()])],
   ["Tableau de bord", () => loadDashboard()],
   ["Historique des mouvements, first and next page", historyPages],

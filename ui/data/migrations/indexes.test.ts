@@ -25,10 +25,11 @@ import { openedList } from "../testing/listedRows";
 import { loadQuotationsForPage } from "../../sales/services/quotations";
 import { listSalesOrders } from "../../sales/services/salesOrders";
 import { listExpenses } from "../../treasury/expenses/expenses";
-import { listReglements } from "../../treasury/payments/reglementList";
+import { emptyReglementFilters, reglementListSource } from "../../treasury/payments/reglementList";
 import { getBankAccountBalance, listBankAccountBalances } from "../../treasury/cash/balances";
 import { bankNetBefore, buildAllBanksStatement, buildBankStatement, buildCaisseStatement } from "../../treasury/statements/statements";
 import type { Executor } from "../database";
+import type { ListSource } from "../listQuery";
 import { CONSUMABLES_DATABASE_PATH, getConsumablesDatabase } from "../handles";
 import { initDatabase } from "../init";
 
@@ -128,11 +129,16 @@ const withWarehouses = (read: () => Promise<unknown>) => async () => {
   }
 };
 
+// The first two windows of a list, as the page reads them when it opens and scrolls.
+const windowsOf = (source: ListSource<unknown, unknown>) => [source.rows(0, 100), source.rows(100, 100)];
+
 const CASES: [string, () => Promise<unknown>, string[], boolean, string[]?][] = [
   ["the invoices list and its paid sums", () => openedList(invoiceListSource(emptyDocumentFilters())), ["r"], true],
   ["an invoice's lines, payments and delivery notes", () => loadInvoiceDetails(1), ["l", "r", "dn", "dni"], false],
   ["a client's statement", () => loadClientStatement({ id: 1, societe: "Société A", nom: "" }), ["invoices", "r", "p"], false],
-  ["the payments list", () => listReglements(), ["r"], true],
+  // The footer counts and sums every payment the filters keep: its summary reads them all.
+  ["the payments list's windows", () => Promise.all(windowsOf(reglementListSource(emptyReglementFilters()))), ["r"], true],
+  ["the payments list's summary", () => reglementListSource(emptyReglementFilters()).summary(), [], true],
   ["one bank account's statement", () => buildBankStatement(1, "2024-01-01", "2024-12-31"), ["bank_account_movements"], true],
   ["every bank account's statement", () => buildAllBanksStatement("2024-01-01", "2024-12-31"), [], true],
   ["the cash statement's lines", () => buildCaisseStatement("2024-01-01", "2024-12-31"), [], true],

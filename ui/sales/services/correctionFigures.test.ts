@@ -14,8 +14,7 @@ import { getReport } from "../../reports/services/getReport";
 import { depositInstrumentToBank, markInstrumentUnpaid, settleUnpaidInstrument } from "../../treasury/instruments/instruments";
 import { recordInvoicePayment } from "../../treasury/payments/invoicePayments";
 import { loadReglementForEdit, updateReglement } from "../../treasury/payments/reglementChanges";
-import { listReglements } from "../../treasury/payments/reglementList";
-import { reglementFooter } from "../../treasury/screens/payments/reglementFilters";
+import { emptyReglementFilters, reglementListSource } from "../../treasury/payments/reglementList";
 import { buildCaisseStatement } from "../../treasury/statements/statements";
 import { loadClientStatement } from "./clientStatement";
 import { createDeliveryNote, createPartialDeliveryNote, listDeliveryNotes } from "./deliveryNotes";
@@ -80,7 +79,7 @@ async function figuresOf(scene: InvoiceScene) {
     }),
     entriesToday: figures.entriesToday,
     cashBalance: figures.cashBalance,
-    paymentsTotal: reglementFooter(await listReglements()).total,
+    paymentsTotal: (await reglementListSource(emptyReglementFilters()).summary()).figures.total,
     cashStatementCredits: cash.totalCredit,
     stock: await stockOf(scene.article),
   };
