@@ -42,12 +42,12 @@ import { listSalesOrders } from "../ui/sales/services/salesOrders";
 import { getBankAccountBalance, getCaisseBalance } from "../ui/treasury/cash/balances";
 import { listBankAccounts } from "../ui/treasury/cash/bankAccounts";
 import { listExpenseLabelChoices } from "../ui/treasury/expenses/expenseLabels";
-import { listExpenses } from "../ui/treasury/expenses/expenses";
+import { expenseListSource } from "../ui/treasury/expenses/expenses";
 import { listInstrumentsByStatus } from "../ui/treasury/instruments/instruments";
 import { listOpeningEngagements, listOpeningInstruments } from "../ui/treasury/opening/openingSituation";
 import { getAvailableAdvanceBalance, listOpenAdvances } from "../ui/treasury/payments/advances";
 import { emptyReglementFilters, reglementListSource } from "../ui/treasury/payments/reglementList";
-import { listRecettes } from "../ui/treasury/receipts/recettes";
+import { recetteListSource } from "../ui/treasury/receipts/recettes";
 import { buildAllBanksStatement, buildBankStatement, buildCaisseStatement } from "../ui/treasury/statements/statements";
 import { listTreasuryTransfers } from "../ui/treasury/transfers/treasuryTransfers";
 import { busyShop } from "./support/busyShop";
@@ -96,8 +96,8 @@ const CASES: Case[] = [
   ["Bon de commande fournisseur", () => openedList(supplierPurchaseOrderListSource({ search: "", status: "", dateFrom: "", dateTo: "" }))],
   ["Bon de réception", () => openedList(goodsReceiptListSource({ search: "", status: "", dateFrom: "", dateTo: "" }))],
   ["Factures fournisseurs", () => openedList(supplierInvoiceListSource({ search: "", status: "", dateFrom: "", dateTo: "" }))],
-  ["Dépenses", () => Promise.all([listExpenses(), listExpenseLabelChoices()])],
-  ["Recettes", () => Promise.all([listRecettes(), listBankAccounts()])],
+  ["Dépenses", () => Promise.all([openedList(expenseListSource()), listExpenseLabelChoices()])],
+  ["Recettes", () => Promise.all([openedList(recetteListSource()), listBankAccounts()])],
   ["Portefeuille", () => listInstrumentsByStatus("en_portefeuille")],
   ["Instruments bancaires", () => listInstrumentsByStatus("en_banque")],
   ["Impayés", () => listInstrumentsByStatus("impaye")],

@@ -24,7 +24,7 @@ import { emptyDocumentFilters } from "../documentFilters";
 import { openedList } from "../testing/listedRows";
 import { loadQuotationsForPage } from "../../sales/services/quotations";
 import { listSalesOrders } from "../../sales/services/salesOrders";
-import { listExpenses } from "../../treasury/expenses/expenses";
+import { expenseListSource } from "../../treasury/expenses/expenses";
 import { emptyReglementFilters, reglementListSource } from "../../treasury/payments/reglementList";
 import { getBankAccountBalance, listBankAccountBalances } from "../../treasury/cash/balances";
 import { bankNetBefore, buildAllBanksStatement, buildBankStatement, buildCaisseStatement } from "../../treasury/statements/statements";
@@ -142,7 +142,7 @@ const CASES: [string, () => Promise<unknown>, string[], boolean, string[]?][] = 
   ["one bank account's statement", () => buildBankStatement(1, "2024-01-01", "2024-12-31"), ["bank_account_movements"], true],
   ["every bank account's statement", () => buildAllBanksStatement("2024-01-01", "2024-12-31"), [], true],
   ["the cash statement's lines", () => buildCaisseStatement("2024-01-01", "2024-12-31"), [], true],
-  ["the expenses list", () => listExpenses(), [], true],
+  ["the expenses list", () => openedList(expenseListSource()), [], true],
   ["the delivery notes list", () => listDeliveryNotes(), [], true],
   ["the sales orders list", () => listSalesOrders(), [], true],
   ["the quotations list", () => loadQuotationsForPage(), [], true],
