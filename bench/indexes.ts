@@ -49,7 +49,7 @@ import { getAvailableAdvanceBalance, listOpenAdvances } from "../ui/treasury/pay
 import { emptyReglementFilters, reglementListSource } from "../ui/treasury/payments/reglementList";
 import { recetteListSource } from "../ui/treasury/receipts/recettes";
 import { buildAllBanksStatement, buildBankStatement, buildCaisseStatement } from "../ui/treasury/statements/statements";
-import { listTreasuryTransfers } from "../ui/treasury/transfers/treasuryTransfers";
+import { treasuryTransferListSource } from "../ui/treasury/transfers/treasuryTransfers";
 import { busyShop } from "./support/busyShop";
 import { loadAverage } from "./support/load";
 
@@ -101,7 +101,7 @@ const CASES: Case[] = [
   ["Portefeuille", () => listInstrumentsByStatus("en_portefeuille")],
   ["Instruments bancaires", () => listInstrumentsByStatus("en_banque")],
   ["Impayés", () => listInstrumentsByStatus("impaye")],
-  ["Mouvements", () => Promise.all([listTreasuryTransfers(), getCaisseBalance(), getBankAccountBalance(1)])],
+  ["Mouvements", () => Promise.all([openedList(treasuryTransferListSource()), getCaisseBalance(), getBankAccountBalance(1)])],
   ["Relevé de caisse", (s) => buildCaisseStatement(s.from, s.to)],
   ["Relevé par CCB", (s) => buildBankStatement(1, s.from, s.to)],
   ["Relevé des CCB", (s) => buildAllBanksStatement(s.from, s.to)],

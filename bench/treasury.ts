@@ -11,7 +11,7 @@ import { getBankAccountBalance, getCaisseBalance } from "../ui/treasury/cash/bal
 import { listBankAccounts } from "../ui/treasury/cash/bankAccounts";
 import { openedList } from "../ui/data/testing/listedRows";
 import { recetteListSource } from "../ui/treasury/receipts/recettes";
-import { listTreasuryTransfers } from "../ui/treasury/transfers/treasuryTransfers";
+import { treasuryTransferListSource } from "../ui/treasury/transfers/treasuryTransfers";
 
 const SERIES = `WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < ?)`;
 const RECEIPTS = Number(process.env.BENCH_RECEIPTS ?? 10_000);
@@ -91,7 +91,7 @@ try {
 
   const accounts = await listBankAccounts();
   const history = await median(async () => {
-    await listTreasuryTransfers();
+    await openedList(treasuryTransferListSource());
     await getCaisseBalance();
     await Promise.all(accounts.map((account) => getBankAccountBalance(account.id)));
   });
