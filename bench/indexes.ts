@@ -43,7 +43,7 @@ import { getBankAccountBalance, getCaisseBalance } from "../ui/treasury/cash/bal
 import { listBankAccounts } from "../ui/treasury/cash/bankAccounts";
 import { listExpenseLabelChoices } from "../ui/treasury/expenses/expenseLabels";
 import { expenseListSource } from "../ui/treasury/expenses/expenses";
-import { listInstrumentsByStatus } from "../ui/treasury/instruments/instruments";
+import { instrumentListSource } from "../ui/treasury/instruments/instruments";
 import { listOpeningEngagements, listOpeningInstruments } from "../ui/treasury/opening/openingSituation";
 import { getAvailableAdvanceBalance, listOpenAdvances } from "../ui/treasury/payments/advances";
 import { emptyReglementFilters, reglementListSource } from "../ui/treasury/payments/reglementList";
@@ -98,9 +98,9 @@ const CASES: Case[] = [
   ["Factures fournisseurs", () => openedList(supplierInvoiceListSource({ search: "", status: "", dateFrom: "", dateTo: "" }))],
   ["Dépenses", () => Promise.all([openedList(expenseListSource()), listExpenseLabelChoices()])],
   ["Recettes", () => Promise.all([openedList(recetteListSource()), listBankAccounts()])],
-  ["Portefeuille", () => listInstrumentsByStatus("en_portefeuille")],
-  ["Instruments bancaires", () => listInstrumentsByStatus("en_banque")],
-  ["Impayés", () => listInstrumentsByStatus("impaye")],
+  ["Portefeuille", () => openedList(instrumentListSource("en_portefeuille"))],
+  ["Instruments bancaires", () => openedList(instrumentListSource("en_banque"))],
+  ["Impayés", () => openedList(instrumentListSource("impaye"))],
   ["Mouvements", () => Promise.all([openedList(treasuryTransferListSource()), getCaisseBalance(), getBankAccountBalance(1)])],
   ["Relevé de caisse", (s) => buildCaisseStatement(s.from, s.to)],
   ["Relevé par CCB", (s) => buildBankStatement(1, s.from, s.to)],
