@@ -204,15 +204,16 @@ class ListReader<R, F> {
   }
 }
 
-/** The rows of `source` as the long table reads them (`what`, the plural of the listed things, for the log). */
-export function useListSource<R, F = undefined>(source: ListSource<R, F>, what: string): SourcedList<R, F> {
+/** The rows of `source` as the long table reads them (`what`, the plural of the listed things, for
+ *  the log); with no source (a dialog not open yet), nothing is read. */
+export function useListSource<R, F = undefined>(source: ListSource<R, F> | null, what: string): SourcedList<R, F> {
   const [reader] = useState(() => {
     let made: ListReader<R, F> | null = null;
     made = new ListReader<R, F>(what, () => made?.reload() ?? Promise.resolve());
     return made;
   });
   useEffect(() => {
-    void reader.load(source);
+    if (source) void reader.load(source);
   }, [reader, source]);
   useEffect(() => () => reader.stop(), [reader]);
   return useSyncExternalStore(reader.subscribe, reader.getSnapshot, reader.getSnapshot);
