@@ -228,8 +228,8 @@ const SKIP_PAGE_SIZE = 1000;
 /**
  * The history as a list read in windows (../../kit/useListSource.ts): its count, and its rows from a
  * position, read page by page from the nearest position already reached, whose cursor is kept. The
- * reads run one after another, so that each starts from what the one before reached. No rows across
- * the history are read for the columns' widths: that would read it whole.
+ * reads run one after another, so that each starts from what the one before reached. Its widest
+ * rows are not looked for: that would read it whole.
  */
 export function movementHistorySource(
   filters: StockMovementFilters,
@@ -269,6 +269,6 @@ export function movementHistorySource(
         if (end !== null && offset >= end) return [];
         return (await readFrom(history, offset, limit)).rows;
       }),
-    rowsAt: async () => [],
+    widest: async () => [],
   };
 }

@@ -88,7 +88,7 @@ async function readsOf(run: () => Promise<unknown>): Promise<Recorded[]> {
 async function faults(
   run: () => Promise<unknown>,
   noScan: readonly string[],
-  noSort: boolean,
+  noSort: boolean | "order",
   covered: readonly string[] = [],
 ): Promise<string[]> {
   const found: string[] = [];
@@ -100,7 +100,8 @@ async function faults(
       const uncovered = /^(?:SCAN|SEARCH) (\S+) USING INDEX /.exec(detail)?.[1];
       if (
         (scanned && noScan.includes(scanned)) ||
-        (noSort && detail.includes("TEMP B-TREE")) ||
+        (noSort === true && detail.includes("TEMP B-TREE")) ||
+        (noSort === "order" && detail.includes("TEMP B-TREE FOR ORDER BY")) ||
         (uncovered && covered.includes(uncovered))
       ) {
         found.push(`${detail} — ${read.sql.replace(/\s+/g, " ").slice(0, 160)}`);
@@ -128,8 +129,11 @@ const withWarehouses = (read: () => Promise<unknown>) => async () => {
   }
 };
 
-const CASES: [string, () => Promise<unknown>, string[], boolean, string[]?][] = [
-  ["the invoices list and its paid sums", () => openedList(invoiceListSource(emptyDocumentFilters())), ["r"], true],
+// `noSort`: no temporary tree at all, or ("order") none for the order of the rows, where a list
+// groups a few rows for its figures.
+const CASES: [string, () => Promise<unknown>, string[], boolean | "order", string[]?][] = [
+  // Finding the numbers that share a key groups every invoice's key; the rows themselves come in the index's order.
+  ["the invoices list and its paid sums", () => openedList(invoiceListSource(emptyDocumentFilters())), ["r"], "order"],
   ["an invoice's lines, payments and delivery notes", () => loadInvoiceDetails(1), ["l", "r", "dn", "dni"], false],
   ["a client's statement", () => loadClientStatement({ id: 1, societe: "Société A", nom: "" }), ["invoices", "r", "p"], false],
   ["the payments list", () => listReglements(), ["r"], true],
