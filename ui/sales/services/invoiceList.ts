@@ -9,7 +9,7 @@ import { documentFilterCondition, type DocumentFilters } from "../../data/docume
 import { getDatabase } from "../../data/handles";
 import { invoiceStatusSql } from "../../data/invoiceStatus";
 import { listSource, type ListSource } from "../../data/listQuery";
-import { millimesSql } from "../../data/money";
+import { amountOfMillimes, millimesSql } from "../../data/money";
 import { clientDisplayNameSql } from "../../data/clientName";
 import { paidOnInvoiceOf } from "../../treasury/payments/conditions";
 import type { ListedInvoice } from "./invoiceChanges";
@@ -35,8 +35,6 @@ const LISTED_INVOICES = `SELECT f.id, f.document_number, c.id AS client_id, ${cl
   FROM invoices f JOIN clients c ON c.id = f.client_id
   LEFT JOIN paid_by_key k ON k.number_key = document_number_key(f.document_number)`;
 
-const millimesOf = (value: unknown) => (Number(value) || 0) / 1000;
-
 export function invoiceListSource(filters: DocumentFilters, executor: Executor = getDatabase()): ListSource<ListedInvoice, InvoiceListFigures> {
   return listSource<ListedInvoice, InvoiceListFigures>(
     {
@@ -46,7 +44,7 @@ export function invoiceListSource(filters: DocumentFilters, executor: Executor =
       order: "created_at DESC, id DESC",
       figures: {
         columns: "SUM(total_millimes) AS total, SUM(paid_millimes) AS paid, SUM(total_millimes - paid_millimes) AS rest",
-        read: (row) => ({ total: millimesOf(row.total), paid: millimesOf(row.paid), rest: millimesOf(row.rest) }),
+        read: (row) => ({ total: amountOfMillimes(row.total), paid: amountOfMillimes(row.paid), rest: amountOfMillimes(row.rest) }),
       },
       row: ({ id, document_number, client_id, client_name, date, status, total_amount, paid_amount }) =>
         ({ id, document_number, client_id, client_name, date, status, total_amount, paid_amount }) as ListedInvoice,
