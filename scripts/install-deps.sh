@@ -11,7 +11,7 @@ packages=(
   clang-format
   xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools
   chromium poppler-utils python3 python3-aiosmtpd python3-openpyxl openssl minisign
-  fonts-dejavu-core
+  fonts-dejavu-core locales
 )
 # Node.js may come from another source than Debian (with its own npm): install Debian's only if absent.
 command -v node >/dev/null || packages+=(nodejs)
@@ -26,6 +26,13 @@ if ((${#missing[@]})); then
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# A host test checks that the SQL text functions fold as the page does under a Turkish locale.
+if ! locale -a 2>/dev/null | grep -ix 'tr_TR\.utf-\?8' >/dev/null; then
+  echo "Generating the tr_TR.UTF-8 locale"
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" localedef -i tr_TR -f UTF-8 tr_TR.UTF-8
 fi
 
 # Vite and Playwright need Node.js 20.19+ or 22.12+, and Debian 12 packages 18: where the machine's is
