@@ -133,7 +133,7 @@ export function DeliveryNotesPage() {
     applyStock(await readStockSetup());
     return null;
   }, [applyStock]);
-  const { failure: stockFailure, reload: reloadStock } = useRead(readStock, null, "the stock setup");
+  const { failure: stockFailure, reload: reloadStock } = useRead(readStock, null, "delivery notes");
   // The warehouse filter counts in the advanced stock mode only.
   const warehouse = stock.advanced ? warehouseFilter : "";
   const source = useMemo(() => deliveryNoteListSource(filters, warehouse), [filters, warehouse]);
