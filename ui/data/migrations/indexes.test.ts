@@ -16,14 +16,14 @@ import { goodsReceiptListSource } from "../../purchasing/services/goodsReceipts"
 import { supplierInvoiceListSource } from "../../purchasing/services/supplierInvoiceList";
 import { supplierPurchaseOrderListSource } from "../../purchasing/services/supplierPurchaseOrders";
 import { loadClientStatement } from "../../sales/services/clientStatement";
-import { listCreditNotes } from "../../sales/services/creditNotes";
-import { listDeliveryNotes } from "../../sales/services/deliveryNotes";
+import { creditNoteListSource, emptyCreditNoteFilters } from "../../sales/services/creditNoteList";
+import { deliveryNoteListSource } from "../../sales/services/deliveryNoteList";
 import { loadInvoiceDetails } from "../../sales/services/invoiceChanges";
 import { invoiceListSource } from "../../sales/services/invoiceList";
 import { emptyDocumentFilters } from "../documentFilters";
 import { openedList } from "../testing/listedRows";
-import { loadQuotationsForPage } from "../../sales/services/quotations";
-import { listSalesOrders } from "../../sales/services/salesOrders";
+import { quotationListSource, quotationsPageLoad } from "../../sales/services/quotationList";
+import { salesOrderListSource } from "../../sales/services/salesOrderList";
 import { listExpenses } from "../../treasury/expenses/expenses";
 import { listReglements } from "../../treasury/payments/reglementList";
 import { getBankAccountBalance, listBankAccountBalances } from "../../treasury/cash/balances";
@@ -141,10 +141,10 @@ const CASES: [string, () => Promise<unknown>, string[], boolean | "order", strin
   ["every bank account's statement", () => buildAllBanksStatement("2024-01-01", "2024-12-31"), [], true],
   ["the cash statement's lines", () => buildCaisseStatement("2024-01-01", "2024-12-31"), [], true],
   ["the expenses list", () => listExpenses(), [], true],
-  ["the delivery notes list", () => listDeliveryNotes(), [], true],
-  ["the sales orders list", () => listSalesOrders(), [], true],
-  ["the quotations list", () => loadQuotationsForPage(), [], true],
-  ["the credit notes list", () => listCreditNotes(), [], true],
+  ["the delivery notes list", () => openedList(deliveryNoteListSource(emptyDocumentFilters(), "")), [], true],
+  ["the sales orders list", () => openedList(salesOrderListSource(emptyDocumentFilters())), [], true],
+  ["the quotations list", () => openedList(quotationListSource(emptyDocumentFilters(), quotationsPageLoad())), [], true],
+  ["the credit notes list", () => openedList(creditNoteListSource(emptyCreditNoteFilters())), [], true],
   ["the supplier invoices list", () => openedList(supplierInvoiceListSource({ search: "", status: "", dateFrom: "", dateTo: "" })), [], true],
   ["the purchase orders list", () => openedList(supplierPurchaseOrderListSource({ search: "", status: "", dateFrom: "", dateTo: "" })), [], true],
   ["the goods receipts list", () => openedList(goodsReceiptListSource({ search: "", status: "", dateFrom: "", dateTo: "" })), [], true],

@@ -9,7 +9,7 @@ import { documentFilterCondition, type DocumentFilters } from "../../data/docume
 import { getDatabase } from "../../data/handles";
 import { computeInvoiceStatus, invoiceStatusSql } from "../../data/invoiceStatus";
 import { listSource, type ListSource } from "../../data/listQuery";
-import { millimesSql } from "../../data/money";
+import { amountOfMillimes, millimesSql } from "../../data/money";
 import { clientDisplayNameSql } from "../../data/clientName";
 import { paidOnInvoiceOf } from "../../treasury/payments/conditions";
 import type { ListedInvoice } from "./invoiceChanges";
@@ -80,11 +80,11 @@ function sourceOf(filters: DocumentFilters, sharedKeys: string, executor: Execut
         read: (row) => {
           const total = Number(row.total) || 0;
           const paid = Number(row.paid) || 0;
-          return { total: total / 1000, paid: paid / 1000, rest: (total - paid) / 1000 };
+          return { total: amountOfMillimes(total), paid: amountOfMillimes(paid), rest: amountOfMillimes(total - paid) };
         },
       },
       row: ({ id, document_number, client_id, client_name, date, stored_status, total_amount, paid_millimes }) => {
-        const paid = (Number(paid_millimes) || 0) / 1000;
+        const paid = amountOfMillimes(paid_millimes);
         return {
           id,
           document_number,
