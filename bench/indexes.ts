@@ -30,15 +30,17 @@ import { supplierPurchaseOrderListSource } from "../ui/purchasing/services/suppl
 import { listInvoicedSupplierIds, listSupplierForms } from "../ui/purchasing/services/suppliers";
 import { loadClientStatement } from "../ui/sales/services/clientStatement";
 import { listOpenInvoicesForClient } from "../ui/sales/services/creditNoteRefunds";
-import { listCreditNotes, readInvoiceCredits } from "../ui/sales/services/creditNotes";
-import { listDeliveryNotes, loadDeliveryNoteForEdit } from "../ui/sales/services/deliveryNotes";
+import { readInvoiceCredits } from "../ui/sales/services/creditNotes";
+import { creditNoteListSource, emptyCreditNoteFilters } from "../ui/sales/services/creditNoteList";
+import { loadDeliveryNoteForEdit } from "../ui/sales/services/deliveryNotes";
+import { deliveryNoteListSource } from "../ui/sales/services/deliveryNoteList";
 import { loadInvoiceDetails } from "../ui/sales/services/invoiceChanges";
 import { invoiceListSource } from "../ui/sales/services/invoiceList";
 import { emptyDocumentFilters } from "../ui/data/documentFilters";
 import { openedList } from "../ui/data/testing/listedRows";
 import { getDeliveryNoteLinesForInvoicing, listInvoiceableDeliveryNotes } from "../ui/sales/services/invoicing";
-import { loadQuotationsForPage } from "../ui/sales/services/quotations";
-import { listSalesOrders } from "../ui/sales/services/salesOrders";
+import { quotationListSource, quotationsPageLoad } from "../ui/sales/services/quotationList";
+import { salesOrderListSource } from "../ui/sales/services/salesOrderList";
 import { getBankAccountBalance, getCaisseBalance } from "../ui/treasury/cash/balances";
 import { listBankAccounts } from "../ui/treasury/cash/bankAccounts";
 import { listExpenseLabelChoices } from "../ui/treasury/expenses/expenseLabels";
@@ -86,11 +88,11 @@ const historyPages = async () => {
 const CASES: Case[] = [
   // The list pages, each as it loads.
   ["Article", () => loadInventory()],
-  ["Devis", () => loadQuotationsForPage()],
-  ["Bon de commande", () => listSalesOrders()],
-  ["Bon de livraison", () => listDeliveryNotes()],
+  ["Devis", () => openedList(quotationListSource(emptyDocumentFilters(), quotationsPageLoad()))],
+  ["Bon de commande", () => openedList(salesOrderListSource(emptyDocumentFilters()))],
+  ["Bon de livraison", () => openedList(deliveryNoteListSource(emptyDocumentFilters(), ""))],
   ["Facture client", () => openedList(invoiceListSource(emptyDocumentFilters()))],
-  ["Facture d'avoir", () => listCreditNotes()],
+  ["Facture d'avoir", () => openedList(creditNoteListSource(emptyCreditNoteFilters()))],
   ["Clients, the client picker", () => listActiveClients()],
   ["Liste des fournisseurs", () => Promise.all([listSupplierForms(), listInvoicedSupplierIds()])],
   ["Bon de commande fournisseur", () => openedList(supplierPurchaseOrderListSource({ search: "", status: "", dateFrom: "", dateTo: "" }))],

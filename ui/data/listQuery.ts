@@ -2,7 +2,7 @@
 // as a select whose named columns (the derived ones included: what is paid on an invoice, a status
 // from it) are then filtered, ordered and summed by name; from it come the three reads a list page
 // makes: its summary (how many rows its criteria keep, and the totals its footer shows, over every
-// such row), the rows from a position, and a few rows spread across the whole list, by which the
+// such row), the rows from a position, and the few rows that hold its widest values, by which the
 // table sets its columns' widths. The matching rules here are those the pages applied in memory:
 // "contains, ignoring case" as the page lower-cases (the host's `text_lower`, the same whatever the
 // locale), a search text matching itself (`instr`, no wildcard), dates compared on their first ten
@@ -32,13 +32,14 @@ export interface ListSource<R, F = undefined> {
   summary(): Promise<ListSummary<F>>;
   /** At most `limit` rows from `offset`, in the list's order. */
   rows(offset: number, limit: number): Promise<R[]>;
-  /** The rows at these positions (those that exist), for measuring the columns. */
-  rowsAt(positions: readonly number[]): Promise<PlacedRow<R>[]>;
+  /** The rows that hold the widest values of the list's columns, for measuring them. */
+  widest(): Promise<R[]>;
 }
 
 export interface ListQuery<R, F> {
-  /** Common table expressions the select uses, without "WITH" (no "?" in them). */
+  /** Common table expressions the select uses, without "WITH", and the values of their "?". */
   with?: string;
+  withParams?: unknown[];
   /** The select naming every column the list filters, orders, sums or shows (no "?" in it). */
   select: string;
   /** The criteria, over the select's column names; null keeps every row. */
@@ -47,6 +48,11 @@ export interface ListQuery<R, F> {
   order: string;
   /** The footer's figures: aggregate expressions over the column names, and their reading. */
   figures?: { columns: string; read: (row: Record<string, unknown>) => F };
+  /** Measures whose largest value makes a column widest ("length(client_name)", "ABS(total_amount)"):
+   *  the rows that hold them are read for the columns' widths. Each is found by the row's `key`. */
+  widths?: string[];
+  /** The column that tells one row from another; "id" by default. */
+  key?: string;
   /** Turns a selected record into the list's row; the record itself by default. */
   row?: (record: Record<string, unknown>) => R;
 }
@@ -91,12 +97,12 @@ export function textEquals(expression: string, value: string): SqlCondition {
   return { sql: `COALESCE(CAST(${expression} AS TEXT), '') = ?`, params: [value] };
 }
 
-const POSITION = "list_position";
 
 export function listSource<R, F = undefined>(query: ListQuery<R, F>, executor: Executor = getDatabase()): ListSource<R, F> {
   const prefix = query.with ? `WITH ${query.with} ` : "";
   const filtered = `FROM (${query.select}) AS listed${query.where ? ` WHERE ${query.where.sql}` : ""}`;
-  const whereParams = query.where?.params ?? [];
+  const withParams = query.withParams ?? [];
+  const whereParams = [...withParams, ...(query.where?.params ?? [])];
   const rowOf = query.row ?? ((record: Record<string, unknown>) => record as R);
   return {
     async summary() {
@@ -115,17 +121,16 @@ export function listSource<R, F = undefined>(query: ListQuery<R, F>, executor: E
       ]);
       return records.map(rowOf);
     },
-    async rowsAt(positions) {
-      if (positions.length === 0) return [];
+    async widest() {
+      if (!query.widths?.length) return [];
+      const key = query.key ?? "id";
+      const arm = (measure: string) =>
+        `SELECT * FROM (SELECT * FROM (${query.select}) AS listed WHERE ${key} = (SELECT ${key} ${filtered} ORDER BY ${measure} DESC LIMIT 1))`;
       const records = await executor.select<Record<string, unknown>>(
-        `${prefix}SELECT * FROM (SELECT listed.*, ROW_NUMBER() OVER (ORDER BY ${query.order}) - 1 AS ${POSITION} ${filtered})
-         WHERE ${POSITION} IN (SELECT value FROM json_each(?)) ORDER BY ${POSITION}`,
-        [...whereParams, JSON.stringify(positions)],
+        `${prefix}${query.widths.map(arm).join(" UNION ALL ")}`,
+        [...withParams, ...query.widths.flatMap(() => query.where?.params ?? [])],
       );
-      return records.map((record) => {
-        const { [POSITION]: position, ...rest } = record;
-        return { position: Number(position), row: rowOf(rest) };
-      });
+      return records.map(rowOf);
     },
   };
 }

@@ -233,7 +233,7 @@ export function LongTableBody<R>({
   const measuredRows: { index: number; row: R }[] = !measuring
     ? []
     : list
-      ? list.spread.filter((placed) => placed.position < count).map(({ position, row }) => ({ index: position, row }))
+      ? list.spread.map(({ position, row }) => ({ index: position, row }))
       : spreadIndices(count).map((index) => ({ index, row: rows[index] }));
   const margin = virtualizer.options.scrollMargin;
   const before = items.length > 0 ? items[0].start - margin : 0;

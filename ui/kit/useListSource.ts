@@ -3,12 +3,11 @@
 // read together and drawn together; scrolling reads the windows it reaches. Until the answers for
 // new criteria are in, the rows of the earlier ones stay drawn, and only the latest criteria's
 // answers are ever drawn. `reload` reads again what the criteria keep, the view where it is (after
-// a row was saved, paid or deleted). A few rows spread across the list are read once, for the
-// table's column widths (./steadyColumns.ts). A failed read shows its reason where the rows would be.
+// a row was saved, paid or deleted). The rows holding the list's widest values are read once, for
+// the table's column widths (./steadyColumns.ts). A failed read shows its reason where the rows would be.
 import { useEffect, useState, useSyncExternalStore } from "react";
 import type { ListSource, PlacedRow } from "../data/listQuery";
 import { failureText, READ_FAILED } from "../host/failureText";
-import { SPREAD_ROWS, spreadIndices } from "./steadyColumns";
 
 /** Rows read in one go; a window of rows is read whole. */
 export const WINDOW_ROWS = 100;
@@ -22,7 +21,7 @@ export interface WindowedRows<R> {
   rowAt: (index: number) => R | undefined;
   /** Asks for the rows from `first` to `last` (both included), the rows in view. */
   need: (first: number, last: number) => void;
-  /** Rows across the whole list, for the widths of its columns. */
+  /** The rows holding the list's widest values, for the widths of its columns. */
   spread: readonly PlacedRow<R>[];
 }
 
@@ -148,9 +147,10 @@ class ListReader<R, F> {
   private async readSpread(source: ListSource<R, F>, generation: number, count: number) {
     this.spreadAsked = true;
     try {
-      const spread = await source.rowsAt(spreadIndices(count, SPREAD_ROWS));
+      const widest = await source.widest();
       if (generation !== this.generation) return;
-      this.spread = spread;
+      // Placed after the list's last row: they are drawn only for the measure.
+      this.spread = widest.map((row, index) => ({ position: count + index, row }));
       this.publish(this.drawn);
     } catch (error) {
       // The widths then come from the rows in view alone.
@@ -204,15 +204,16 @@ class ListReader<R, F> {
   }
 }
 
-/** The rows of `source` as the long table reads them (`what`, the plural of the listed things, for the log). */
-export function useListSource<R, F = undefined>(source: ListSource<R, F>, what: string): SourcedList<R, F> {
+/** The rows of `source` as the long table reads them (`what`, the plural of the listed things, for
+ *  the log); with no source (a dialog not open yet), nothing is read. */
+export function useListSource<R, F = undefined>(source: ListSource<R, F> | null, what: string): SourcedList<R, F> {
   const [reader] = useState(() => {
     let made: ListReader<R, F> | null = null;
     made = new ListReader<R, F>(what, () => made?.reload() ?? Promise.resolve());
     return made;
   });
   useEffect(() => {
-    void reader.load(source);
+    if (source) void reader.load(source);
   }, [reader, source]);
   useEffect(() => () => reader.stop(), [reader]);
   return useSyncExternalStore(reader.subscribe, reader.getSnapshot, reader.getSnapshot);

@@ -16,14 +16,14 @@ import { goodsReceiptListSource } from "../../purchasing/services/goodsReceipts"
 import { supplierInvoiceListSource } from "../../purchasing/services/supplierInvoiceList";
 import { supplierPurchaseOrderListSource } from "../../purchasing/services/supplierPurchaseOrders";
 import { loadClientStatement } from "../../sales/services/clientStatement";
-import { listCreditNotes } from "../../sales/services/creditNotes";
-import { listDeliveryNotes } from "../../sales/services/deliveryNotes";
+import { creditNoteListSource, emptyCreditNoteFilters } from "../../sales/services/creditNoteList";
+import { deliveryNoteListSource } from "../../sales/services/deliveryNoteList";
 import { loadInvoiceDetails } from "../../sales/services/invoiceChanges";
 import { invoiceListSource } from "../../sales/services/invoiceList";
 import { emptyDocumentFilters } from "../documentFilters";
 import { openedList } from "../testing/listedRows";
-import { loadQuotationsForPage } from "../../sales/services/quotations";
-import { listSalesOrders } from "../../sales/services/salesOrders";
+import { quotationListSource, quotationsPageLoad } from "../../sales/services/quotationList";
+import { salesOrderListSource } from "../../sales/services/salesOrderList";
 import { expenseListSource } from "../../treasury/expenses/expenses";
 import { emptyReglementFilters, reglementListSource } from "../../treasury/payments/reglementList";
 import { getBankAccountBalance, listBankAccountBalances } from "../../treasury/cash/balances";
@@ -89,7 +89,7 @@ async function readsOf(run: () => Promise<unknown>): Promise<Recorded[]> {
 async function faults(
   run: () => Promise<unknown>,
   noScan: readonly string[],
-  noSort: boolean,
+  noSort: boolean | "order",
   covered: readonly string[] = [],
 ): Promise<string[]> {
   const found: string[] = [];
@@ -101,7 +101,8 @@ async function faults(
       const uncovered = /^(?:SCAN|SEARCH) (\S+) USING INDEX /.exec(detail)?.[1];
       if (
         (scanned && noScan.includes(scanned)) ||
-        (noSort && detail.includes("TEMP B-TREE")) ||
+        (noSort === true && detail.includes("TEMP B-TREE")) ||
+        (noSort === "order" && detail.includes("TEMP B-TREE FOR ORDER BY")) ||
         (uncovered && covered.includes(uncovered))
       ) {
         found.push(`${detail} — ${read.sql.replace(/\s+/g, " ").slice(0, 160)}`);
@@ -132,8 +133,11 @@ const withWarehouses = (read: () => Promise<unknown>) => async () => {
 // The first two windows of a list, as the page reads them when it opens and scrolls.
 const windowsOf = (source: ListSource<unknown, unknown>) => [source.rows(0, 100), source.rows(100, 100)];
 
-const CASES: [string, () => Promise<unknown>, string[], boolean, string[]?][] = [
-  ["the invoices list and its paid sums", () => openedList(invoiceListSource(emptyDocumentFilters())), ["r"], true],
+// `noSort`: no temporary tree at all, or ("order") none for the order of the rows, where a list
+// groups a few rows for its figures.
+const CASES: [string, () => Promise<unknown>, string[], boolean | "order", string[]?][] = [
+  // Finding the numbers that share a key groups every invoice's key; the rows themselves come in the index's order.
+  ["the invoices list and its paid sums", () => openedList(invoiceListSource(emptyDocumentFilters())), ["r"], "order"],
   ["an invoice's lines, payments and delivery notes", () => loadInvoiceDetails(1), ["l", "r", "dn", "dni"], false],
   ["a client's statement", () => loadClientStatement({ id: 1, societe: "Société A", nom: "" }), ["invoices", "r", "p"], false],
   // The footer counts and sums every payment the filters keep: its summary reads them all.
@@ -143,10 +147,10 @@ const CASES: [string, () => Promise<unknown>, string[], boolean, string[]?][] = 
   ["every bank account's statement", () => buildAllBanksStatement("2024-01-01", "2024-12-31"), [], true],
   ["the cash statement's lines", () => buildCaisseStatement("2024-01-01", "2024-12-31"), [], true],
   ["the expenses list", () => openedList(expenseListSource()), [], true],
-  ["the delivery notes list", () => listDeliveryNotes(), [], true],
-  ["the sales orders list", () => listSalesOrders(), [], true],
-  ["the quotations list", () => loadQuotationsForPage(), [], true],
-  ["the credit notes list", () => listCreditNotes(), [], true],
+  ["the delivery notes list", () => openedList(deliveryNoteListSource(emptyDocumentFilters(), "")), [], true],
+  ["the sales orders list", () => openedList(salesOrderListSource(emptyDocumentFilters())), [], true],
+  ["the quotations list", () => openedList(quotationListSource(emptyDocumentFilters(), quotationsPageLoad())), [], true],
+  ["the credit notes list", () => openedList(creditNoteListSource(emptyCreditNoteFilters())), [], true],
   ["the supplier invoices list", () => openedList(supplierInvoiceListSource({ search: "", status: "", dateFrom: "", dateTo: "" })), [], true],
   ["the purchase orders list", () => openedList(supplierPurchaseOrderListSource({ search: "", status: "", dateFrom: "", dateTo: "" })), [], true],
   ["the goods receipts list", () => openedList(goodsReceiptListSource({ search: "", status: "", dateFrom: "", dateTo: "" })), [], true],

@@ -95,6 +95,7 @@ export function goodsReceiptListSource(filters: SupplierDocumentFilters<GoodsRec
       select: LISTED_RECEIPTS,
       where: supplierDocumentCondition(filters, "invoice_status", { trimmed: true }),
       order: "created_at DESC, id DESC",
+      widths: ["length(document_number)", "length(fournisseur_name)", "ABS(total_amount)"],
       row: (record) => withNumericAmounts(record as unknown as GoodsReceiptRow),
     },
     db,

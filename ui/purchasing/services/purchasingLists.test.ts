@@ -43,17 +43,17 @@ beforeEach(async () => {
     );
     await env.db.execute(
       "INSERT INTO supplier_purchase_orders (document_number, fournisseur_id, date, subtotal, tva_rate, tva_amount, total_amount, status, created_at) VALUES (?, ?, ?, 0, 0, 0, ?, ?, ?)",
-      [number, ids[supplier], date, total, status === "recorded" ? null : status, created],
+      [number, ids[supplier], date, total, status === "recorded" ? "" : status, created],
     );
     await env.db.execute(
       "INSERT INTO goods_receipts (document_number, fournisseur_id, date, subtotal, tva_rate, tva_amount, total_amount, invoice_status, created_at) VALUES (?, ?, ?, 0, 0, 0, ?, ?, ?)",
-      [...values.slice(0, 4), paid > 50 ? "transforme" : null, created],
+      [...values.slice(0, 4), paid > 50 ? "transforme" : "", created],
     );
   }
   // An order and a receipt whose supplier is gone: listed, with no name.
   await env.db.execute("PRAGMA foreign_keys = OFF");
-  await env.db.execute("INSERT INTO supplier_purchase_orders (document_number, fournisseur_id, date, total_amount, created_at) VALUES ('BC-9', 999, '2024-05-02', 1, '2024-05-02')");
-  await env.db.execute("INSERT INTO goods_receipts (document_number, fournisseur_id, date, total_amount, created_at) VALUES ('BR-9', 999, '2024-05-02', 1, '2024-05-02')");
+  await env.db.execute("INSERT INTO supplier_purchase_orders (document_number, fournisseur_id, date, subtotal, tva_rate, tva_amount, total_amount, status, created_at) VALUES ('BC-9', 999, '2024-05-02', 0, 0, 0, 1, 'draft', '2024-05-02')");
+  await env.db.execute("INSERT INTO goods_receipts (document_number, fournisseur_id, date, subtotal, tva_rate, tva_amount, total_amount, invoice_status, created_at) VALUES ('BR-9', 999, '2024-05-02', 0, 0, 0, 1, 'non_transforme', '2024-05-02')");
   await env.db.execute("PRAGMA foreign_keys = ON");
 });
 

@@ -56,6 +56,7 @@ export function supplierInvoiceListSource(
         dayWithin("date", filters.dateFrom, filters.dateTo),
       ),
       order: "created_at DESC, id DESC",
+      widths: ["length(document_number)", "length(fournisseur_name)", "ABS(total_amount)", "ABS(paid_amount)"],
       figures: {
         columns: "SUM(total_millimes) AS total, SUM(paid_millimes) AS paid",
         read: (row) => {

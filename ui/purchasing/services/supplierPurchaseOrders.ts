@@ -69,6 +69,7 @@ export function supplierPurchaseOrderListSource(
       select: LISTED_ORDERS,
       where: supplierDocumentCondition(filters, "status", { trimmed: true }),
       order: "created_at DESC, id DESC",
+      widths: ["length(document_number)", "length(fournisseur_name)", "ABS(total_amount)"],
       row: (record) => withNumericAmounts(record as unknown as SupplierPurchaseOrderRow),
     },
     db,

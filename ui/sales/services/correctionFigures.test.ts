@@ -17,7 +17,8 @@ import { loadReglementForEdit, updateReglement } from "../../treasury/payments/r
 import { emptyReglementFilters, reglementListSource } from "../../treasury/payments/reglementList";
 import { buildCaisseStatement } from "../../treasury/statements/statements";
 import { loadClientStatement } from "./clientStatement";
-import { createDeliveryNote, createPartialDeliveryNote, listDeliveryNotes } from "./deliveryNotes";
+import { createDeliveryNote, createPartialDeliveryNote } from "./deliveryNotes";
+import { deliveryNoteListSource } from "./deliveryNoteList";
 import { updateInvoice } from "./invoiceChanges";
 import {
   createInvoiceFromDeliveryNotes,
@@ -51,7 +52,7 @@ async function figuresOf(scene: InvoiceScene) {
   const billed = await one<{ quantity: number }>("SELECT COALESCE(SUM(quantity), 0) AS quantity FROM invoice_items WHERE invoice_id = ?", [
     scene.invoice,
   ]);
-  const notesPage = await listDeliveryNotes();
+  const notesPage = await listedRows(deliveryNoteListSource(emptyDocumentFilters(), ""));
   const numbers = new Map(notesPage.map((note) => [note.id, note.document_number]));
   const byNumber = async (kind: string) =>
     new Map((await getReport(kind)).rows.map((row) => [row.document_number, row.montant_ttc ?? row.total_ttc]));

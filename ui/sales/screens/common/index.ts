@@ -16,7 +16,6 @@ export {
 export { INITIAL_TVA_RATE, readDefaultTvaRate } from "./defaultTva";
 export { useDefaultTva } from "./useDefaultTva";
 export { ALL_STATUSES, emptyDocumentFilters, type DocumentFilters } from "../../../data/documentFilters";
-export { filterDocuments, prepareDocumentSearch, sumAmounts, type FilterFields } from "./listFilter";
 export { StatusBadge, statusLabelOf, type StatusLabels } from "./statusBadge";
 export { DocumentNumberCell } from "./documentNumberCell";
 export { DocumentFilterBar, type DocumentFilterBarProps, type StatusChoice } from "./DocumentFilterBar";
