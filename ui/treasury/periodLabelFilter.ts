@@ -28,13 +28,21 @@ export interface PeriodLabelFigures {
   total: number;
 }
 
-/** The rows of `select` (with its columns date, libelle, id and `amount`) the filter keeps. */
-export function periodLabelListSource<R>(select: string, amount: string, filter: PeriodLabelFilter, executor: Executor): ListSource<R, PeriodLabelFigures> {
+/** The rows of `select` (with its columns date, libelle, id and `amount`) the filter keeps; the
+ *  `widths` measure its other wide columns. */
+export function periodLabelListSource<R>(
+  select: string,
+  amount: string,
+  widths: string[],
+  filter: PeriodLabelFilter,
+  executor: Executor,
+): ListSource<R, PeriodLabelFigures> {
   return listSource<R, PeriodLabelFigures>(
     {
       select,
       where: periodLabelCondition(filter, { date: "date", label: "libelle" }),
       order: "date DESC, id DESC",
+      widths: ["length(libelle)", `ABS(${amount})`, ...widths],
       figures: {
         columns: `SUM(${millimesSql(`COALESCE(${amount}, 0)`)}) AS total`,
         read: (row) => ({ total: (Number(row.total) || 0) / 1000 }),

@@ -341,7 +341,13 @@ const NEWEST_FIRST = "ORDER BY d.date DESC, d.id DESC";
 
 // The expenses page's list: newest first, by period and label, with the total of their amounts.
 export function expenseListSource(filter: ExpenseListFilter = {}, executor: Executor = getDatabase()): ListSource<ExpenseListRow, PeriodLabelFigures> {
-  return periodLabelListSource<ExpenseListRow>(LIST_SELECT, "montant_ttc", filter, executor);
+  return periodLabelListSource<ExpenseListRow>(
+    LIST_SELECT,
+    "montant_ttc",
+    ["length(si_doc)", "length(COALESCE(fournisseur_nom, partie_prenante))"],
+    filter,
+    executor,
+  );
 }
 
 const KIND_TESTS: Record<DepenseKind, string> = {

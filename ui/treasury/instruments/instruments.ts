@@ -110,6 +110,9 @@ function periodCondition(day: string, dateFrom?: string | null, dateTo?: string 
   return allOf(from ? { sql: `${day} >= date(?)`, params: [from] } : null, to ? { sql: `${day} <= date(?)`, params: [to] } : null);
 }
 
+// The columns of the portfolio tables whose values differ in width.
+const INSTRUMENT_WIDTHS = ["length(reference)", "length(client_name)", "ABS(amount)", "length(bank)", "length(ccb)", "length(invoice_number)"];
+
 // A listed row without the columns its list filters and orders on alone.
 function withoutListedKeys<R>({ listed_day: _day, listed_order: _order, ...row }: Record<string, unknown>): R {
   return row as R;
@@ -130,6 +133,7 @@ export function instrumentListSource(
         bankAccountId !== undefined && bankAccountId !== null ? { sql: "bank_account_id = ?", params: [bankAccountId] } : null,
       ),
       order: "due_date ASC, id DESC",
+      widths: INSTRUMENT_WIDTHS,
     },
     executor,
   );
@@ -153,6 +157,7 @@ export function resolvedInstrumentSource(filter: ResolvedInstrumentFilter = {}, 
           WHERE p.status IN ('apure', 'perte')`,
       where: allOf(periodCondition("date(listed_order)", filter.dateFrom, filter.dateTo), RESOLUTION_KINDS[filter.resolutionKind ?? "all"]),
       order: "listed_order DESC, id DESC",
+      widths: INSTRUMENT_WIDTHS,
       row: withoutListedKeys,
     },
     executor,
@@ -187,6 +192,7 @@ export function instrumentHistorySource(
         filter.type === "check" || filter.type === "traite" ? { sql: "type = ?", params: [filter.type] } : null,
       ),
       order: "listed_order DESC, id DESC",
+      widths: INSTRUMENT_WIDTHS,
       figures: {
         columns: `SUM(${millimesSql("COALESCE(amount, 0)")}) AS total`,
         read: (row) => ({ total: (Number(row.total) || 0) / 1000 }),

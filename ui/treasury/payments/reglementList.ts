@@ -83,6 +83,8 @@ export function reglementListSource(filters: ReglementFilters, executor: Executo
         dayWithin("date", filters.from, filters.to),
       ),
       order: "date DESC, id DESC",
+      // The type's badge names the invoice or the order.
+      widths: ["length(client_name)", "ABS(amount)", "length(notes)", "length(COALESCE(invoice_number, order_number))"],
       figures: {
         columns: `SUM(CASE WHEN type = 'avance' THEN 1 ELSE 0 END) AS advances,
           SUM(CASE WHEN received = 1 THEN ${millimesSql("COALESCE(amount, 0)")} ELSE 0 END) AS total`,

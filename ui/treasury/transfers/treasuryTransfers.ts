@@ -102,7 +102,10 @@ async function deleteLegs(transferId: number, tx: Executor): Promise<void> {
 // The transfers page's history, read in windows: newest first; for one date the transfer created
 // last first.
 export function treasuryTransferListSource(executor: Executor = getDatabase()): ListSource<TreasuryTransferRow> {
-  return listSource<TreasuryTransferRow>({ select: "SELECT * FROM treasury_transfers", where: null, order: "date DESC, id DESC" }, executor);
+  return listSource<TreasuryTransferRow>(
+    { select: "SELECT * FROM treasury_transfers", where: null, order: "date DESC, id DESC", widths: ["ABS(amount)", "length(reference)"] },
+    executor,
+  );
 }
 
 // Both account ids are stored as given, whatever the type; only those the type needs are booked.
