@@ -68,6 +68,8 @@ describe.each(LISTS)("the $name list", ({ source, total }) => {
       "Loyer",
       "frais_poste",
     ]);
+    // The rows holding the widest values, for the columns' widths: the largest amount among them.
+    expect((await source().widest()).map((row) => row.libelle)).toContain("Remise 50% fournisseur");
   });
 
   it("keeps the rows, in the order, and gives the total the in-memory rule gives", async () => {

@@ -353,6 +353,11 @@ describe("instrument lists", () => {
     expect(listed.map((r) => r.id)).toEqual([c, b, a]);
     expect(listed[0].deposit_account_name).toBe("Compte A");
     expect(await listInstrumentsByStatus("en_banque")).toHaveLength(4);
+    // The rows holding the widest values of each portfolio list, for the columns' widths.
+    for (const source of [instrumentListSource("en_banque"), instrumentHistorySource(), resolvedInstrumentSource()]) {
+      await expect(source.widest()).resolves.toBeInstanceOf(Array);
+    }
+    expect((await instrumentListSource("en_banque", accountId).widest()).map((row) => row.id)).toContain(a);
   });
 
   it("lists resolved instruments by kind and resolution day", async () => {

@@ -87,6 +87,8 @@ describe("the payments list's filters and footer in SQL", () => {
     expect(await ids({ search: "00300" })).toEqual([300]);
     expect(await ids({ search: "300" })).toEqual([300]);
     expect(await ids({ search: "12" })).toEqual([1200, 120, 112, 12, 123456]);
+    // The rows holding the widest values, for the columns' widths: the largest amount among them.
+    expect((await reglementListSource(emptyReglementFilters()).widest()).map((row) => row.id)).toContain(112);
   });
 
   const SEARCHES = ["", "12", "00012", "00300", "0300", "0", "123456", "société", "SOCIÉTÉ", "ÉLAN", " élan", "élan ", "%", "_", "'", "İ", "i̇", "xyz"];

@@ -156,6 +156,8 @@ describe("change and deletion", () => {
     const second = await createTreasuryTransfer(transfer({ toBankId: a, date: "2024-03-02" }));
     const older = await createTreasuryTransfer(transfer({ toBankId: a, date: "2024-02-01" }));
     expect((await listedRows(treasuryTransferListSource())).map((t) => t.id)).toEqual([second, first, older]);
+    // The rows holding the widest values, for the columns' widths.
+    expect((await treasuryTransferListSource().widest()).length).toBeGreaterThan(0);
   });
 });
 
