@@ -228,7 +228,8 @@ const SKIP_PAGE_SIZE = 1000;
 /**
  * The history as a list read in windows (../../kit/useListSource.ts): its count, and its rows from a
  * position, read page by page from the nearest position already reached, whose cursor is kept. The
- * reads run one after another, so that each starts from what the one before reached. Its widest
+ * reads run one after another, so that each starts from what the one before reached; a summary,
+ * read as the list opens or is read again, forgets what was reached. Its widest
  * rows are not looked for: that would read it whole.
  */
 export function movementHistorySource(
@@ -255,7 +256,16 @@ export function movementHistorySource(
     return { rows: page.rows, reached };
   };
   return {
-    summary: async () => ({ count: await countMovementHistory(await opened(), db, cdb), figures: undefined }),
+    // Each reading of the summary (the list opened or read again) starts afresh: the history may
+    // have changed, and a failed opening is tried again.
+    summary: () =>
+      inTurn(async () => {
+        scope = null;
+        starts.clear();
+        starts.set(0, null);
+        end = null;
+        return { count: await countMovementHistory(await opened(), db, cdb), figures: undefined };
+      }),
     rows: (offset, limit) =>
       inTurn(async () => {
         const history = await opened();
