@@ -6,7 +6,8 @@ import { performance } from "node:perf_hooks";
 import { startHost } from "../tests/support/host";
 import { initDatabase } from "../ui/data/init";
 import { setTransport } from "../ui/host/invoke";
-import { listCreditNotes } from "../ui/sales/services/creditNotes";
+import { openedList } from "../ui/data/testing/listedRows";
+import { creditNoteListSource, emptyCreditNoteFilters } from "../ui/sales/services/creditNoteList";
 import { listOpenInvoicesForClient } from "../ui/sales/services/creditNoteRefunds";
 import { median } from "./support/stats";
 
@@ -53,8 +54,9 @@ try {
     return { result, time: median(times), trips: calls };
   };
 
-  const list = await measure(() => listCreditNotes());
-  console.log(`credit note list, ${list.result.length} rows: median ${list.time.toFixed(1)} ms (goal < 300 ms), ${list.trips} bridge round trip(s)`);
+  // What the page reads when it opens: its count and sums, and its first window of rows.
+  const list = await measure(() => openedList(creditNoteListSource(emptyCreditNoteFilters())));
+  console.log(`credit note list, ${list.result[0].count} rows: median ${list.time.toFixed(1)} ms (goal < 300 ms), ${list.trips} bridge round trip(s)`);
   const open = await measure(() => listOpenInvoicesForClient(1));
   console.log(
     `open invoices of a client with 2000 invoices, ${open.result.length} open: median ${open.time.toFixed(1)} ms (goal < 200 ms), ${open.trips} bridge round trip(s)`,

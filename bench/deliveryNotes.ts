@@ -8,7 +8,9 @@ import { startHost } from "../tests/support/host";
 import { initDatabase } from "../ui/data/init";
 import { setTransport } from "../ui/host/invoke";
 import { readStockSetup } from "../ui/sales/screens/deliveryNotes/stockSetup";
-import { listDeliveryNotes } from "../ui/sales/services/deliveryNotes";
+import { emptyDocumentFilters } from "../ui/data/documentFilters";
+import { openedList } from "../ui/data/testing/listedRows";
+import { deliveryNoteListSource } from "../ui/sales/services/deliveryNoteList";
 import { findSalesOrderByNumber } from "../ui/sales/services/salesOrders";
 
 const SERIES = "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < ?)";
@@ -68,9 +70,10 @@ try {
   };
 
   await measure("delivery notes page load", 300, async () => {
-    const [setup, rows] = await Promise.all([readStockSetup(), listDeliveryNotes()]);
+    // Its count and its first window of rows.
+    const [setup, [{ count }, rows]] = await Promise.all([readStockSetup(), openedList(deliveryNoteListSource(emptyDocumentFilters(), ""))]);
     const invoiced = rows.filter((row) => row.facture_exists).length;
-    return `${rows.length} rows, ${invoiced} invoiced, ${setup.warehouses.length} warehouses`;
+    return `${count} rows, ${invoiced} of the first ${rows.length} invoiced, ${setup.warehouses.length} warehouses`;
   });
   // The last order by id: every number is looked at before it is found.
   await measure("order lookup over 10,000 orders", 100, async () => (await findSalesOrderByNumber("BC-10000"))?.document_number ?? "none");

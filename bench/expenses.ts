@@ -9,7 +9,8 @@ import { performance } from "node:perf_hooks";
 import { startHost } from "../tests/support/host";
 import { initDatabase } from "../ui/data/init";
 import { setTransport } from "../ui/host/invoke";
-import { listExpenses } from "../ui/treasury/expenses/expenses";
+import { listedRows, openedList } from "../ui/data/testing/listedRows";
+import { expenseListSource } from "../ui/treasury/expenses/expenses";
 import { exportExpensesToExcel } from "../ui/treasury/expenses/expenseWorkbook";
 
 const COUNT = Number(process.env.BENCH_EXPENSES ?? 10_000);
@@ -41,14 +42,14 @@ try {
     },
   });
   const listTimes: number[] = [];
-  let rows = await listExpenses();
+  const rows = await listedRows(expenseListSource());
   for (let run = 0; run < 5; run++) {
     calls = 0;
     const started = performance.now();
-    rows = await listExpenses();
+    await openedList(expenseListSource());
     listTimes.push(performance.now() - started);
   }
-  console.log(`expense list, ${rows.length} rows: median ${median(listTimes).toFixed(1)} ms (goal < 300 ms), ${calls} bridge round trip(s)`);
+  console.log(`expense list opened, ${rows.length} rows: median ${median(listTimes).toFixed(1)} ms (goal < 300 ms), ${calls} bridge round trip(s)`);
 
   const exportTimes: number[] = [];
   let size = 0;

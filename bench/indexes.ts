@@ -24,29 +24,34 @@ import { CONSUMABLES_DATABASE_PATH, getConsumablesDatabase } from "../ui/data/ha
 import { initDatabase } from "../ui/data/init";
 import { loadDashboard } from "../ui/dashboard/services/dashboardData";
 import { setTransport, type Transport } from "../ui/host/invoke";
-import { listGoodsReceipts } from "../ui/purchasing/services/goodsReceipts";
-import { listSupplierInvoiceRows } from "../ui/purchasing/services/supplierInvoiceList";
-import { listSupplierPurchaseOrders } from "../ui/purchasing/services/supplierPurchaseOrders";
+import { goodsReceiptListSource } from "../ui/purchasing/services/goodsReceipts";
+import { supplierInvoiceListSource } from "../ui/purchasing/services/supplierInvoiceList";
+import { supplierPurchaseOrderListSource } from "../ui/purchasing/services/supplierPurchaseOrders";
 import { listInvoicedSupplierIds, listSupplierForms } from "../ui/purchasing/services/suppliers";
 import { loadClientStatement } from "../ui/sales/services/clientStatement";
 import { listOpenInvoicesForClient } from "../ui/sales/services/creditNoteRefunds";
-import { listCreditNotes, readInvoiceCredits } from "../ui/sales/services/creditNotes";
-import { listDeliveryNotes, loadDeliveryNoteForEdit } from "../ui/sales/services/deliveryNotes";
-import { listInvoices, loadInvoiceDetails } from "../ui/sales/services/invoiceChanges";
+import { readInvoiceCredits } from "../ui/sales/services/creditNotes";
+import { creditNoteListSource, emptyCreditNoteFilters } from "../ui/sales/services/creditNoteList";
+import { loadDeliveryNoteForEdit } from "../ui/sales/services/deliveryNotes";
+import { deliveryNoteListSource } from "../ui/sales/services/deliveryNoteList";
+import { loadInvoiceDetails } from "../ui/sales/services/invoiceChanges";
+import { invoiceListSource } from "../ui/sales/services/invoiceList";
+import { emptyDocumentFilters } from "../ui/data/documentFilters";
+import { openedList } from "../ui/data/testing/listedRows";
 import { getDeliveryNoteLinesForInvoicing, listInvoiceableDeliveryNotes } from "../ui/sales/services/invoicing";
-import { loadQuotationsForPage } from "../ui/sales/services/quotations";
-import { listSalesOrders } from "../ui/sales/services/salesOrders";
+import { quotationListSource, quotationsPageLoad } from "../ui/sales/services/quotationList";
+import { salesOrderListSource } from "../ui/sales/services/salesOrderList";
 import { getBankAccountBalance, getCaisseBalance } from "../ui/treasury/cash/balances";
 import { listBankAccounts } from "../ui/treasury/cash/bankAccounts";
 import { listExpenseLabelChoices } from "../ui/treasury/expenses/expenseLabels";
-import { listExpenses } from "../ui/treasury/expenses/expenses";
-import { listInstrumentsByStatus } from "../ui/treasury/instruments/instruments";
+import { expenseListSource } from "../ui/treasury/expenses/expenses";
+import { instrumentListSource } from "../ui/treasury/instruments/instruments";
 import { listOpeningEngagements, listOpeningInstruments } from "../ui/treasury/opening/openingSituation";
 import { getAvailableAdvanceBalance, listOpenAdvances } from "../ui/treasury/payments/advances";
-import { listReglements } from "../ui/treasury/payments/reglementList";
-import { listRecettes } from "../ui/treasury/receipts/recettes";
+import { emptyReglementFilters, reglementListSource } from "../ui/treasury/payments/reglementList";
+import { recetteListSource } from "../ui/treasury/receipts/recettes";
 import { buildAllBanksStatement, buildBankStatement, buildCaisseStatement } from "../ui/treasury/statements/statements";
-import { listTreasuryTransfers } from "../ui/treasury/transfers/treasuryTransfers";
+import { treasuryTransferListSource } from "../ui/treasury/transfers/treasuryTransfers";
 import { busyShop } from "./support/busyShop";
 import { loadAverage } from "./support/load";
 
@@ -83,26 +88,26 @@ const historyPages = async () => {
 const CASES: Case[] = [
   // The list pages, each as it loads.
   ["Article", () => loadInventory()],
-  ["Devis", () => loadQuotationsForPage()],
-  ["Bon de commande", () => listSalesOrders()],
-  ["Bon de livraison", () => listDeliveryNotes()],
-  ["Facture client", () => listInvoices()],
-  ["Facture d'avoir", () => listCreditNotes()],
+  ["Devis", () => openedList(quotationListSource(emptyDocumentFilters(), quotationsPageLoad()))],
+  ["Bon de commande", () => openedList(salesOrderListSource(emptyDocumentFilters()))],
+  ["Bon de livraison", () => openedList(deliveryNoteListSource(emptyDocumentFilters(), ""))],
+  ["Facture client", () => openedList(invoiceListSource(emptyDocumentFilters()))],
+  ["Facture d'avoir", () => openedList(creditNoteListSource(emptyCreditNoteFilters()))],
   ["Clients, the client picker", () => listActiveClients()],
   ["Liste des fournisseurs", () => Promise.all([listSupplierForms(), listInvoicedSupplierIds()])],
-  ["Bon de commande fournisseur", () => listSupplierPurchaseOrders()],
-  ["Bon de réception", () => listGoodsReceipts()],
-  ["Factures fournisseurs", () => listSupplierInvoiceRows()],
-  ["Dépenses", () => Promise.all([listExpenses(), listExpenseLabelChoices()])],
-  ["Recettes", () => Promise.all([listRecettes(), listBankAccounts()])],
-  ["Portefeuille", () => listInstrumentsByStatus("en_portefeuille")],
-  ["Instruments bancaires", () => listInstrumentsByStatus("en_banque")],
-  ["Impayés", () => listInstrumentsByStatus("impaye")],
-  ["Mouvements", () => Promise.all([listTreasuryTransfers(), getCaisseBalance(), getBankAccountBalance(1)])],
+  ["Bon de commande fournisseur", () => openedList(supplierPurchaseOrderListSource({ search: "", status: "", dateFrom: "", dateTo: "" }))],
+  ["Bon de réception", () => openedList(goodsReceiptListSource({ search: "", status: "", dateFrom: "", dateTo: "" }))],
+  ["Factures fournisseurs", () => openedList(supplierInvoiceListSource({ search: "", status: "", dateFrom: "", dateTo: "" }))],
+  ["Dépenses", () => Promise.all([openedList(expenseListSource()), listExpenseLabelChoices()])],
+  ["Recettes", () => Promise.all([openedList(recetteListSource()), listBankAccounts()])],
+  ["Portefeuille", () => openedList(instrumentListSource("en_portefeuille"))],
+  ["Instruments bancaires", () => openedList(instrumentListSource("en_banque"))],
+  ["Impayés", () => openedList(instrumentListSource("impaye"))],
+  ["Mouvements", () => Promise.all([openedList(treasuryTransferListSource()), getCaisseBalance(), getBankAccountBalance(1)])],
   ["Relevé de caisse", (s) => buildCaisseStatement(s.from, s.to)],
   ["Relevé par CCB", (s) => buildBankStatement(1, s.from, s.to)],
   ["Relevé des CCB", (s) => buildAllBanksStatement(s.from, s.to)],
-  ["Règlements", () => listReglements()],
+  ["Règlements", () => openedList(reglementListSource(emptyReglementFilters()))],
   ["Ancienne situation", () => Promise.all([listOpeningInstruments(), listOpeningEngagements()])],
   ["Tableau de bord", () => loadDashboard()],
   ["Historique des mouvements, first and next page", historyPages],

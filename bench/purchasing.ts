@@ -4,18 +4,19 @@
 // then save), in browser mode (Node talks to the host over loopback HTTP as the page does). Counts
 // the bridge round trips of each step.
 // Run: bench/run.sh purchasing
+import { openedList } from "../ui/data/testing/listedRows";
 import { performance } from "node:perf_hooks";
 import { startHost } from "../tests/support/host";
 import { initDatabase } from "../ui/data/init";
 import { getConsumablesDatabase } from "../ui/data/handles";
 import { setTransport } from "../ui/host/invoke";
 import { GOODS_RECEIPT_INVOICING, prepareInvoiceFromGoodsReceipts } from "../ui/purchasing/services/goodsReceiptInvoicing";
-import { listGoodsReceipts } from "../ui/purchasing/services/goodsReceipts";
+import { goodsReceiptListSource } from "../ui/purchasing/services/goodsReceipts";
 import { computeSupplierDocumentTotals } from "../ui/purchasing/services/supplierDocumentLines";
 import { listSupplierForms } from "../ui/purchasing/services/suppliers";
-import { listSupplierInvoiceRows } from "../ui/purchasing/services/supplierInvoiceList";
+import { supplierInvoiceListSource } from "../ui/purchasing/services/supplierInvoiceList";
 import { createSupplierInvoice, deleteSupplierInvoice, getSupplierInvoiceForEdit } from "../ui/purchasing/services/supplierInvoices";
-import { listSupplierPurchaseOrders } from "../ui/purchasing/services/supplierPurchaseOrders";
+import { supplierPurchaseOrderListSource } from "../ui/purchasing/services/supplierPurchaseOrders";
 import { median } from "./support/stats";
 
 const COUNT = Number(process.env.BENCH_PURCHASING ?? 10_000);
@@ -90,10 +91,10 @@ try {
     console.log(`${label}, ${size} rows: median ${median(times).toFixed(1)} ms (goal < ${goal} ms), ${calls} bridge round trip(s)`);
   };
   await measure("suppliers list", 300, () => listSupplierForms());
-  await measure("supplier invoices list", 300, () => listSupplierInvoiceRows());
+  await measure("supplier invoices list", 300, () => openedList(supplierInvoiceListSource({ search: "", status: "", dateFrom: "", dateTo: "" })));
   await measure("supplier invoice opened for edit", 150, () => getSupplierInvoiceForEdit(invoice));
-  await measure("purchase orders list", 300, () => listSupplierPurchaseOrders());
-  await measure("goods receipts list", 300, () => listGoodsReceipts());
+  await measure("purchase orders list", 300, () => openedList(supplierPurchaseOrderListSource({ search: "", status: "", dateFrom: "", dateTo: "" })));
+  await measure("goods receipts list", 300, () => openedList(goodsReceiptListSource({ search: "", status: "", dateFrom: "", dateTo: "" })));
 
   const ids = Array.from({ length: 20 }, (_, i) => i + 1);
   const times: number[] = [];

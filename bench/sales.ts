@@ -8,7 +8,10 @@ import { getDatabase } from "../ui/data/handles";
 import { initDatabase } from "../ui/data/init";
 import { setTransport } from "../ui/host/invoke";
 import { createDeliveryNote } from "../ui/sales/services/deliveryNotes";
-import { listInvoices, loadInvoiceDetails } from "../ui/sales/services/invoiceChanges";
+import { loadInvoiceDetails } from "../ui/sales/services/invoiceChanges";
+import { invoiceListSource } from "../ui/sales/services/invoiceList";
+import { emptyDocumentFilters } from "../ui/data/documentFilters";
+import { listedRows } from "../ui/data/testing/listedRows";
 import { createInvoiceFromDeliveryNotes, createManualInvoice, getDeliveryNoteLinesForInvoicing } from "../ui/sales/services/invoicing";
 import { median } from "./support/stats";
 
@@ -60,7 +63,7 @@ try {
   for (let run = 0; run < RUNS; run++) {
     calls = 0;
     const started = performance.now();
-    const shown = await listInvoices();
+    const shown = await listedRows(invoiceListSource(emptyDocumentFilters()));
     listing.push(performance.now() - started);
     listingTrips = calls;
     listed = shown.length;

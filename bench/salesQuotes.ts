@@ -8,8 +8,10 @@ import { startHost } from "../tests/support/host";
 import { getDatabase } from "../ui/data/handles";
 import { initDatabase } from "../ui/data/init";
 import { setTransport } from "../ui/host/invoke";
-import { loadQuotationsForPage } from "../ui/sales/services/quotations";
-import { listSalesOrders } from "../ui/sales/services/salesOrders";
+import { emptyDocumentFilters } from "../ui/data/documentFilters";
+import { openedList } from "../ui/data/testing/listedRows";
+import { quotationListSource, quotationsPageLoad } from "../ui/sales/services/quotationList";
+import { salesOrderListSource } from "../ui/sales/services/salesOrderList";
 import { median } from "./support/stats";
 
 const SERIES = "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < ?)";
@@ -66,8 +68,9 @@ try {
     console.log(`${label}: ${count} rows, median ${median(times).toFixed(1)} ms (goal < 300 ms), ${trips} bridge round trips`);
   };
 
-  await measure("quotations page load", async () => (await loadQuotationsForPage()).rows.length);
-  await measure("sales orders page load", async () => (await listSalesOrders()).length);
+  // What each page reads when it opens: its count and total, and its first window of rows.
+  await measure("quotations page load", async () => (await openedList(quotationListSource(emptyDocumentFilters(), quotationsPageLoad())))[0].count);
+  await measure("sales orders page load", async () => (await openedList(salesOrderListSource(emptyDocumentFilters())))[0].count);
   console.log(`accepted after the loads: ${(await getDatabase().select<{ n: number }>("SELECT COUNT(*) AS n FROM quotations WHERE status = 'accepted'"))[0].n}`);
 } finally {
   await host.stop();

@@ -1,6 +1,6 @@
 // Receipts and transfers: the lists of their pages over many rows. Fills a fresh data folder by
 // bulk SQL with N receipts (one in three by cheque, with its instrument in the portfolio, partly
-// deposited) and M transfers with their legs, then times listRecettes, and listTreasuryTransfers
+// deposited) and M transfers with their legs, then times the receipts list opened, and the transfers history
 // with the balances the transfers page reads after it. The receipts list is timed with and without
 // the index on the receipts' date, in turn.
 // Run: bench/run.sh treasury
@@ -9,8 +9,9 @@ import { startHost } from "../tests/support/host";
 import { initDatabase } from "../ui/data/init";
 import { getBankAccountBalance, getCaisseBalance } from "../ui/treasury/cash/balances";
 import { listBankAccounts } from "../ui/treasury/cash/bankAccounts";
-import { listRecettes } from "../ui/treasury/receipts/recettes";
-import { listTreasuryTransfers } from "../ui/treasury/transfers/treasuryTransfers";
+import { openedList } from "../ui/data/testing/listedRows";
+import { recetteListSource } from "../ui/treasury/receipts/recettes";
+import { treasuryTransferListSource } from "../ui/treasury/transfers/treasuryTransfers";
 
 const SERIES = `WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < ?)`;
 const RECEIPTS = Number(process.env.BENCH_RECEIPTS ?? 10_000);
@@ -77,9 +78,9 @@ try {
   const withoutIndex: number[] = [];
   for (let round = 0; round < 3; round++) {
     await db.execute("DROP INDEX idx_recettes_date");
-    withoutIndex.push(await median(() => listRecettes()));
+    withoutIndex.push(await median(() => openedList(recetteListSource())));
     await db.execute("CREATE INDEX idx_recettes_date ON recettes (date)");
-    withIndex.push(await median(() => listRecettes()));
+    withIndex.push(await median(() => openedList(recetteListSource())));
   }
   const receipts = [...withIndex].sort((a, b) => a - b)[1];
   const unindexed = [...withoutIndex].sort((a, b) => a - b)[1];
@@ -90,7 +91,7 @@ try {
 
   const accounts = await listBankAccounts();
   const history = await median(async () => {
-    await listTreasuryTransfers();
+    await openedList(treasuryTransferListSource());
     await getCaisseBalance();
     await Promise.all(accounts.map((account) => getBankAccountBalance(account.id)));
   });

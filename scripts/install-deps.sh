@@ -27,6 +27,13 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+# A host test checks that the SQL text functions fold as the page does under a Turkish locale.
+if ! locale -a 2>/dev/null | grep -ix 'tr_TR\.utf-\?8' >/dev/null; then
+  echo "Generating the tr_TR.UTF-8 locale"
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" localedef -i tr_TR -f UTF-8 tr_TR.UTF-8
+fi
 
 # Vite and Playwright need Node.js 20.19+ or 22.12+, and Debian 12 packages 18: where the machine's is
 # older, the official build of this version is taken from the npm registry (the package holds the

@@ -224,6 +224,18 @@ async function walk(settings: WalkSettings, all: StepFigure[]): Promise<void> {
         setInputValue(input, "");
         await sleep(settings.quietMs);
       }
+      // A jump to the middle of the list (the scroll bar dragged there), then End: timed to the
+      // rows of the window reached drawn.
+      const table = document.querySelector("main table");
+      if (table) {
+        const box = scrollableAround(table);
+        const rowsDrawn = () => document.querySelector('main tbody tr[aria-busy="true"]') === null;
+        steps.push(await timed(settings, "Saut au milieu de la liste", () => void (box.scrollTop = (box.scrollHeight - box.clientHeight) / 2), rowsDrawn));
+        const end = () => void document.querySelector<HTMLElement>("main tbody")?.dispatchEvent(new KeyboardEvent("keydown", { key: "End", bubbles: true }));
+        steps.push(await timed(settings, "Fin de la liste (End)", end, rowsDrawn));
+        box.scrollTop = 0;
+        await sleep(settings.quietMs);
+      }
     }
     if (page.name === "Clients" && settings.bigClient) {
       const row = await rowNamed(settings.bigClient);

@@ -83,6 +83,15 @@ it("records, shows, changes and deletes an advance, and guards an unpaid cheque'
   expect(await page.getByTestId("reglements-footer").innerText()).toMatch(/2 règlement\(s\) — dont 1 avance\(s\)\s+Total: 140\.000 TND/);
   expect(await violations()).toEqual([]);
 
+  // The reference as the list shows it finds its payment, and only it.
+  const [advance] = await rows("SELECT id FROM reglements WHERE type = 'avance'");
+  const footer = page.getByTestId("reglements-footer");
+  await page.fill("#reglements-search", String(advance.id).padStart(5, "0"));
+  await footer.getByText("1 règlement(s) — dont 1 avance(s)").waitFor();
+  expect(await advanceRow.count()).toBe(1);
+  await page.fill("#reglements-search", "");
+  await footer.getByText("2 règlement(s) — dont 1 avance(s)").waitFor();
+
   // With access: an amount of 0 is refused on the spot; a valid change reaches the instrument.
   await page.click("#grant");
   await advanceRow.getByRole("button", { name: "Modifier le règlement" }).click();

@@ -2,7 +2,7 @@
 // refusals of a correction that would take an invoice below what is settled on it: paid, or
 // credited by its credit notes at the price they credited; or that would leave less out of stock
 // for it than its credit notes took back.
-import { exceeds, formatAmount, roundMoney, toMillimes } from "./money";
+import { exceeds, formatAmount, millimesSql, roundMoney, toMillimes } from "./money";
 
 export type InvoiceStatus = "unpaid" | "partially_paid" | "paid" | "cancelled";
 
@@ -164,4 +164,11 @@ export function returnsAboveStockLeftRefusal(
     return `Modification refusée : pour la facture ${invoiceNumber}, seuls ${quantityText(left / 1000)} « ${returned.line.name} » resteraient sortis du stock, moins que les ${count} remis en stock par ${by}.`;
   }
   return null;
+}
+
+// The status rule above in SQL, over an invoice's total, its paid amount in whole millimes and its
+// stored status.
+export function invoiceStatusSql(total: string, paidMillimes: string, stored: string): string {
+  return `(CASE WHEN ${stored} = 'cancelled' THEN 'cancelled' WHEN ${paidMillimes} >= ${millimesSql(`COALESCE(${total}, 0)`)} THEN 'paid'
+    WHEN ${paidMillimes} > 0 THEN 'partially_paid' ELSE 'unpaid' END)`;
 }

@@ -8,13 +8,3 @@ export const likePatternSql = "LIKE ? ESCAPE '\\'";
 export function likePattern(text: string): string {
   return `%${text.replace(/[\\%_]/g, (character) => `\\${character}`)}%`;
 }
-
-const foldAsciiCase = (text: string) => text.replace(/[A-Z]+/g, (letters) => letters.toLowerCase());
-
-// The same test over text already read, for a list filtered in memory: `value` holds `text`
-// literally, the letters A to Z matching whatever their case, as SQLite's LIKE matches them (an
-// accented letter matches only itself). A missing value holds nothing.
-export function likeMatches(value: string | null | undefined, text: string): boolean {
-  if (value === null || value === undefined) return false;
-  return foldAsciiCase(value).includes(foldAsciiCase(text));
-}

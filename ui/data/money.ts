@@ -41,6 +41,11 @@ export function millimesSql(expression: string): string {
   return `ROUND((${expression}) * 1000)`;
 }
 
+// An amount read back from SQL in whole millimes (a sum of `millimesSql`); none reads as 0.
+export function amountOfMillimes(value: unknown): number {
+  return (Number(value) || 0) / 1000;
+}
+
 // The amount to three decimals, or null when it is not a finite number above 0 once rounded.
 export function positiveAmount(value: unknown): number | null {
   const n = typeof value === "number" ? value : Number(value);

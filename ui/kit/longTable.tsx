@@ -11,9 +11,14 @@
 // table reach it through `handleRef.current.keyDown`. A list filtered by what is typed may still
 // draw the rows of an earlier text (useFilteredRows): keys, clicks and the selection act on the rows
 // of the text now typed (`currentRows`), so a choice is never made from rows drawn for another.
+//
+// A list that grows with the books gives `list` in place of `rows` (./useListSource.ts): the home
+// then asks it for the rows in view as the user scrolls, and draws a blank row, marked busy, for a
+// row whose window is not read yet. Such a list has no selection.
 import {
   Fragment,
   useCallback,
+  useEffect,
   useImperativeHandle,
   useLayoutEffect,
   useRef,
@@ -30,8 +35,9 @@ import { keepsEdgeKeys, useEdgeKeys } from "./edgeKeys";
 import { ListTableRows } from "./readFailure";
 import { rowAfterKey } from "./rowKeys";
 import { isDocumentScroller, offsetWithin, scrollEventTarget, scrolledContent, scrollingAncestor } from "./scrollingAncestor";
-import { useSteadyColumns } from "./steadyColumns";
-import { TableBody, TableSpacerRow } from "./table";
+import { spreadIndices, useSteadyColumns } from "./steadyColumns";
+import { TableBody, TableCell, TableRow, TableSpacerRow } from "./table";
+import type { WindowedRows } from "./useListSource";
 
 /** What the home gives each rendered row: spread it onto the row's <tr> (TableRow). */
 export interface LongTableRowProps {
@@ -50,7 +56,9 @@ export interface LongTableHandle {
 
 export interface LongTableBodyProps<R> {
   /** Every row of the list, as filtered and ordered; only those in view are rendered. */
-  rows: readonly R[];
+  rows?: readonly R[];
+  /** A list read in windows, in place of `rows`. */
+  list?: WindowedRows<R>;
   rowKey: (row: R) => Key;
   /** One <tr> for `row`, with `rowProps` spread onto it; a memoised row component keeps scrolling cheap. */
   renderRow: (row: R, index: number, rowProps: LongTableRowProps) => ReactNode;
@@ -80,6 +88,7 @@ export interface LongTableBodyProps<R> {
 const OVERSCAN = 10;
 const NO_FAILURE_RETRY = () => undefined;
 const UNMEASURED_ROW = () => undefined;
+const NO_ROWS: never[] = [];
 // How many measured rows make the estimate of the others.
 const SAMPLED_ROWS = 40;
 
@@ -95,8 +104,18 @@ function observeOffset(instance: Virtualizer<HTMLElement, HTMLTableRowElement>, 
   return () => target.removeEventListener("scroll", report);
 }
 
+// The place of a row whose window is not read yet: as high as a row is taken to be.
+function UnreadRow({ index, height, colSpan, rowIndex }: { index: number; height: number; colSpan: number; rowIndex: number }) {
+  return (
+    <TableRow data-index={index} aria-rowindex={rowIndex} aria-busy="true" style={{ height }}>
+      <TableCell colSpan={colSpan} />
+    </TableRow>
+  );
+}
+
 export function LongTableBody<R>({
-  rows,
+  rows: givenRows,
+  list,
   rowKey,
   renderRow,
   colSpan,
@@ -122,16 +141,19 @@ export function LongTableBody<R>({
     scroller: null,
   });
   const sample = useRef({ total: 0, count: 0 });
-  const listed = failure === null && !loading && rows.length > 0;
-  const count = listed ? rows.length : 0;
+  const rows = givenRows ?? NO_ROWS;
+  const listed = failure === null && !loading && (list ? list.count : rows.length) > 0;
+  const count = listed ? (list ? list.count : rows.length) : 0;
 
-  // The key function follows the rows without making every render look like a new list.
+  // The key function follows the rows without making every render look like a new list; a
+  // windowed list keys its places, whose rows are read as they come into view.
   const rowsRef = useRef(rows);
   const rowKeyRef = useRef(rowKey);
   rowsRef.current = rows;
   rowKeyRef.current = rowKey;
+  const windowed = list !== undefined;
   // eslint-disable-next-line react-hooks/exhaustive-deps -- a new list of rows is a new key function
-  const itemKey = useCallback((index: number) => rowKeyRef.current(rowsRef.current[index]), [rows]);
+  const itemKey = useCallback((index: number) => (windowed ? index : rowKeyRef.current(rowsRef.current[index])), [rows, windowed]);
 
   const virtualizer = useVirtualizer<HTMLElement, HTMLTableRowElement>({
     count,
@@ -199,9 +221,20 @@ export function LongTableBody<R>({
   }, [scroller]);
 
   // Rows across the list drawn besides those in view, during the one render that measures the columns.
-  const measuredRows = useSteadyColumns(body, colSpan, count);
+  const measuring = useSteadyColumns(body, colSpan, count, list?.spread);
 
   const items = virtualizer.getVirtualItems();
+  // A windowed list reads the rows now in view.
+  const firstInView = items.length > 0 ? items[0].index : 0;
+  const lastInView = items.length > 0 ? items[items.length - 1].index : 0;
+  useEffect(() => {
+    if (listed) list?.need(firstInView, lastInView);
+  }, [list, listed, firstInView, lastInView]);
+  const measuredRows: { index: number; row: R }[] = !measuring
+    ? []
+    : list
+      ? list.spread.map(({ position, row }) => ({ index: position, row }))
+      : spreadIndices(count).map((index) => ({ index, row: rows[index] }));
   const margin = virtualizer.options.scrollMargin;
   const before = items.length > 0 ? items[0].start - margin : 0;
   const after = items.length > 0 ? virtualizer.getTotalSize() - (items[items.length - 1].end - margin) : 0;
@@ -215,7 +248,7 @@ export function LongTableBody<R>({
     const rowHeight = count > 0 ? virtualizer.getTotalSize() / count : estimatedRowHeight;
     return Math.floor(view / Math.max(1, rowHeight));
   };
-  const rowsNow = () => (currentRows ? currentRows() : rows);
+  const rowsNow = () => (list ? NO_ROWS : currentRows ? currentRows() : rows);
   // The last selection made here, until the caller's `selectedIndex` shows it: a key that follows
   // before React draws again moves on from it, on the rows it was made in.
   const made = useRef<{ rows: readonly R[]; index: number } | null>(null);
@@ -275,7 +308,7 @@ export function LongTableBody<R>({
   // The selected row is marked among the drawn rows, where they lag, by its key.
   const selectedRow = selectedIndex === null ? undefined : rowsNow()[selectedIndex];
   const selectedKey = selectedRow === undefined ? null : rowKey(selectedRow);
-  const isSelected = (index: number) => selectedKey !== null && rowKey(rows[index]) === selectedKey;
+  const isSelected = (index: number) => selectedKey !== null && !list && rowKey(rows[index]) === selectedKey;
   const selectable = onSelect !== undefined;
 
   return (
@@ -307,14 +340,26 @@ export function LongTableBody<R>({
                 "aria-rowindex": layout.headRows + item.index + 1,
                 ...(selected ? { "aria-selected": true, "data-state": "selected" } : {}),
               };
-              return <Fragment key={item.key}>{renderRow(rows[item.index], item.index, rowProps)}</Fragment>;
+              if (!list) return <Fragment key={item.key}>{renderRow(rows[item.index], item.index, rowProps)}</Fragment>;
+              const row = list.rowAt(item.index);
+              if (row === undefined)
+                return (
+                  <UnreadRow
+                    key={`unread-${item.index}`}
+                    index={item.index}
+                    height={item.size}
+                    colSpan={colSpan}
+                    rowIndex={rowProps["aria-rowindex"]}
+                  />
+                );
+              return <Fragment key={`row-${String(rowKey(row))}`}>{renderRow(row, item.index, rowProps)}</Fragment>;
             })}
             <TableSpacerRow height={after} colSpan={colSpan} />
             {measuredRows
-              .filter((index) => !items.some((item) => item.index === index))
-              .map((index) => (
-                <Fragment key={`measured-${String(itemKey(index))}`}>
-                  {renderRow(rows[index], index, { ref: UNMEASURED_ROW, "data-index": index, "aria-rowindex": layout.headRows + index + 1 })}
+              .filter(({ index }) => !items.some((item) => item.index === index))
+              .map(({ index, row }) => (
+                <Fragment key={`measured-${String(rowKey(row))}`}>
+                  {renderRow(row, index, { ref: UNMEASURED_ROW, "data-index": index, "aria-rowindex": layout.headRows + index + 1 })}
                 </Fragment>
               ))}
           </>

@@ -9,10 +9,10 @@
 import { useLayoutEffect, useRef, useState, type RefObject } from "react";
 
 // How many rows across the list join those in view for the measure.
-const SAMPLED_ROWS = 40;
+export const SPREAD_ROWS = 40;
 
-// Indices spread evenly over a list of `count` rows, the first and the last included.
-function spreadIndices(count: number, wanted = SAMPLED_ROWS): number[] {
+/** Indices spread evenly over a list of `count` rows, the first and the last included. */
+export function spreadIndices(count: number, wanted = SPREAD_ROWS): number[] {
   if (count <= 0) return [];
   const taken = Math.min(count, wanted);
   if (taken === 1) return [0];
@@ -37,9 +37,11 @@ interface Fixed {
 }
 
 // `columns`: how many columns the table has; `count`: how many rows it lists, 0 while it shows the
-// loading text, a failure or the empty text (which say nothing of the columns' widths). Answers
-// the indices of the rows to draw besides those in view, during the one render that measures.
-export function useSteadyColumns(body: RefObject<HTMLTableSectionElement | null>, columns: number, count: number): number[] {
+// loading text, a failure or the empty text (which say nothing of the columns' widths); `samples`:
+// for a list read in windows, the rows across it read for the measure, measured again once they
+// come. Answers whether this render is the one that measures, which draws the rows across the list
+// besides those in view.
+export function useSteadyColumns(body: RefObject<HTMLTableSectionElement | null>, columns: number, count: number, samples?: unknown): boolean {
   const fixed = useRef<Fixed | null>(null);
   // No row gives one cell per column: the table keeps the browser's own layout.
   const unmeasurable = useRef(false);
@@ -97,6 +99,11 @@ export function useSteadyColumns(body: RefObject<HTMLTableSectionElement | null>
     // eslint-disable-next-line react-hooks/exhaustive-deps -- read in the render that drew the rows across the list
   }, [measuring, drawn, columns]);
 
+  // Rows across a windowed list, read after its first rows: the widths are read again with them.
+  useLayoutEffect(() => {
+    if (fixed.current) setMeasuring(true);
+  }, [samples]);
+
   // A block of another width lays its columns out again; the widths held until then stay until
   // the new ones are read.
   useLayoutEffect(() => {
@@ -114,5 +121,5 @@ export function useSteadyColumns(body: RefObject<HTMLTableSectionElement | null>
     // eslint-disable-next-line react-hooks/exhaustive-deps -- one watcher for the table's life
   }, []);
 
-  return measuring && drawn ? spreadIndices(count) : [];
+  return measuring && drawn;
 }

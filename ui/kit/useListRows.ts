@@ -24,7 +24,14 @@ const NO_ROWS: never[] = [];
 export function useListRows<R>(list: () => Promise<R[]>, things: string): ListRows<R> {
   const { value: rows, failure, loading, reload } = useRead<R[]>(list, NO_ROWS, things);
 
-  const removeAfterConfirm = useCallback(
+  const removeAfterConfirm = useRemoveAfterConfirm(reload, things);
+
+  return { rows, failure, loading, reload, removeAfterConfirm };
+}
+
+/** Asks `question`; on yes runs `remove` and then `reload`, a failure shown by its text or `failure`. */
+export function useRemoveAfterConfirm(reload: () => Promise<void>, things: string) {
+  return useCallback(
     async (question: string, remove: () => Promise<void>, failure = "Erreur lors de la suppression.") => {
       if (!(await confirmAction(question))) return;
       try {
@@ -37,6 +44,4 @@ export function useListRows<R>(list: () => Promise<R[]>, things: string): ListRo
     },
     [reload, things],
   );
-
-  return { rows, failure, loading, reload, removeAfterConfirm };
 }

@@ -1,8 +1,12 @@
-// The filter of the receipts and expenses lists, run in memory over rows already read: the period,
-// both days included, and the trimmed label search, matched literally (a "%" or "_" typed is that
-// character), the letters A to Z whatever their case, as the lists' LIKE once matched them.
-import { dayWithin } from "../data/dates";
-import { likeMatches } from "../data/likePattern";
+// The receipts and expenses lists, read in windows: newest first (date, then id), filtered by the
+// period, both days included, on the first ten characters of the date, and by the trimmed label
+// search, matched literally (a "%" or "_" typed is that character), the letters A to Z whatever
+// their case, as SQLite's LIKE matches them; their footer's total sums, to the millime, the amount
+// of every row the filter keeps.
+import type { Executor } from "../data/database";
+import { likePattern, likePatternSql } from "../data/likePattern";
+import { allOf, dayWithin, listSource, type ListSource, type SqlCondition } from "../data/listQuery";
+import { millimesSql } from "../data/money";
 
 export interface PeriodLabelFilter {
   dateFrom?: string | null;
@@ -10,8 +14,40 @@ export interface PeriodLabelFilter {
   libelleSearch?: string | null;
 }
 
-export function filterByPeriodAndLabel<T extends { date: string; libelle: string }>(rows: T[], filter: PeriodLabelFilter): T[] {
+/** The rows of the select whose `date` and `label` columns the filter keeps; null keeps them all. */
+function periodLabelCondition(filter: PeriodLabelFilter, columns: { date: string; label: string }): SqlCondition | null {
   const search = (filter.libelleSearch ?? "").trim();
-  if (!filter.dateFrom && !filter.dateTo && !search) return rows;
-  return rows.filter((row) => dayWithin(row.date, filter.dateFrom, filter.dateTo) && (!search || likeMatches(row.libelle, search)));
+  return allOf(
+    dayWithin(columns.date, filter.dateFrom ?? "", filter.dateTo ?? ""),
+    search ? { sql: `${columns.label} ${likePatternSql}`, params: [likePattern(search)] } : null,
+  );
+}
+
+/** The footer's total: the amounts of the rows the filter keeps. */
+export interface PeriodLabelFigures {
+  total: number;
+}
+
+/** The rows of `select` (with its columns date, libelle, id and `amount`) the filter keeps; the
+ *  `widths` measure its other wide columns. */
+export function periodLabelListSource<R>(
+  select: string,
+  amount: string,
+  widths: string[],
+  filter: PeriodLabelFilter,
+  executor: Executor,
+): ListSource<R, PeriodLabelFigures> {
+  return listSource<R, PeriodLabelFigures>(
+    {
+      select,
+      where: periodLabelCondition(filter, { date: "date", label: "libelle" }),
+      order: "date DESC, id DESC",
+      widths: ["length(libelle)", `ABS(${amount})`, ...widths],
+      figures: {
+        columns: `SUM(${millimesSql(`COALESCE(${amount}, 0)`)}) AS total`,
+        read: (row) => ({ total: (Number(row.total) || 0) / 1000 }),
+      },
+    },
+    executor,
+  );
 }

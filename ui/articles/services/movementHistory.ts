@@ -3,6 +3,7 @@
 // from its index after the last row shown, and merged. The filters run in SQL; the count covers
 // every row the filters keep.
 import type { Executor } from "../../data/database";
+import type { ListSource } from "../../data/listQuery";
 import { getConsumablesDatabase, getDatabase } from "../../data/handles";
 import { movementTimeSql } from "../../data/schema/stock";
 import { consumableMovementGroupIds, countConsumableMovements, listConsumableMovements } from "./consumableLedger";
@@ -219,4 +220,65 @@ export async function countMovementHistory(
     condition.values,
   );
   return articles + consumables + Number(groups?.count ?? 0);
+}
+
+// Rows read in one go while reading ahead to a position not reached yet.
+const SKIP_PAGE_SIZE = 1000;
+
+/**
+ * The history as a list read in windows (../../kit/useListSource.ts): its count, and its rows from a
+ * position, read page by page from the nearest position already reached, whose cursor is kept. The
+ * reads run one after another, so that each starts from what the one before reached; a summary,
+ * read as the list opens or is read again, forgets what was reached. Its widest
+ * rows are not looked for: that would read it whole.
+ */
+export function movementHistorySource(
+  filters: StockMovementFilters,
+  db: Executor = getDatabase(),
+  cdb: Executor = getConsumablesDatabase(),
+): ListSource<StockMovementRow> {
+  let scope: Promise<MovementHistoryScope> | null = null;
+  const opened = () => (scope ??= openMovementHistory(filters, db, cdb));
+  // The cursor after the rows before each position reached; where the history ends, once known.
+  const starts = new Map<number, MovementHistoryCursor | null>([[0, null]]);
+  let end: number | null = null;
+  let turn: Promise<unknown> = Promise.resolve();
+  const inTurn = <T>(read: () => Promise<T>): Promise<T> => {
+    const next = turn.then(read);
+    turn = next.catch(() => undefined);
+    return next;
+  };
+  const readFrom = async (history: MovementHistoryScope, at: number, size: number) => {
+    const page = await readMovementHistoryPage(history, starts.get(at) ?? null, size, db, cdb);
+    const reached = at + page.rows.length;
+    if (page.next === null) end = reached;
+    else starts.set(reached, page.next);
+    return { rows: page.rows, reached };
+  };
+  return {
+    // Each reading of the summary (the list opened or read again) starts afresh: the history may
+    // have changed, and a failed opening is tried again.
+    summary: () =>
+      inTurn(async () => {
+        scope = null;
+        starts.clear();
+        starts.set(0, null);
+        end = null;
+        return { count: await countMovementHistory(await opened(), db, cdb), figures: undefined };
+      }),
+    rows: (offset, limit) =>
+      inTurn(async () => {
+        const history = await opened();
+        let at = Math.max(...[...starts.keys()].filter((position) => position <= offset));
+        while (at < offset) {
+          if (end !== null && at >= end) return [];
+          const { reached } = await readFrom(history, at, Math.min(offset - at, SKIP_PAGE_SIZE));
+          if (reached === at) return [];
+          at = reached;
+        }
+        if (end !== null && offset >= end) return [];
+        return (await readFrom(history, offset, limit)).rows;
+      }),
+    widest: async () => [],
+  };
 }

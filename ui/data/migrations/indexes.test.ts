@@ -12,20 +12,24 @@ import { openMovementHistory, readMovementHistoryPage } from "../../articles/ser
 import { loadInventory } from "../../articles/services/catalogue";
 import { getProductStock } from "../../articles/services/stockLedger";
 import { setTransport } from "../../host/invoke";
-import { listGoodsReceipts } from "../../purchasing/services/goodsReceipts";
-import { listSupplierInvoiceRows } from "../../purchasing/services/supplierInvoiceList";
-import { listSupplierPurchaseOrders } from "../../purchasing/services/supplierPurchaseOrders";
+import { goodsReceiptListSource } from "../../purchasing/services/goodsReceipts";
+import { supplierInvoiceListSource } from "../../purchasing/services/supplierInvoiceList";
+import { supplierPurchaseOrderListSource } from "../../purchasing/services/supplierPurchaseOrders";
 import { loadClientStatement } from "../../sales/services/clientStatement";
-import { listCreditNotes } from "../../sales/services/creditNotes";
-import { listDeliveryNotes } from "../../sales/services/deliveryNotes";
-import { listInvoices, loadInvoiceDetails } from "../../sales/services/invoiceChanges";
-import { loadQuotationsForPage } from "../../sales/services/quotations";
-import { listSalesOrders } from "../../sales/services/salesOrders";
-import { listExpenses } from "../../treasury/expenses/expenses";
-import { listReglements } from "../../treasury/payments/reglementList";
+import { creditNoteListSource, emptyCreditNoteFilters } from "../../sales/services/creditNoteList";
+import { deliveryNoteListSource } from "../../sales/services/deliveryNoteList";
+import { loadInvoiceDetails } from "../../sales/services/invoiceChanges";
+import { invoiceListSource } from "../../sales/services/invoiceList";
+import { emptyDocumentFilters } from "../documentFilters";
+import { openedList } from "../testing/listedRows";
+import { quotationListSource, quotationsPageLoad } from "../../sales/services/quotationList";
+import { salesOrderListSource } from "../../sales/services/salesOrderList";
+import { expenseListSource } from "../../treasury/expenses/expenses";
+import { emptyReglementFilters, reglementListSource } from "../../treasury/payments/reglementList";
 import { getBankAccountBalance, listBankAccountBalances } from "../../treasury/cash/balances";
 import { bankNetBefore, buildAllBanksStatement, buildBankStatement, buildCaisseStatement } from "../../treasury/statements/statements";
 import type { Executor } from "../database";
+import type { ListSource } from "../listQuery";
 import { CONSUMABLES_DATABASE_PATH, getConsumablesDatabase } from "../handles";
 import { initDatabase } from "../init";
 
@@ -85,7 +89,7 @@ async function readsOf(run: () => Promise<unknown>): Promise<Recorded[]> {
 async function faults(
   run: () => Promise<unknown>,
   noScan: readonly string[],
-  noSort: boolean,
+  noSort: boolean | "order",
   covered: readonly string[] = [],
 ): Promise<string[]> {
   const found: string[] = [];
@@ -97,7 +101,8 @@ async function faults(
       const uncovered = /^(?:SCAN|SEARCH) (\S+) USING INDEX /.exec(detail)?.[1];
       if (
         (scanned && noScan.includes(scanned)) ||
-        (noSort && detail.includes("TEMP B-TREE")) ||
+        (noSort === true && detail.includes("TEMP B-TREE")) ||
+        (noSort === "order" && detail.includes("TEMP B-TREE FOR ORDER BY")) ||
         (uncovered && covered.includes(uncovered))
       ) {
         found.push(`${detail} — ${read.sql.replace(/\s+/g, " ").slice(0, 160)}`);
@@ -125,22 +130,30 @@ const withWarehouses = (read: () => Promise<unknown>) => async () => {
   }
 };
 
-const CASES: [string, () => Promise<unknown>, string[], boolean, string[]?][] = [
-  ["the invoices list and its paid sums", () => listInvoices(), ["r"], true],
+// The first two windows of a list, as the page reads them when it opens and scrolls.
+const windowsOf = (source: ListSource<unknown, unknown>) => [source.rows(0, 100), source.rows(100, 100)];
+
+// `noSort`: no temporary tree at all, or ("order") none for the order of the rows, where a list
+// groups a few rows for its figures.
+const CASES: [string, () => Promise<unknown>, string[], boolean | "order", string[]?][] = [
+  // Finding the numbers that share a key groups every invoice's key; the rows themselves come in the index's order.
+  ["the invoices list and its paid sums", () => openedList(invoiceListSource(emptyDocumentFilters())), ["r"], "order"],
   ["an invoice's lines, payments and delivery notes", () => loadInvoiceDetails(1), ["l", "r", "dn", "dni"], false],
   ["a client's statement", () => loadClientStatement({ id: 1, societe: "Société A", nom: "" }), ["invoices", "r", "p"], false],
-  ["the payments list", () => listReglements(), ["r"], true],
+  // The footer counts and sums every payment the filters keep: its summary reads them all.
+  ["the payments list's windows", () => Promise.all(windowsOf(reglementListSource(emptyReglementFilters()))), ["r"], true],
+  ["the payments list's summary", () => reglementListSource(emptyReglementFilters()).summary(), [], true],
   ["one bank account's statement", () => buildBankStatement(1, "2024-01-01", "2024-12-31"), ["bank_account_movements"], true],
   ["every bank account's statement", () => buildAllBanksStatement("2024-01-01", "2024-12-31"), [], true],
   ["the cash statement's lines", () => buildCaisseStatement("2024-01-01", "2024-12-31"), [], true],
-  ["the expenses list", () => listExpenses(), [], true],
-  ["the delivery notes list", () => listDeliveryNotes(), [], true],
-  ["the sales orders list", () => listSalesOrders(), [], true],
-  ["the quotations list", () => loadQuotationsForPage(), [], true],
-  ["the credit notes list", () => listCreditNotes(), [], true],
-  ["the supplier invoices list", () => listSupplierInvoiceRows(), [], true],
-  ["the purchase orders list", () => listSupplierPurchaseOrders(), [], true],
-  ["the goods receipts list", () => listGoodsReceipts(), [], true],
+  ["the expenses list", () => openedList(expenseListSource()), [], true],
+  ["the delivery notes list", () => openedList(deliveryNoteListSource(emptyDocumentFilters(), "")), [], true],
+  ["the sales orders list", () => openedList(salesOrderListSource(emptyDocumentFilters())), [], true],
+  ["the quotations list", () => openedList(quotationListSource(emptyDocumentFilters(), quotationsPageLoad())), [], true],
+  ["the credit notes list", () => openedList(creditNoteListSource(emptyCreditNoteFilters())), [], true],
+  ["the supplier invoices list", () => openedList(supplierInvoiceListSource({ search: "", status: "", dateFrom: "", dateTo: "" })), [], true],
+  ["the purchase orders list", () => openedList(supplierPurchaseOrderListSource({ search: "", status: "", dateFrom: "", dateTo: "" })), [], true],
+  ["the goods receipts list", () => openedList(goodsReceiptListSource({ search: "", status: "", dateFrom: "", dateTo: "" })), [], true],
   ["the stock history, first and next page", historyPages, ["sm", "g"], true],
   ["the stock history of one article", () => openMovementHistory({ productName: "Vis" }).then((s) => readMovementHistoryPage(s, null)), ["g"], false],
   ["an article's stock", () => getProductStock(1), ["stock_movements"], false],

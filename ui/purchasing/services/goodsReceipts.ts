@@ -17,7 +17,19 @@ import {
 } from "../../articles/services/stockGroups";
 import { getDefaultWarehouseId, isAdvancedStockMode } from "../../articles/services/stockMode";
 import type { SupplierDocumentInput, SupplierDocumentLine } from "./supplierDocumentLines";
-import { checkSupplierDocumentInput, HEADER_ASSIGNMENTS, HEADER_COLUMN_LIST, HEADER_PLACEHOLDERS, headerValues, withNumericAmounts, type SupplierDocumentForEdit, type SupplierDocumentListRow } from "./supplierDocumentHeader";
+import { listSource, type ListSource } from "../../data/listQuery";
+import {
+  checkSupplierDocumentInput,
+  HEADER_ASSIGNMENTS,
+  HEADER_COLUMN_LIST,
+  HEADER_PLACEHOLDERS,
+  headerValues,
+  supplierDocumentCondition,
+  withNumericAmounts,
+  type SupplierDocumentFilters,
+  type SupplierDocumentForEdit,
+  type SupplierDocumentListRow,
+} from "./supplierDocumentHeader";
 import { stockLinesFromDocumentLines } from "./supplierDocumentStock";
 import { insertSupplierDocumentItems, loadSupplierDocumentItems } from "./supplierDocumentStore";
 
@@ -58,6 +70,11 @@ const LIST_SQL =
   "r.stock_movement_group_id, r.created_at FROM goods_receipts r LEFT JOIN fournisseurs f ON f.id = r.fournisseur_id " +
   "LEFT JOIN supplier_invoices si ON si.id = r.supplier_invoice_id";
 const LIST_ORDER = " ORDER BY r.created_at DESC, r.id DESC";
+// The list's select, the invoice status read as `readGoodsReceiptInvoiceStatus` reads it.
+const LISTED_RECEIPTS = LIST_SQL.replace(
+  "r.invoice_status,",
+  "(CASE WHEN r.invoice_status = 'transforme' THEN 'transforme' ELSE 'non_transforme' END) AS invoice_status,",
+);
 
 async function selectReceiptRows(where: string, values: unknown[], db: Executor): Promise<GoodsReceiptRow[]> {
   const rows = await db.select<Omit<GoodsReceiptRow, "invoice_status"> & { invoice_status: unknown }>(
@@ -71,9 +88,18 @@ async function selectReceiptRows(where: string, values: unknown[], db: Executor)
   }));
 }
 
-/** Every receipt with its supplier's name and its invoice's reference, newest first; one query. */
-export function listGoodsReceipts(db: Executor = getDatabase()): Promise<GoodsReceiptRow[]> {
-  return selectReceiptRows("", [], db);
+/** The receipts list: each receipt with its supplier's name and its invoice's reference, newest first, under the page's filters. */
+export function goodsReceiptListSource(filters: SupplierDocumentFilters<GoodsReceiptInvoiceStatus>, db: Executor = getDatabase()): ListSource<GoodsReceiptRow> {
+  return listSource<GoodsReceiptRow>(
+    {
+      select: LISTED_RECEIPTS,
+      where: supplierDocumentCondition(filters, "invoice_status", { trimmed: true }),
+      order: "created_at DESC, id DESC",
+      widths: ["length(document_number)", "length(fournisseur_name)", "ABS(total_amount)"],
+      row: (record) => withNumericAmounts(record as unknown as GoodsReceiptRow),
+    },
+    db,
+  );
 }
 
 export function listGoodsReceiptsOfSupplier(supplierId: number, db: Executor = getDatabase()): Promise<GoodsReceiptRow[]> {

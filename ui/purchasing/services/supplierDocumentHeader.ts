@@ -2,6 +2,7 @@
 // their argument record, their common checks, and the list rules the order and receipt pages share.
 // How to use: put `HEADER_COLUMN_LIST` and `HEADER_PLACEHOLDERS` (or `HEADER_ASSIGNMENTS`) into the
 // statement and `headerValues(input)` into its values, in that order.
+import { allOf, containsText, dayWithin, textEquals, type SqlCondition } from "../../data/listQuery";
 import type { SupplierDocumentInput, SupplierDocumentLine } from "./supplierDocumentLines";
 
 const HEADER_COLUMNS = ["document_number", "fournisseur_id", "date", "subtotal", "tva_rate", "tva_amount", "total_amount", "notes"];
@@ -42,26 +43,21 @@ export interface SupplierDocumentFilters<S extends string> {
 }
 
 /**
- * The rows a list page shows: the trimmed search in the reference or the supplier name (any case),
- * the status, and the date bounds on the first ten characters of the date, both inclusive.
+ * What a list page keeps, in SQL over its select's columns `document_number`, `fournisseur_name`,
+ * `date` and `statusColumn`: the search in the reference or the supplier name (ignoring case, as the
+ * page lower-cases; trimmed where `trimmed`), the status, and the date bounds on the first ten
+ * characters of the date, both inclusive.
  */
-export function filterSupplierDocumentRows<S extends string, R extends { document_number: string; fournisseur_name: string | null; date: string | null }>(
-  rows: readonly R[],
+export function supplierDocumentCondition<S extends string>(
   filters: SupplierDocumentFilters<S>,
-  statusOf: (row: R) => S,
-): R[] {
-  const needle = filters.search.trim().toLowerCase();
-  return rows.filter((row) => {
-    const day = String(row.date ?? "").slice(0, 10);
-    return (
-      (needle === "" ||
-        String(row.document_number ?? "").toLowerCase().includes(needle) ||
-        String(row.fournisseur_name ?? "").toLowerCase().includes(needle)) &&
-      (filters.status === "" || statusOf(row) === filters.status) &&
-      (!filters.dateFrom || day >= filters.dateFrom) &&
-      (!filters.dateTo || day <= filters.dateTo)
-    );
-  });
+  statusColumn: string,
+  { trimmed }: { trimmed: boolean },
+): SqlCondition | null {
+  return allOf(
+    containsText(["document_number", "fournisseur_name"], trimmed ? filters.search.trim() : filters.search),
+    filters.status === "" ? null : textEquals(statusColumn, filters.status),
+    dayWithin("date", filters.dateFrom, filters.dateTo),
+  );
 }
 
 export const numberOrZero = (value: unknown): number => {

@@ -2,27 +2,29 @@
 // row (total, paid, rest, status) and its sums for the supplier, the purchases by supplier, the
 // goods receipt's state and the article's stock. After each correction, accepted or refused, the
 // figures must agree with one another.
+import { listedRows } from "../../data/testing/listedRows";
 import { describe, expect, it } from "vitest";
 import { addProduct, stockOf, type StockTestEnv } from "../../articles/services/testing/stockFixture";
 import { getPurchasesBySupplier } from "../../reports/services/statisticsQueries";
 import { paySupplierInvoice } from "../../treasury/expenses/supplierInvoicePayments";
 import { GOODS_RECEIPT_INVOICING, prepareInvoiceFromGoodsReceipts } from "./goodsReceiptInvoicing";
-import { createGoodsReceipt, listGoodsReceipts } from "./goodsReceipts";
+import { createGoodsReceipt, goodsReceiptListSource } from "./goodsReceipts";
 import type { SupplierDocumentLine } from "./supplierDocumentLines";
 import { supplierInvoiceBalance } from "../../treasury/expenses/supplierInvoiceRest";
-import { filterSupplierInvoiceRows, listSupplierInvoiceRows, sumSupplierInvoiceRows } from "./supplierInvoiceList";
+import { supplierInvoiceListSource } from "./supplierInvoiceList";
 import { createSupplierInvoice, updateSupplierInvoice } from "./supplierInvoices";
 import { addSupplier, documentInput, hookPurchasingHost, invoiceInput, invoiceLine, purchasingSnapshot } from "./testing/purchasingFixture";
 
 let env: StockTestEnv;
 hookPurchasingHost((started) => (env = started));
 
+const ALL_INVOICES = { search: "", status: "" as const, dateFrom: "", dateTo: "" };
 const BUYER = "Fournisseur Achat";
 const OTHER = "Autre Fournisseur";
 
 /** Every figure the pages show for the supplier invoices, the two suppliers, the receipts and the article. */
 async function figures(product: number) {
-  const rows = await listSupplierInvoiceRows();
+  const rows = await listedRows(supplierInvoiceListSource(ALL_INVOICES));
   const invoices = Object.fromEntries(
     rows.map((row) => [
       row.document_number,
@@ -36,20 +38,20 @@ async function figures(product: number) {
     ]),
   );
   const purchases = await getPurchasesBySupplier({ from: "", to: "" });
-  const supplier = (name: string) => {
-    const shown = filterSupplierInvoiceRows(rows, { search: name, status: "", dateFrom: "", dateTo: "" });
+  const supplier = async (name: string) => {
+    const { count, figures: sums } = await supplierInvoiceListSource({ ...ALL_INVOICES, search: name }).summary();
     const bought = purchases.find((row) => row.name === name);
-    return { count: shown.length, ...sumSupplierInvoiceRows(shown), purchases: { count: bought?.count ?? 0, ttc: bought?.ttc ?? 0 } };
+    return { count, ...sums, purchases: { count: bought?.count ?? 0, ttc: bought?.ttc ?? 0 } };
   };
   const receipts = Object.fromEntries(
-    (await listGoodsReceipts()).map((row) => [
+    (await listedRows(goodsReceiptListSource({ search: "", status: "", dateFrom: "", dateTo: "" }))).map((row) => [
       row.document_number,
       { supplier: row.fournisseur_name, status: row.invoice_status, invoice: row.supplier_invoice_number },
     ]),
   );
   return {
     invoices,
-    suppliers: { [BUYER]: supplier(BUYER), [OTHER]: supplier(OTHER) },
+    suppliers: { [BUYER]: await supplier(BUYER), [OTHER]: await supplier(OTHER) },
     receipts,
     stock: await stockOf(env.db, "products", product),
   };

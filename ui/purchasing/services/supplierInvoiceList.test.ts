@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { filterSupplierInvoiceRows, readPaymentAmount, restAmountText, type SupplierInvoiceListRow } from "./supplierInvoiceList";
+import { readPaymentAmount, restAmountText } from "./supplierInvoiceList";
 
 describe("readPaymentAmount", () => {
   it.each([
@@ -26,20 +26,5 @@ describe("restAmountText", () => {
     [0.3, 0.1, "0.2"],
   ])("total %s paid %s → %j", (total, paid, text) => {
     expect(restAmountText({ total_amount: total, paid_amount: paid })).toBe(text);
-  });
-});
-
-describe("filterSupplierInvoiceRows", () => {
-  const row = (id: number, date: string, status: SupplierInvoiceListRow["display_status"], name = "Alpha") =>
-    ({ id, document_number: `FAC-${id}`, fournisseur_name: name, date, display_status: status }) as SupplierInvoiceListRow;
-  const rows = [row(1, "2024-05-01", "paid"), row(2, "2024-05-15T09:00:00", "unpaid", "Béta"), row(3, "2024-05-31", "unpaid")];
-  const ids = (filters: Partial<Parameters<typeof filterSupplierInvoiceRows>[1]>) =>
-    filterSupplierInvoiceRows(rows, { search: "", status: "", dateFrom: "", dateTo: "", ...filters }).map((r) => r.id);
-
-  it("keeps both bound days and combines the filters", () => {
-    expect(ids({ dateFrom: "2024-05-01", dateTo: "2024-05-31" })).toEqual([1, 2, 3]);
-    expect(ids({ dateFrom: "2024-05-15", dateTo: "2024-05-15" })).toEqual([2]);
-    expect(ids({ status: "unpaid", search: "fac-3" })).toEqual([3]);
-    expect(ids({ search: "BÉTA" })).toEqual([2]);
   });
 });

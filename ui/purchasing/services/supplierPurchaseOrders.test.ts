@@ -1,16 +1,18 @@
 import { describe, expect, it } from "vitest";
+import { listedRows } from "../../data/testing/listedRows";
 import { addProduct, injectFailure, type StockTestEnv } from "../../articles/services/testing/stockFixture";
 import {
   createSupplierPurchaseOrder,
   deleteSupplierPurchaseOrder,
   getSupplierPurchaseOrderForEdit,
-  listSupplierPurchaseOrders,
+  supplierPurchaseOrderListSource,
   readSupplierPurchaseOrderStatus,
   setSupplierPurchaseOrderStatus,
   updateSupplierPurchaseOrder,
 } from "./supplierPurchaseOrders";
-import { filterSupplierDocumentRows } from "./supplierDocumentHeader";
 import { addSupplier, documentInput, invoiceLine, purchasingSnapshot, hookPurchasingHost } from "./testing/purchasingFixture";
+
+const ALL = { search: "", status: "" as const, dateFrom: "", dateTo: "" };
 
 let env: StockTestEnv;
 hookPurchasingHost((started) => (env = started));
@@ -22,7 +24,7 @@ describe("supplier purchase orders", () => {
     const id = await createSupplierPurchaseOrder(documentInput(supplier, [invoiceLine(product, 1)], { document_number: " BCF-1 " }));
     await setSupplierPurchaseOrderStatus(id, "cancelled");
     await updateSupplierPurchaseOrder(id, documentInput(supplier, [invoiceLine(-1, 1), invoiceLine(product, 2)], { notes: "n" }));
-    expect(await listSupplierPurchaseOrders()).toMatchObject([{ id, document_number: "BR-001", fournisseur_name: "ACME", status: "cancelled" }]);
+    expect(await listedRows(supplierPurchaseOrderListSource(ALL))).toMatchObject([{ id, document_number: "BR-001", fournisseur_name: "ACME", status: "cancelled" }]);
     const loaded = await getSupplierPurchaseOrderForEdit(id);
     expect(loaded.items.map((line) => [line.product_name, line.total, line.tva_amount])).toEqual([
       ["Transport", 10, 1.9],
@@ -37,10 +39,8 @@ describe("supplier purchase orders", () => {
     const supplier = await addSupplier(env);
     const id = await createSupplierPurchaseOrder(documentInput(supplier, [invoiceLine(-1, 1)]));
     await env.db.execute("UPDATE supplier_purchase_orders SET status = ? WHERE id = ?", [stored, id]);
-    const rows = await listSupplierPurchaseOrders();
-    const filters = { search: "", dateFrom: "", dateTo: "" };
-    expect(filterSupplierDocumentRows(rows, { ...filters, status: "validated" }, (row) => row.status)).toHaveLength(1);
-    expect(filterSupplierDocumentRows(rows, { ...filters, status: "draft" }, (row) => row.status)).toHaveLength(0);
+    expect(await listedRows(supplierPurchaseOrderListSource({ ...ALL, status: "validated" }))).toHaveLength(1);
+    expect(await listedRows(supplierPurchaseOrderListSource({ ...ALL, status: "draft" }))).toHaveLength(0);
     expect(readSupplierPurchaseOrderStatus(null)).toBe("validated");
   });
 

@@ -4,7 +4,19 @@
 import type { Executor } from "../../data/database";
 import { getDatabase, getConsumablesDatabase } from "../../data/handles";
 import type { SupplierDocumentInput } from "./supplierDocumentLines";
-import { checkSupplierDocumentInput, HEADER_ASSIGNMENTS, HEADER_COLUMN_LIST, HEADER_PLACEHOLDERS, headerValues, withNumericAmounts, type SupplierDocumentForEdit, type SupplierDocumentListRow } from "./supplierDocumentHeader";
+import { listSource, type ListSource } from "../../data/listQuery";
+import {
+  checkSupplierDocumentInput,
+  HEADER_ASSIGNMENTS,
+  HEADER_COLUMN_LIST,
+  HEADER_PLACEHOLDERS,
+  headerValues,
+  supplierDocumentCondition,
+  withNumericAmounts,
+  type SupplierDocumentFilters,
+  type SupplierDocumentForEdit,
+  type SupplierDocumentListRow,
+} from "./supplierDocumentHeader";
 import { insertSupplierDocumentItems, loadSupplierDocumentItems } from "./supplierDocumentStore";
 
 export type SupplierPurchaseOrderStatus = "validated" | "draft" | "cancelled";
@@ -40,15 +52,28 @@ export type SupplierPurchaseOrderForEdit = SupplierDocumentForEdit;
 const NOT_FOUND = "Bon de commande fournisseur introuvable.";
 const REFERENCE_MISSING = "La référence du bon de commande fournisseur est obligatoire.";
 
-/** Every order with its supplier's name, newest first; one query. */
-export async function listSupplierPurchaseOrders(db: Executor = getDatabase()): Promise<SupplierPurchaseOrderRow[]> {
-  const rows = await db.select<Omit<SupplierPurchaseOrderRow, "status"> & { status: unknown }>(
-    "SELECT o.id, o.document_number, o.fournisseur_id, f.societe AS fournisseur_name, o.date, o.subtotal, o.tva_amount, " +
-      "o.total_amount, o.status, o.created_at FROM supplier_purchase_orders o LEFT JOIN fournisseurs f ON f.id = o.fournisseur_id " +
-      "ORDER BY o.created_at DESC, o.id DESC",
-    [],
+// The same reading in SQL, of the stored status `column`.
+const orderStatusSql = (column: string) => `(CASE WHEN ${column} IN ('draft', 'cancelled') THEN ${column} ELSE 'validated' END)`;
+
+const LISTED_ORDERS =
+  "SELECT o.id, o.document_number, o.fournisseur_id, f.societe AS fournisseur_name, o.date, o.subtotal, o.tva_amount, " +
+  `o.total_amount, ${orderStatusSql("o.status")} AS status, o.created_at FROM supplier_purchase_orders o LEFT JOIN fournisseurs f ON f.id = o.fournisseur_id`;
+
+/** The orders list: each order with its supplier's name, newest first, under the page's filters. */
+export function supplierPurchaseOrderListSource(
+  filters: SupplierDocumentFilters<SupplierPurchaseOrderStatus>,
+  db: Executor = getDatabase(),
+): ListSource<SupplierPurchaseOrderRow> {
+  return listSource<SupplierPurchaseOrderRow>(
+    {
+      select: LISTED_ORDERS,
+      where: supplierDocumentCondition(filters, "status", { trimmed: true }),
+      order: "created_at DESC, id DESC",
+      widths: ["length(document_number)", "length(fournisseur_name)", "ABS(total_amount)"],
+      row: (record) => withNumericAmounts(record as unknown as SupplierPurchaseOrderRow),
+    },
+    db,
   );
-  return rows.map((row) => ({ ...withNumericAmounts(row), status: readSupplierPurchaseOrderStatus(row.status) }));
 }
 
 export async function createSupplierPurchaseOrder(input: SupplierPurchaseOrderInput, db: Executor = getDatabase()): Promise<number> {

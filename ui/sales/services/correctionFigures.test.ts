@@ -4,6 +4,9 @@
 // what is paid and still due on it, the client's statement and balance, the delivery notes page and
 // the invoice editor's offer, the dashboard's cards, the payments page's total, the cash statement,
 // the delivered-notes reports and the article's stock.
+import { emptyDocumentFilters } from "../../data/documentFilters";
+import { listedRows } from "../../data/testing/listedRows";
+import { invoiceListSource } from "./invoiceList";
 import { describe, expect, it } from "vitest";
 import { loadDashboard } from "../../dashboard/services/dashboardData";
 import { toLocalIsoDate } from "../../data/dates";
@@ -11,12 +14,12 @@ import { getReport } from "../../reports/services/getReport";
 import { depositInstrumentToBank, markInstrumentUnpaid, settleUnpaidInstrument } from "../../treasury/instruments/instruments";
 import { recordInvoicePayment } from "../../treasury/payments/invoicePayments";
 import { loadReglementForEdit, updateReglement } from "../../treasury/payments/reglementChanges";
-import { listReglements } from "../../treasury/payments/reglementList";
-import { reglementFooter } from "../../treasury/screens/payments/reglementFilters";
+import { emptyReglementFilters, reglementListSource } from "../../treasury/payments/reglementList";
 import { buildCaisseStatement } from "../../treasury/statements/statements";
 import { loadClientStatement } from "./clientStatement";
-import { createDeliveryNote, createPartialDeliveryNote, listDeliveryNotes } from "./deliveryNotes";
-import { listInvoices, updateInvoice } from "./invoiceChanges";
+import { createDeliveryNote, createPartialDeliveryNote } from "./deliveryNotes";
+import { deliveryNoteListSource } from "./deliveryNoteList";
+import { updateInvoice } from "./invoiceChanges";
 import {
   createInvoiceFromDeliveryNotes,
   createManualInvoice,
@@ -44,12 +47,12 @@ const today = toLocalIsoDate();
 
 // Every figure a user reads about the scene's client, invoice and notes.
 async function figuresOf(scene: InvoiceScene) {
-  const invoice = (await listInvoices()).find((row) => row.id === scene.invoice);
+  const invoice = (await listedRows(invoiceListSource(emptyDocumentFilters()))).find((row) => row.id === scene.invoice);
   if (!invoice) throw new Error("invoice not listed");
   const billed = await one<{ quantity: number }>("SELECT COALESCE(SUM(quantity), 0) AS quantity FROM invoice_items WHERE invoice_id = ?", [
     scene.invoice,
   ]);
-  const notesPage = await listDeliveryNotes();
+  const notesPage = await listedRows(deliveryNoteListSource(emptyDocumentFilters(), ""));
   const numbers = new Map(notesPage.map((note) => [note.id, note.document_number]));
   const byNumber = async (kind: string) =>
     new Map((await getReport(kind)).rows.map((row) => [row.document_number, row.montant_ttc ?? row.total_ttc]));
@@ -77,7 +80,7 @@ async function figuresOf(scene: InvoiceScene) {
     }),
     entriesToday: figures.entriesToday,
     cashBalance: figures.cashBalance,
-    paymentsTotal: reglementFooter(await listReglements()).total,
+    paymentsTotal: (await reglementListSource(emptyReglementFilters()).summary()).figures.total,
     cashStatementCredits: cash.totalCredit,
     stock: await stockOf(scene.article),
   };

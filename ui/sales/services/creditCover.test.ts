@@ -4,12 +4,15 @@
 // this invoice or to another one) and whether they returned the goods to stock. A refused
 // correction writes nothing; the invoice, the credit note and the stock read as before. And what is
 // already credited is counted once per article, over the invoice lines that bill it.
+import { emptyDocumentFilters } from "../../data/documentFilters";
+import { listedRows } from "../../data/testing/listedRows";
+import { invoiceListSource } from "./invoiceList";
 import { describe, expect, it } from "vitest";
 import { toLocalIsoDate } from "../../data/dates";
 import { attachCreditNoteToInvoice } from "./creditNoteRefunds";
 import { createCreditNote, getCreditNote, getCreditNoteItems, loadInvoiceForCreditNote } from "./creditNotes";
 import { createDeliveryNote } from "./deliveryNotes";
-import { listInvoices, updateInvoice } from "./invoiceChanges";
+import { updateInvoice } from "./invoiceChanges";
 import { createInvoiceFromDeliveryNotes, createManualInvoice, getDeliveryNoteLinesForInvoicing, invoiceDeliveryNote } from "./invoicing";
 import { addClient, addProduct, dumpRows, rows, saveNoteAsEdited, stockOf, withSalesHost, type InvoiceScene } from "./testing/salesFixture";
 
@@ -82,7 +85,7 @@ const invoiceEdited =
 
 // What the user reads of the invoice, the credit note and the article.
 async function figuresOf(scene: Scene, creditNote: number) {
-  const invoice = (await listInvoices()).find((row) => row.id === scene.invoice);
+  const invoice = (await listedRows(invoiceListSource(emptyDocumentFilters()))).find((row) => row.id === scene.invoice);
   const note = await getCreditNote(creditNote);
   return {
     invoice: { total: invoice?.total_amount, paid: invoice?.paid_amount, status: invoice?.status },

@@ -4,6 +4,9 @@
 // more than left the stock for the invoice (a whole-order invoice, a manual one, a second credit
 // note, an edited one, delivery notes lowered under it). Each road reads what the user reads: the
 // invoice's total, the credit note's amounts, the client's balance and the article's stock.
+import { emptyDocumentFilters } from "../../data/documentFilters";
+import { listedRows } from "../../data/testing/listedRows";
+import { invoiceListSource } from "./invoiceList";
 import { describe, expect, it } from "vitest";
 import { addStockMovement } from "../../articles/services/stockLedger";
 import { toLocalIsoDate } from "../../data/dates";
@@ -11,7 +14,7 @@ import { loadClientStatement } from "./clientStatement";
 import { attachCreditNoteToInvoice } from "./creditNoteRefunds";
 import { createCreditNote, deleteCreditNote, getCreditNote, updateCreditNote, type CreditNoteLineInput } from "./creditNotes";
 import { createDeliveryNote, createPartialDeliveryNote, loadDeliveryNoteForEdit, updateDeliveryNote } from "./deliveryNotes";
-import { listInvoices, updateInvoice } from "./invoiceChanges";
+import { updateInvoice } from "./invoiceChanges";
 import { createInvoiceFromDeliveryNotes, createManualInvoice, getDeliveryNoteLinesForInvoicing, invoiceDeliveryNote } from "./invoicing";
 import { addClient, addProduct, db, dumpRows, orderOf, rows, saveNoteAsEdited, stockOf, withSalesHost, type InvoiceScene } from "./testing/salesFixture";
 
@@ -120,7 +123,7 @@ const creditNow = (quantities: number[], returnToStock: boolean) => async (scene
 };
 
 async function figuresOf(scene: Scene) {
-  const invoice = (await listInvoices()).find((row) => row.id === scene.invoice);
+  const invoice = (await listedRows(invoiceListSource(emptyDocumentFilters()))).find((row) => row.id === scene.invoice);
   const note = await getCreditNote(scene.creditNote);
   return {
     invoiceTotal: invoice?.total_amount,

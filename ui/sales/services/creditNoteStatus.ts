@@ -4,7 +4,7 @@
 import type { Executor } from "../../data/database";
 import { flowSuffixNorm, normalizeDocumentNumber } from "../../data/documentNumbers";
 import { getDatabase } from "../../data/handles";
-import { reaches, roundMoney, toMillimes } from "../../data/money";
+import { reaches, roundMoney, TOLERANCE_MILLIMES, toMillimes } from "../../data/money";
 
 export type CreditNoteStatus = "available" | "partially_used" | "used" | "partially_refunded" | "refunded";
 
@@ -85,4 +85,23 @@ export function creditNoteTotal(row: { total_amount?: number | null; amount?: nu
 
 export function creditNoteAvailable(total: unknown, used: unknown, refunded: unknown): number {
   return Math.max(0, roundMoney(roundMoney(total) - roundMoney(used) - roundMoney(refunded)));
+}
+
+// The three rules above in SQL. The total over a stored credit note's alias; the status and what is
+// available over its total, used and refunded amounts in whole millimes.
+export function creditNoteTotalSql(note: string): string {
+  return `(CASE WHEN ${note}.total_amount THEN ${note}.total_amount WHEN ${note}.amount THEN ${note}.amount ELSE 0 END)`;
+}
+
+export function creditNoteStatusSql(total: string, used: string, refunded: string): string {
+  const u = `MAX(0, ${used})`;
+  const r = `MAX(0, ${refunded})`;
+  return `(CASE WHEN ${total} <= 0 THEN 'available'
+    WHEN ${total} - (${u} + ${r}) <= ${TOLERANCE_MILLIMES} THEN (CASE WHEN ${r} > 0 AND ${r} >= ${u} THEN 'refunded' ELSE 'used' END)
+    WHEN ${u} + ${r} > 0 THEN (CASE WHEN ${u} > 0 THEN 'partially_used' ELSE 'partially_refunded' END)
+    ELSE 'available' END)`;
+}
+
+export function creditNoteAvailableSql(total: string, used: string, refunded: string): string {
+  return `MAX(0, ${total} - ${used} - ${refunded})`;
 }

@@ -7,9 +7,10 @@ import {
   getCreditedQuantities,
   getCreditNote,
   getCreditNoteItems,
-  listCreditNotes,
   updateCreditNote,
 } from "./creditNotes";
+import { listedRows } from "../../data/testing/listedRows";
+import { creditNoteListSource, emptyCreditNoteFilters } from "./creditNoteList";
 import { addArticle, addInvoiceWithLines, db, stockOf, withCreditNoteHost } from "./testing/creditNoteFixture";
 
 withCreditNoteHost();
@@ -34,7 +35,8 @@ beforeEach(async () => {
 });
 
 const line = (invoice_item_id: number, quantity: number, return_to_stock = true) => ({ invoice_item_id, quantity, return_to_stock });
-const numbers = async () => (await listCreditNotes(db)).map((note) => note.document_number).sort();
+const listed = () => listedRows(creditNoteListSource(emptyCreditNoteFilters(), db));
+const numbers = async () => (await listed()).map((note) => note.document_number).sort();
 const refusal = (promise: Promise<unknown>) => promise.then(() => "accepted", (error: Error) => error.message);
 
 describe("credit note numbers", () => {
@@ -172,7 +174,7 @@ describe("updateCreditNote and deleteCreditNote", () => {
     expect(await stockOf(db, widget)).toBe(0);
     const movements = await db.select<{ notes: string }>("SELECT notes FROM stock_movements ORDER BY id DESC LIMIT 1");
     expect(movements[0].notes).toBe("Annulation suppression avoir FA-00042-01");
-    expect(await listCreditNotes(db)).toEqual([]);
+    expect(await listed()).toEqual([]);
     expect(await db.select("SELECT * FROM credit_note_items")).toEqual([]);
     await assertStockInvariants(db);
   });

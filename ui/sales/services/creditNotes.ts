@@ -111,14 +111,19 @@ interface NewLine {
 
 // ---- Reads -------------------------------------------------------------------------------------
 
-// Only the columns a record is made of: the list reads every credit note at once.
-const RECORD_SELECT = `SELECT cn.id, cn.document_number, cn.client_id, cn.invoice_id, cn.date, cn.status, cn.amount, cn.subtotal,
-    cn.tva_amount, cn.total_amount, cn.used_amount, cn.refunded_amount, cn.notes, ${clientDisplayNameSql} AS client_name, i.document_number AS invoice_document_number
+// Only the columns a record is made of, and `extra` ones over the same aliases.
+export function creditNoteRecordSelect(extra = ""): string {
+  return `SELECT cn.id, cn.document_number, cn.client_id, cn.invoice_id, cn.date, cn.status, cn.amount, cn.subtotal,
+    cn.tva_amount, cn.total_amount, cn.used_amount, cn.refunded_amount, cn.notes, ${clientDisplayNameSql} AS client_name, i.document_number AS invoice_document_number${extra ? `,
+    ${extra}` : ""}
   FROM credit_notes cn
   LEFT JOIN clients c ON c.id = cn.client_id
   LEFT JOIN invoices i ON i.id = cn.invoice_id`;
+}
 
-type RecordRow = StoredCreditNote & {
+const RECORD_SELECT = creditNoteRecordSelect();
+
+export type CreditNoteRecordRow = StoredCreditNote & {
   client_id: number;
   client_name: string | null;
   invoice_document_number: string | null;
@@ -128,7 +133,9 @@ type RecordRow = StoredCreditNote & {
   notes: string | null;
 };
 
-function toRecord(row: RecordRow): CreditNoteRecord {
+// A record from its stored row: the total (total_amount, else amount), the amounts rounded, the
+// stored status or else the one worked out from them, and what is still available.
+export function creditNoteRecordOf(row: CreditNoteRecordRow): CreditNoteRecord {
   const total = creditNoteTotal(row);
   const used = roundMoney(row.used_amount);
   const refunded = roundMoney(row.refunded_amount);
@@ -151,14 +158,9 @@ function toRecord(row: RecordRow): CreditNoteRecord {
   };
 }
 
-export async function listCreditNotes(executor: Executor = getDatabase()): Promise<CreditNoteRecord[]> {
-  const rows = await executor.select<RecordRow>(`${RECORD_SELECT} ORDER BY cn.created_at DESC, cn.id DESC`);
-  return rows.map(toRecord);
-}
-
 export async function getCreditNote(id: number, executor: Executor = getDatabase()): Promise<CreditNoteRecord | null> {
-  const [row] = await executor.select<RecordRow>(`${RECORD_SELECT} WHERE cn.id = ?`, [id]);
-  return row ? toRecord(row) : null;
+  const [row] = await executor.select<CreditNoteRecordRow>(`${RECORD_SELECT} WHERE cn.id = ?`, [id]);
+  return row ? creditNoteRecordOf(row) : null;
 }
 
 export async function getCreditNoteItems(

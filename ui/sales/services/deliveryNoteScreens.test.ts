@@ -1,9 +1,12 @@
 // The services behind the delivery notes page and its dialogs: the list with its invoiced mark,
 // finding an order by a typed number, lines grouped per article, and an edit that keeps the
 // invoice and the printed note as they were.
+import { emptyDocumentFilters } from "../../data/documentFilters";
+import { listedRows } from "../../data/testing/listedRows";
 import { describe, expect, it } from "vitest";
 import { loadPrintDocument } from "../../printing/loadPrintDocument";
-import { createDeliveryNote, createPartialDeliveryNote, listDeliveryNotes, loadDeliveryNoteForEdit, updateDeliveryNote } from "./deliveryNotes";
+import { createDeliveryNote, createPartialDeliveryNote, loadDeliveryNoteForEdit, updateDeliveryNote } from "./deliveryNotes";
+import { deliveryNoteListSource } from "./deliveryNoteList";
 import { createInvoiceFromDeliveryNote, invoiceDeliveryNote } from "./invoicing";
 import { listQuotationLinesByArticle } from "./quotations";
 import { createSalesOrder, findSalesOrderByNumber, listSalesOrderLinesByArticle } from "./salesOrders";
@@ -39,7 +42,7 @@ describe("the delivery notes list", () => {
     await db.execute("UPDATE delivery_notes SET created_at = '2024-05-01 10:00:00'");
     await db.execute("UPDATE delivery_notes SET created_at = '2024-05-02 10:00:00' WHERE id = ?", [ownLink]);
 
-    const listed = await listDeliveryNotes();
+    const listed = await listedRows(deliveryNoteListSource(emptyDocumentFilters(), ""));
     expect(listed.map((row) => [row.id, row.facture_exists])).toEqual([
       [ownLink, true],
       [plain, false],

@@ -8,12 +8,11 @@ import { releaseSalesDocumentNumber } from "../../data/counters";
 import { toLocalIsoDate } from "../../data/dates";
 import { getDatabase } from "../../data/handles";
 import { roundMoney } from "../../data/money";
-import { clientDisplayNameSql } from "../../data/clientName";
 import { billedNoteLines, priceDeliveryNoteLines, sameBilledLines, type PricedNoteLine } from "./deliveryLinePrices";
 import { HEADER_CLIENT_COLUMNS, positiveId } from "./documentLines";
 import { rebuildInvoiceFromDeliveryNotes } from "./invoiceChanges";
 import { returnsAboveStockLeft } from "./creditNotes";
-import { findInvoiceBillingNote, invoiceBillsWholeOrder, NOTE_BILLING_SQL, stockLeftForInvoice } from "./invoicedNotes";
+import { findInvoiceBillingNote, invoiceBillsWholeOrder, stockLeftForInvoice } from "./invoicedNotes";
 import { getDeliveredQuantitiesForOrder, getOrderedQuantities, refreshSalesOrderDeliveryStatus } from "./salesOrders";
 import { joinIdenticalCall } from "./identicalCalls";
 import { createWithNumber, generateDocumentNumber, type GuardedOutcome } from "./salesNumbers";
@@ -506,17 +505,3 @@ export interface DeliveryNoteListRow extends Record<string, unknown> {
   facture_exists: boolean;
 }
 
-// Every note, newest creation first then id descending, in one query: which invoice bills each note
-// is grouped once and joined (invoicedNotes.ts), not asked per note.
-export async function listDeliveryNotes(executor: Executor = getDatabase()): Promise<DeliveryNoteListRow[]> {
-  const rows = await executor.select<Record<string, unknown> & { facture_exists: unknown }>(
-    `SELECT dn.*, ${clientDisplayNameSql} AS client_name, w.name AS warehouse_name, billing.note_id IS NOT NULL AS facture_exists
-     FROM delivery_notes dn LEFT JOIN clients c ON c.id = dn.client_id
-     LEFT JOIN warehouses w ON w.id = dn.warehouse_id
-     LEFT JOIN (${NOTE_BILLING_SQL}) billing ON billing.note_id = dn.id
-     ORDER BY dn.created_at DESC, dn.id DESC`,
-  );
-  // Set in place: the rows are this call's own, and tens of thousands are not copied.
-  for (const row of rows) row.facture_exists = Number(row.facture_exists) === 1;
-  return rows as unknown as DeliveryNoteListRow[];
-}

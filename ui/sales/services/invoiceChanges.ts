@@ -276,28 +276,6 @@ function setPaidState<R extends PaidStateInput>(row: R, paid: number): R & { pai
 
 const INVOICE_ROW_SELECT = `SELECT f.*, ${clientDisplayNameSql} AS client_name FROM invoices f JOIN clients c ON c.id = f.client_id`;
 
-// Every invoice whose client exists, newest first (created_at, then id), with the paid amount of the
-// paid index and the status worked out from it, in one query: every invoice comes with the sum of
-// its own counting payments, from which the index is summed (over the invoices of a missing client
-// too, as the index counts them) before those are left out. Only the list's columns are read: at
-// tens of thousands of invoices the answer's size, not the query, is what the page waits for.
-export async function listInvoices(executor: Executor = getDatabase()): Promise<ListedInvoice[]> {
-  // client_id is the client's own id, null when the client no longer exists.
-  const rows = await executor.select<Omit<ListedInvoice, "client_id" | "paid_amount"> & PaidInvoice & { client_id: number | null }>(
-    `SELECT f.id, f.document_number, c.id AS client_id, ${clientDisplayNameSql} AS client_name, f.date, f.status, f.total_amount,
-       (SELECT SUM(r.amount) FROM reglements r WHERE r.invoice_id = f.id AND ${paidOnInvoiceOf("r")}) AS paid_amount
-     FROM invoices f LEFT JOIN clients c ON c.id = f.client_id ORDER BY f.created_at DESC, f.id DESC`,
-  );
-  // Each number is keyed once, for its sum and for its paid amount.
-  const keys = rows.map((row) => normalizeDocumentNumber(row.document_number));
-  const sums = paidSums(keys, rows);
-  const listed: ListedInvoice[] = [];
-  rows.forEach((row, index) => {
-    if (row.client_id !== null) listed.push(setPaidState(row, sums.get(keys[index]) ?? 0) as ListedInvoice);
-  });
-  return listed;
-}
-
 // One invoice with its lines by id, the delivery notes behind it (those linked to it, the one it
 // names and, when it bills its whole sales order, those of that order; each once, by id), the quantities they delivered and its
 // payments; null when the invoice or its client does not exist. Six queries, sent together.

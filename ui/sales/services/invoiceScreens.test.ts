@@ -1,10 +1,13 @@
 // The services behind the invoice screens: manual invoices, the list and the details, and the prices
 // at which delivery notes of an order are offered, invoiced, rebuilt and printed.
+import { emptyDocumentFilters } from "../../data/documentFilters";
+import { listedRows } from "../../data/testing/listedRows";
+import { invoiceListSource } from "./invoiceList";
 import { describe, expect, it } from "vitest";
 import { loadPrintDocument } from "../../printing/loadPrintDocument";
 import { recordInvoicePayment } from "../../treasury/payments/invoicePayments";
 import { createDeliveryNote, createPartialDeliveryNote } from "./deliveryNotes";
-import { listInvoices, loadInvoiceDetails, rebuildInvoiceFromDeliveryNotes } from "./invoiceChanges";
+import { loadInvoiceDetails, rebuildInvoiceFromDeliveryNotes } from "./invoiceChanges";
 import { createInvoiceFromDeliveryNotes, createManualInvoice, getDeliveryNoteLinesForInvoicing, listInvoiceableDeliveryNotes } from "./invoicing";
 import { convertQuotationToSalesOrder, createQuotation } from "./quotations";
 import { generateDocumentNumber } from "./salesNumbers";
@@ -117,14 +120,14 @@ describe("listInvoices and loadInvoiceDetails", () => {
     await pay(first, client, "FC-00001", 40);
     // The stored paid amount is not what the list shows.
     await db.execute("UPDATE invoices SET paid_amount = 999, status = 'cancelled' WHERE id = ?", [second]);
-    expect((await listInvoices()).map((row) => [row.id, row.client_name, row.paid_amount, row.status])).toEqual([
+    expect((await listedRows(invoiceListSource(emptyDocumentFilters()))).map((row) => [row.id, row.client_name, row.paid_amount, row.status])).toEqual([
       [second, "Ali", 0, "cancelled"],
       [first, "Ali", 40, "partially_paid"],
       [third, "Ali", 0, "unpaid"],
     ]);
   });
 
-  it("reads the list and its paid amounts in one statement, the paid index summed over every invoice of a number's key", async () => {
+  it("reads a window of the list in one statement after the shared number keys, the paid index summed over every invoice of a number's key", async () => {
     const client = await addClient();
     const a = await addProduct("Vis");
     const first = await createManualInvoice(client, [line(a, 1, 100, 0)]);
@@ -142,8 +145,8 @@ describe("listInvoices and loadInvoiceDetails", () => {
     );
     const reads: string[] = [];
     const recording = { ...db, select: <T,>(sql: string, params?: unknown[]) => (reads.push(sql), db.select<T>(sql, params)) };
-    expect((await listInvoices(recording)).map((row) => [row.id, row.paid_amount, row.status])).toEqual([[first, 45, "partially_paid"]]);
-    expect(reads).toHaveLength(1);
+    expect((await invoiceListSource(emptyDocumentFilters(), recording).rows(0, 10)).map((row) => [row.id, row.paid_amount, row.status])).toEqual([[first, 45, "partially_paid"]]);
+    expect(reads).toHaveLength(2);
   });
 
   it("details give the lines, the notes behind the invoice once each, the delivered quantities and the payments", async () => {

@@ -1,6 +1,9 @@
+import { emptyDocumentFilters } from "../../data/documentFilters";
+import { listedRows } from "../../data/testing/listedRows";
 import { describe, expect, it } from "vitest";
 import { recordInvoicePayment } from "../../treasury/payments/invoicePayments";
-import { createDeliveryNote, createPartialDeliveryNote, listDeliveryNotes } from "./deliveryNotes";
+import { createDeliveryNote, createPartialDeliveryNote } from "./deliveryNotes";
+import { deliveryNoteListSource } from "./deliveryNoteList";
 import { loadInvoiceDetails } from "./invoiceChanges";
 import {
   createInvoiceFromDeliveryNotes,
@@ -206,7 +209,7 @@ describe("an order delivered in several notes", () => {
       for (const note of (await loadInvoiceDetails(id))!.deliveryNotes) billedBy.set(note.id, [...(billedBy.get(note.id) ?? []), id]);
     }
     expect(notes.map((note) => billedBy.get(note)?.length)).toEqual(notes.map(() => 1));
-    expect((await listDeliveryNotes()).map((row) => row.facture_exists)).toEqual(notes.map(() => true));
+    expect((await listedRows(deliveryNoteListSource(emptyDocumentFilters(), ""))).map((row) => row.facture_exists)).toEqual(notes.map(() => true));
     expect(await listInvoiceableDeliveryNotes(client)).toEqual([]);
     // "Créer Facture" again makes nothing.
     for (const note of notes) expect(billedBy.get(note)).toContain(await invoiceDeliveryNote(note));

@@ -76,13 +76,6 @@ export async function createQuotation(input: QuotationInput, executor: Executor 
   });
 }
 
-export function listQuotations(executor: Executor = getDatabase()): Promise<Record<string, unknown>[]> {
-  return executor.select(
-    `SELECT q.*, ${clientDisplayNameSql} AS client_name FROM quotations q LEFT JOIN clients c ON c.id = q.client_id ` +
-      "ORDER BY q.created_at DESC, q.id DESC",
-  );
-}
-
 export async function loadQuotationForEdit(id: number, executor: Executor = getDatabase()): Promise<DocumentForEdit | null> {
   const [header] = await executor.select<Record<string, unknown>>(
     `SELECT q.*, ${HEADER_CLIENT_COLUMNS} FROM quotations q LEFT JOIN clients c ON c.id = q.client_id WHERE q.id = ?`,
@@ -244,14 +237,6 @@ export async function markOrderedQuotationsAccepted(executor: Executor = getData
   return updated.rowsAffected;
 }
 
-// The ids of the quotations that some sales order refers to.
-export async function listOrderedQuotationIds(executor: Executor = getDatabase()): Promise<Set<number>> {
-  const rows = await executor.select<{ quotation_id: number }>(
-    "SELECT DISTINCT quotation_id FROM sales_orders WHERE quotation_id IS NOT NULL",
-  );
-  return new Set(rows.map((row) => Number(row.quotation_id)));
-}
-
 // Only a draft is rejected; a quotation that is not (or no longer) a draft is refused.
 export async function rejectQuotation(id: number, executor: Executor = getDatabase()): Promise<void> {
   const updated = await executor.execute("UPDATE quotations SET status = 'rejected' WHERE id = ? AND status = 'draft'", [id]);
@@ -292,16 +277,6 @@ export async function findQuotationForOrder(
     [header.id],
   );
   return { quotation: { id: header.id, document_number: header.document_number, client: header, items } };
-}
-
-// What the quotations page loads, in three statements whatever the number of rows: the accepted
-// mark first, so the list shows it, then the list and the set of ordered quotations.
-export async function loadQuotationsForPage(
-  executor: Executor = getDatabase(),
-): Promise<{ rows: Record<string, unknown>[]; orderedIds: Set<number> }> {
-  await markOrderedQuotationsAccepted(executor);
-  const [rows, orderedIds] = await Promise.all([listQuotations(executor), listOrderedQuotationIds(executor)]);
-  return { rows, orderedIds };
 }
 
 // The quotation's lines, one per article (quantities summed, prices averaged), by article name.

@@ -2,8 +2,12 @@
 // quotation for a new order, the order written whole, the list with its figures and the two moves.
 import { describe, expect, it } from "vitest";
 import { recordClientAdvance } from "../../treasury/payments/advances";
-import { createQuotation, findQuotationForOrder, listOrderedQuotationIds, markOrderedQuotationsAccepted, rejectQuotation } from "./quotations";
-import { cancelSalesOrder, confirmSalesOrder, createSalesOrder, listSalesOrders } from "./salesOrders";
+import { emptyDocumentFilters } from "../../data/documentFilters";
+import { listedRows } from "../../data/testing/listedRows";
+import { quotationListSource, quotationsPageLoad } from "./quotationList";
+import { createQuotation, findQuotationForOrder, markOrderedQuotationsAccepted, rejectQuotation } from "./quotations";
+import { salesOrderListSource } from "./salesOrderList";
+import { cancelSalesOrder, confirmSalesOrder, createSalesOrder } from "./salesOrders";
 import { generateDocumentNumber } from "./salesNumbers";
 import { addClient, addProduct, counterOf, db, expectRefusedUnchanged, injectFailure, one, rows, withSalesHost } from "./testing/salesFixture";
 
@@ -43,7 +47,13 @@ describe("quotations on their page", () => {
       { id: sent, status: "accepted" },
       { id: alone, status: "draft" },
     ]);
-    expect(await listOrderedQuotationIds()).toEqual(new Set([ordered, rejected, sent]));
+    const listed = await listedRows(quotationListSource(emptyDocumentFilters(), quotationsPageLoad()));
+    expect(listed.map((row) => [row.id, row.status, row.ordered])).toEqual([
+      [alone, "draft", false],
+      [sent, "accepted", true],
+      [rejected, "rejected", true],
+      [ordered, "accepted", true],
+    ]);
 
     await rejectQuotation(alone);
     expect((await one("SELECT status FROM quotations WHERE id = ?", [alone])).status).toBe("rejected");
@@ -146,7 +156,7 @@ describe("the orders list", () => {
     }
     await db.execute("INSERT INTO invoices (document_number, client_id, sales_order_id, date) VALUES ('FC-1', ?, ?, '2024-02-06')", [client, invoiced]);
 
-    const listed = await listSalesOrders();
+    const listed = await listedRows(salesOrderListSource(emptyDocumentFilters()));
     expect(listed.map((row) => [row.id, row.client_name, row.avance_total, row.bl_exists, row.facture_exists, row.display_status])).toEqual([
       [cancelled, "Nadia", 0, true, false, "cancelled"],
       [invoiced, "Nadia", 0, false, true, "delivered"],

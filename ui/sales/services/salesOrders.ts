@@ -182,6 +182,11 @@ export function salesOrderDisplayStatus(status: string, blExists: boolean, factu
   return blExists || factureExists ? "delivered" : status;
 }
 
+// The same rule in SQL, over the stored status and the two conditions.
+export function salesOrderDisplayStatusSql(status: string, blExists: string, factureExists: string): string {
+  return `(CASE WHEN ${status} = 'cancelled' THEN 'cancelled' WHEN (${blExists}) OR (${factureExists}) THEN 'delivered' ELSE COALESCE(${status}, '') END)`;
+}
+
 // Draws the "BC" number in its own statement (a failure later does not give it back), then writes
 // the header, 'pending', and its lines in one transaction. The total is the editor's TTC, computed
 // from the checked lines by the totals rule. An order copied from a quotation that has meanwhile
@@ -206,33 +211,6 @@ export async function createSalesOrder(input: SalesOrderInput, executor: Executo
     );
     await insertPricedLines("sales_order_items", inserted.lastInsertId, lines, tx);
     return inserted.lastInsertId;
-  });
-}
-
-// Every order with its figures, newest creation first (then id descending), in one query: the
-// advances summed per order, and whether a delivery note or an invoice refers to it. Grouped once
-// per table and joined, not asked per order: the referring columns carry no index.
-export async function listSalesOrders(executor: Executor = getDatabase()): Promise<SalesOrderListRow[]> {
-  const rows = await executor.select<Record<string, unknown>>(
-    `SELECT o.*, ${clientDisplayNameSql} AS client_name, COALESCE(a.total, 0) AS avance_total,
-       bl.sales_order_id IS NOT NULL AS bl_exists, fc.sales_order_id IS NOT NULL AS facture_exists
-     FROM sales_orders o LEFT JOIN clients c ON c.id = o.client_id
-     LEFT JOIN (SELECT sales_order_id, SUM(amount) AS total FROM reglements
-                WHERE type = 'avance' AND sales_order_id IS NOT NULL GROUP BY sales_order_id) a ON a.sales_order_id = o.id
-     LEFT JOIN (SELECT DISTINCT sales_order_id FROM delivery_notes WHERE sales_order_id IS NOT NULL) bl ON bl.sales_order_id = o.id
-     LEFT JOIN (SELECT DISTINCT sales_order_id FROM invoices WHERE sales_order_id IS NOT NULL) fc ON fc.sales_order_id = o.id
-     ORDER BY o.created_at DESC, o.id DESC`,
-  );
-  return rows.map((row) => {
-    const blExists = Number(row.bl_exists) === 1;
-    const factureExists = Number(row.facture_exists) === 1;
-    return {
-      ...row,
-      avance_total: Number(row.avance_total),
-      bl_exists: blExists,
-      facture_exists: factureExists,
-      display_status: salesOrderDisplayStatus(String(row.status ?? ""), blExists, factureExists),
-    } as SalesOrderListRow;
   });
 }
 

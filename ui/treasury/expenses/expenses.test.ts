@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it } from "vitest";
+import { listedRows } from "../../data/testing/listedRows";
 import { getBankAccountBalance } from "../cash/balances";
 import { markInstrumentCleared } from "../instruments/instruments";
 import {
@@ -17,11 +18,14 @@ import {
   deleteExpense,
   expenseCounterparty,
   expenseDisplayLabel,
-  listExpenses,
+  expenseListSource,
   listExpensesForExport,
   updateExpense,
   type ExpenseInput,
+  type ExpenseListFilter,
 } from "./expenses";
+
+const listExpenses = (filter: ExpenseListFilter = {}) => listedRows(expenseListSource(filter));
 
 let accountId: number;
 

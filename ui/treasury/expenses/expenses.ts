@@ -5,13 +5,14 @@
 import type { depenses } from "../../data/records";
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
+import type { ListSource } from "../../data/listQuery";
 import { exceeds, formatAmount, requirePositiveAmount, roundMoney, toMillimes } from "../../data/money";
 import { computeInvoiceStatus } from "../../data/invoiceStatus";
 import { insertBankMovement, insertCaisseMovement } from "../cash/movements";
 import { creditNoteHooks } from "../creditNoteHooks";
 import { createOutgoingInstrument } from "../instruments/instruments";
 import { failureText } from "../../host/failureText";
-import { filterByPeriodAndLabel, type PeriodLabelFilter } from "../periodLabelFilter";
+import { periodLabelListSource, type PeriodLabelFigures, type PeriodLabelFilter } from "../periodLabelFilter";
 import { optionalId } from "../values";
 import { touchExpenseLabel } from "./expenseLabels";
 import { supplierInvoiceRest } from "./supplierInvoiceRest";
@@ -338,11 +339,15 @@ const LIST_SELECT = `SELECT d.*, si.document_number AS si_doc, f.societe AS four
 
 const NEWEST_FIRST = "ORDER BY d.date DESC, d.id DESC";
 
-// The page reads every expense once and filters in memory (`filterByPeriodAndLabel`), so a key typed in
-// its label search reads nothing.
-export async function listExpenses(filter: ExpenseListFilter = {}, executor: Executor = getDatabase()): Promise<ExpenseListRow[]> {
-  const rows = await executor.select<ExpenseListRow>(`${LIST_SELECT} ${NEWEST_FIRST}`);
-  return filterByPeriodAndLabel(rows, filter);
+// The expenses page's list: newest first, by period and label, with the total of their amounts.
+export function expenseListSource(filter: ExpenseListFilter = {}, executor: Executor = getDatabase()): ListSource<ExpenseListRow, PeriodLabelFigures> {
+  return periodLabelListSource<ExpenseListRow>(
+    LIST_SELECT,
+    "montant_ttc",
+    ["length(si_doc)", "length(COALESCE(fournisseur_nom, partie_prenante))"],
+    filter,
+    executor,
+  );
 }
 
 const KIND_TESTS: Record<DepenseKind, string> = {

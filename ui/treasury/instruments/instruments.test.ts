@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it } from "vitest";
+import { listedRows } from "../../data/testing/listedRows";
 import { getBankAccountBalance, getCaisseBalance } from "../cash/balances";
 import { recordInvoicePayment } from "../payments/invoicePayments";
 import { updateReglement } from "../payments/reglementChanges";
@@ -19,15 +20,21 @@ import {
   createOutgoingInstrument,
   depositInstrumentToBank,
   getInstrument,
-  listInstrumentHistory,
-  listInstrumentsByStatus,
-  listResolvedInstruments,
+  instrumentHistorySource,
+  instrumentListSource,
+  resolvedInstrumentSource,
   markInstrumentCleared,
   markInstrumentLost,
   markInstrumentUnpaid,
   settleUnpaidInstrument,
+  type InstrumentHistoryFilter,
   type InstrumentStatus,
+  type ResolvedInstrumentFilter,
 } from "./instruments";
+
+const listInstrumentsByStatus = (status: InstrumentStatus, bankAccountId?: number) => listedRows(instrumentListSource(status, bankAccountId));
+const listResolvedInstruments = (filter?: ResolvedInstrumentFilter) => listedRows(resolvedInstrumentSource(filter));
+const listInstrumentHistory = (filter?: InstrumentHistoryFilter) => listedRows(instrumentHistorySource(filter));
 
 let clientId: number;
 let accountId: number;
@@ -346,6 +353,11 @@ describe("instrument lists", () => {
     expect(listed.map((r) => r.id)).toEqual([c, b, a]);
     expect(listed[0].deposit_account_name).toBe("Compte A");
     expect(await listInstrumentsByStatus("en_banque")).toHaveLength(4);
+    // The rows holding the widest values of each portfolio list, for the columns' widths.
+    for (const source of [instrumentListSource("en_banque"), instrumentHistorySource(), resolvedInstrumentSource()]) {
+      await expect(source.widest()).resolves.toBeInstanceOf(Array);
+    }
+    expect((await instrumentListSource("en_banque", accountId).widest()).map((row) => row.id)).toContain(a);
   });
 
   it("lists resolved instruments by kind and resolution day", async () => {
@@ -364,11 +376,16 @@ describe("instrument lists", () => {
     await item({ origin: "depense", client_name: "beta fournisseur", status: "en_banque" });
     expect((await listInstrumentHistory()).map((r) => r.id)).toEqual([incoming, older]);
     expect((await listInstrumentHistory({ client: " beta " })).map((r) => r.id)).toEqual([incoming]);
+    // Both sides lower-cased as the page lower-cases: accented capitals too.
+    expect((await listInstrumentHistory({ client: "SOCIÉTÉ" })).map((r) => r.id)).toEqual([incoming]);
+    expect((await listInstrumentHistory({ client: "société beta" })).map((r) => r.id)).toEqual([incoming]);
     expect((await listInstrumentHistory({ type: "check" })).map((r) => r.id)).toEqual([older]);
     expect((await listInstrumentHistory({ dateTo: "2024-02-28" })).map((r) => r.id)).toEqual([older]);
     // A typed "_" is the character itself, not a wildcard.
     const underscored = await item({ client_name: "Delta_Import", payment_date: "2024-01-05" });
     await item({ client_name: "Delta Import", payment_date: "2024-01-04" });
     expect((await listInstrumentHistory({ client: "delta_" })).map((r) => r.id)).toEqual([underscored]);
+    // The count and total over every instrument the filter keeps.
+    expect(await instrumentHistorySource({ client: "delta" }).summary()).toEqual({ count: 2, figures: { total: 20 } });
   });
 });

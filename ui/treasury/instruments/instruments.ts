@@ -7,7 +7,8 @@
 // action got there first and the transition is refused, so a double click cannot book twice.
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
-import { likePattern, likePatternSql } from "../../data/likePattern";
+import { allOf, containsText, listSource, type ListSource, type SqlCondition } from "../../data/listQuery";
+import { millimesSql } from "../../data/money";
 import type { portefeuille_items } from "../../data/records";
 import { insertBankMovement, insertCaisseMovement } from "../cash/movements";
 import { bookIncomingPayment, destinationForMethod, requireTransferAccount } from "../payments/incomingPayments";
@@ -101,55 +102,65 @@ export async function getInstrument(id: number, executor: Executor = getDatabase
   return row ?? null;
 }
 
-// Nearest due date first; for one due date the newest instrument first.
-export function listInstrumentsByStatus(
+// The lists of the portfolio screens, read in windows. A day range over a column of a list's
+// select: each bound, trimmed, only when given.
+function periodCondition(day: string, dateFrom?: string | null, dateTo?: string | null): SqlCondition | null {
+  const from = (dateFrom ?? "").trim();
+  const to = (dateTo ?? "").trim();
+  return allOf(from ? { sql: `${day} >= date(?)`, params: [from] } : null, to ? { sql: `${day} <= date(?)`, params: [to] } : null);
+}
+
+// The columns of the portfolio tables whose values differ in width.
+const INSTRUMENT_WIDTHS = ["length(reference)", "length(client_name)", "ABS(amount)", "length(bank)", "length(ccb)", "length(invoice_number)"];
+
+// A listed row without the columns its list filters and orders on alone.
+function withoutListedKeys<R>({ listed_day: _day, listed_order: _order, ...row }: Record<string, unknown>): R {
+  return row as R;
+}
+
+// The instruments of one status, and of one deposit account when given (not null): nearest due
+// date first; for one due date the newest instrument first.
+export function instrumentListSource(
   status: InstrumentStatus,
   bankAccountId?: number | null,
   executor: Executor = getDatabase(),
-): Promise<InstrumentListRow[]> {
-  if (bankAccountId !== undefined && bankAccountId !== null) {
-    return executor.select<InstrumentListRow>(
-      `SELECT ${LIST_COLUMNS} ${LIST_FROM} WHERE p.status = ? AND p.bank_account_id = ? ORDER BY p.due_date ASC, p.id DESC`,
-      [status, bankAccountId],
-    );
-  }
-  return executor.select<InstrumentListRow>(
-    `SELECT ${LIST_COLUMNS} ${LIST_FROM} WHERE p.status = ? ORDER BY p.due_date ASC, p.id DESC`,
-    [status],
+): ListSource<InstrumentListRow> {
+  return listSource<InstrumentListRow>(
+    {
+      select: `SELECT ${LIST_COLUMNS} ${LIST_FROM}`,
+      where: allOf(
+        { sql: "status = ?", params: [status] },
+        bankAccountId !== undefined && bankAccountId !== null ? { sql: "bank_account_id = ?", params: [bankAccountId] } : null,
+      ),
+      order: "due_date ASC, id DESC",
+      widths: INSTRUMENT_WIDTHS,
+    },
+    executor,
   );
 }
 
-// Conditions of a day range over a day expression; each bound only when given.
-function periodConditions(dayExpression: string, dateFrom?: string | null, dateTo?: string | null) {
-  const conditions: string[] = [];
-  const params: unknown[] = [];
-  if ((dateFrom ?? "").trim()) {
-    conditions.push(`${dayExpression} >= date(?)`);
-    params.push(dateFrom!.trim());
-  }
-  if ((dateTo ?? "").trim()) {
-    conditions.push(`${dayExpression} <= date(?)`);
-    params.push(dateTo!.trim());
-  }
-  return { conditions, params };
-}
+const RESOLUTION_KINDS: Record<ResolvedInstrumentKind, SqlCondition | null> = {
+  all: null,
+  apurement: { sql: "(status = 'apure' OR resolution_type = 'apurement')", params: [] },
+  perte: { sql: "status = 'perte'", params: [] },
+};
 
-export function listResolvedInstruments(
-  filter: ResolvedInstrumentFilter = {},
-  executor: Executor = getDatabase(),
-): Promise<ResolvedInstrumentRow[]> {
-  const { conditions, params } = periodConditions("date(COALESCE(p.resolved_at, p.payment_date))", filter.dateFrom, filter.dateTo);
-  const kind = filter.resolutionKind ?? "all";
-  if (kind === "apurement") conditions.push("(p.status = 'apure' OR p.resolution_type = 'apurement')");
-  else if (kind === "perte") conditions.push("p.status = 'perte'");
-  return executor.select<ResolvedInstrumentRow>(
-    `SELECT p.id, p.reglement_id, p.depense_id, p.origin, p.type, p.reference, p.client_name, p.amount, p.payment_date,
+// The settled and written-off instruments, by the day of their resolution (their payment date
+// when none is recorded) and kind; the latest resolved first, then the newest instrument.
+export function resolvedInstrumentSource(filter: ResolvedInstrumentFilter = {}, executor: Executor = getDatabase()): ListSource<ResolvedInstrumentRow> {
+  return listSource<ResolvedInstrumentRow>(
+    {
+      select: `SELECT p.id, p.reglement_id, p.depense_id, p.origin, p.type, p.reference, p.client_name, p.amount, p.payment_date,
             p.due_date, p.bank, p.ccb, p.invoice_number, p.status, p.bank_account_id,
-            ba.account_name AS deposit_account_name, p.resolution_type, p.resolved_at
-     ${LIST_FROM}
-     WHERE p.status IN ('apure', 'perte')${conditions.map((c) => ` AND ${c}`).join("")}
-     ORDER BY COALESCE(p.resolved_at, p.payment_date) DESC, p.id DESC`,
-    params,
+            ba.account_name AS deposit_account_name, p.resolution_type, p.resolved_at, COALESCE(p.resolved_at, p.payment_date) AS listed_order
+          ${LIST_FROM}
+          WHERE p.status IN ('apure', 'perte')`,
+      where: allOf(periodCondition("date(listed_order)", filter.dateFrom, filter.dateTo), RESOLUTION_KINDS[filter.resolutionKind ?? "all"]),
+      order: "listed_order DESC, id DESC",
+      widths: INSTRUMENT_WIDTHS,
+      row: withoutListedKeys,
+    },
+    executor,
   );
 }
 
@@ -158,25 +169,37 @@ export function listResolvedInstruments(
 const INSTRUMENT_DAY = `CASE WHEN COALESCE(p.payment_date, '') != '' THEN date(p.payment_date)
   WHEN COALESCE(p.due_date, '') != '' THEN date(p.due_date) ELSE date(p.created_at, 'localtime') END`;
 
-export function listInstrumentHistory(
+/** The history's total: the amounts of every instrument its filter keeps. */
+export interface InstrumentHistoryFigures {
+  total: number;
+}
+
+// The portfolio's history: by the instrument's day, the client's name containing the trimmed text
+// (both lower-cased as the page lower-cases), and the type; the latest payment date (else due
+// date) first, then the newest instrument.
+export function instrumentHistorySource(
   filter: InstrumentHistoryFilter = {},
   executor: Executor = getDatabase(),
-): Promise<InstrumentListRow[]> {
-  const { conditions, params } = periodConditions(INSTRUMENT_DAY, filter.dateFrom, filter.dateTo);
-  const client = (filter.client ?? "").trim();
-  if (client) {
-    conditions.push(`LOWER(p.client_name) ${likePatternSql}`);
-    params.push(likePattern(client.toLowerCase()));
-  }
-  if (filter.type === "check" || filter.type === "traite") {
-    conditions.push("p.type = ?");
-    params.push(filter.type);
-  }
-  return executor.select<InstrumentListRow>(
-    `SELECT ${LIST_COLUMNS} ${LIST_FROM}
-     WHERE (p.origin IS NULL OR p.origin != 'depense')${conditions.map((c) => ` AND ${c}`).join("")}
-     ORDER BY COALESCE(NULLIF(p.payment_date, ''), p.due_date) DESC, p.id DESC`,
-    params,
+): ListSource<InstrumentListRow, InstrumentHistoryFigures> {
+  return listSource<InstrumentListRow, InstrumentHistoryFigures>(
+    {
+      select: `SELECT ${LIST_COLUMNS}, ${INSTRUMENT_DAY} AS listed_day, COALESCE(NULLIF(p.payment_date, ''), p.due_date) AS listed_order
+          ${LIST_FROM}
+          WHERE (p.origin IS NULL OR p.origin != 'depense')`,
+      where: allOf(
+        periodCondition("listed_day", filter.dateFrom, filter.dateTo),
+        containsText(["client_name"], (filter.client ?? "").trim()),
+        filter.type === "check" || filter.type === "traite" ? { sql: "type = ?", params: [filter.type] } : null,
+      ),
+      order: "listed_order DESC, id DESC",
+      widths: INSTRUMENT_WIDTHS,
+      figures: {
+        columns: `SUM(${millimesSql("COALESCE(amount, 0)")}) AS total`,
+        read: (row) => ({ total: (Number(row.total) || 0) / 1000 }),
+      },
+      row: withoutListedKeys,
+    },
+    executor,
   );
 }
 

@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it } from "vitest";
+import { listedRows } from "../../data/testing/listedRows";
 import { getBankAccountBalance, getCaisseBalance } from "../cash/balances";
 import { cashInstrumentAtCaisse, depositInstrumentToBank, markInstrumentCleared } from "../instruments/instruments";
 import {
@@ -16,10 +17,13 @@ import {
   canEditRecette,
   createRecette,
   deleteRecette,
-  listRecettes,
+  recetteListSource,
   updateRecette,
   type RecetteInput,
+  type RecetteFilters,
 } from "./recettes";
+
+const listRecettes = (filters: RecetteFilters = {}) => listedRows(recetteListSource(filters));
 
 let accountId: number;
 let otherAccountId: number;
@@ -290,7 +294,7 @@ describe("guards", () => {
   });
 });
 
-describe("listRecettes", () => {
+describe("the receipts list", () => {
   it("filters by period and label, newest first, with the accounts of the receipt and of its instrument", async () => {
     await db.execute("UPDATE bank_accounts SET bank_name = 'B', account_name = 'A' WHERE id = ?", [accountId]);
     const early = await createRecette(receipt({ date: "2024-02-10", libelle: "Remboursement assurance" }));
@@ -325,8 +329,8 @@ describe("listRecettes", () => {
 
   it("reads the receipts in list order from the date index, with no sort of the table", async () => {
     const { recording, statements } = recordingSelects();
-    await listRecettes({}, recording);
-    const plan = await db.select<{ detail: string }>(`EXPLAIN QUERY PLAN ${statements[0]}`);
+    await recetteListSource({}, recording).rows(0, 100);
+    const plan = await db.select<{ detail: string }>(`EXPLAIN QUERY PLAN ${statements[0]}`, [100, 0]);
     const details = plan.map((step) => step.detail);
     expect(details).toContainEqual(expect.stringMatching(/^SCAN r USING (COVERING )?INDEX idx_recettes_date\b/));
     expect(details.filter((detail) => detail.includes("TEMP B-TREE"))).toEqual([]);

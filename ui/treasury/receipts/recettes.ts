@@ -5,11 +5,12 @@
 // its receipt.
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
+import type { ListSource } from "../../data/listQuery";
 import { requirePositiveAmount } from "../../data/money";
 import type { recettes } from "../../data/records";
 import { bookIncomingPayment, requireTransferAccount, type IncomingPaymentMethod } from "../payments/incomingPayments";
 import { canEditInstrumentPayment, isInstrumentPaymentMethod, type ReglementPermission } from "../payments/reglementChanges";
-import { filterByPeriodAndLabel, type PeriodLabelFilter } from "../periodLabelFilter";
+import { periodLabelListSource, type PeriodLabelFigures, type PeriodLabelFilter } from "../periodLabelFilter";
 import { optionalId, optionalText } from "../values";
 
 export type RecetteFilters = PeriodLabelFilter;
@@ -55,11 +56,10 @@ const LIST_SELECT = `SELECT r.*, ba.account_name AS bank_account_name, ba.bank_n
   LEFT JOIN portefeuille_items p ON p.id = (SELECT MAX(i.id) FROM portefeuille_items i WHERE i.recette_id = r.id)
   LEFT JOIN bank_accounts pba ON pba.id = p.bank_account_id`;
 
-// Newest first; for one date the receipt created last first. The page reads them all once and
-// filters in memory (`filterByPeriodAndLabel`), so a key typed in its search reads nothing.
-export async function listRecettes(filters: RecetteFilters = {}, executor: Executor = getDatabase()): Promise<RecetteListRow[]> {
-  const rows = await executor.select<RecetteListRow>(`${LIST_SELECT} ORDER BY r.date DESC, r.id DESC`);
-  return filterByPeriodAndLabel(rows, filters);
+// The receipts page's list: newest first, for one date the receipt created last first; by period
+// and label, with the total of their amounts.
+export function recetteListSource(filters: RecetteFilters = {}, executor: Executor = getDatabase()): ListSource<RecetteListRow, PeriodLabelFigures> {
+  return periodLabelListSource<RecetteListRow>(LIST_SELECT, "montant", ["length(partie_versante)", "length(reference)"], filters, executor);
 }
 
 async function readRecette(id: number, executor: Executor): Promise<RecetteListRow> {

@@ -4,6 +4,7 @@
 // No balance is read: a transfer may take the cash box or the source account below zero.
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
+import { listSource, type ListSource } from "../../data/listQuery";
 import { requirePositiveAmount } from "../../data/money";
 import type { treasury_transfers } from "../../data/records";
 import { insertBankMovement, insertCaisseMovement, type MovementType } from "../cash/movements";
@@ -98,9 +99,13 @@ async function deleteLegs(transferId: number, tx: Executor): Promise<void> {
   await tx.execute("DELETE FROM bank_account_movements WHERE treasury_transfer_id = ?", [transferId]);
 }
 
-// Newest first; for one date the transfer created last first.
-export function listTreasuryTransfers(executor: Executor = getDatabase()): Promise<TreasuryTransferRow[]> {
-  return executor.select<TreasuryTransferRow>("SELECT * FROM treasury_transfers ORDER BY date DESC, id DESC");
+// The transfers page's history, read in windows: newest first; for one date the transfer created
+// last first.
+export function treasuryTransferListSource(executor: Executor = getDatabase()): ListSource<TreasuryTransferRow> {
+  return listSource<TreasuryTransferRow>(
+    { select: "SELECT * FROM treasury_transfers", where: null, order: "date DESC, id DESC", widths: ["ABS(amount)", "length(reference)"] },
+    executor,
+  );
 }
 
 // Both account ids are stored as given, whatever the type; only those the type needs are booked.

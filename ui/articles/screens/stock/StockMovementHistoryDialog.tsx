@@ -1,7 +1,7 @@
 // Every stock movement of both files, a group folded into one row, with filters; movements and
-// groups typed by hand can be edited and deleted while modifications are granted. The rows come a
-// page at a time, latest first: the next page is read as the last rows read come into view.
-import { memo, useCallback, useEffect, useMemo, useState } from "react";
+// groups typed by hand can be edited and deleted while modifications are granted. The rows are read
+// latest first, the windows in view as the user scrolls.
+import { memo, useCallback, useMemo, useState } from "react";
 import { ArrowDown, ArrowUp, Eye, Pencil, Trash2 } from "lucide-react";
 import { formatDateTime } from "../../../data/dates";
 import { useAccess } from "../../../access";
@@ -35,7 +35,8 @@ import { EditStockGroupDialog, openGroupEdit, type GroupEditState } from "./Edit
 import { FiltersBox, IconAction } from "./fields";
 import { isEditableMovement, movementReferenceText, stockMovementSourceOptions } from "./movementDisplay";
 import { useDebouncedLoad } from "./useDebouncedLoad";
-import { useMovementHistory } from "./useMovementHistory";
+import { useListSource } from "../../../kit/useListSource";
+import { movementHistorySource } from "../../services/movementHistory";
 import { failureText } from "../../../host/failureText";
 
 export interface StockMovementHistoryDialogProps {
@@ -79,28 +80,22 @@ function toServiceFilters(filters: HistoryFilters): StockMovementFilters {
 const rowKey = (row: StockMovementRow) => `${row.is_group ? "g" : row.is_consumable ? "c" : "r"}-${row.id}`;
 
 // Rows from the end of those read at which the next page is asked for.
-const READ_AHEAD = 40;
 const ESTIMATED_ROW_HEIGHT = 53;
 
 interface RowActions {
   preview: (row: StockMovementRow) => void;
   edit: (row: StockMovementRow) => void;
   remove: (row: StockMovementRow) => void;
-  readMore: () => void;
 }
 
 interface MovementRowProps extends LongTableRowProps {
   row: StockMovementRow;
   advanced: boolean;
   granted: boolean;
-  nearEnd: boolean;
   actions: RowActions;
 }
 
-const MovementRow = memo(function MovementRow({ row, advanced, granted, nearEnd, actions, ...rowProps }: MovementRowProps) {
-  useEffect(() => {
-    if (nearEnd) actions.readMore();
-  }, [nearEnd, actions]);
+const MovementRow = memo(function MovementRow({ row, advanced, granted, actions, ...rowProps }: MovementRowProps) {
   const manyLines = row.is_group && (row.line_count ?? 0) > 1;
   const editable = granted && isEditableMovement(row);
   return (
@@ -156,7 +151,10 @@ const MovementRow = memo(function MovementRow({ row, advanced, granted, nearEnd,
 export function StockMovementHistoryDialog({ open, onOpenChange, onMovementChanged }: StockMovementHistoryDialogProps) {
   const { isAccessGranted } = useAccess();
   const [filters, setFilters] = useState<HistoryFilters>(NO_FILTERS);
-  const { rows, total, loading, failure, load: loadRows, loadMore } = useMovementHistory();
+  // The filters the rows are read under, set as the dialog opens and once typing pauses.
+  const [applied, setApplied] = useState<StockMovementFilters | null>(null);
+  const source = useMemo(() => applied && movementHistorySource(applied), [applied]);
+  const { list, count, loading, failure, reload } = useListSource(source, "stock movements");
   const [advanced, setAdvanced] = useState(false);
   const [warehouses, setWarehouses] = useState<Warehouse[]>([]);
   const [editing, setEditing] = useState<StockMovementRow | null>(null);
@@ -172,14 +170,14 @@ export function StockMovementHistoryDialog({ open, onOpenChange, onMovementChang
     } catch (error) {
       console.error("Failed to load stock movements:", error);
     }
-    await loadRows(toServiceFilters(filters));
-  }, [filters, loadRows]);
+    setApplied(toServiceFilters(filters));
+  }, [filters]);
 
   const justOpenedLoad = useCallback(() => void loadAll(), [loadAll]);
   useDebouncedLoad(open, JSON.stringify(filters), justOpenedLoad);
 
   const changed = () => {
-    void loadRows(toServiceFilters(filters));
+    void reload();
     onMovementChanged?.();
   };
 
@@ -191,7 +189,7 @@ export function StockMovementHistoryDialog({ open, onOpenChange, onMovementChang
       const state = await openGroupEdit(row.id);
       if (!state) {
         await showMessage("Mouvement introuvable.");
-        void loadRows(toServiceFilters(filters));
+        void reload();
         return;
       }
       setGroupEdit(state);
@@ -208,10 +206,9 @@ export function StockMovementHistoryDialog({ open, onOpenChange, onMovementChang
       preview: (row) => setPreviewed({ kind: row.type === "IN" ? "entree-stock" : "sortie-stock", id: row.id }),
       edit: (row) => (row.is_group ? void startGroupEdit(row) : setEditing(row)),
       remove: setDeleting,
-      readMore: loadMore,
     }),
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- startGroupEdit reads the filters only to reload after a missing group
-    [loadMore, filters],
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- startGroupEdit reloads after a missing group
+    [reload],
   );
 
   return (
@@ -303,29 +300,28 @@ export function StockMovementHistoryDialog({ open, onOpenChange, onMovementChang
               </TableRow>
             </TableHeader>
             <LongTableBody
-              rows={rows}
+              list={list}
               rowKey={rowKey}
-              renderRow={(row, index, rowProps) => (
+              renderRow={(row, _index, rowProps) => (
                 <MovementRow
                   row={row}
                   advanced={advanced}
                   granted={isAccessGranted}
-                  nearEnd={index >= rows.length - READ_AHEAD}
                   actions={actions}
                   {...rowProps}
                 />
               )}
               colSpan={columnCount}
               failure={failure}
-              onRetry={() => loadRows(toServiceFilters(filters))}
+              onRetry={reload}
               loading={loading}
               loadingText="Chargement…"
               emptyText="Aucun mouvement trouvé"
               estimatedRowHeight={ESTIMATED_ROW_HEIGHT}
             />
           </Table>
-          {failure === null && total !== null && (
-            <p className="text-sm text-muted-foreground">{`${total} mouvement(s) trouvé(s)`}</p>
+          {failure === null && !loading && (
+            <p className="text-sm text-muted-foreground">{`${count} mouvement(s) trouvé(s)`}</p>
           )}
         </DialogContent>
       </Dialog>

@@ -27,16 +27,14 @@ import {
 } from "../../../kit";
 import { LongTableBody, type LongTableRowProps } from "../../../kit/longTable";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
-import { useFilteredRows } from "../../../kit/useFilteredRows";
-import { useListRows } from "../../../kit/useListRows";
+import { useRemoveAfterConfirm } from "../../../kit/useListRows";
+import { useListSource } from "../../../kit/useListSource";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { PrintPreviewButton } from "../../../printing/screens/PrintPreviewButton";
 import { supplierInvoiceBalance } from "../../../treasury/expenses/supplierInvoiceRest";
 import {
   DISPLAY_STATUS_LABELS,
-  filterSupplierInvoiceRows,
-  listSupplierInvoiceRows,
-  sumSupplierInvoiceRows,
+  supplierInvoiceListSource,
   type SupplierInvoiceFilters,
   type SupplierInvoiceListRow,
 } from "../../services/supplierInvoiceList";
@@ -112,15 +110,15 @@ const SupplierInvoiceRow = memo(function SupplierInvoiceRow({
 
 export function SupplierInvoicesPage() {
   const { isAccessGranted } = useAccess();
-  const { rows, failure, loading, reload: load, removeAfterConfirm } = useListRows(listSupplierInvoiceRows, "supplier invoices");
   const [filters, setFilters] = useState<SupplierInvoiceFilters>({ search: "", status: "", dateFrom: "", dateTo: "" });
+  const source = useMemo(() => supplierInvoiceListSource(filters), [filters]);
+  const { list, count, figures: sums, failure, loading, reload: load } = useListSource(source, "supplier invoices");
+  const removeAfterConfirm = useRemoveAfterConfirm(load, "supplier invoices");
   const [editor, setEditor] = useState<{ editId: number | null } | null>(null);
   const [preview, setPreview] = useState<number | null>(null);
   const [paying, setPaying] = useState<SupplierInvoiceListRow | null>(null);
   const [declaring, setDeclaring] = useState<SupplierInvoiceListRow | null>(null);
 
-  const { shown: visible } = useFilteredRows(rows, filters, filterSupplierInvoiceRows);
-  const sums = useMemo(() => sumSupplierInvoiceRows(visible), [visible]);
   const set = (patch: Partial<SupplierInvoiceFilters>) => setFilters((previous) => ({ ...previous, ...patch }));
 
   const actions = useMemo<SupplierInvoiceRowActions>(
@@ -200,7 +198,7 @@ export function SupplierInvoicesPage() {
               </TableRow>
             </TableHeader>
             <LongTableBody
-              rows={visible}
+              list={list}
               rowKey={(row) => row.id}
               colSpan={8}
               failure={failure}
@@ -210,9 +208,9 @@ export function SupplierInvoicesPage() {
               renderRow={(row, _index, rowProps) => <SupplierInvoiceRow row={row} actions={actions} {...rowProps} />}
             />
           </Table>
-          {failure === null && !loading && (
+          {failure === null && !loading && sums && (
             <div className="flex justify-between text-sm">
-              <span>{visible.length} facture(s) trouvée(s)</span>
+              <span>{count} facture(s) trouvée(s)</span>
               <span className="space-x-4">
                 <span>Total: {formatAmount(sums.total)}</span>
                 <span>Payé: {formatAmount(sums.paid)}</span>

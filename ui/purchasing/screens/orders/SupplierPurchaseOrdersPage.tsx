@@ -25,13 +25,13 @@ import {
   TableRow,
 } from "../../../kit";
 import { LongTableBody, type LongTableRowProps } from "../../../kit/longTable";
-import { useFilteredRows } from "../../../kit/useFilteredRows";
-import { useListRows } from "../../../kit/useListRows";
+import { useRemoveAfterConfirm } from "../../../kit/useListRows";
+import { useListSource } from "../../../kit/useListSource";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
-import { filterSupplierDocumentRows, type SupplierDocumentFilters as Filters } from "../../services/supplierDocumentHeader";
+import type { SupplierDocumentFilters as Filters } from "../../services/supplierDocumentHeader";
 import {
   deleteSupplierPurchaseOrder,
-  listSupplierPurchaseOrders,
+  supplierPurchaseOrderListSource,
   setSupplierPurchaseOrderStatus,
   SUPPLIER_PURCHASE_ORDER_STATUS_BADGES,
   SUPPLIER_PURCHASE_ORDER_STATUS_LABELS,
@@ -74,9 +74,6 @@ function StatusMenu({ row, onChoose }: { row: SupplierPurchaseOrderRow; onChoose
   );
 }
 
-const filterOrders = (rows: SupplierPurchaseOrderRow[], filters: Filters<SupplierPurchaseOrderStatus>) =>
-  filterSupplierDocumentRows(rows, filters, (row) => row.status);
-
 interface SupplierPurchaseOrderRowActions extends SupplierDocumentActions<SupplierPurchaseOrderRow> {
   changeStatus: (row: SupplierPurchaseOrderRow, status: SupplierPurchaseOrderStatus) => void;
 }
@@ -105,12 +102,12 @@ const SupplierPurchaseOrderRow = memo(function SupplierPurchaseOrderRow({
 
 export function SupplierPurchaseOrdersPage() {
   const { isAccessGranted } = useAccess();
-  const { rows, failure, loading, reload: load, removeAfterConfirm } = useListRows(listSupplierPurchaseOrders, "supplier purchase orders");
   const [filters, setFilters] = useState<Filters<SupplierPurchaseOrderStatus>>(emptySupplierDocumentFilters);
+  const source = useMemo(() => supplierPurchaseOrderListSource(filters), [filters]);
+  const { list, count, failure, loading, reload: load } = useListSource(source, "supplier purchase orders");
+  const removeAfterConfirm = useRemoveAfterConfirm(load, "supplier purchase orders");
   const [editor, setEditor] = useState<{ editId: number | null } | null>(null);
   const [preview, setPreview] = useState<number | null>(null);
-
-  const { shown: visible } = useFilteredRows(rows, filters, filterOrders);
 
   const actions = useMemo<SupplierPurchaseOrderRowActions>(
     () => ({
@@ -162,7 +159,7 @@ export function SupplierPurchaseOrdersPage() {
               </TableRow>
             </TableHeader>
             <LongTableBody
-              rows={visible}
+              list={list}
               rowKey={(row) => row.id}
               colSpan={6}
               failure={failure}
@@ -172,7 +169,7 @@ export function SupplierPurchaseOrdersPage() {
               renderRow={(row, _index, rowProps) => <SupplierPurchaseOrderRow row={row} actions={actions} {...rowProps} />}
             />
           </Table>
-          {failure === null && !loading && <p className="text-sm">{visible.length} bon(s) de commande trouvé(s)</p>}
+          {failure === null && !loading && <p className="text-sm">{count} bon(s) de commande trouvé(s)</p>}
         </CardContent>
       </Card>
       <SupplierPurchaseOrderEditorDialog

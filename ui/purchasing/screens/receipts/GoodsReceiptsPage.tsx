@@ -22,18 +22,18 @@ import {
   TableRow,
 } from "../../../kit";
 import { LongTableBody, type LongTableRowProps } from "../../../kit/longTable";
-import { useFilteredRows } from "../../../kit/useFilteredRows";
-import { useListRows } from "../../../kit/useListRows";
+import { useRemoveAfterConfirm } from "../../../kit/useListRows";
+import { useListSource } from "../../../kit/useListSource";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { GOODS_RECEIPT_INVOICING, type SupplierInvoicePrefill } from "../../services/goodsReceiptInvoicing";
 import {
   deleteGoodsReceipt,
   GOODS_RECEIPT_STATUS_LABELS,
-  listGoodsReceipts,
+  goodsReceiptListSource,
   type GoodsReceiptInvoiceStatus,
   type GoodsReceiptRow,
 } from "../../services/goodsReceipts";
-import { filterSupplierDocumentRows, type SupplierDocumentFilters as Filters } from "../../services/supplierDocumentHeader";
+import type { SupplierDocumentFilters as Filters } from "../../services/supplierDocumentHeader";
 import { emptySupplierDocumentFilters, SupplierDocumentFilters } from "../documents/SupplierDocumentFilters";
 import { SupplierDocumentRowActions, type SupplierDocumentActions } from "../documents/SupplierDocumentRowActions";
 import { SupplierInvoiceEditorDialog } from "../SupplierInvoiceEditorDialog";
@@ -42,8 +42,6 @@ import { TransformReceiptsDialog } from "./TransformReceiptsDialog";
 
 const STATUS_CHOICES = (["non_transforme", "transforme"] as const).map((value) => ({ value, label: GOODS_RECEIPT_STATUS_LABELS[value] }));
 
-const filterReceipts = (rows: GoodsReceiptRow[], filters: Filters<GoodsReceiptInvoiceStatus>) =>
-  filterSupplierDocumentRows(rows, filters, (row) => row.invoice_status);
 
 type GoodsReceiptRowActions = SupplierDocumentActions<GoodsReceiptRow>;
 
@@ -73,14 +71,14 @@ const GoodsReceiptListRow = memo(function GoodsReceiptListRow({
 
 export function GoodsReceiptsPage() {
   const { isAccessGranted } = useAccess();
-  const { rows, failure, loading, reload: load, removeAfterConfirm } = useListRows(listGoodsReceipts, "goods receipts");
   const [filters, setFilters] = useState<Filters<GoodsReceiptInvoiceStatus>>(emptySupplierDocumentFilters);
+  const source = useMemo(() => goodsReceiptListSource(filters), [filters]);
+  const { list, count, failure, loading, reload: load } = useListSource(source, "goods receipts");
+  const removeAfterConfirm = useRemoveAfterConfirm(load, "goods receipts");
   const [editor, setEditor] = useState<{ editId: number | null } | null>(null);
   const [preview, setPreview] = useState<number | null>(null);
   const [transforming, setTransforming] = useState(false);
   const [prefill, setPrefill] = useState<SupplierInvoicePrefill | null>(null);
-
-  const { shown: visible } = useFilteredRows(rows, filters, filterReceipts);
 
   const actions = useMemo<GoodsReceiptRowActions>(
     () => ({
@@ -133,7 +131,7 @@ export function GoodsReceiptsPage() {
               </TableRow>
             </TableHeader>
             <LongTableBody
-              rows={visible}
+              list={list}
               rowKey={(row) => row.id}
               colSpan={7}
               failure={failure}
@@ -143,7 +141,7 @@ export function GoodsReceiptsPage() {
               renderRow={(row, _index, rowProps) => <GoodsReceiptListRow row={row} actions={actions} {...rowProps} />}
             />
           </Table>
-          {failure === null && !loading && <p className="text-sm">{visible.length} bon(s) de réception trouvé(s)</p>}
+          {failure === null && !loading && <p className="text-sm">{count} bon(s) de réception trouvé(s)</p>}
         </CardContent>
       </Card>
       <GoodsReceiptEditorDialog

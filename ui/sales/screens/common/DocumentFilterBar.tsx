@@ -8,7 +8,7 @@ import type { ReactNode } from "react";
 import { Search } from "lucide-react";
 import { Input, Label, NativeSelect } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
-import type { DocumentFilters } from "./listFilter";
+import type { DocumentFilters } from "../../../data/documentFilters";
 
 export interface StatusChoice {
   value: string;

@@ -15,7 +15,7 @@ export {
 } from "./editorLines";
 export { INITIAL_TVA_RATE, readDefaultTvaRate } from "./defaultTva";
 export { useDefaultTva } from "./useDefaultTva";
-export { ALL_STATUSES, emptyDocumentFilters, filterDocuments, prepareDocumentSearch, sumAmounts, type DocumentFilters, type FilterFields } from "./listFilter";
+export { ALL_STATUSES, emptyDocumentFilters, type DocumentFilters } from "../../../data/documentFilters";
 export { StatusBadge, statusLabelOf, type StatusLabels } from "./statusBadge";
 export { DocumentNumberCell } from "./documentNumberCell";
 export { DocumentFilterBar, type DocumentFilterBarProps, type StatusChoice } from "./DocumentFilterBar";

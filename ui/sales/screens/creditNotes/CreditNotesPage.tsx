@@ -25,15 +25,15 @@ import {
 } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { LongTableBody, type LongTableRowProps } from "../../../kit/longTable";
-import { useFilteredRows } from "../../../kit/useFilteredRows";
-import { useListRows } from "../../../kit/useListRows";
+import { useListSource } from "../../../kit/useListSource";
 import { failureText } from "../../../host/failureText";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { PrintPreviewButton } from "../../../printing/screens/PrintPreviewButton";
-import { deleteCreditNote, listCreditNotes, type CreditNoteRecord } from "../../services/creditNotes";
+import { creditNoteListSource } from "../../services/creditNoteList";
+import { deleteCreditNote, type CreditNoteRecord } from "../../services/creditNotes";
 import { creditNoteStatusLabels, creditNoteStatusVariants, type CreditNoteStatus } from "../../services/creditNoteStatus";
-import { ALL_STATUSES, StatusBadge, sumAmounts, type StatusLabels } from "../common";
-import { creditNoteRowActions, filterCreditNotes } from "./creditNoteActions";
+import { ALL_STATUSES, StatusBadge, type StatusLabels } from "../common";
+import { creditNoteRowActions } from "./creditNoteActions";
 import { CreditNoteAttachDialog } from "./CreditNoteAttachDialog";
 import { CreditNoteEditorDialog } from "./CreditNoteEditorDialog";
 import { CreditNoteRefundDialog } from "./CreditNoteRefundDialog";
@@ -106,7 +106,6 @@ const CreditNoteListRow = memo(function CreditNoteListRow({ row, canChange, dele
 // removal while nothing is used, refunds, attachment to another invoice, and printing.
 export function CreditNotesPage() {
   const { isAccessGranted } = useAccess();
-  const { rows, failure, loading, reload: load } = useListRows(listCreditNotes, "credit notes");
   const [deletingId, setDeletingId] = useState<number | null>(null);
   const [search, setSearch] = useState("");
   const [client, setClient] = useState("");
@@ -119,17 +118,8 @@ export function CreditNotesPage() {
   const [attaching, setAttaching] = useState<CreditNoteRecord | null>(null);
   const [previewId, setPreviewId] = useState<number | null>(null);
 
-  const criteria = useMemo(() => ({ search, client, status, from, to }), [search, client, status, from, to]);
-  const { shown } = useFilteredRows(rows, criteria, filterCreditNotes);
-  const sums = useMemo(
-    () => ({
-      total: sumAmounts(shown, (row) => row.total_amount),
-      used: sumAmounts(shown, (row) => row.used_amount),
-      refunded: sumAmounts(shown, (row) => row.refunded_amount),
-      available: sumAmounts(shown, (row) => row.available_amount),
-    }),
-    [shown],
-  );
+  const source = useMemo(() => creditNoteListSource({ search, client, status, from, to }), [search, client, status, from, to]);
+  const { list, count, figures: sums, failure, loading, reload: load } = useListSource(source, "credit notes");
 
   const handlers = useMemo<CreditNoteRowHandlers>(() => {
     const openEditor = (id: number | null) => {
@@ -232,7 +222,7 @@ export function CreditNotesPage() {
               </TableRow>
             </TableHeader>
             <LongTableBody
-              rows={shown}
+              list={list}
               rowKey={(row) => row.id}
               renderRow={(row, _index, rowProps) => (
                 <CreditNoteListRow row={row} canChange={isAccessGranted} deleting={deletingId === row.id} handlers={handlers} {...rowProps} />
@@ -244,9 +234,9 @@ export function CreditNotesPage() {
               emptyText="Aucun avoir trouvé"
             />
           </Table>
-          {failure === null && !loading && (
+          {failure === null && !loading && sums && (
             <div className="flex flex-wrap justify-between gap-2 text-sm" data-testid="credit-notes-footer">
-              <span>{`${shown.length} avoir(s) trouvé(s)`}</span>
+              <span>{`${count} avoir(s) trouvé(s)`}</span>
               <span className="flex gap-4">
                 <span>{`Total : ${formatAmount(sums.total)}`}</span>
                 <span className="text-amber-700">{`Utilisé : ${formatAmount(sums.used)}`}</span>

@@ -1,11 +1,9 @@
 import { describe, expect, it } from "vitest";
-import type { CreditNoteRecord } from "../../services/creditNotes";
 import {
   NOTHING_AVAILABLE,
   attachAmountRefusal,
   attachMaximum,
   creditNoteRowActions,
-  filterCreditNotes,
   refundAmountRefusal,
   typedAmount,
 } from "./creditNoteActions";
@@ -55,47 +53,5 @@ describe("the refund and attach checks", () => {
     expect(attachAmountRefusal(20.001, 20)).toBeNull();
     expect(attachAmountRefusal(20.002, 20)).toBe("Le montant ne peut dépasser 20.000 TND (min entre disponible avoir et reste à payer).");
     expect(attachAmountRefusal(0, 20)).toBe("Le montant doit être supérieur à 0.");
-  });
-});
-
-describe("the list filters", () => {
-  const row = (fields: Partial<CreditNoteRecord>): CreditNoteRecord => ({
-    id: 1,
-    document_number: "FA-01126-01",
-    client_id: 1,
-    client_name: "Société Alpha",
-    invoice_id: 1,
-    invoice_document_number: "FC-01126",
-    date: "2024-03-05",
-    status: "available",
-    subtotal: 0,
-    tva_amount: 0,
-    total_amount: 0,
-    used_amount: 0,
-    refunded_amount: 0,
-    available_amount: 0,
-    notes: null,
-    ...fields,
-  });
-  const rows = [
-    row({ id: 1 }),
-    row({ id: 2, document_number: "FA-00007-01", invoice_document_number: "FC-00007", client_name: "Beta", status: "used", date: "2024-04-01" }),
-    row({ id: 3, document_number: "FA-00008-01", invoice_document_number: "", client_name: "Gamma 01126", status: "refunded" }),
-  ];
-  const ids = (filters: Partial<Parameters<typeof filterCreditNotes>[1]>) =>
-    filterCreditNotes(rows, { search: "", client: "", status: "all", from: "", to: "", ...filters }).map((shown) => shown.id);
-
-  it.each([
-    [{}, [1, 2, 3]],
-    [{ search: "  01126 " }, [1, 3]],
-    [{ search: "fc-00007" }, [2]],
-    [{ search: "beta" }, [2]],
-    [{ client: " gamma" }, [3]],
-    [{ client: "01126" }, [3]],
-    [{ status: "used" }, [2]],
-    [{ from: "2024-03-06" }, [2]],
-    [{ to: "2024-03-05" }, [1, 3]],
-  ])("%j keeps %j", (filters, expected) => {
-    expect(ids(filters)).toEqual(expected);
   });
 });

@@ -1,9 +1,8 @@
-// Which rows the credit notes page shows, what it offers on a row, and the checks of the refund and attach dialogs
-// before they call their service.
+// What the credit notes page offers on a row, and the checks of the refund and attach dialogs before
+// they call their service.
 import { readTypedAmount } from "../../../data/typedNumber";
 import { exceeds, formatAmount, roundMoney, toMillimes } from "../../../data/money";
 import type { CreditNoteRecord } from "../../services/creditNotes";
-import { filterDocuments } from "../common";
 
 export const NOTHING_AVAILABLE = "Aucun montant disponible";
 
@@ -56,20 +55,4 @@ export function attachAmountRefusal(amount: number, maximum: number): string | n
   if (!(amount > 0)) return NOT_POSITIVE;
   if (exceeds(amount, maximum)) return `Le montant ne peut dépasser ${formatAmount(maximum)} (min entre disponible avoir et reste à payer).`;
   return null;
-}
-
-// The rows the filters keep: the search over number, invoice number and client together, the
-// client name alone, the status and the period.
-export function filterCreditNotes(
-  rows: CreditNoteRecord[],
-  filters: { search: string; client: string; status: string; from: string; to: string },
-): CreditNoteRecord[] {
-  const client = filters.client.trim().toLowerCase();
-  const byClient = client ? rows.filter((row) => row.client_name.toLowerCase().includes(client)) : rows;
-  return filterDocuments(byClient, { search: filters.search.trim(), status: filters.status, from: filters.from, to: filters.to }, (row) => ({
-    number: `${row.document_number} ${row.invoice_document_number} ${row.client_name}`,
-    name: "",
-    status: row.status,
-    date: row.date,
-  }));
 }

@@ -27,32 +27,21 @@ import {
   TableRow,
 } from "../../../kit";
 import { LongTableBody, type LongTableRowProps } from "../../../kit/longTable";
-import { useFilteredRows } from "../../../kit/useFilteredRows";
+import { useListSource } from "../../../kit/useListSource";
 import { useRead } from "../../../kit/useRead";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { PrintPreviewButton } from "../../../printing/screens/PrintPreviewButton";
-import { deleteDeliveryNote, listDeliveryNotes, type DeliveryNoteListRow } from "../../services/deliveryNotes";
+import { deliveryNoteListSource } from "../../services/deliveryNoteList";
+import { deleteDeliveryNote, type DeliveryNoteListRow } from "../../services/deliveryNotes";
 import { invoiceDeliveryNote } from "../../services/invoicing";
-import { DocumentNumberCell, DocumentFilterBar, emptyDocumentFilters, filterDocuments, type DocumentFilters } from "../common";
+import { DocumentNumberCell, DocumentFilterBar, emptyDocumentFilters, type DocumentFilters } from "../common";
 import { DeliveryNoteEditorDialog } from "./DeliveryNoteEditorDialog";
 import { DeliveryNoteWarehouseDialog } from "./DeliveryNoteWarehouseDialog";
 import { NewDeliveryNoteDialog } from "./NewDeliveryNoteDialog";
-import { deliveryNoteRowActions, inWarehouse, proposedWarehouseId, type StockSetup } from "./deliveryNoteRows";
+import { deliveryNoteRowActions, proposedWarehouseId, type StockSetup } from "./deliveryNoteRows";
 import { readStockSetup } from "./stockSetup";
 
 const SIMPLE_STOCK: StockSetup = { advanced: false, warehouses: [], defaultWarehouseId: null };
-const NO_NOTES: DeliveryNoteListRow[] = [];
-
-interface NoteCriteria {
-  filters: DocumentFilters;
-  warehouse: string;
-  advanced: boolean;
-}
-
-const filterNotes = (rows: DeliveryNoteListRow[], { filters, warehouse, advanced }: NoteCriteria) =>
-  filterDocuments(rows, filters, (row) => ({ number: row.document_number, name: row.client_name, status: filters.status, date: row.date })).filter(
-    (row) => !advanced || inWarehouse(row, warehouse),
-  );
 
 interface NoteRowHandlers {
   invoice: (row: DeliveryNoteListRow) => void;
@@ -139,17 +128,20 @@ export function DeliveryNotesPage() {
     setExitWarehouse(proposed === null ? "" : String(proposed));
   }, []);
 
-  const readNotes = useCallback(async () => {
+  // The stock mode and the warehouses are read again at each load of the list.
+  const readStock = useCallback(async () => {
     applyStock(await readStockSetup());
-    return listDeliveryNotes();
+    return null;
   }, [applyStock]);
-  const { value: rows, failure, loading, reload: load } = useRead(readNotes, NO_NOTES, "delivery notes");
-
-  const criteria = useMemo(
-    () => ({ filters, warehouse: warehouseFilter, advanced: stock.advanced }),
-    [filters, warehouseFilter, stock.advanced],
-  );
-  const { shown } = useFilteredRows(rows, criteria, filterNotes);
+  const { failure: stockFailure, reload: reloadStock } = useRead(readStock, null, "delivery notes");
+  // The warehouse filter counts in the advanced stock mode only.
+  const warehouse = stock.advanced ? warehouseFilter : "";
+  const source = useMemo(() => deliveryNoteListSource(filters, warehouse), [filters, warehouse]);
+  const { list, count, failure: listFailure, loading, reload: reloadNotes } = useListSource(source, "delivery notes");
+  const failure = listFailure ?? stockFailure;
+  const load = useCallback(async () => {
+    await Promise.all([reloadStock(), reloadNotes()]);
+  }, [reloadStock, reloadNotes]);
 
   const openNewNote = async () => {
     try {
@@ -257,7 +249,7 @@ export function DeliveryNotesPage() {
               </TableRow>
             </TableHeader>
             <LongTableBody
-              rows={shown}
+              list={list}
               rowKey={(row) => row.id}
               renderRow={(row, _index, rowProps) => (
                 <NoteListRow
@@ -279,7 +271,7 @@ export function DeliveryNotesPage() {
             />
           </Table>
           {failure === null && !loading && (
-            <p className="text-sm text-muted-foreground" data-testid="deliveries-count">{`${shown.length} bon(s) de livraison trouvé(s)`}</p>
+            <p className="text-sm text-muted-foreground" data-testid="deliveries-count">{`${count} bon(s) de livraison trouvé(s)`}</p>
           )}
         </CardContent>
       </Card>

@@ -1,6 +1,6 @@
-// What the delivery-note screens decide without the database: the actions a row offers, the list's
-// warehouse filter, the source lines of a delivery from an order or a quotation, the quantities
-// typed to deliver now, the articles a manual note takes from stock, and the stock warning.
+// What the delivery-note screens decide without the database: the actions a row offers, the source
+// lines of a delivery from an order or a quotation, the quantities typed to deliver now, the
+// articles a manual note takes from stock, and the stock warning.
 import type { ArticleLineSum } from "../../services/documentLines";
 import type { QuantityMap, StockShortfall } from "../../services/deliveryNotes";
 import type { EditorLine } from "../common";
@@ -31,11 +31,6 @@ export function deliveryNoteRowActions(row: DeliveryNoteRowFacts, accessGranted:
     remove: accessGranted && !row.facture_exists,
     changeWarehouse: advanced && row.status === "finalized" && row.warehouse_id !== null && row.warehouse_id !== undefined,
   };
-}
-
-// The warehouse filter: "" keeps every note, otherwise the notes of that warehouse id.
-export function inWarehouse(row: { warehouse_id: number | null }, filter: string): boolean {
-  return filter === "" || String(row.warehouse_id ?? "") === filter;
 }
 
 export interface SourceLine {

@@ -1,6 +1,6 @@
 // Every customer invoice with what was paid on it and what remains, and the way to making, changing,
 // paying, inspecting, printing and deleting one.
-import { memo, useCallback, useEffect, useMemo, useState } from "react";
+import { memo, useCallback, useMemo, useState } from "react";
 import { CreditCard, Eye, FileText, Pencil, Plus, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
@@ -21,12 +21,13 @@ import {
   TableRow,
 } from "../../../kit";
 import { LongTableBody, type LongTableRowProps } from "../../../kit/longTable";
-import { useFilteredRows } from "../../../kit/useFilteredRows";
-import { useListRows } from "../../../kit/useListRows";
+import { useRemoveAfterConfirm } from "../../../kit/useListRows";
+import { useListSource } from "../../../kit/useListSource";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { PrintPreviewButton } from "../../../printing/screens/PrintPreviewButton";
-import { deleteInvoice, listInvoices, type ListedInvoice } from "../../services/invoiceChanges";
-import { DocumentFilterBar, emptyDocumentFilters, filterDocuments, prepareDocumentSearch, sumAmounts, type DocumentFilters } from "../common";
+import { deleteInvoice, type ListedInvoice } from "../../services/invoiceChanges";
+import { invoiceListSource } from "../../services/invoiceList";
+import { DocumentFilterBar, emptyDocumentFilters, type DocumentFilters } from "../common";
 import { StatusBadge } from "../common/statusBadge";
 import { invoiceStatusBadges } from "./invoiceLabels";
 import { InvoiceDetailsDialog } from "./InvoiceDetailsDialog";
@@ -41,9 +42,6 @@ const STATUS_FILTERS = [
 ];
 
 const restOf = (row: ListedInvoice) => roundMoney(row.total_amount - row.paid_amount);
-
-const invoiceFields = (row: ListedInvoice) => ({ number: row.document_number, name: row.client_name, status: row.status, date: row.date });
-const filterInvoices = (rows: ListedInvoice[], filters: DocumentFilters) => filterDocuments(rows, filters, invoiceFields);
 
 interface InvoiceRowActions {
   canChange: boolean;
@@ -98,29 +96,16 @@ const InvoiceListRow = memo(function InvoiceListRow({ row, actions, ...rowProps 
 
 export function InvoicesPage() {
   const { isAccessGranted } = useAccess();
-  const { rows, failure, loading, reload: load, removeAfterConfirm } = useListRows(listInvoices, "invoices");
   const [filters, setFilters] = useState<DocumentFilters>(emptyDocumentFilters);
+  const source = useMemo(() => invoiceListSource(filters), [filters]);
+  const { list, count, figures, failure, loading, reload: load } = useListSource(source, "invoices");
+  const removeAfterConfirm = useRemoveAfterConfirm(load, "invoices");
   const [editorOpen, setEditorOpen] = useState(false);
   const [editId, setEditId] = useState<number | null>(null);
   const [paying, setPaying] = useState<ListedInvoice | null>(null);
   const [detailsId, setDetailsId] = useState<number | null>(null);
   const [previewId, setPreviewId] = useState<number | null>(null);
 
-  const { shown } = useFilteredRows(rows, filters, filterInvoices);
-  // Summed once per filtered list, not again at each key typed.
-  const sums = useMemo(
-    () => ({
-      total: sumAmounts(shown, (row) => row.total_amount),
-      paid: sumAmounts(shown, (row) => row.paid_amount),
-      rest: sumAmounts(shown, restOf),
-    }),
-    [shown],
-  );
-  // The search texts of the rows are made once the list is painted, ready for the first key.
-  useEffect(() => {
-    const timer = setTimeout(() => prepareDocumentSearch(rows, invoiceFields), 0);
-    return () => clearTimeout(timer);
-  }, [rows]);
 
   const openEditor = useCallback((id: number | null) => {
     setEditId(id);
@@ -175,7 +160,7 @@ export function InvoicesPage() {
               </TableRow>
             </TableHeader>
             <LongTableBody
-              rows={shown}
+              list={list}
               rowKey={(row) => row.id}
               renderRow={(row, _index, rowProps) => <InvoiceListRow row={row} actions={actions} {...rowProps} />}
               colSpan={8}
@@ -185,13 +170,13 @@ export function InvoicesPage() {
               emptyText="Aucune facture trouvée"
             />
           </Table>
-          {failure === null && !loading && (
+          {failure === null && !loading && figures && (
             <div className="flex justify-between text-sm" data-testid="invoices-footer">
-              <span>{`${shown.length} facture(s) trouvée(s)`}</span>
+              <span>{`${count} facture(s) trouvée(s)`}</span>
               <span className="flex gap-4 font-medium">
-                <span>{`Total: ${formatAmount(sums.total)}`}</span>
-                <span className="text-green-700">{`Payé: ${formatAmount(sums.paid)}`}</span>
-                <span className="text-red-600">{`Reste: ${formatAmount(sums.rest)}`}</span>
+                <span>{`Total: ${formatAmount(figures.total)}`}</span>
+                <span className="text-green-700">{`Payé: ${formatAmount(figures.paid)}`}</span>
+                <span className="text-red-600">{`Reste: ${formatAmount(figures.rest)}`}</span>
               </span>
             </div>
           )}

@@ -24,26 +24,19 @@ import {
   TableRow,
 } from "../../../kit";
 import { LongTableBody, type LongTableRowProps } from "../../../kit/longTable";
-import { useFilteredRows } from "../../../kit/useFilteredRows";
-import { useListRows } from "../../../kit/useListRows";
+import { useRemoveAfterConfirm } from "../../../kit/useListRows";
+import { useListSource } from "../../../kit/useListSource";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { PrintPreviewButton } from "../../../printing/screens/PrintPreviewButton";
 import { checkOrderStockShortfall, createDeliveryNoteFromSalesOrder } from "../../services/deliveryNotes";
-import { cancelSalesOrder, confirmSalesOrder, deleteSalesOrder, listSalesOrders, type SalesOrderListRow } from "../../services/salesOrders";
+import { salesOrderListSource } from "../../services/salesOrderList";
+import { cancelSalesOrder, confirmSalesOrder, deleteSalesOrder, type SalesOrderListRow } from "../../services/salesOrders";
 import { orderDeliveryWarehouseId } from "../../services/warehouse";
-import { DocumentNumberCell, DocumentFilterBar, emptyDocumentFilters, filterDocuments, StatusBadge, sumAmounts, type DocumentFilters } from "../common";
+import { DocumentNumberCell, DocumentFilterBar, emptyDocumentFilters, StatusBadge, type DocumentFilters } from "../common";
 import { AdvanceDialog } from "./AdvanceDialog";
 import { SalesOrderEditorDialog } from "./SalesOrderEditorDialog";
 import { SALES_ORDER_STATUS_FILTERS, SALES_ORDER_STATUS_LABELS, salesOrderRowActions, stockShortfallQuestion } from "./salesOrderRows";
 import { failureText } from "../../../host/failureText";
-
-const filterOrders = (rows: SalesOrderListRow[], filters: DocumentFilters) =>
-  filterDocuments(rows, filters, (row) => ({
-    number: row.document_number,
-    name: row.client_name,
-    status: row.display_status,
-    date: row.date,
-  }));
 
 interface OrderRowHandlers {
   edit: (id: number) => void;
@@ -120,17 +113,16 @@ const OrderListRow = memo(function OrderListRow({ row, canChange, delivering, ha
 
 export function SalesOrdersPage() {
   const { isAccessGranted } = useAccess();
-  const { rows, failure, loading, reload: load, removeAfterConfirm } = useListRows(listSalesOrders, "sales orders");
   const [filters, setFilters] = useState<DocumentFilters>(emptyDocumentFilters);
+  const source = useMemo(() => salesOrderListSource(filters), [filters]);
+  const { list, count, figures, failure, loading, reload: load } = useListSource(source, "sales orders");
+  const removeAfterConfirm = useRemoveAfterConfirm(load, "sales orders");
   const [editor, setEditor] = useState<{ open: boolean; id?: number }>({ open: false });
   const [previewId, setPreviewId] = useState<number | null>(null);
   const [advanceTarget, setAdvanceTarget] = useState<SalesOrderListRow | null>(null);
   const [delivering, setDelivering] = useState<number | null>(null);
   // Read synchronously, so two clicks in the same instant cannot both start a delivery.
   const deliveringRef = useRef(false);
-
-  const { shown } = useFilteredRows(rows, filters, filterOrders);
-  const total = useMemo(() => sumAmounts(shown, (row) => row.total_amount), [shown]);
 
   const handlers = useMemo<OrderRowHandlers>(() => {
     const confirmOrder = async (row: SalesOrderListRow) => {
@@ -222,7 +214,7 @@ export function SalesOrdersPage() {
               </TableRow>
             </TableHeader>
             <LongTableBody
-              rows={shown}
+              list={list}
               rowKey={(row) => row.id}
               renderRow={(row, _index, rowProps) => (
                 <OrderListRow row={row} canChange={isAccessGranted} delivering={delivering} handlers={handlers} {...rowProps} />
@@ -234,10 +226,10 @@ export function SalesOrdersPage() {
               emptyText="Aucune commande trouvée"
             />
           </Table>
-          {failure === null && !loading && (
+          {failure === null && !loading && figures && (
             <div className="flex justify-between text-sm" data-testid="orders-footer">
-              <span>{`${shown.length} commande(s) trouvée(s)`}</span>
-              <span className="font-medium">{`Total: ${formatAmount(total)}`}</span>
+              <span>{`${count} commande(s) trouvée(s)`}</span>
+              <span className="font-medium">{`Total: ${formatAmount(figures.total)}`}</span>
             </div>
           )}
         </CardContent>

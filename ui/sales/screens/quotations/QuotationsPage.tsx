@@ -1,6 +1,6 @@
 // The quotations page: every quotation with search, status and date filters, and per row the
 // conversion into a sales order, the rejection, editing, deletion and the print preview.
-import { memo, useMemo, useState } from "react";
+import { memo, useCallback, useMemo, useState } from "react";
 import { ArrowRight, CircleX, Pencil, Plus, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
@@ -23,31 +23,14 @@ import {
   TableRow,
 } from "../../../kit";
 import { LongTableBody, type LongTableRowProps } from "../../../kit/longTable";
-import { useFilteredRows } from "../../../kit/useFilteredRows";
-import { useRead } from "../../../kit/useRead";
+import { useListSource } from "../../../kit/useListSource";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { PrintPreviewButton } from "../../../printing/screens/PrintPreviewButton";
-import {
-  convertQuotationToSalesOrder,
-  deleteQuotation,
-  loadQuotationsForPage,
-  rejectQuotation,
-} from "../../services/quotations";
-import { DocumentNumberCell, DocumentFilterBar, emptyDocumentFilters, filterDocuments, StatusBadge, sumAmounts, type DocumentFilters } from "../common";
+import { quotationListSource, quotationsPageLoad, type QuotationListRow as QuotationRow } from "../../services/quotationList";
+import { convertQuotationToSalesOrder, deleteQuotation, rejectQuotation } from "../../services/quotations";
+import { DocumentNumberCell, DocumentFilterBar, emptyDocumentFilters, StatusBadge, type DocumentFilters } from "../common";
 import { QuotationEditorDialog } from "./QuotationEditorDialog";
 import { QUOTATION_STATUS_FILTERS, QUOTATION_STATUS_LABELS, quotationRowActions } from "./quotationRows";
-
-type QuotationRow = Record<string, unknown> & { id: number; document_number: string; status: string; total_amount: number };
-
-const NO_QUOTATIONS = { rows: [] as QuotationRow[], orderedIds: new Set<number>() };
-
-const loadQuotationRows = async () => {
-  const { rows, orderedIds } = await loadQuotationsForPage();
-  return { rows: rows as QuotationRow[], orderedIds };
-};
-
-const filterQuotations = (rows: QuotationRow[], filters: DocumentFilters) =>
-  filterDocuments(rows, filters, (row) => ({ number: row.document_number, name: row.client_name, status: row.status, date: row.date }));
 
 interface QuotationRowHandlers {
   convert: (row: QuotationRow) => void;
@@ -59,18 +42,17 @@ interface QuotationRowHandlers {
 
 interface QuotationListRowProps extends LongTableRowProps {
   row: QuotationRow;
-  ordered: boolean;
   canChange: boolean;
   handlers: QuotationRowHandlers;
 }
 
-const QuotationListRow = memo(function QuotationListRow({ row, ordered, canChange, handlers, ...rowProps }: QuotationListRowProps) {
-  const actions = quotationRowActions(row.status, ordered, canChange);
+const QuotationListRow = memo(function QuotationListRow({ row, canChange, handlers, ...rowProps }: QuotationListRowProps) {
+  const actions = quotationRowActions(row.status, row.ordered, canChange);
   return (
     <TableRow {...rowProps}>
       <DocumentNumberCell number={row.document_number} />
       <TableCell>{String(row.client_name ?? "")}</TableCell>
-      <TableCell>{formatDate(row.date as string)}</TableCell>
+      <TableCell>{formatDate(row.date)}</TableCell>
       <TableCell>
         <StatusBadge labels={QUOTATION_STATUS_LABELS} status={row.status} />
       </TableCell>
@@ -104,18 +86,15 @@ const QuotationListRow = memo(function QuotationListRow({ row, ordered, canChang
 
 export function QuotationsPage() {
   const { isAccessGranted } = useAccess();
-  const {
-    value: { rows, orderedIds: ordered },
-    failure,
-    loading,
-    reload: load,
-  } = useRead(loadQuotationRows, NO_QUOTATIONS, "quotations");
   const [filters, setFilters] = useState<DocumentFilters>(emptyDocumentFilters);
+  // Each page load (the page shown, then after each write from it) marks the ordered quotations
+  // accepted before its first read; the filters read within the same load.
+  const [pageLoad, setPageLoad] = useState(quotationsPageLoad);
+  const source = useMemo(() => quotationListSource(filters, pageLoad), [filters, pageLoad]);
+  const { list, count, figures, failure, loading } = useListSource(source, "quotations");
+  const load = useCallback(() => setPageLoad(() => quotationsPageLoad()), []);
   const [editor, setEditor] = useState<{ open: boolean; id?: number }>({ open: false });
   const [previewId, setPreviewId] = useState<number | null>(null);
-
-  const { shown } = useFilteredRows(rows, filters, filterQuotations);
-  const total = useMemo(() => sumAmounts(shown, (row) => row.total_amount), [shown]);
 
   const handlers = useMemo<QuotationRowHandlers>(() => {
     const convert = async (row: QuotationRow) => {
@@ -126,14 +105,14 @@ export function QuotationsPage() {
         console.error("Failed to convert quotation:", error);
         await showMessage(`Erreur lors de la conversion.\n\n${failureText(error)}`);
       }
-      await load();
+      load();
     };
 
     const reject = async (row: QuotationRow) => {
       if (!(await confirmAction(`Rejeter le devis ${row.document_number} ?`))) return;
       try {
         await rejectQuotation(row.id);
-        await load();
+        load();
       } catch (error) {
         console.error("Failed to reject quotation:", error);
         await showMessage(failureText(error, "Erreur lors du rejet du devis"));
@@ -144,7 +123,7 @@ export function QuotationsPage() {
       if (!(await confirmAction("Êtes-vous sûr de vouloir supprimer ce devis ?"))) return;
       try {
         await deleteQuotation(row.id);
-        await load();
+        load();
       } catch (error) {
         console.error("Failed to delete quotation:", error);
         await showMessage(failureText(error, "Erreur lors de la suppression du devis"));
@@ -189,11 +168,9 @@ export function QuotationsPage() {
               </TableRow>
             </TableHeader>
             <LongTableBody
-              rows={shown}
+              list={list}
               rowKey={(row) => row.id}
-              renderRow={(row, _index, rowProps) => (
-                <QuotationListRow row={row} ordered={ordered.has(row.id)} canChange={isAccessGranted} handlers={handlers} {...rowProps} />
-              )}
+              renderRow={(row, _index, rowProps) => <QuotationListRow row={row} canChange={isAccessGranted} handlers={handlers} {...rowProps} />}
               colSpan={6}
               failure={failure}
               onRetry={load}
@@ -201,10 +178,10 @@ export function QuotationsPage() {
               emptyText="Aucun devis trouvé"
             />
           </Table>
-          {failure === null && !loading && (
+          {failure === null && !loading && figures && (
             <div className="flex justify-between text-sm" data-testid="quotations-footer">
-              <span>{`${shown.length} devis trouvé(s)`}</span>
-              <span className="font-medium">{`Total: ${total.toFixed(3)} TND`}</span>
+              <span>{`${count} devis trouvé(s)`}</span>
+              <span className="font-medium">{`Total: ${figures.total.toFixed(3)} TND`}</span>
             </div>
           )}
         </CardContent>
@@ -214,7 +191,7 @@ export function QuotationsPage() {
         isOpen={editor.open}
         editId={editor.id}
         onClose={() => setEditor({ open: false })}
-        onSave={() => void load()}
+        onSave={load}
       />
       <DocumentPreviewDialog open={previewId !== null} onOpenChange={(open) => !open && setPreviewId(null)} kind="devis" id={previewId} />
     </div>

@@ -1,8 +1,8 @@
-import { memo, useMemo, useState } from "react";
+import { memo, useCallback, useMemo, useState } from "react";
 import { FileSpreadsheet, Pencil, Plus, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
-import { formatAmount, roundMoney } from "../../../data/money";
+import { formatAmount } from "../../../data/money";
 import {
   Button,
   Card,
@@ -19,7 +19,7 @@ import {
 } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { LongTableBody, type LongTableRowProps } from "../../../kit/longTable";
-import { useFilteredRows } from "../../../kit/useFilteredRows";
+import { useListSource } from "../../../kit/useListSource";
 import { useRead } from "../../../kit/useRead";
 import { listExpenseLabelChoices } from "../../expenses/expenseLabels";
 import {
@@ -28,10 +28,9 @@ import {
   expenseCounterparty,
   expenseDisplayFieldsOf,
   expenseDisplayLabel,
-  listExpenses,
+  expenseListSource,
   type ExpenseListRow,
 } from "../../expenses/expenses";
-import { filterByPeriodAndLabel } from "../../periodLabelFilter";
 import { ExpenseDeleteDialog } from "./ExpenseDeleteDialog";
 import { ExpenseEditDialog } from "./ExpenseEditDialog";
 import { ExpensesExportDialog } from "./ExpensesExportDialog";
@@ -74,18 +73,15 @@ const ExpenseRow = memo(function ExpenseRow({ row, isAccessGranted, onEdit, onDe
 
 const expenseKey = (row: ExpenseListRow) => row.id;
 
-// Every expense, read once and again after each change; the filters run over the rows in memory.
-async function readExpenses() {
-  const rows = await listExpenses();
-  // Only the suggestions of the label field: the list is shown without them.
-  const labelChoices = await listExpenseLabelChoices().catch((failure: unknown) => {
+// Only the suggestions of the label field: the list is shown without them.
+function readLabelChoices() {
+  return listExpenseLabelChoices().catch((failure: unknown) => {
     console.error("Error loading expense label choices:", failure);
     return [];
   });
-  return { rows, labelChoices };
 }
 
-const NO_EXPENSES = { rows: [] as ExpenseListRow[], labelChoices: [] as string[] };
+const NO_CHOICES: string[] = [];
 
 // Every expense of the system, filtered by period and label, with count and total; new manual
 // expenses; with access, changes and deletions; and the export to Excel.
@@ -99,16 +95,11 @@ export function ExpensesPage() {
   const [editing, setEditing] = useState<ExpenseListRow | null>(null);
   const [deleting, setDeleting] = useState<ExpenseListRow | null>(null);
 
-  const {
-    value: { rows, labelChoices },
-    failure,
-    loading,
-    reload: load,
-  } = useRead(readExpenses, NO_EXPENSES, "expenses");
-
-  const filters = useMemo(() => ({ dateFrom, dateTo, libelleSearch: search }), [dateFrom, dateTo, search]);
-  const { shown } = useFilteredRows(rows, filters, filterByPeriodAndLabel);
-  const total = useMemo(() => roundMoney(shown.reduce((sum, row) => sum + roundMoney(row.montant_ttc), 0)), [shown]);
+  const source = useMemo(() => expenseListSource({ dateFrom, dateTo, libelleSearch: search }), [dateFrom, dateTo, search]);
+  const { list, count, figures, failure, loading, reload: reloadList } = useListSource(source, "expenses");
+  const { value: labelChoices, reload: reloadChoices } = useRead(readLabelChoices, NO_CHOICES, "expense label choices");
+  // What changed is read again: the rows in view, the footer and the label suggestions.
+  const load = useCallback(() => Promise.all([reloadList(), reloadChoices()]).then(() => undefined), [reloadList, reloadChoices]);
 
   const afterChange = () => {
     setNewOpen(false);
@@ -180,7 +171,7 @@ export function ExpensesPage() {
               </TableRow>
             </TableHeader>
             <LongTableBody
-              rows={shown}
+              list={list}
               rowKey={expenseKey}
               colSpan={COLUMN_COUNT}
               failure={failure}
@@ -193,10 +184,10 @@ export function ExpensesPage() {
               )}
             />
           </Table>
-          {failure === null && !loading && (
+          {failure === null && !loading && figures && (
             <div className="flex justify-between text-sm" data-testid="expenses-footer">
-              <span>{`${shown.length} dépense(s)`}</span>
-              <span className="font-medium">{`Total : ${formatAmount(total)}`}</span>
+              <span>{`${count} dépense(s)`}</span>
+              <span className="font-medium">{`Total : ${formatAmount(figures.total)}`}</span>
             </div>
           )}
         </CardContent>

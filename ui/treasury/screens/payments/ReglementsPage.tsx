@@ -22,25 +22,17 @@ import {
   TableRow,
 } from "../../../kit";
 import { LongTableBody, type LongTableRowProps } from "../../../kit/longTable";
-import { useFilteredRows } from "../../../kit/useFilteredRows";
-import { useRead } from "../../../kit/useRead";
+import { useListSource } from "../../../kit/useListSource";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { PrintPreviewButton } from "../../../printing/screens/PrintPreviewButton";
 import { canDeleteReglement, canEditReglement } from "../../payments/reglementChanges";
-import { listReglements, type ReglementListRow } from "../../payments/reglementList";
+import { reglementListSource, reglementReference, type ReglementListRow, type ReglementTypeFilter } from "../../payments/reglementList";
 import { useBankAccounts } from "../useBankAccounts";
 import { NewAdvanceDialog } from "./NewAdvanceDialog";
 import { ReglementDeleteDialog } from "./ReglementDeleteDialog";
 import { ReglementEditDialog } from "./ReglementEditDialog";
-import {
-  filterReglements,
-  paymentMethodLabel,
-  reglementBadge,
-  reglementFooter,
-  type ReglementBadgeTone,
-  type ReglementTypeFilter,
-} from "./reglementFilters";
+import { paymentMethodLabel, reglementBadge, type ReglementBadgeTone } from "./reglementFilters";
 
 const BADGE_CLASSES: Record<ReglementBadgeTone, string> = {
   amber: "border-amber-200 bg-amber-50 text-amber-800",
@@ -78,7 +70,7 @@ const ReglementRow = memo(function ReglementRow({ row, isAccessGranted, onPrevie
   const remove = canDeleteReglement(row);
   return (
     <TableRow {...rowProps}>
-      <TableCell className="font-mono font-bold">{String(row.id).padStart(5, "0")}</TableCell>
+      <TableCell className="font-mono font-bold">{reglementReference(row.id)}</TableCell>
       <TableCell>{formatDate(row.date)}</TableCell>
       <TableCell>{row.client_name}</TableCell>
       <TableCell>
@@ -114,13 +106,10 @@ const ReglementRow = memo(function ReglementRow({ row, isAccessGranted, onPrevie
 
 const reglementKey = (row: ReglementListRow) => row.id;
 
-const NO_REGLEMENTS: ReglementListRow[] = [];
-
 // Every client payment and advance: search, filters and total; the receipt; with access, change
 // and delete through the guards; and a new advance on a client alone.
 export function ReglementsPage() {
   const { isAccessGranted } = useAccess();
-  const { value: rows, failure, loading, reload: load } = useRead(listReglements, NO_REGLEMENTS, "reglements");
   const [search, setSearch] = useState("");
   const [type, setType] = useState<ReglementTypeFilter>("all");
   const [from, setFrom] = useState("");
@@ -133,14 +122,13 @@ export function ReglementsPage() {
   // The accounts a payment may be moved to, read when one is opened for a change.
   const accounts = useBankAccounts(editing !== null);
 
-  const filters = useMemo(() => ({ search, type, from, to }), [search, type, from, to]);
-  const { shown } = useFilteredRows(rows, filters, filterReglements);
-  const footer = useMemo(() => reglementFooter(shown), [shown]);
+  const source = useMemo(() => reglementListSource({ search, type, from, to }), [search, type, from, to]);
+  const { list, count, figures, failure, loading, reload: load } = useListSource(source, "reglements");
 
   const preview = useCallback((row: ReglementListRow) => setPreviewId(row.id), []);
 
   // Only the first read: a later one keeps the page and its dialogs.
-  if (loading && rows === NO_REGLEMENTS) return <p className="p-8 text-muted-foreground">Chargement...</p>;
+  if (loading) return <p className="p-8 text-muted-foreground">Chargement...</p>;
 
   const afterChange = () => {
     setEditing(null);
@@ -218,7 +206,7 @@ export function ReglementsPage() {
               </TableRow>
             </TableHeader>
             <LongTableBody
-              rows={shown}
+              list={list}
               rowKey={reglementKey}
               colSpan={8}
               failure={failure}
@@ -236,10 +224,10 @@ export function ReglementsPage() {
               )}
             />
           </Table>
-          {failure === null && (
+          {failure === null && figures && (
             <div className="flex justify-between text-sm" data-testid="reglements-footer">
-              <span>{`${footer.count} règlement(s) — dont ${footer.advances} avance(s)`}</span>
-              <span className="font-medium">{`Total: ${formatAmount(footer.total)}`}</span>
+              <span>{`${count} règlement(s) — dont ${figures.advances} avance(s)`}</span>
+              <span className="font-medium">{`Total: ${formatAmount(figures.total)}`}</span>
             </div>
           )}
         </CardContent>

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { validateOutgoingPayment } from "./outgoingPayment";
 import { emptyIncomingPayment, validateIncomingPayment, type IncomingPaymentValue } from "./incomingPayment";
-import { filterReglements, reglementBadge, reglementFooter } from "./reglementFilters";
+import { reglementBadge } from "./reglementFilters";
 
 const TRANSFER = "Pour un virement, référence, banque et compte destination sont obligatoires.";
 const CHECK = "Pour un chèque, référence, échéance et banque sont obligatoires.";
@@ -44,52 +44,7 @@ describe("validateOutgoingPayment", () => {
   });
 });
 
-describe("payments list filters", () => {
-  const row = (id: number, client_name: string, type: string, date: string, amount = 10, received = true) => ({
-    id,
-    client_name,
-    type,
-    date,
-    amount,
-    received,
-  });
-  const rows = [
-    row(12, "Alpha", "reglement_facture", "2024-03-01"),
-    row(112, "Beta", "avance", "2024-03-05 09:00:00"),
-    row(120, "Gamma", "reglement_impaye", "2024-03-10"),
-    row(7, "Société 12", "reglement_facture", "2024-03-31"),
-    row(8, "Delta", "reglement_facture", "2024-04-01"),
-  ];
-  const ids = (filters: Partial<Parameters<typeof filterReglements>[1]>) =>
-    filterReglements(rows, { search: "", type: "all", from: "", to: "", ...filters }).map((r) => r.id);
-
-  it("searches the client name or the id's digits", () => {
-    expect(ids({ search: "12" })).toEqual([12, 112, 120, 7]);
-    expect(ids({ search: "SOCIÉTÉ" })).toEqual([7]);
-  });
-
-  it("keeps settlements and applications under Règlements, only advances under Avances", () => {
-    expect(ids({ type: "reglement_facture" })).toEqual([12, 120, 7, 8]);
-    expect(ids({ type: "avance" })).toEqual([112]);
-  });
-
-  it("takes both date ends and counts what is kept; the total sums only the money received", () => {
-    expect(ids({ from: "2024-03-05", to: "2024-03-31" })).toEqual([112, 120, 7]);
-    expect(reglementFooter(filterReglements(rows, { search: "", type: "all", from: "2024-03-05", to: "2024-03-31" }))).toEqual({
-      count: 3,
-      advances: 1,
-      total: 30,
-    });
-    // A cheque that went unpaid, settled or not, and an advance applied to an invoice are listed
-    // but brought no money of their own.
-    const kept = [...rows, row(121, "Eta", "reglement_facture", "2024-03-12", 36.7, false), row(122, "Eta", "reglement_facture", "2024-03-12", 5, false)];
-    expect(reglementFooter(filterReglements(kept, { search: "", type: "all", from: "2024-03-05", to: "2024-03-31" }))).toEqual({
-      count: 5,
-      advances: 1,
-      total: 30,
-    });
-  });
-
+describe("payment type badges", () => {
   it.each([
     [{ type: "avance", payment_method: "cash", invoice_number: null, order_number: "BC-00004" }, "Avance BC (BC-00004)"],
     [{ type: "avance", payment_method: "cash", invoice_number: null, order_number: null }, "Avance"],

@@ -1,16 +1,17 @@
 // Every incoming cheque and bill that went through the portfolio, whatever its status. The list
-// can hold tens of thousands of rows: only those in and near the dialog's viewport are rendered.
-import { memo } from "react";
-import { formatAmount, roundMoney } from "../../../data/money";
+// can hold tens of thousands of rows: it is read in windows while the dialog is open, and only the
+// rows in and near the dialog's viewport are rendered.
+import { memo, useMemo } from "react";
+import { formatAmount } from "../../../data/money";
 import { mergeClassNames } from "../../../kit/classNames";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label, NativeSelect } from "../../../kit";
 import { Table, TableCell, TableHead, TableHeader, TableRow } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { LongTableBody, type LongTableRowProps } from "../../../kit/longTable";
-import { listInstrumentHistory, type InstrumentListRow, type InstrumentType } from "../../instruments/instruments";
+import { useListSource } from "../../../kit/useListSource";
+import { instrumentHistorySource, type InstrumentListRow, type InstrumentType } from "../../instruments/instruments";
 import { INSTRUMENT_COLUMN_COUNT, InstrumentCells, InstrumentHeads } from "./InstrumentCells";
 import { foundCountText, instrumentStatusBadgeClass, instrumentStatusLabel } from "./instrumentStatus";
-import { useLatestRows } from "./useLatestRows";
 
 export interface PortfolioHistoryFilters {
   dateFrom: string;
@@ -40,6 +41,58 @@ const HistoryRow = memo(function HistoryRow({ row, ...rowProps }: { row: Instrum
   );
 });
 
+// The listing of the open dialog, read for its filters: the count and total over every instrument
+// they keep, and the rows in windows.
+function HistoryListing({ filters, onClose }: { filters: PortfolioHistoryFilters; onClose: () => void }) {
+  const source = useMemo(
+    () =>
+      instrumentHistorySource({
+        dateFrom: orNull(filters.dateFrom),
+        dateTo: orNull(filters.dateTo),
+        client: orNull(filters.client),
+        type: filters.type,
+      }),
+    [filters],
+  );
+  const { list, count, figures, failure, loading, reload } = useListSource(source, "instrument history");
+  const total = formatAmount(figures?.total ?? 0);
+  return (
+    <>
+      <div className="flex items-center justify-between text-sm">
+        <span data-testid="history-count">{foundCountText(count)}</span>
+        <span>Total : {total}</span>
+      </div>
+      <Table>
+        <TableHeader>
+          <TableRow>
+            <InstrumentHeads />
+            <TableHead>Statut</TableHead>
+          </TableRow>
+        </TableHeader>
+        <LongTableBody
+          list={list}
+          rowKey={(row) => row.id}
+          renderRow={(row, _index, rowProps) => <HistoryRow row={row} {...rowProps} />}
+          colSpan={COLUMN_COUNT}
+          failure={failure}
+          onRetry={reload}
+          loading={loading}
+          emptyText="Aucun instrument pour ces critères"
+          estimatedRowHeight={ESTIMATED_ROW_HEIGHT}
+        />
+      </Table>
+      <DialogFooter className="items-center">
+        <span className="mr-auto text-sm">
+          Total : <strong>{total}</strong>
+        </span>
+        <Button variant="outline" onClick={onClose}>
+          Fermer
+        </Button>
+      </DialogFooter>
+    </>
+  );
+}
+
 export function PortfolioHistoryDialog({
   open,
   filters,
@@ -51,21 +104,8 @@ export function PortfolioHistoryDialog({
   onFiltersChange: (filters: PortfolioHistoryFilters) => void;
   onClose: () => void;
 }) {
-  const { value: rows, failure, loading, reload } = useLatestRows(
-    open,
-    JSON.stringify(filters),
-    () =>
-      listInstrumentHistory({
-        dateFrom: orNull(filters.dateFrom),
-        dateTo: orNull(filters.dateTo),
-        client: orNull(filters.client),
-        type: filters.type,
-      }),
-    "instrument history",
-  );
   const set = (change: Partial<PortfolioHistoryFilters>) => onFiltersChange({ ...filters, ...change });
   const anyFilter = filters.dateFrom !== "" || filters.dateTo !== "" || filters.client !== "" || filters.type !== "all";
-  const total = formatAmount(roundMoney(rows.reduce((sum, row) => sum + (Number.isFinite(Number(row.amount)) ? Number(row.amount) : 0), 0)));
   return (
     <Dialog open={open} onOpenChange={(next) => !next && onClose()}>
       <DialogContent className="max-h-[90vh] max-w-6xl overflow-y-auto">
@@ -118,37 +158,7 @@ export function PortfolioHistoryDialog({
             </Button>
           )}
         </div>
-        <div className="flex items-center justify-between text-sm">
-          <span data-testid="history-count">{foundCountText(rows.length)}</span>
-          <span>Total : {total}</span>
-        </div>
-        <Table>
-          <TableHeader>
-            <TableRow>
-              <InstrumentHeads />
-              <TableHead>Statut</TableHead>
-            </TableRow>
-          </TableHeader>
-          <LongTableBody
-            rows={rows}
-            rowKey={(row) => row.id}
-            renderRow={(row, _index, rowProps) => <HistoryRow row={row} {...rowProps} />}
-            colSpan={COLUMN_COUNT}
-            failure={failure}
-            onRetry={reload}
-            loading={loading}
-            emptyText="Aucun instrument pour ces critères"
-            estimatedRowHeight={ESTIMATED_ROW_HEIGHT}
-          />
-        </Table>
-        <DialogFooter className="items-center">
-          <span className="mr-auto text-sm">
-            Total : <strong>{total}</strong>
-          </span>
-          <Button variant="outline" onClick={onClose}>
-            Fermer
-          </Button>
-        </DialogFooter>
+        <HistoryListing filters={filters} onClose={onClose} />
       </DialogContent>
     </Dialog>
   );

@@ -14,6 +14,7 @@ import {
   TableRow,
 } from "../../../kit";
 import { LongTableBody, type LongTableRowProps } from "../../../kit/longTable";
+import type { WindowedRows } from "../../../kit/useListSource";
 import type { InstrumentListRow } from "../../instruments/instruments";
 import { InstrumentCells, InstrumentHeads } from "./InstrumentCells";
 import { instrumentStatusLabel } from "./instrumentStatus";
@@ -87,7 +88,7 @@ const instrumentKey = (row: InstrumentListRow) => row.id;
 export const PortfolioTable = memo(function PortfolioTable({
   view,
   columns,
-  rows,
+  list,
   loading,
   failure,
   onRetry,
@@ -96,7 +97,7 @@ export const PortfolioTable = memo(function PortfolioTable({
 }: {
   view: PortfolioViewKind;
   columns: number;
-  rows: InstrumentListRow[];
+  list: WindowedRows<InstrumentListRow>;
   loading: boolean;
   failure: string | null;
   onRetry: () => unknown;
@@ -114,7 +115,7 @@ export const PortfolioTable = memo(function PortfolioTable({
         </TableRow>
       </TableHeader>
       <LongTableBody
-        rows={rows}
+        list={list}
         rowKey={instrumentKey}
         colSpan={columns}
         failure={failure}

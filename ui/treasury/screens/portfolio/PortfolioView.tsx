@@ -1,17 +1,17 @@
 // One screen for three treasury views: the instruments of one status, each row offering the
 // lifecycle transitions that apply to it behind a small dialog.
-import { useCallback, useState } from "react";
+import { useCallback, useMemo, useState } from "react";
 import { History } from "lucide-react";
 import { toLocalIsoDate } from "../../../data/dates";
 import { message as showMessage } from "../../../host/dialog";
 import { Button, Card, CardContent, CardHeader, CardTitle, Label, NativeSelect } from "../../../kit";
 import { ReadFailure } from "../../../kit/readFailure";
-import { useRead } from "../../../kit/useRead";
+import { useListSource } from "../../../kit/useListSource";
 import { useBankAccounts } from "../useBankAccounts";
 import {
   cashInstrumentAtCaisse,
   depositInstrumentToBank,
-  listInstrumentsByStatus,
+  instrumentListSource,
   markInstrumentCleared,
   markInstrumentLost,
   markInstrumentUnpaid,
@@ -39,8 +39,6 @@ const VIEWS: Record<PortfolioViewKind, { title: string; subtitle: string; status
   impayes: { title: "Impayés", subtitle: "Chèques et traites au statut impayé.", status: "impaye", columns: 10 },
 };
 
-const NO_INSTRUMENTS: InstrumentListRow[] = [];
-
 export function PortfolioView({ view }: { view: PortfolioViewKind }) {
   const config = VIEWS[view];
   const accountsRead = useBankAccounts();
@@ -53,11 +51,11 @@ export function PortfolioView({ view }: { view: PortfolioViewKind }) {
   const [resolvedOpen, setResolvedOpen] = useState(false);
   const [resolvedFilters, setResolvedFilters] = useState(emptyResolvedFilters);
 
-  const readInstruments = useCallback(
-    () => listInstrumentsByStatus(config.status, view === "banque" ? accountFilter : null),
+  const source = useMemo(
+    () => instrumentListSource(config.status, view === "banque" ? accountFilter : null),
     [config.status, view, accountFilter],
   );
-  const { value: rows, failure, loading, reload: load } = useRead(readInstruments, NO_INSTRUMENTS, "instruments");
+  const { list, failure, loading, reload: load } = useListSource(source, "instruments");
 
   // Closes the dialog, runs the action with the row marked busy, reloads after a success.
   const run = async (instrumentId: number, action: () => Promise<void>) => {
@@ -142,7 +140,7 @@ export function PortfolioView({ view }: { view: PortfolioViewKind }) {
           <PortfolioTable
             view={view}
             columns={config.columns}
-            rows={rows}
+            list={list}
             loading={loading}
             failure={failure}
             onRetry={load}

@@ -1,11 +1,13 @@
-// Unpaid instruments already dealt with (settled or written off), by period and kind.
+// Unpaid instruments already dealt with (settled or written off), by period and kind, read in
+// windows while the dialog is open.
+import { useMemo } from "react";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Label, NativeSelect } from "../../../kit";
 import { LongTableBody } from "../../../kit/longTable";
+import { useListSource } from "../../../kit/useListSource";
 import { Table, TableHeader, TableRow } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
-import { listResolvedInstruments, type ResolvedInstrumentKind, type ResolvedInstrumentRow } from "../../instruments/instruments";
+import { resolvedInstrumentSource, type ResolvedInstrumentKind, type ResolvedInstrumentRow } from "../../instruments/instruments";
 import { INSTRUMENT_COLUMN_COUNT, InstrumentCells, InstrumentHeads } from "./InstrumentCells";
-import { useLatestRows } from "./useLatestRows";
 
 export interface ResolvedHistoryFilters {
   dateFrom: string;
@@ -19,6 +21,39 @@ const orNull = (text: string) => text.trim() || null;
 
 const instrumentKey = (row: ResolvedInstrumentRow) => row.id;
 
+// The listing of the open dialog, read for its filters.
+function ResolvedListing({ filters }: { filters: ResolvedHistoryFilters }) {
+  const source = useMemo(
+    () => resolvedInstrumentSource({ dateFrom: orNull(filters.dateFrom), dateTo: orNull(filters.dateTo), resolutionKind: filters.kind }),
+    [filters],
+  );
+  const { list, failure, loading, reload } = useListSource(source, "resolved instruments");
+  return (
+    <Table>
+      <TableHeader>
+        <TableRow>
+          <InstrumentHeads />
+        </TableRow>
+      </TableHeader>
+      <LongTableBody
+        list={list}
+        rowKey={instrumentKey}
+        colSpan={INSTRUMENT_COLUMN_COUNT}
+        failure={failure}
+        onRetry={reload}
+        loading={loading}
+        loadingText="Chargement…"
+        emptyText="Aucun enregistrement pour ces critères"
+        renderRow={(row, _index, rowProps) => (
+          <TableRow {...rowProps}>
+            <InstrumentCells row={row} />
+          </TableRow>
+        )}
+      />
+    </Table>
+  );
+}
+
 export function ResolvedHistoryDialog({
   open,
   filters,
@@ -30,12 +65,6 @@ export function ResolvedHistoryDialog({
   onFiltersChange: (filters: ResolvedHistoryFilters) => void;
   onClose: () => void;
 }) {
-  const { value: rows, failure, loading, reload } = useLatestRows(
-    open,
-    JSON.stringify(filters),
-    () => listResolvedInstruments({ dateFrom: orNull(filters.dateFrom), dateTo: orNull(filters.dateTo), resolutionKind: filters.kind }),
-    "resolved instruments",
-  );
   const set = (change: Partial<ResolvedHistoryFilters>) => onFiltersChange({ ...filters, ...change });
   return (
     <Dialog open={open} onOpenChange={(next) => !next && onClose()}>
@@ -62,28 +91,7 @@ export function ResolvedHistoryDialog({
             </NativeSelect>
           </div>
         </div>
-        <Table>
-          <TableHeader>
-            <TableRow>
-              <InstrumentHeads />
-            </TableRow>
-          </TableHeader>
-          <LongTableBody
-            rows={rows}
-            rowKey={instrumentKey}
-            colSpan={INSTRUMENT_COLUMN_COUNT}
-            failure={failure}
-            onRetry={reload}
-            loading={loading}
-            loadingText="Chargement…"
-            emptyText="Aucun enregistrement pour ces critères"
-            renderRow={(row, _index, rowProps) => (
-              <TableRow {...rowProps}>
-                <InstrumentCells row={row} />
-              </TableRow>
-            )}
-          />
-        </Table>
+        <ResolvedListing filters={filters} />
         <DialogFooter>
           <Button variant="outline" onClick={onClose}>
             Fermer

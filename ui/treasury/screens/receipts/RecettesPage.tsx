@@ -1,4 +1,4 @@
-import { memo, useMemo, useState, type ReactNode } from "react";
+import { memo, useCallback, useMemo, useState, type ReactNode } from "react";
 import { Pencil, Plus, Search, Trash2, TrendingUp } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
@@ -18,16 +18,14 @@ import {
   TableRow,
 } from "../../../kit";
 import { LongTableBody, type LongTableRowProps } from "../../../kit/longTable";
-import { useFilteredRows } from "../../../kit/useFilteredRows";
-import { useRead } from "../../../kit/useRead";
+import { useListSource } from "../../../kit/useListSource";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
-import { listBankAccounts, type BankAccount } from "../../cash/bankAccounts";
-import { filterByPeriodAndLabel } from "../../periodLabelFilter";
-import { canDeleteRecette, canEditRecette, listRecettes, type RecetteListRow } from "../../receipts/recettes";
+import { canDeleteRecette, canEditRecette, recetteListSource, type RecetteListRow } from "../../receipts/recettes";
+import { useBankAccounts } from "../useBankAccounts";
 import { RecetteCreateDialog } from "./RecetteCreateDialog";
 import { RecetteDeleteDialog } from "./RecetteDeleteDialog";
 import { RecetteEditDialog } from "./RecetteEditDialog";
-import { recetteDestination, recetteMethodLabel, recetteTotals } from "./recetteDisplay";
+import { recetteDestination, recetteMethodLabel } from "./recetteDisplay";
 
 function MethodBadge({ method }: { method: string }) {
   const { label, icon: Icon } = recetteMethodLabel(method);
@@ -110,14 +108,6 @@ const RecetteRow = memo(function RecetteRow({ row, isAccessGranted, onEdit, onDe
 
 const recetteKey = (row: RecetteListRow) => row.id;
 
-// Every receipt, read once and again after each change; the filters run over the rows in memory.
-async function readRecettes() {
-  const [rows, bankAccounts] = await Promise.all([listRecettes(), listBankAccounts()]);
-  return { rows, bankAccounts };
-}
-
-const NO_RECETTES = { rows: [] as RecetteListRow[], bankAccounts: [] as BankAccount[] };
-
 // Other receipts over a period and by label, with their count and total; recording is open to
 // everyone, changes and deletions need access granted.
 export function RecettesPage() {
@@ -129,17 +119,15 @@ export function RecettesPage() {
   const [editing, setEditing] = useState<RecetteListRow | null>(null);
   const [deleting, setDeleting] = useState<RecetteListRow | null>(null);
 
-  const {
-    value: { rows, bankAccounts },
-    failure,
-    loading,
-    reload: load,
-  } = useRead(readRecettes, NO_RECETTES, "recettes");
-
-  const filters = useMemo(() => ({ dateFrom, dateTo, libelleSearch: search }), [dateFrom, dateTo, search]);
-  const { shown } = useFilteredRows(rows, filters, filterByPeriodAndLabel);
+  const source = useMemo(() => recetteListSource({ dateFrom, dateTo, libelleSearch: search }), [dateFrom, dateTo, search]);
+  const { list, count, figures, failure: listFailure, loading, reload: reloadList } = useListSource(source, "recettes");
+  // The accounts the dialogs offer, read with the list: a failed read is shown where the rows would be.
+  const accounts = useBankAccounts();
+  const bankAccounts = accounts.value;
+  const failure = listFailure ?? accounts.failure;
+  const { reload: reloadAccounts } = accounts;
+  const load = useCallback(() => Promise.all([reloadList(), reloadAccounts()]).then(() => undefined), [reloadList, reloadAccounts]);
   const filtered = dateFrom !== "" || dateTo !== "" || search !== "";
-  const totals = recetteTotals(shown);
 
   return (
     <div className="space-y-6 p-8">
@@ -211,7 +199,7 @@ export function RecettesPage() {
               </TableRow>
             </TableHeader>
             <LongTableBody
-              rows={shown}
+              list={list}
               rowKey={recetteKey}
               colSpan={7}
               failure={failure}
@@ -224,11 +212,11 @@ export function RecettesPage() {
               )}
             />
           </Table>
-          {failure === null && !loading && (
+          {failure === null && !loading && figures && (
             <div className="flex justify-between text-sm" data-testid="recettes-footer">
-              <span>{`${totals.count} recette(s)`}</span>
+              <span>{`${count} recette(s)`}</span>
               <span>
-                Total recettes : <span className="font-bold text-green-700">{formatAmount(totals.total)}</span>
+                Total recettes : <span className="font-bold text-green-700">{formatAmount(figures.total)}</span>
               </span>
             </div>
           )}

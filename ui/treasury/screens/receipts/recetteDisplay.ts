@@ -1,7 +1,5 @@
-// How the receipts page shows a receipt: its method's label and icon, where its money went, and
-// the count and total under the list.
+// How the receipts page shows a receipt: its method's label and icon, and where its money went.
 import { Banknote, Building2, CreditCard, type LucideIcon } from "lucide-react";
-import { roundMoney } from "../../../data/money";
 import type { RecetteListRow } from "../../receipts/recettes";
 
 export const recetteMethodLabels: Record<string, { label: string; icon: LucideIcon }> = {
@@ -36,8 +34,4 @@ export function recetteDestination(row: RecetteListRow): string {
     default:
       return "—";
   }
-}
-
-export function recetteTotals(rows: Pick<RecetteListRow, "montant">[]): { count: number; total: number } {
-  return { count: rows.length, total: roundMoney(rows.reduce((sum, row) => sum + (Number(row.montant) || 0), 0)) };
 }

@@ -7,10 +7,12 @@ import { message as showMessage } from "../../../host/dialog";
 import { Button, Card, CardContent, CardHeader, CardTitle, Table, TableCell, TableHead, TableHeader, TableRow } from "../../../kit";
 import { LongTableBody, type LongTableRowProps } from "../../../kit/longTable";
 import { ReadFailure } from "../../../kit/readFailure";
+import { useListSource } from "../../../kit/useListSource";
 import { useRead } from "../../../kit/useRead";
 import { getBankAccountBalance, getCaisseBalance } from "../../cash/balances";
-import { listBankAccounts, type BankAccount } from "../../cash/bankAccounts";
-import { createTreasuryTransfer, listTreasuryTransfers, type TreasuryTransferRow } from "../../transfers/treasuryTransfers";
+import type { BankAccount } from "../../cash/bankAccounts";
+import { createTreasuryTransfer, treasuryTransferListSource, type TreasuryTransferRow } from "../../transfers/treasuryTransfers";
+import { useBankAccounts } from "../useBankAccounts";
 import { TransferDeleteDialog } from "./TransferDeleteDialog";
 import { TransferEditDialog } from "./TransferEditDialog";
 import { TransferFields, transferAmount, transferAmountRefusal, transferInputOf, type TransferFormValue } from "./TransferFields";
@@ -89,24 +91,26 @@ const TransferRow = memo(function TransferRow({ transfer, bankAccounts, isAccess
 
 const transferKey = (transfer: TreasuryTransferRow) => transfer.id;
 
-const NO_TRANSFERS = { transfers: [] as TreasuryTransferRow[], bankAccounts: [] as BankAccount[] };
 const NO_BALANCES: TransferBalances = { caisse: 0, accounts: new Map() };
-
-async function readTransfers() {
-  const [transfers, bankAccounts] = await Promise.all([listTreasuryTransfers(), listBankAccounts()]);
-  return { transfers, bankAccounts };
-}
 
 // Transfers between the cash box and the bank accounts, with the balances they will leave; the
 // history's changes and deletions need access granted, recording does not.
 export function TreasuryTransfersPage() {
   const { isAccessGranted } = useAccess();
-  const {
-    value: { transfers, bankAccounts },
-    failure,
-    loading,
-    reload: loadTransfers,
-  } = useRead(readTransfers, NO_TRANSFERS, "treasury transfers");
+  const source = useMemo(() => treasuryTransferListSource(), []);
+  const { list, failure: listFailure, loading, reload: reloadList } = useListSource(source, "treasury transfers");
+  // The accounts name the rows' sources and destinations: a failed read is shown where the rows would be.
+  const accounts = useBankAccounts();
+  const bankAccounts = accounts.value;
+  const failure = listFailure ?? accounts.failure;
+  const { reload: reloadAccounts } = accounts;
+  // Saved transfers, counted: each one is the cue to read the balances again.
+  const [saved, setSaved] = useState(0);
+  const loadTransfers = useCallback(() => {
+    setSaved((count) => count + 1);
+    return reloadList();
+  }, [reloadList]);
+  const retry = useCallback(() => Promise.all([reloadList(), reloadAccounts()]), [reloadList, reloadAccounts]);
   const [form, setForm] = useState<TransferFormValue>(() => ({
     type: "caisse_to_bank",
     date: toLocalIsoDate(),
@@ -119,14 +123,14 @@ export function TreasuryTransfersPage() {
   const [editing, setEditing] = useState<TreasuryTransferRow | null>(null);
   const [deleting, setDeleting] = useState<TreasuryTransferRow | null>(null);
 
-  // Read again whenever a list is replaced, so that the balances include every saved transfer.
+  // Read again after every saved transfer, so that the balances include it.
   const readBalances = useCallback(async (): Promise<TransferBalances> => {
     const caisse = await getCaisseBalance();
     const read = await Promise.all(bankAccounts.map(async (account) => [account.id, await getBankAccountBalance(account.id)] as const));
     return { caisse, accounts: new Map(read) };
-    // A new list of transfers is the cue: the balances it changed are read again.
+    // A saved transfer is the cue: the balances it changed are read again.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [bankAccounts, transfers]);
+  }, [bankAccounts, saved]);
   const balancesRead = useRead(readBalances, NO_BALANCES, "balances");
   const balances = balancesRead.value;
 
@@ -206,11 +210,11 @@ export function TreasuryTransfersPage() {
               </TableRow>
             </TableHeader>
             <LongTableBody
-              rows={transfers}
+              list={list}
               rowKey={transferKey}
               colSpan={columns}
               failure={failure}
-              onRetry={loadTransfers}
+              onRetry={retry}
               loading={loading}
               loadingText="Chargement…"
               emptyText="Aucun mouvement"

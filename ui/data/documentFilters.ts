@@ -1,0 +1,36 @@
+// The filters of the document lists (quotations, orders, delivery notes, invoices, credit notes):
+// a search text, a status and a range of days, and the SQL rule that keeps the rows they name.
+// The search text is contained, ignoring case as the page lower-cases it and not trimmed, in the
+// document's number or its client's name; "all" keeps every status, another status keeps the rows
+// whose text equals it; `from` and `to` ("YYYY-MM-DD" or "") compare the first ten characters of
+// the date, both ends included.
+import { allOf, containsText, dayWithin, textEquals, type SqlCondition } from "./listQuery";
+
+export interface DocumentFilters {
+  search: string;
+  status: string;
+  from: string;
+  to: string;
+}
+
+export const ALL_STATUSES = "all";
+
+export function emptyDocumentFilters(): DocumentFilters {
+  return { search: "", status: ALL_STATUSES, from: "", to: "" };
+}
+
+/** The columns of a list's select that the filters look at. */
+export interface DocumentFilterColumns {
+  number: string;
+  name: string;
+  status: string;
+  date: string;
+}
+
+export function documentFilterCondition(filters: DocumentFilters, columns: DocumentFilterColumns): SqlCondition | null {
+  return allOf(
+    containsText([columns.number, columns.name], filters.search),
+    filters.status === ALL_STATUSES ? null : textEquals(columns.status, filters.status),
+    dayWithin(columns.date, filters.from, filters.to),
+  );
+}

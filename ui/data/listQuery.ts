@@ -1,0 +1,136 @@
+// A list that grows with the books, read from SQL a window at a time. A list names its rows once,
+// as a select whose named columns (the derived ones included: what is paid on an invoice, a status
+// from it) are then filtered, ordered and summed by name; from it come the three reads a list page
+// makes: its summary (how many rows its criteria keep, and the totals its footer shows, over every
+// such row), the rows from a position, and the few rows that hold its widest values, by which the
+// table sets its columns' widths. The matching rules here are those the pages applied in memory:
+// "contains, ignoring case" as the page lower-cases (the host's `text_lower`, the same whatever the
+// locale), a search text matching itself (`instr`, no wildcard), dates compared on their first ten
+// characters.
+import type { Executor } from "./database";
+import { getDatabase } from "./handles";
+
+/** A piece of SQL with the values of its "?" in order. */
+export interface SqlCondition {
+  sql: string;
+  params: unknown[];
+}
+
+/** What a list's criteria keep: how many rows, and the figures its footer shows. */
+export interface ListSummary<F> {
+  count: number;
+  figures: F;
+}
+
+/** A row with its place in the list (0 for the first). */
+export interface PlacedRow<R> {
+  position: number;
+  row: R;
+}
+
+export interface ListSource<R, F = undefined> {
+  summary(): Promise<ListSummary<F>>;
+  /** At most `limit` rows from `offset`, in the list's order. */
+  rows(offset: number, limit: number): Promise<R[]>;
+  /** The rows that hold the widest values of the list's columns, for measuring them. */
+  widest(): Promise<R[]>;
+}
+
+export interface ListQuery<R, F> {
+  /** Common table expressions the select uses, without "WITH", and the values of their "?". */
+  with?: string;
+  withParams?: unknown[];
+  /** The select naming every column the list filters, orders, sums or shows (no "?" in it). */
+  select: string;
+  /** The criteria, over the select's column names; null keeps every row. */
+  where: SqlCondition | null;
+  /** A total order over the select's column names, e.g. "created_at DESC, id DESC". */
+  order: string;
+  /** The footer's figures: aggregate expressions over the column names, and their reading. */
+  figures?: { columns: string; read: (row: Record<string, unknown>) => F };
+  /** Measures whose largest value makes a column widest ("length(client_name)", "ABS(total_amount)"):
+   *  the rows that hold them are read for the columns' widths. Each is found by the row's `key`. */
+  widths?: string[];
+  /** The column that tells one row from another; "id" by default. */
+  key?: string;
+  /** Turns a selected record into the list's row; the record itself by default. */
+  row?: (record: Record<string, unknown>) => R;
+}
+
+/** Every condition of `parts` that is not null, joined by AND; null when none is left. */
+export function allOf(...parts: (SqlCondition | null | undefined)[]): SqlCondition | null {
+  const kept = parts.filter((part): part is SqlCondition => Boolean(part));
+  if (kept.length === 0) return null;
+  return { sql: kept.map((part) => `(${part.sql})`).join(" AND "), params: kept.flatMap((part) => part.params) };
+}
+
+/** Any condition of `parts` that is not null, joined by OR; null when none is left. */
+export function anyOf(...parts: (SqlCondition | null | undefined)[]): SqlCondition | null {
+  const kept = parts.filter((part): part is SqlCondition => Boolean(part));
+  if (kept.length === 0) return null;
+  return { sql: kept.map((part) => `(${part.sql})`).join(" OR "), params: kept.flatMap((part) => part.params) };
+}
+
+/** `expression` as the text the page lower-cases: a missing value is "". */
+export function loweredTextSql(expression: string): string {
+  return `text_lower(COALESCE(CAST(${expression} AS TEXT), ''))`;
+}
+
+/** One of `expressions` holds `text`, ignoring case as the page does; null for an empty text. */
+export function containsText(expressions: readonly string[], text: string): SqlCondition | null {
+  if (text === "") return null;
+  return anyOf(...expressions.map((expression) => ({ sql: `instr(${loweredTextSql(expression)}, text_lower(?)) > 0`, params: [text] })));
+}
+
+/** The first ten characters of a date column, "" when missing: what a day filter compares. */
+export function daySql(expression: string): string {
+  return `COALESCE(substr(CAST(${expression} AS TEXT), 1, 10), '')`;
+}
+
+/** The day of `expression` within `from` and `to` (each "YYYY-MM-DD", or "" for no bound). */
+export function dayWithin(expression: string, from: string, to: string): SqlCondition | null {
+  return allOf(from ? { sql: `${daySql(expression)} >= ?`, params: [from] } : null, to ? { sql: `${daySql(expression)} <= ?`, params: [to] } : null);
+}
+
+/** The text of `expression` equals `value` (as the page compares `String(value ?? "")`). */
+export function textEquals(expression: string, value: string): SqlCondition {
+  return { sql: `COALESCE(CAST(${expression} AS TEXT), '') = ?`, params: [value] };
+}
+
+
+export function listSource<R, F = undefined>(query: ListQuery<R, F>, executor: Executor = getDatabase()): ListSource<R, F> {
+  const prefix = query.with ? `WITH ${query.with} ` : "";
+  const filtered = `FROM (${query.select}) AS listed${query.where ? ` WHERE ${query.where.sql}` : ""}`;
+  const withParams = query.withParams ?? [];
+  const whereParams = [...withParams, ...(query.where?.params ?? [])];
+  const rowOf = query.row ?? ((record: Record<string, unknown>) => record as R);
+  return {
+    async summary() {
+      const figures = query.figures ? `, ${query.figures.columns}` : "";
+      const [answer] = await executor.select<Record<string, unknown>>(`${prefix}SELECT COUNT(*) AS list_count${figures} ${filtered}`, whereParams);
+      return {
+        count: Number(answer?.list_count ?? 0),
+        figures: query.figures ? query.figures.read(answer ?? {}) : (undefined as F),
+      };
+    },
+    async rows(offset, limit) {
+      const records = await executor.select<Record<string, unknown>>(`${prefix}SELECT * ${filtered} ORDER BY ${query.order} LIMIT ? OFFSET ?`, [
+        ...whereParams,
+        limit,
+        offset,
+      ]);
+      return records.map(rowOf);
+    },
+    async widest() {
+      if (!query.widths?.length) return [];
+      const key = query.key ?? "id";
+      const arm = (measure: string) =>
+        `SELECT * FROM (SELECT * FROM (${query.select}) AS listed WHERE ${key} = (SELECT ${key} ${filtered} ORDER BY ${measure} DESC LIMIT 1))`;
+      const records = await executor.select<Record<string, unknown>>(
+        `${prefix}${query.widths.map(arm).join(" UNION ALL ")}`,
+        [...withParams, ...query.widths.flatMap(() => query.where?.params ?? [])],
+      );
+      return records.map(rowOf);
+    },
+  };
+}

@@ -1,0 +1,220 @@
+// The rows of a list read from its source a window at a time (../data/listQuery.ts): when the list
+// opens, and whenever its criteria change (a new source), its summary and the windows in view are
+// read together and drawn together; scrolling reads the windows it reaches. Until the answers for
+// new criteria are in, the rows of the earlier ones stay drawn, and only the latest criteria's
+// answers are ever drawn. `reload` reads again what the criteria keep, the view where it is (after
+// a row was saved, paid or deleted). The rows holding the list's widest values are read once, for
+// the table's column widths (./steadyColumns.ts). A failed read shows its reason where the rows would be.
+import { useEffect, useState, useSyncExternalStore } from "react";
+import type { ListSource, PlacedRow } from "../data/listQuery";
+import { failureText, READ_FAILED } from "../host/failureText";
+
+/** Rows read in one go; a window of rows is read whole. */
+export const WINDOW_ROWS = 100;
+// Windows kept while the user scrolls far; the farthest from the view go first.
+const WINDOWS_KEPT = 24;
+
+/** What the long table draws: how many rows, those read so far, and how to ask for more. */
+export interface WindowedRows<R> {
+  count: number;
+  /** The row at `index`, or undefined while its window is not read. */
+  rowAt: (index: number) => R | undefined;
+  /** Asks for the rows from `first` to `last` (both included), the rows in view. */
+  need: (first: number, last: number) => void;
+  /** The rows holding the list's widest values, for the widths of its columns. */
+  spread: readonly PlacedRow<R>[];
+}
+
+export interface SourcedList<R, F> {
+  list: WindowedRows<R>;
+  count: number;
+  /** The footer's figures over every row the criteria keep; undefined before the first answer. */
+  figures: F | undefined;
+  failure: string | null;
+  /** Until the first answer: the list says it loads rather than that it is empty. */
+  loading: boolean;
+  reload: () => Promise<void>;
+}
+
+interface Drawn<R, F> {
+  count: number;
+  figures: F | undefined;
+  windows: Map<number, R[]>;
+  failure: string | null;
+  loading: boolean;
+}
+
+const windowOf = (index: number) => Math.floor(index / WINDOW_ROWS);
+
+// One list's reads. Each load is a generation; answers of an older generation are dropped.
+class ListReader<R, F> {
+  private source: ListSource<R, F> | null = null;
+  private generation = 0;
+  private drawn: Drawn<R, F> = { count: 0, figures: undefined, windows: new Map(), failure: null, loading: true };
+  private pending = new Set<number>();
+  private view = { first: 0, last: WINDOW_ROWS - 1 };
+  private spread: readonly PlacedRow<R>[] = [];
+  private spreadAsked = false;
+  private loop: Promise<void> | null = null;
+  private listeners = new Set<() => void>();
+  private snapshot: SourcedList<R, F>;
+
+  constructor(
+    private readonly what: string,
+    private readonly reloadList: () => Promise<void>,
+  ) {
+    this.snapshot = this.makeSnapshot();
+  }
+
+  subscribe = (listener: () => void) => {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  };
+
+  getSnapshot = () => this.snapshot;
+
+  private publish(drawn: Drawn<R, F>) {
+    this.drawn = drawn;
+    this.snapshot = this.makeSnapshot();
+    for (const listener of this.listeners) listener();
+  }
+
+  private makeSnapshot(): SourcedList<R, F> {
+    const { count, figures, windows, failure, loading } = this.drawn;
+    const list: WindowedRows<R> = {
+      count,
+      rowAt: (index) => windows.get(windowOf(index))?.[index % WINDOW_ROWS],
+      need: (first, last) => this.need(first, last),
+      spread: this.spread,
+    };
+    return { list, count, figures, failure, loading, reload: this.reloadList };
+  }
+
+  // The windows that hold the rows from `first` to `last` of a list of `count` rows.
+  private static windowsFor(first: number, last: number, count: number): number[] {
+    if (count <= 0) return [];
+    const from = windowOf(Math.max(0, Math.min(first, count - 1)));
+    const to = windowOf(Math.max(0, Math.min(last, count - 1)));
+    return Array.from({ length: to - from + 1 }, (_, step) => from + step);
+  }
+
+  private readWindow(source: ListSource<R, F>, window: number) {
+    return source.rows(window * WINDOW_ROWS, WINDOW_ROWS);
+  }
+
+  /** Reads the summary and the windows in view of `source`, and draws them together; answers once
+   *  the latest criteria's rows are drawn. While a read runs, only the latest criteria wait their
+   *  turn: keys typed quickly do not queue a read each. */
+  load(source: ListSource<R, F>): Promise<void> {
+    this.source = source;
+    this.generation++;
+    this.pending.clear();
+    this.loop ??= this.readLatest().finally(() => {
+      this.loop = null;
+    });
+    return this.loop;
+  }
+
+  private async readLatest() {
+    for (;;) {
+      const generation = this.generation;
+      await this.readFirst(this.source as ListSource<R, F>, generation);
+      if (generation === this.generation) return;
+    }
+  }
+
+  private async readFirst(source: ListSource<R, F>, generation: number) {
+    const { first, last } = this.view;
+    try {
+      // The windows in view are asked at once, beside the summary, as far as a list this long
+      // could reach; those past its end come back empty.
+      const wanted = ListReader.windowsFor(first, last, Number.MAX_SAFE_INTEGER);
+      const [summary, ...rows] = await Promise.all([source.summary(), ...wanted.map((window) => this.readWindow(source, window))]);
+      if (generation !== this.generation) return;
+      const windows = new Map<number, R[]>();
+      wanted.forEach((window, index) => windows.set(window, rows[index]));
+      this.publish({ count: summary.count, figures: summary.figures, windows, failure: null, loading: false });
+      // A view past the end of a shorter list: its last rows.
+      if (summary.count > 0 && windowOf(first) > windowOf(summary.count - 1)) this.need(summary.count - 1, summary.count - 1);
+      if (!this.spreadAsked && summary.count > 0) await this.readSpread(source, generation, summary.count);
+    } catch (error) {
+      if (generation !== this.generation) return;
+      console.error(`Failed to load ${this.what}:`, error);
+      this.publish({ ...this.drawn, failure: failureText(error, READ_FAILED), loading: false });
+    }
+  }
+
+  private async readSpread(source: ListSource<R, F>, generation: number, count: number) {
+    this.spreadAsked = true;
+    try {
+      const widest = await source.widest();
+      if (generation !== this.generation) return;
+      // Placed after the list's last row: they are drawn only for the measure.
+      this.spread = widest.map((row, index) => ({ position: count + index, row }));
+      this.publish(this.drawn);
+    } catch (error) {
+      // The widths then come from the rows in view alone.
+      console.error(`Failed to read rows across the ${this.what}:`, error);
+    }
+  }
+
+  need(first: number, last: number) {
+    this.view = { first, last };
+    const source = this.source;
+    const { count, windows, failure, loading } = this.drawn;
+    if (!source || failure !== null || loading) return;
+    const generation = this.generation;
+    for (const window of ListReader.windowsFor(first, last, count)) {
+      if (windows.has(window) || this.pending.has(window)) continue;
+      this.pending.add(window);
+      this.readWindow(source, window).then(
+        (rows) => {
+          if (generation !== this.generation) return;
+          this.pending.delete(window);
+          const kept = new Map(this.drawn.windows);
+          kept.set(window, rows);
+          this.publish({ ...this.drawn, windows: this.trimmed(kept) });
+        },
+        (error: unknown) => {
+          if (generation !== this.generation) return;
+          this.pending.delete(window);
+          console.error(`Failed to load ${this.what}:`, error);
+          this.publish({ ...this.drawn, failure: failureText(error, READ_FAILED) });
+        },
+      );
+    }
+  }
+
+  // The windows nearest the view, at most WINDOWS_KEPT of them.
+  private trimmed(windows: Map<number, R[]>): Map<number, R[]> {
+    if (windows.size <= WINDOWS_KEPT) return windows;
+    const centre = windowOf((this.view.first + this.view.last) / 2);
+    const nearest = [...windows.keys()].sort((a, b) => Math.abs(a - centre) - Math.abs(b - centre)).slice(0, WINDOWS_KEPT);
+    return new Map(nearest.map((window) => [window, windows.get(window) as R[]]));
+  }
+
+  /** Reads again what the criteria keep, the view where it is. */
+  reload(): Promise<void> {
+    return this.source ? this.load(this.source) : Promise.resolve();
+  }
+
+  /** The screen has gone: no answer is drawn any more. */
+  stop() {
+    this.generation++;
+  }
+}
+
+/** The rows of `source` as the long table reads them (`what`, the plural of the listed things, for
+ *  the log); with no source (a dialog not open yet), nothing is read. */
+export function useListSource<R, F = undefined>(source: ListSource<R, F> | null, what: string): SourcedList<R, F> {
+  const [reader] = useState(() => {
+    let made: ListReader<R, F> | null = null;
+    made = new ListReader<R, F>(what, () => made?.reload() ?? Promise.resolve());
+    return made;
+  });
+  useEffect(() => {
+    if (source) void reader.load(source);
+  }, [reader, source]);
+  useEffect(() => () => reader.stop(), [reader]);
+  return useSyncExternalStore(reader.subscribe, reader.getSnapshot, reader.getSnapshot);
+}
