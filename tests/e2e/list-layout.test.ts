@@ -6,7 +6,8 @@
 // (axe-core), and the scrolling areas that hold no control scroll from the keyboard.
 import { afterAll, beforeAll, expect, it } from "vitest";
 import type { Browser, Locator, Page } from "playwright-core";
-import { launchBrowser, openApp, unlockApp } from "../support/browser";
+import { openAppWithAccess, goTo, hiddenInMain } from "../support/appLayout";
+import { launchBrowser } from "../support/browser";
 import { startHost, type TestHost } from "../support/host";
 import { accessibilityFaults } from "../support/axe";
 import { toLocalIsoDate } from "../../ui/data/dates";
@@ -207,7 +208,7 @@ async function seed() {
 beforeAll(async () => {
   [host, browser] = await Promise.all([startHost(), launchBrowser()]);
   await seed();
-  ({ page, errors } = await openWithAccess());
+  ({ page, errors } = await openAppWithAccess(browser, host.url));
 });
 
 afterAll(async () => {
@@ -217,78 +218,6 @@ afterAll(async () => {
 
 let page: Page;
 let errors: string[];
-
-// Unlocked, with the modification access granted, so that every row action is shown.
-async function openWithAccess(): Promise<{ page: Page; errors: string[] }> {
-  const opened = await openApp(browser, host.url);
-  await opened.page.setViewportSize({ width: 1366, height: 768 });
-  await unlockApp(opened.page);
-  const entry = opened.page.getByRole("button", { name: "Accès", exact: true });
-  if (!(await entry.isVisible())) await opened.page.getByRole("button", { name: "Utilitaires" }).click();
-  await entry.click();
-  await opened.page.fill("#access-password", "730518");
-  await opened.page.getByRole("dialog").getByRole("button", { name: "Confirmer" }).click();
-  await opened.page.getByRole("dialog").waitFor({ state: "detached" });
-  return opened;
-}
-
-// The sidebar entry `label`, inside the groups `path` (labels repeat across groups).
-async function go(path: string[], label: string) {
-  let scope: Locator = page.locator("aside");
-  for (const header of path) scope = scope.locator("li", { has: page.getByRole("button", { name: header, exact: true }) }).first();
-  await scope.getByRole("button", { name: label, exact: true }).last().click();
-}
-
-// What keeps the page's column headers and row buttons from being seen and clicked where they
-// stand: a table wider than its block, or a header or button outside the window, clipped by its
-// block, or under another element at its centre or either end. Each is first brought into view
-// by scrolling vertically only.
-function hidden(): Promise<string[]> {
-  return page.evaluate(() => {
-    const found: string[] = [];
-    for (const table of Array.from(document.querySelectorAll("main table"))) {
-      const block = table.parentElement!;
-      if (block.scrollWidth > block.clientWidth + 1) found.push(`a table ${block.scrollWidth} px wide in ${block.clientWidth} px`);
-    }
-    const scrollIntoViewVertically = (element: Element) => {
-      for (let box = element.parentElement; box; box = box.parentElement) {
-        if (box.scrollHeight <= box.clientHeight || !/(auto|scroll)/.test(getComputedStyle(box).overflowY)) continue;
-        const inner = element.getBoundingClientRect();
-        const outer = box.getBoundingClientRect();
-        box.scrollTop += inner.top + inner.height / 2 - (outer.top + outer.height / 2);
-      }
-    };
-    for (const element of Array.from(document.querySelectorAll<HTMLElement>("main table thead th, main table tbody button"))) {
-      scrollIntoViewVertically(element);
-      const box = element.getBoundingClientRect();
-      if (box.width === 0) continue;
-      const name = `${element.tagName.toLowerCase()} "${element.getAttribute("aria-label") ?? element.textContent?.trim() ?? ""}"`;
-      if (box.left < 0 || box.top < 0 || box.right > window.innerWidth || box.bottom > window.innerHeight) {
-        found.push(`${name} outside the window`);
-        continue;
-      }
-      for (let clip = element.parentElement; clip; clip = clip.parentElement) {
-        if (getComputedStyle(clip).overflowX === "visible") continue;
-        const outer = clip.getBoundingClientRect();
-        if (box.left < outer.left - 0.5 || box.right > outer.right + 0.5) {
-          found.push(`${name} clipped by a block around it`);
-          break;
-        }
-      }
-      // A disabled button takes no pointer events; the point is asked as if it did.
-      const events = element.style.pointerEvents;
-      element.style.pointerEvents = "auto";
-      const y = box.top + box.height / 2;
-      const covered = [box.left + box.width / 2, box.left + 2, box.right - 2].some((x) => {
-        const hit = document.elementFromPoint(x, y);
-        return !hit || (hit !== element && !element.contains(hit));
-      });
-      element.style.pointerEvents = events;
-      if (covered) found.push(`${name} covered`);
-    }
-    return found;
-  });
-}
 
 interface ListPage {
   name: string;
@@ -508,7 +437,7 @@ const PAGES: ListPage[] = [
 
 // Shows the list page with its seeded row; answers that row.
 async function openList({ path, entry, heading, row, prepare }: ListPage): Promise<Locator> {
-  await go(path, entry);
+  await goTo(page, path, entry);
   await page.locator("main").getByRole("heading", { name: heading, exact: true }).first().waitFor();
   await prepare?.();
   const line = page.locator("main tbody tr").filter({ hasText: row }).first();
@@ -520,7 +449,7 @@ it.each(PAGES)("shows every column and row action of the $name list", async (lis
   const line = await openList(list);
   const { actions } = list;
   for (const action of actions) expect(await line.getByRole("button", { name: action, exact: true }).count(), action).toBeGreaterThan(0);
-  expect(await hidden()).toEqual([]);
+  expect(await hiddenInMain(page)).toEqual([]);
   expect(errors).toEqual([]);
 });
 
@@ -531,7 +460,7 @@ it.each(PAGES)("shows the $name list with no serious accessibility fault", async
 });
 
 it("shows the dashboard with no serious accessibility fault", async () => {
-  await go([], "Tableau de bord");
+  await goTo(page, [], "Tableau de bord");
   await page.locator("main").getByRole("heading", { name: "Tableau de bord", exact: true }).waitFor();
   const faults = await accessibilityFaults(page);
   expect(faults, faults.join("\n")).toEqual([]);
@@ -539,7 +468,7 @@ it("shows the dashboard with no serious accessibility fault", async () => {
 
 it("scrolls the workspace and the print preview's pages from the keyboard", async () => {
   const scrolled = (region: Locator) => region.evaluate((element) => element.scrollTop);
-  await go([], "Tableau de bord");
+  await goTo(page, [], "Tableau de bord");
   const workspace = page.getByRole("main", { name: "Tableau de bord" });
   await workspace.focus();
   await page.keyboard.press("End");

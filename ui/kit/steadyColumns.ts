@@ -4,8 +4,10 @@
 // besides those in view (an old invoice's larger figures, a longer name further down), before
 // anything is painted; the widths this gives are kept, as shares of the table's width, in a
 // <colgroup> of the table's own. The headings stay over their cells, and a column whose drawn
-// content still could not fit it widens rather than cutting it. Measured again when the table's
-// block changes width (the window, the sidebar).
+// content still could not fit it widens rather than cutting it. Rows whose content cannot fit the
+// block at all make the table wider than it: the table then keeps that width from the first rows
+// on, scrolling sideways in its block, rather than squeezing its columns until such a row comes
+// into view. Measured again when the table's block changes width (the window, the sidebar).
 import { useLayoutEffect, useRef, useState, type RefObject } from "react";
 
 // How many rows across the list join those in view for the measure.
@@ -32,6 +34,7 @@ const laidOut = (table: HTMLTableElement) => table.getBoundingClientRect().width
 
 interface Fixed {
   group: HTMLTableColElement;
+  table: HTMLTableElement;
   // The width of the table's block when the widths were read.
   blockWidth: number;
 }
@@ -54,6 +57,7 @@ export function useSteadyColumns(body: RefObject<HTMLTableSectionElement | null>
   };
   const release = () => {
     fixed.current?.group.remove();
+    fixed.current?.table.style.removeProperty("min-width");
     fixed.current = null;
   };
   const fix = (table: HTMLTableElement) => {
@@ -70,7 +74,8 @@ export function useSteadyColumns(body: RefObject<HTMLTableSectionElement | null>
       group.append(column);
     }
     table.insertBefore(group, table.firstChild);
-    fixed.current = { group, blockWidth: block.clientWidth };
+    if (tableWidth > block.clientWidth + 0.5) table.style.minWidth = `${tableWidth}px`;
+    fixed.current = { group, table, blockWidth: block.clientWidth };
   };
 
   // Other columns, other widths.
