@@ -68,7 +68,7 @@ export function PortfolioHistoryDialog({
   const total = formatAmount(roundMoney(rows.reduce((sum, row) => sum + (Number.isFinite(Number(row.amount)) ? Number(row.amount) : 0), 0)));
   return (
     <Dialog open={open} onOpenChange={(next) => !next && onClose()}>
-      <DialogContent className="max-h-[90vh] max-w-6xl overflow-y-auto">
+      <DialogContent className="max-w-6xl">
         <DialogHeader>
           <DialogTitle>Historique du portefeuille</DialogTitle>
           <DialogDescription>Consultez l&apos;historique complet des chèques et traites passés par le portefeuille.</DialogDescription>
