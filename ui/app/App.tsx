@@ -2,6 +2,7 @@ import { useEffect, useRef, useState, type ReactNode } from "react";
 import { loadScript, onSessionLoss, type SessionLoss } from "../host/invoke";
 import { DamagedFilesError, judgeDataFiles, type DamageDecision } from "../data/fileChecks";
 import { AppLockScreen, useAccess } from "../access";
+import { focusPage } from "../kit/focusReturn";
 import { openDataLayer } from "./openDataLayer";
 import { SessionLossPage } from "./SessionLossPage";
 import { startBackgroundServices, UPDATE_CHECK } from "./startServices";
@@ -69,6 +70,12 @@ export function App() {
   }, []);
 
   useOneTimeUpdateCheck(ready && unlocked && startError === null, UPDATE_CHECK, setUpdateVersion);
+
+  // Once unlocked, the keyboard starts on the page, not on the body the lock screen left it to.
+  const workspaceShown = sessionLoss === null && startError === null && ready && unlocked && filesJudged;
+  useEffect(() => {
+    if (workspaceShown) focusPage();
+  }, [workspaceShown]);
 
   if (sessionLoss !== null) return <SessionLossPage loss={sessionLoss} />;
   if (startError !== null) {

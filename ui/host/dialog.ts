@@ -71,9 +71,19 @@ export function setPageMessageBox(show: PageMessageBox): void {
   pageMessageBox = show;
 }
 
+// Where the page's focus goes once the window's own box is answered: the kit's rule for its
+// dialogs (back to the control that asked, or the nearest one left), handed over at start too.
+export type FocusKeeper = <T>(ask: () => Promise<T>) => Promise<T>;
+
+let keepFocus: FocusKeeper = (ask) => ask();
+
+export function setMessageBoxFocusKeeper(keeper: FocusKeeper): void {
+  keepFocus = keeper;
+}
+
 // True for the first (confirming) button; false for the other one or when the box is closed.
 async function messageBox(buttons: Buttons, message: string, options: MessageDialogOptions): Promise<boolean> {
-  if ((await hostFace()) === "window") return invoke(HOST_COMMAND[buttons], { message, ...options });
+  if ((await hostFace()) === "window") return keepFocus(() => invoke(HOST_COMMAND[buttons], { message, ...options }));
   if (!pageMessageBox) throw new Error("No message box in the page: the kit installs it at start (installMessageBoxes).");
   const [okLabel, cancelLabel] = DEFAULT_LABELS[buttons];
   return pageMessageBox({

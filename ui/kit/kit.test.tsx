@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import "../../tests/support/dom";
-import { createRef } from "react";
+import { createRef, useState, type ReactNode } from "react";
 import { describe, expect, it, vi } from "vitest";
-import { render, screen } from "@testing-library/react";
+import { render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { Button, Dialog, DialogContent, DialogTitle, Input, Table, TableBody, TableCell, TableRow } from "./index";
 
@@ -62,5 +62,53 @@ describe("class merging and pass-through", () => {
     await userEvent.keyboard("{Escape}");
     await userEvent.click(screen.getByRole("button", { name: "Fermer" }));
     expect(onOpenChange.mock.calls).toEqual([[false], [false]]);
+  });
+});
+
+describe("the focus once a dialog closes", () => {
+  // A dialog whose button changes the page, as "Voir la fiche" does: its opener leaves with the page.
+  function Pages({ next }: { next: ReactNode }) {
+    const [open, setOpen] = useState(false);
+    const [first, setFirst] = useState(true);
+    return (
+      <>
+        <button type="button" aria-current="page">
+          Clients
+        </button>
+        <main>
+          {first ? (
+            <button type="button" onClick={() => setOpen(true)}>
+              Ouvrir
+            </button>
+          ) : (
+            next
+          )}
+        </main>
+        <Dialog open={open} onOpenChange={setOpen}>
+          <DialogContent aria-describedby={undefined}>
+            <DialogTitle>Fiche</DialogTitle>
+            <Button
+              onClick={() => {
+                setFirst(false);
+                setOpen(false);
+              }}
+            >
+              Voir la fiche
+            </Button>
+          </DialogContent>
+        </Dialog>
+      </>
+    );
+  }
+
+  it.each([
+    ["the first control of the new page", <input key="field" aria-label="Recherche" />, "Recherche"],
+    ["the menu's entry of the page, when the new page has no control", <p key="text">Fiche</p>, "Clients"],
+  ])("with the opener's page gone, goes to %s", async (_case, next, focused) => {
+    const user = userEvent.setup();
+    render(<Pages next={next} />);
+    await user.click(screen.getByRole("button", { name: "Ouvrir" }));
+    await user.click(screen.getByRole("button", { name: "Voir la fiche" }));
+    await waitFor(() => expect(document.activeElement?.getAttribute("aria-label") ?? document.activeElement?.textContent).toBe(focused));
   });
 });

@@ -6,6 +6,8 @@ export const Popover = PopoverPrimitive.Root;
 export const PopoverTrigger = PopoverPrimitive.Trigger;
 
 // Stacked at level 100, above the dialogs (level 50), so a popover opened inside a dialog shows over it.
+// It stays inside the window: moved along its trigger or turned to the other side when it would
+// cross an edge, and at most as tall as the room left there, its content scrolling within.
 export function PopoverContent({
   className,
   align = "center",
@@ -17,8 +19,10 @@ export function PopoverContent({
       <PopoverPrimitive.Content
         align={align}
         sideOffset={sideOffset}
+        avoidCollisions
+        collisionPadding={8}
         className={mergeClassNames(
-          "z-[100] w-72 rounded-md border bg-popover p-4 text-popover-foreground shadow-md outline-none",
+          "z-[100] max-h-[var(--radix-popover-content-available-height)] w-72 overflow-y-auto rounded-md border bg-popover p-4 text-popover-foreground shadow-md outline-none",
           className,
         )}
         {...props}

@@ -1,5 +1,5 @@
-// A test page of the kit in the real style sheet: a date picker inside a dialog, a wide and long
-// table with row actions, a print area, (behind "Liste longue") a list of 20,000 rows with a
+// A test page of the kit in the real style sheet: a date picker inside a dialog, a message box of a
+// long text, a wide and long table with row actions, a print area, (behind "Liste longue") a list of 20,000 rows with a
 // search, a footer, a selection and a row action, and (behind "Cinq ans de factures") a list page of
 // 50,000 rows without a selection, as five years of invoices fill one.
 import { memo, useRef, useState } from "react";
@@ -23,6 +23,7 @@ import {
   TableRow,
 } from "../../../ui/kit";
 import { LongTableBody, type LongTableHandle, type LongTableRowProps } from "../../../ui/kit/longTable";
+import { showMessageBox } from "../../../ui/kit/messageBox";
 import { useFilteredRows } from "../../../ui/kit/useFilteredRows";
 
 interface Line {
@@ -186,6 +187,7 @@ function KitPage() {
   const [open, setOpen] = useState(false);
   const [long, setLong] = useState(false);
   const [books, setBooks] = useState(false);
+  const [answer, setAnswer] = useState("");
   if (long) return <LongList />;
   if (books) return <BookList />;
   return (
@@ -200,6 +202,21 @@ function KitPage() {
       <button id="open-dialog" onClick={() => setOpen(true)}>
         Ouvrir
       </button>
+      <button
+        id="open-box"
+        onClick={() =>
+          void showMessageBox({
+            title: "Fichiers endommagés",
+            message: Array.from({ length: 30 }, (_, index) => `Fichier ${index + 1} : la page ${index + 2} est illisible.`).join("\n"),
+            kind: "warning",
+            okLabel: "Continuer",
+            cancelLabel: "Arrêter",
+          }).then((confirmed) => setAnswer(confirmed ? "oui" : "non"))
+        }
+      >
+        Message
+      </button>
+      <p data-testid="box-answer">{answer}</p>
       {/* Scrolls vertically as the application's main area does. */}
       <div id="scroller" style={{ height: 600, overflowY: "auto" }}>
         <Table id="wide-table">

@@ -153,7 +153,7 @@ export function ArticleForm({ product, onSave, onCancel }: ArticleFormProps) {
 
   return (
     <Dialog open onOpenChange={(open) => !open && onCancel()}>
-      <DialogContent className="max-h-[90vh] max-w-lg overflow-y-auto" aria-describedby={undefined}>
+      <DialogContent className="max-w-lg" aria-describedby={undefined}>
         <DialogHeader>
           <DialogTitle>{editing ? "Modifier l'article" : "Ajouter un article"}</DialogTitle>
         </DialogHeader>

@@ -144,7 +144,7 @@ export function DocumentPreviewDialog({ open, onOpenChange, kind, id }: Document
       <Dialog open={open} onOpenChange={onOpenChange}>
         <DialogContent
           aria-describedby={undefined}
-          className="flex max-h-[90vh] max-w-[1100px] flex-col gap-0 overflow-hidden p-0"
+          className="flex max-w-[1100px] flex-col gap-0 overflow-hidden p-0"
         >
           <DialogHeader className="border-b bg-white px-5 py-4 pr-12 print:hidden">
             <div className="flex flex-wrap items-center justify-between gap-2">

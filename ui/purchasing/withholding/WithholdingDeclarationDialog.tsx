@@ -100,7 +100,7 @@ export function WithholdingDeclarationDialog({ open, onOpenChange, invoice }: Wi
     !generating && !loading && context !== null && eligibleCount > 0 && validation?.ok === true && rateTextRefusal(settings.rateText) === null;
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>
-      <DialogContent className="max-h-[90vh] max-w-3xl overflow-y-auto">
+      <DialogContent className="max-w-3xl">
         <DialogHeader>
           <DialogTitle className="flex items-center gap-2">
             <FileCode2 className="h-5 w-5" />

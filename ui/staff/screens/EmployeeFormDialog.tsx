@@ -52,7 +52,7 @@ export function EmployeeFormDialog({ open, employee, onClose, onSaved }: Employe
 
   return (
     <Dialog open={open} onOpenChange={(next) => !next && !saving && onClose()}>
-      <DialogContent className="max-h-[90vh] max-w-xl overflow-y-auto">
+      <DialogContent className="max-w-xl">
         <DialogHeader>
           <DialogTitle>{employee ? "Modifier l'employé" : "Nouvel employé"}</DialogTitle>
           <DialogDescription>CIN : exactement 8 chiffres, unique dans l&apos;application.</DialogDescription>

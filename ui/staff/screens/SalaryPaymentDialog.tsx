@@ -101,7 +101,7 @@ export function SalaryPaymentDialog({ row, onClose, onSaved }: SalaryPaymentDial
 
   return (
     <Dialog open={open} onOpenChange={(next) => !next && !saving && onClose()}>
-      <DialogContent className="max-h-[90vh] max-w-xl overflow-y-auto">
+      <DialogContent className="max-w-xl">
         <DialogHeader>
           <DialogTitle className="flex items-center gap-2">
             <Banknote className="h-5 w-5" aria-hidden="true" />

@@ -20,7 +20,7 @@ export interface ExportPeriodDialogProps {
 export function ExportPeriodDialog({ open, onOpenChange, busy, dateFrom, dateTo, onDateFrom, onDateTo, onExport, children }: ExportPeriodDialogProps) {
   return (
     <Dialog open={open} onOpenChange={(next) => !busy && onOpenChange(next)}>
-      <DialogContent className="max-h-[90vh] overflow-y-auto">
+      <DialogContent>
         <DialogHeader>
           <DialogTitle>Exporter vers Excel</DialogTitle>
           <DialogDescription>

@@ -117,7 +117,7 @@ export function ArticlePickerDialog({
   return (
     <Dialog open={isOpen} onOpenChange={(open) => !open && onClose()}>
       <DialogContent
-        className="flex max-h-[90vh] max-w-5xl flex-col"
+        className="flex max-w-5xl flex-col"
         // The search field takes the focus as the dialog opens, not after a delay that could pull the caret
         // out of a field already being typed in.
         onOpenAutoFocus={(event) => {

@@ -101,7 +101,7 @@ export function EditStockGroupDialog({ state, advanced, warehouses, onChange, on
 
   return (
     <Dialog open={state !== null} onOpenChange={(open) => !open && close()}>
-      <DialogContent className="max-h-[90vh] max-w-2xl overflow-y-auto">
+      <DialogContent className="max-w-2xl">
         <DialogHeader>
           <DialogTitle>{`Modifier le mouvement (${isExit ? "Sortie" : "Entrée"} de stock)`}</DialogTitle>
           <DialogDescription>

@@ -67,7 +67,7 @@ export function OrderedStockDialog({ open, onOpenChange }: OrderedStockDialogPro
 
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>
-      <DialogContent className="max-h-[90vh] max-w-5xl overflow-y-auto">
+      <DialogContent className="max-w-5xl">
         <DialogHeader>
           <DialogTitle>Stock commandée</DialogTitle>
         </DialogHeader>

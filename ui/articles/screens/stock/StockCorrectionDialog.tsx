@@ -132,7 +132,7 @@ export function StockCorrectionDialog({ open, onOpenChange, onCorrected }: Stock
 
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>
-      <DialogContent className="max-h-[90vh] max-w-lg overflow-y-auto">
+      <DialogContent className="max-w-lg">
         <DialogHeader>
           <DialogTitle>Corriger le stock</DialogTitle>
           <DialogDescription>Sélectionnez un article et saisissez la quantité réelle pour ajuster le stock.</DialogDescription>

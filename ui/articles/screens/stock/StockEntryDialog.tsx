@@ -61,7 +61,7 @@ export function StockEntryDialog({ open, onOpenChange, onEntryCreated }: StockEn
 
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>
-      <DialogContent className="max-h-[90vh] max-w-2xl overflow-y-auto">
+      <DialogContent className="max-w-2xl">
         <DialogHeader>
           <DialogTitle>Entrée de stock</DialogTitle>
           <DialogDescription>

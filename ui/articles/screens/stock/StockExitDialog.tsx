@@ -53,7 +53,7 @@ export function StockExitDialog({ open, onOpenChange, onExitCreated }: StockExit
 
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>
-      <DialogContent className="max-h-[90vh] max-w-2xl overflow-y-auto">
+      <DialogContent className="max-w-2xl">
         <DialogHeader>
           <DialogTitle>Sortie de stock</DialogTitle>
           <DialogDescription>

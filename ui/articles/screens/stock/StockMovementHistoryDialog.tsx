@@ -214,7 +214,7 @@ export function StockMovementHistoryDialog({ open, onOpenChange, onMovementChang
   return (
     <>
       <Dialog open={open} onOpenChange={onOpenChange}>
-        <DialogContent className="max-h-[90vh] max-w-6xl overflow-y-auto">
+        <DialogContent className="max-w-6xl">
           <DialogHeader>
             <DialogTitle>Historique des mouvements de stock</DialogTitle>
           </DialogHeader>

@@ -193,7 +193,7 @@ export function SupplierDocumentEditorDialog<T extends SupplierDocumentLoaded, D
   const editing = editId !== undefined && editId !== null;
   return (
     <Dialog open={isOpen} onOpenChange={(open) => !open && onClose()}>
-      <DialogContent className="max-h-[90vh] max-w-4xl overflow-y-auto">
+      <DialogContent className="max-w-4xl">
         <DialogHeader>
           <DialogTitle>{editing ? texts.titleEdit : texts.titleNew}</DialogTitle>
           <DialogDescription>

@@ -87,7 +87,7 @@ export function SupplierInvoicePaymentDialog({ open, onOpenChange, invoice, onPa
 
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>
-      <DialogContent className="max-h-[90vh] max-w-xl overflow-y-auto">
+      <DialogContent className="max-w-xl">
         <DialogHeader>
           <DialogTitle>Paiement facture fournisseur</DialogTitle>
           <DialogDescription>

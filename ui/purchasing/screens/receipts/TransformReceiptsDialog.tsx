@@ -91,7 +91,7 @@ export function TransformReceiptsDialog({ open, onOpenChange, onProceed }: Trans
 
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>
-      <DialogContent className="max-h-[90vh] max-w-3xl overflow-y-auto">
+      <DialogContent className="max-w-3xl">
         <DialogHeader>
           <DialogTitle>Transformer en Facture Fournisseur</DialogTitle>
           <DialogDescription>

@@ -35,7 +35,7 @@ export function SupplierFormDialog({ open, form, saving, onChange, onCancel, onS
   );
   return (
     <Dialog open={open} onOpenChange={(next) => !next && onCancel()}>
-      <DialogContent className="max-h-[90vh] max-w-2xl overflow-y-auto">
+      <DialogContent className="max-w-2xl">
         <DialogHeader>
           <DialogTitle>{form.id !== undefined ? "Modifier le fournisseur" : "Nouveau fournisseur"}</DialogTitle>
           <DialogDescription>

@@ -66,7 +66,7 @@ export function CreditNoteAttachDialog({ isOpen, onClose, onAttached, creditNote
 
   return (
     <Dialog open={isOpen} onOpenChange={(next) => !next && !saving && onClose()}>
-      <DialogContent className="max-h-[90vh] max-w-lg overflow-y-auto">
+      <DialogContent className="max-w-lg">
         <DialogHeader>
           <DialogTitle>Attacher l'avoir à une facture</DialogTitle>
           <DialogDescription>

@@ -187,7 +187,7 @@ export function CreditNoteEditorDialog({ isOpen, onClose, onSaved, editId }: Cre
 
   return (
     <Dialog open={isOpen} onOpenChange={(next) => !next && !saving && onClose()}>
-      <DialogContent className="max-h-[90vh] max-w-5xl overflow-y-auto">
+      <DialogContent className="max-w-5xl">
         <DialogHeader>
           <DialogTitle className="flex items-center gap-2">
             <FileText className="h-5 w-5" aria-hidden="true" />

@@ -75,7 +75,7 @@ export function CreditNoteRefundDialog({ isOpen, onClose, onRefunded, creditNote
 
   return (
     <Dialog open={isOpen} onOpenChange={(next) => !next && !saving && onClose()}>
-      <DialogContent className="max-h-[90vh] max-w-lg overflow-y-auto">
+      <DialogContent className="max-w-lg">
         <DialogHeader>
           <DialogTitle>Rembourser un avoir</DialogTitle>
           <DialogDescription>

@@ -111,7 +111,7 @@ export function DeliveryNoteEditorDialog({ isOpen, deliveryNoteId, onClose, onSa
 
   return (
     <Dialog open={isOpen} onOpenChange={(open) => !open && !saving && onClose()}>
-      <DialogContent className="max-h-[90vh] max-w-[960px] overflow-y-auto">
+      <DialogContent className="max-w-[960px]">
         <DialogHeader>
           <DialogTitle>{`Modifier le bon de livraison ${number}`}</DialogTitle>
           <DialogDescription>Modifiez les articles, quantités et prix de ce bon de livraison.</DialogDescription>

@@ -146,7 +146,7 @@ export function NewDeliveryNoteDialog({ isOpen, onClose, onCreated, stock, exitW
 
   return (
     <Dialog open={isOpen} onOpenChange={(open) => !open && !creating && onClose()}>
-      <DialogContent className="max-h-[90vh] max-w-[960px] overflow-y-auto">
+      <DialogContent className="max-w-[960px]">
         <DialogHeader>
           <DialogTitle className="flex items-center gap-2">
             <Plus className="h-5 w-5 text-green-600" aria-hidden="true" />

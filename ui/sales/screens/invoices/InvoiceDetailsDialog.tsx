@@ -74,7 +74,7 @@ export function InvoiceDetailsDialog({ isOpen, onClose, invoiceId, onPaymentAdde
 
   return (
     <Dialog open={isOpen} onOpenChange={(open) => !open && onClose()}>
-      <DialogContent className="max-h-[90vh] max-w-[820px] overflow-y-auto">
+      <DialogContent className="max-w-[820px]">
         <DialogHeader>
           <DialogTitle className="flex items-center gap-2">
             <FileText aria-hidden="true" />

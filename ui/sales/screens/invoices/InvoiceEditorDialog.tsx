@@ -264,7 +264,7 @@ export function InvoiceEditorDialog({ isOpen, onClose, onSave, editId }: Invoice
 
   return (
     <Dialog open={isOpen} onOpenChange={(open) => !open && onClose()}>
-      <DialogContent className="max-h-[90vh] max-w-[960px] overflow-y-auto">
+      <DialogContent className="max-w-[960px]">
         <DialogHeader>
           <DialogTitle>{editing ? `Modifier la facture ${number}` : "Nouvelle facture client"}</DialogTitle>
           <DialogDescription>

@@ -158,7 +158,7 @@ export function InvoicePaymentDialog(props: InvoicePaymentDialogProps) {
 
   return (
     <Dialog open={isOpen} onOpenChange={(open) => !open && onClose()}>
-      <DialogContent className="max-h-[90vh] max-w-[480px] overflow-y-auto">
+      <DialogContent className="max-w-[480px]">
         <DialogHeader>
           <DialogTitle className="flex items-center gap-2">
             {advanceStep ? <Wallet className="text-amber-600" aria-hidden="true" /> : <CreditCard className="text-blue-600" aria-hidden="true" />}

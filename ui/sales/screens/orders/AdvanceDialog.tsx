@@ -74,7 +74,7 @@ export function AdvanceDialog({ target, onClose, onSaved }: AdvanceDialogProps) 
 
   return (
     <Dialog open={target !== null} onOpenChange={(open) => !open && onClose()}>
-      <DialogContent className="max-h-[90vh] max-w-md overflow-y-auto">
+      <DialogContent className="max-w-md">
         <DialogHeader>
           <DialogTitle className="flex items-center gap-2">
             <Receipt className="text-amber-600" aria-hidden="true" />

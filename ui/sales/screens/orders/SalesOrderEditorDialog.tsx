@@ -157,7 +157,7 @@ export function SalesOrderEditorDialog({ isOpen, editId, onClose, onSave }: Sale
 
   return (
     <Dialog open={isOpen} onOpenChange={(open) => !open && onClose()}>
-      <DialogContent className="max-h-[90vh] max-w-[900px] overflow-y-auto">
+      <DialogContent className="max-w-[900px]">
         <DialogHeader>
           <DialogTitle>{editing ? `Modifier le bon de commande ${number}` : "Nouveau Bon de Commande"}</DialogTitle>
           <DialogDescription>

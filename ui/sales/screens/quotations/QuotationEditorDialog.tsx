@@ -156,7 +156,7 @@ export function QuotationEditorDialog({ isOpen, editId, onClose, onSave }: Quota
   return (
     <>
       <Dialog open={isOpen && created === null} onOpenChange={(open) => !open && onClose()}>
-        <DialogContent className="max-h-[90vh] max-w-[900px] overflow-y-auto">
+        <DialogContent className="max-w-[900px]">
           <DialogHeader>
             <DialogTitle>{editing ? `Modifier le devis ${number}` : "Nouveau Devis"}</DialogTitle>
             <DialogDescription>

@@ -1,7 +1,7 @@
-// The password check before a protection is switched: a panel over a darkened backdrop; a click on
-// the backdrop cancels.
-import { useEffect, useRef } from "react";
-import { Button, Input, Label } from "../../../kit";
+// The password check before a protection is switched: a dialog over a darkened, blurred backdrop;
+// a click on the backdrop, Escape or "Annuler" cancels.
+import { useRef } from "react";
+import { Button, Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle, Input, Label } from "../../../kit";
 
 export type ProtectionKind = "app" | "access";
 
@@ -24,24 +24,29 @@ export interface ProtectionConfirmDialogProps {
 export function ProtectionConfirmDialog(props: ProtectionConfirmDialogProps) {
   const { kind, wanted, password, error, verifying, onPasswordChange, onCancel, onConfirm } = props;
   const input = useRef<HTMLInputElement>(null);
-  useEffect(() => input.current?.focus(), []);
   return (
-    <div
-      className="fixed inset-0 z-50 flex items-center justify-center bg-black/50 backdrop-blur-sm"
-      data-testid="protection-backdrop"
-      onClick={(event) => {
-        if (event.target === event.currentTarget) onCancel();
-      }}
-    >
-      <div role="dialog" aria-modal="true" aria-labelledby="pw-dialog-title" className="w-full max-w-md space-y-4 rounded-lg bg-background p-6 shadow-lg">
-        <h3 id="pw-dialog-title" className="text-lg font-semibold">
-          {TITLES[kind]}
-        </h3>
-        <p className="text-sm text-muted-foreground">
-          {wanted
-            ? "Pour activer cette protection, veuillez saisir le mot de passe existant."
-            : "Pour désactiver cette protection, veuillez saisir le mot de passe existant."}
-        </p>
+    <Dialog open onOpenChange={(open) => !open && onCancel()}>
+      <DialogContent
+        hideClose
+        className="max-w-md"
+        overlayProps={{ className: "bg-black/50 backdrop-blur-sm", "data-testid": "protection-backdrop" }}
+        onOpenAutoFocus={(event) => {
+          event.preventDefault();
+          input.current?.focus();
+        }}
+        // Like "Annuler", Escape waits for the check under way.
+        onEscapeKeyDown={(event) => {
+          if (verifying) event.preventDefault();
+        }}
+      >
+        <DialogHeader>
+          <DialogTitle>{TITLES[kind]}</DialogTitle>
+          <DialogDescription>
+            {wanted
+              ? "Pour activer cette protection, veuillez saisir le mot de passe existant."
+              : "Pour désactiver cette protection, veuillez saisir le mot de passe existant."}
+          </DialogDescription>
+        </DialogHeader>
         <div className="space-y-1">
           <Label htmlFor="pw-dialog-input">Mot de passe actuel</Label>
           <Input
@@ -67,7 +72,7 @@ export function ProtectionConfirmDialog(props: ProtectionConfirmDialogProps) {
             {verifying ? "Vérification…" : "Confirmer"}
           </Button>
         </div>
-      </div>
-    </div>
+      </DialogContent>
+    </Dialog>
   );
 }

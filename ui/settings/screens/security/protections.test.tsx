@@ -63,8 +63,12 @@ it("switches a protection only with its current password, and opens the edit act
     await screen.findByText("Mot de passe incorrect.");
     expect(startup.getAttribute("aria-checked")).toBe("true");
   }
-  // A click on the backdrop cancels; nothing is stored.
+  // A click on the backdrop cancels, and so does Escape; nothing is stored.
   await user.click(screen.getByTestId("protection-backdrop"));
+  expect(screen.queryByRole("dialog")).toBeNull();
+  await user.click(startup);
+  await user.type(screen.getByLabelText("Mot de passe actuel"), "1111");
+  await user.keyboard("{Escape}");
   expect(screen.queryByRole("dialog")).toBeNull();
   expect(await readCompanySetting("app_password_enabled")).toBe("true");
 

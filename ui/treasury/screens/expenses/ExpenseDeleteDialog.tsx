@@ -24,7 +24,7 @@ export function ExpenseDeleteDialog({ row, onClose, onDeleted }: { row: ExpenseL
 
   return (
     <Dialog open onOpenChange={(open) => !open && !deleting && onClose()}>
-      <DialogContent className="max-h-[90vh] overflow-y-auto">
+      <DialogContent>
         <DialogHeader>
           <DialogTitle>Supprimer la dépense</DialogTitle>
           <DialogDescription>Supprimer cette dépense ? Cette action est irréversible.</DialogDescription>

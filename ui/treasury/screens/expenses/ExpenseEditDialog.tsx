@@ -64,7 +64,7 @@ export function ExpenseEditDialog({ row, onClose, onSaved }: { row: ExpenseListR
 
   return (
     <Dialog open onOpenChange={(open) => !open && !saving && onClose()}>
-      <DialogContent className="max-h-[90vh] overflow-y-auto">
+      <DialogContent>
         <DialogHeader>
           <DialogTitle>Modifier la dépense</DialogTitle>
           <DialogDescription>

@@ -131,7 +131,7 @@ export function ExpenseLabelPicker({ isOpen, onClose, onSelect, onLibelleRenamed
   return (
     <Dialog open={isOpen} onOpenChange={(open) => !open && onClose()}>
       <DialogContent
-        className="max-h-[90vh] max-w-2xl overflow-y-auto"
+        className="max-w-2xl"
         // The search field takes the focus as the dialog opens; a later, timed focus could pull
         // the caret out of a field the user is already typing in.
         onOpenAutoFocus={(event) => {

@@ -71,7 +71,7 @@ export function NewExpenseDialog({ open, onClose, onSaved, onLibelleRenamed }: N
   return (
     <>
       <Dialog open={open} onOpenChange={(next) => !next && !saving && onClose()}>
-        <DialogContent className="max-h-[90vh] max-w-2xl overflow-y-auto">
+        <DialogContent className="max-w-2xl">
           <DialogHeader>
             <DialogTitle>Nouvelle dépense</DialogTitle>
             <DialogDescription>

@@ -35,7 +35,7 @@ export function OpeningDeleteDialog({
   };
   return (
     <Dialog open onOpenChange={(open) => !open && !deleting && onClose()}>
-      <DialogContent className="max-h-[90vh] max-w-md overflow-y-auto">
+      <DialogContent className="max-w-md">
         <DialogHeader>
           <DialogTitle className="flex items-center gap-2 text-destructive">
             <Trash2 className="h-5 w-5" aria-hidden="true" />

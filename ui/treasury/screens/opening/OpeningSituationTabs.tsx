@@ -164,7 +164,7 @@ export function OpeningSituationTabs() {
       )}
 
       <Dialog open={editingInstrument !== null} onOpenChange={(open) => !open && setEditingInstrument(null)}>
-        <DialogContent className="max-h-[90vh] max-w-2xl overflow-y-auto">
+        <DialogContent className="max-w-2xl">
           <DialogHeader>
             <DialogTitle>Modifier l&apos;opération — Vers portefeuille</DialogTitle>
             <DialogDescription>Modifiez les informations de l&apos;instrument enregistré.</DialogDescription>
@@ -182,7 +182,7 @@ export function OpeningSituationTabs() {
         </DialogContent>
       </Dialog>
       <Dialog open={editingEngagement !== null} onOpenChange={(open) => !open && setEditingEngagement(null)}>
-        <DialogContent className="max-h-[90vh] max-w-2xl overflow-y-auto">
+        <DialogContent className="max-w-2xl">
           <DialogHeader>
             <DialogTitle>Modifier l&apos;opération — Insertion engagement bancaire</DialogTitle>
             <DialogDescription>Modifiez les informations de l&apos;engagement bancaire émis.</DialogDescription>

@@ -80,7 +80,7 @@ export function NewAdvanceDialog({ open, onClose, onSaved }: { open: boolean; on
   return (
     <>
       <Dialog open={open} onOpenChange={(next) => !next && !saving && onClose()}>
-        <DialogContent className="max-h-[90vh] max-w-xl overflow-y-auto">
+        <DialogContent className="max-w-xl">
           <DialogHeader>
             <DialogTitle className="flex items-center gap-2">
               <Wallet className="h-5 w-5 text-amber-600" aria-hidden="true" />

@@ -104,7 +104,7 @@ export function ReglementEditDialog({
 
   return (
     <Dialog open onOpenChange={(open) => !open && !saving && onClose()}>
-      <DialogContent className="max-h-[90vh] overflow-y-auto">
+      <DialogContent>
         <DialogHeader>
           <DialogTitle>Modifier le règlement</DialogTitle>
           <DialogDescription>{`${row.client_name} — ${paymentMethodLabel(row.payment_method)}`}</DialogDescription>

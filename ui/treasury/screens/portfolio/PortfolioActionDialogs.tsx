@@ -16,7 +16,7 @@ import type { SettlementInput } from "./settlement";
 
 export const accountOptionLabel = (account: Pick<BankAccount, "account_name" | "bank_name">) => `${account.account_name} — ${account.bank_name}`;
 
-const SMALL = "max-h-[90vh] max-w-md overflow-y-auto";
+const SMALL = "max-w-md";
 
 export function DepositDialog({
   onConfirm,
@@ -178,7 +178,7 @@ export function SettlementDialog({
   };
   return (
     <Dialog open onOpenChange={(open) => !open && onCancel()}>
-      <DialogContent className="max-h-[90vh] max-w-lg overflow-y-auto">
+      <DialogContent className="max-w-lg">
         <DialogHeader>
           <DialogTitle>Apurer l&apos;impayé</DialogTitle>
         </DialogHeader>

@@ -108,7 +108,7 @@ export function PortfolioHistoryDialog({
   const anyFilter = filters.dateFrom !== "" || filters.dateTo !== "" || filters.client !== "" || filters.type !== "all";
   return (
     <Dialog open={open} onOpenChange={(next) => !next && onClose()}>
-      <DialogContent className="max-h-[90vh] max-w-6xl overflow-y-auto">
+      <DialogContent className="max-w-6xl">
         <DialogHeader>
           <DialogTitle>Historique du portefeuille</DialogTitle>
           <DialogDescription>Consultez l&apos;historique complet des chèques et traites passés par le portefeuille.</DialogDescription>

@@ -68,7 +68,7 @@ export function ResolvedHistoryDialog({
   const set = (change: Partial<ResolvedHistoryFilters>) => onFiltersChange({ ...filters, ...change });
   return (
     <Dialog open={open} onOpenChange={(next) => !next && onClose()}>
-      <DialogContent className="max-h-[90vh] max-w-5xl overflow-y-auto">
+      <DialogContent className="max-w-5xl">
         <DialogHeader>
           <DialogTitle>Historique</DialogTitle>
           <DialogDescription>Instruments traités (apurement ou perte), filtrables par période et type.</DialogDescription>

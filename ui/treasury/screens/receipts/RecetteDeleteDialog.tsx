@@ -25,7 +25,7 @@ export function RecetteDeleteDialog({ row, onClose, onDeleted }: { row: RecetteL
 
   return (
     <Dialog open onOpenChange={(open) => !open && !deleting && onClose()}>
-      <DialogContent className="max-h-[90vh] overflow-y-auto">
+      <DialogContent>
         <DialogHeader>
           <DialogTitle>Supprimer la recette</DialogTitle>
           <DialogDescription>

@@ -136,7 +136,7 @@ export function RecetteEditDialog({
 
   return (
     <Dialog open onOpenChange={(open) => !open && !saving && onClose()}>
-      <DialogContent className="max-h-[90vh] overflow-y-auto">
+      <DialogContent>
         <DialogHeader>
           <DialogTitle>Modifier la recette</DialogTitle>
           <DialogDescription>{`${row.libelle} — ${recetteMethodLabels[method]?.label ?? method}`}</DialogDescription>

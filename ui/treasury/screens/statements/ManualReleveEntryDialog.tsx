@@ -130,7 +130,7 @@ export function ManualReleveEntryDialog({
 
   return (
     <Dialog open={open} onOpenChange={(next) => !saving && onOpenChange(next)}>
-      <DialogContent className="max-h-[90vh] overflow-y-auto">
+      <DialogContent>
         <DialogHeader>
           <DialogTitle>{editEntryId !== null ? "Modifier la ligne" : "Ajouter une ligne au relevé"}</DialogTitle>
           <DialogDescription>La ligne met à jour le solde de trésorerie (caisse ou compte bancaire).</DialogDescription>

@@ -228,7 +228,7 @@ export function StatementTable({
       )}
 
       <Dialog open={pendingDelete !== null} onOpenChange={(open) => !open && !deleting && setPendingDelete(null)}>
-        <DialogContent className="max-h-[90vh] overflow-y-auto">
+        <DialogContent>
           <DialogHeader>
             <DialogTitle>Supprimer cette ligne ?</DialogTitle>
             <DialogDescription>Le solde de trésorerie sera recalculé. Cette action est irréversible.</DialogDescription>

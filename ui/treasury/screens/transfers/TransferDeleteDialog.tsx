@@ -42,7 +42,7 @@ export function TransferDeleteDialog({
   ];
   return (
     <Dialog open onOpenChange={(open) => !open && !deleting && onClose()}>
-      <DialogContent className="max-h-[90vh] overflow-y-auto">
+      <DialogContent>
         <DialogHeader>
           <DialogTitle>Supprimer ce mouvement ?</DialogTitle>
           <DialogDescription>

@@ -61,7 +61,7 @@ export function TransferEditDialog({
 
   return (
     <Dialog open onOpenChange={(open) => !open && !saving && onClose()}>
-      <DialogContent className="max-h-[90vh] overflow-y-auto">
+      <DialogContent>
         <DialogHeader>
           <DialogTitle>Modifier le mouvement</DialogTitle>
           <DialogDescription>Le mouvement et les soldes de la source / destination seront recalculés.</DialogDescription>
