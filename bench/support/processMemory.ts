@@ -59,7 +59,9 @@ function memoryOf(pid: number): ProcessMemory | undefined {
     const own = [...rollup.matchAll(/^Private_(?:Clean|Dirty):\s+(\d+) kB$/gm)].reduce((sum, match) => sum + Number(match[1]), 0);
     return { pid, name, pssMb: Number(pss[1]) / 1024, privateMb: own / 1024 };
   } catch (error) {
-    if ((error as NodeJS.ErrnoException).code === "ENOENT") return undefined;
+    // A process that ends while it is read (a PDF conversion's browser) is left out.
+    const code = (error as NodeJS.ErrnoException).code;
+    if (code === "ENOENT" || code === "ESRCH") return undefined;
     throw error;
   }
 }
