@@ -11,11 +11,11 @@ export interface WindowHost {
   stop(): Promise<void>;
 }
 
-export function startWindow(executable: string, home: string): WindowHost {
+export function startWindow(executable: string, home: string, env: Record<string, string> = {}): WindowHost {
   if (!process.env.DISPLAY) throw new Error("no display: run the bench through bench/run.sh");
   const dataHome = join(home, ".local", "share");
   const child = spawn(executable, [], {
-    env: { ...process.env, HOME: home, XDG_DATA_HOME: dataHome, VELMORA_UPDATE_ENDPOINT: CLOSED_UPDATE_ENDPOINT },
+    env: { ...process.env, HOME: home, XDG_DATA_HOME: dataHome, VELMORA_UPDATE_ENDPOINT: CLOSED_UPDATE_ENDPOINT, ...env },
     stdio: "ignore",
   });
   return {
