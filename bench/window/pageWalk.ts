@@ -16,6 +16,7 @@ import {
   ENTRIES,
   headingShown,
   rowNamed,
+  scrollableAround,
   setInputValue,
   sidebarButton,
   sleep,
