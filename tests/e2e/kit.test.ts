@@ -441,10 +441,11 @@ describe("the application's dialogs", () => {
   });
 
   it("puts the focus on the page once unlocked", async () => {
+    // The dashboard has no control of its own: its scrolling area, named after it, takes the focus.
     await expect
-      .poll(() => app.evaluate(() => (document.activeElement === document.body ? "body" : document.activeElement?.getAttribute("aria-current"))))
-      .toBe("page");
-    expect(await app.evaluate(() => document.activeElement?.textContent)).toBe("Tableau de bord");
+      .poll(() => app.evaluate(() => (document.activeElement === document.body ? "body" : document.activeElement?.tagName)))
+      .toBe("MAIN");
+    expect(await app.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe("Tableau de bord");
   });
 
   // Each dialog opened from a page's button: the sidebar path to the page, the button, the dialog's

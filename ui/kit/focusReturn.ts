@@ -58,7 +58,10 @@ function focusList(list: HTMLElement): boolean {
 // dialog came from is gone): the first control of the page's main area, else the menu's entry of
 // the current page, else the first control of the window.
 export function focusPage(): void {
-  if (focusFirstControl(document.querySelector("main"))) return;
+  const main = document.querySelector<HTMLElement>("main");
+  if (focusFirstControl(main)) return;
+  // A page with no control of its own (the dashboard): its scrolling area, which takes the focus.
+  if (main && main.tabIndex >= 0 && focusOn(main)) return;
   if (focusOn(document.querySelector('[aria-current="page"]'))) return;
   focusFirstControl(document.body);
 }
