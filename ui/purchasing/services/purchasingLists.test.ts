@@ -82,6 +82,10 @@ describe("the supplier invoices list", () => {
       expect(await source.summary(), JSON.stringify(filters)).toEqual({ count: expected.length, figures: sumSupplierInvoiceRows(expected) });
     }
     expect(await listedRows(supplierInvoiceListSource(cases[0]))).toEqual(whole);
+    // The rows that set the columns' widths: a longest number and name, the largest total and paid amount.
+    const widest = await supplierInvoiceListSource(cases[0]).widest();
+    expect(widest).toHaveLength(4);
+    expect(widest.slice(2).map((row) => row.document_number)).toEqual(["ÉLAN-5", "ff_002"]);
   });
 });
 
@@ -103,6 +107,9 @@ describe("the purchase orders and goods receipts lists", () => {
       const expected = filterSupplierDocumentRows(receipts, filters, (row) => row.invoice_status);
       expect(await listedRows(goodsReceiptListSource(filters)), JSON.stringify(filters)).toEqual(expected);
       expect((await goodsReceiptListSource(filters).summary()).count).toBe(expected.length);
+    }
+    for (const source of [supplierPurchaseOrderListSource(cases([])[0]), goodsReceiptListSource(cases([])[0])]) {
+      expect((await source.widest()).length).toBe(3);
     }
   });
 });

@@ -24,7 +24,7 @@ export function deliveryNoteListSource(filters: DocumentFilters, warehouse: stri
         warehouse === "" ? null : textEquals("warehouse_id", warehouse),
       ),
       order: "created_at DESC, id DESC",
-      widths: ["length(document_number)", "length(client_name)", "length(warehouse_name)", "ABS(total_amount)"],
+      widths: ["length(document_number)", "length(client_name)", "length(warehouse_name)"],
       row: (record) => ({ ...record, facture_exists: Number(record.facture_exists) === 1 }) as DeliveryNoteListRow,
     },
     executor,

@@ -111,6 +111,8 @@ async function expectSameList<R, F>(criteria: unknown, source: ListSource<R, F>,
   const rows = await listedRows(source);
   const oracle = await readOracle();
   expect({ criteria, count, figures, rows }).toEqual({ criteria, count: oracle.count, figures: oracle.figures, rows: oracle.rows });
+  // The rows that set the columns' widths are among the listed ones.
+  for (const widest of await source.widest()) expect(rows).toContainEqual(widest);
 }
 
 describe("the sales lists in SQL against their in-memory rules", () => {
