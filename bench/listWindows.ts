@@ -1,7 +1,8 @@
 // Where a windowed list's time goes, on the busy shop of BENCH_YEARS years (5 by default;
 // bench/support/busyShop.ts): each list source's reads timed through the bridge as the
 // page sends them (its summary, its first window, a window in the middle, its last, and the rows
-// holding its widest values, for the columns' widths), and a search, median of BENCH_ROUNDS (5).
+// holding its widest values, for the columns' widths), and a search where the list has one
+// (otherwise its summary again), median of BENCH_ROUNDS (5).
 // Run: bench/run.sh listWindows
 import { rmSync } from "node:fs";
 import { performance } from "node:perf_hooks";
@@ -12,7 +13,16 @@ import { initDatabase } from "../ui/data/init";
 import { goodsReceiptListSource } from "../ui/purchasing/services/goodsReceipts";
 import { supplierInvoiceListSource } from "../ui/purchasing/services/supplierInvoiceList";
 import { supplierPurchaseOrderListSource } from "../ui/purchasing/services/supplierPurchaseOrders";
+import { creditNoteListSource, emptyCreditNoteFilters } from "../ui/sales/services/creditNoteList";
+import { deliveryNoteListSource } from "../ui/sales/services/deliveryNoteList";
 import { invoiceListSource } from "../ui/sales/services/invoiceList";
+import { quotationListSource, quotationsPageLoad } from "../ui/sales/services/quotationList";
+import { salesOrderListSource } from "../ui/sales/services/salesOrderList";
+import { expenseListSource } from "../ui/treasury/expenses/expenses";
+import { instrumentListSource } from "../ui/treasury/instruments/instruments";
+import { emptyReglementFilters, reglementListSource } from "../ui/treasury/payments/reglementList";
+import { recetteListSource } from "../ui/treasury/receipts/recettes";
+import { treasuryTransferListSource } from "../ui/treasury/transfers/treasuryTransfers";
 import { busyShop } from "./support/busyShop";
 import { loadAverage } from "./support/load";
 import { median } from "./support/stats";
@@ -24,7 +34,16 @@ const SUPPLIER_FILTERS = { search: "", status: "" as const, dateFrom: "", dateTo
 
 type AnySource = ListSource<unknown, unknown>;
 const LISTS: [string, (search: string) => AnySource][] = [
+  ["Règlements", (search) => reglementListSource({ ...emptyReglementFilters(), search }) as AnySource],
   ["Facture client", (search) => invoiceListSource({ ...emptyDocumentFilters(), search }) as AnySource],
+  ["Bon de livraison", (search) => deliveryNoteListSource({ ...emptyDocumentFilters(), search }, "") as AnySource],
+  ["Devis", (search) => quotationListSource({ ...emptyDocumentFilters(), search }, quotationsPageLoad()) as AnySource],
+  ["Bon de commande", (search) => salesOrderListSource({ ...emptyDocumentFilters(), search }) as AnySource],
+  ["Facture d'avoir", (search) => creditNoteListSource({ ...emptyCreditNoteFilters(), search }) as AnySource],
+  ["Dépenses", () => expenseListSource() as AnySource],
+  ["Recettes", () => recetteListSource() as AnySource],
+  ["Mouvements", () => treasuryTransferListSource() as AnySource],
+  ["Portefeuille", () => instrumentListSource("en_portefeuille") as AnySource],
   ["Factures fournisseurs", (search) => supplierInvoiceListSource({ ...SUPPLIER_FILTERS, search }) as AnySource],
   ["Bon de commande fournisseur", (search) => supplierPurchaseOrderListSource({ ...SUPPLIER_FILTERS, search }) as AnySource],
   ["Bon de réception", (search) => goodsReceiptListSource({ ...SUPPLIER_FILTERS, search }) as AnySource],

@@ -1,10 +1,10 @@
 // Where the keyboard's focus goes when a dialog or a message box closes: back to the control that
 // opened it. When that control has left the page (its row deleted, its page changed), or leaves it
 // soon after while still focused (a list read again after a removal), the nearest control still
-// there takes the focus: in the dialog it was opened from while that one is open, else in the list
-// it stood in (the list itself when it takes the focus, else its first row's first control), else
-// where the dialog it was opened from had been opened, else the page (see `focusPage`). The focus
-// never stays on the page's body.
+// there takes the focus: in the dialog it was opened from while that one is open, else another
+// control of its row, else in the list it stood in (the list itself when it takes the focus, else
+// its first row's first control), else where the dialog it was opened from had been opened, else
+// the page (see `focusPage`). The focus never stays on the page's body, and the view does not move.
 
 const CONTROLS = [
   "button:not([disabled])",
@@ -19,7 +19,8 @@ const DIALOGS = '[role="dialog"], [role="alertdialog"]';
 
 export interface FocusOrigin {
   opener: HTMLElement | null;
-  // The list the opener stood in.
+  // The row and the list the opener stood in.
+  row: HTMLElement | null;
   list: HTMLElement | null;
   // The dialog the opener stood in, and where that dialog had been opened from.
   dialog: HTMLElement | null;
@@ -31,10 +32,11 @@ export interface FocusOrigin {
 const openOrigins: FocusOrigin[] = [];
 
 // A control that is hidden, disabled or inert takes no focus: each is tried, and kept only when the
-// focus is then on it.
+// focus is then on it. The view stays where the user left it: a list read again after a row action
+// keeps its scroll position.
 function focusOn(element: Element | null | undefined): element is HTMLElement {
   if (!(element instanceof HTMLElement) || !element.isConnected) return false;
-  element.focus();
+  element.focus({ preventScroll: true });
   return element.ownerDocument.activeElement === element;
 }
 
@@ -69,6 +71,7 @@ export function focusPage(): void {
 function placeFocus(origin: FocusOrigin | null, skipOpener = false): void {
   for (let at = origin, first = true; at; at = at.outer, first = false) {
     if (!(first && skipOpener) && focusOn(at.opener)) return;
+    if (at.row?.isConnected && focusFirstControl(at.row)) return;
     if (at.list?.isConnected && focusList(at.list)) return;
     if (at.dialog?.isConnected && focusFirstControl(at.dialog)) return;
   }
@@ -112,6 +115,7 @@ export function recordFocusOrigin(): FocusOrigin {
   const dialog = opener?.closest<HTMLElement>(DIALOGS) ?? null;
   return {
     opener,
+    row: opener?.closest<HTMLElement>("tr") ?? null,
     list: opener?.closest<HTMLElement>("table") ?? null,
     dialog,
     outer: dialog ? (openOrigins.at(-1) ?? null) : null,
