@@ -21,13 +21,25 @@ export interface InvoiceListFigures {
 }
 
 // The invoices whose number shares its key with another invoice's (rare: an imported or retyped
-// number), read once for each reading of the list's summary, as [id, key] pairs.
+// number), as [id, key] pairs. Finding them keys every invoice; the answer is kept for as long as
+// nothing was written to the file since (by this connection, whose changes SQLite counts, or by
+// another, whose commits change the file's data version), so a search typed key by key finds it
+// ready.
+const sharedKeysRead = new WeakMap<Executor, { stamp: string; keys: string }>();
+
 async function readSharedKeys(executor: Executor): Promise<string> {
+  const [{ stamp }] = await executor.select<{ stamp: string }>(
+    "SELECT total_changes() || ':' || (SELECT data_version FROM pragma_data_version()) AS stamp",
+  );
+  const known = sharedKeysRead.get(executor);
+  if (known?.stamp === stamp) return known.keys;
   const rows = await executor.select<{ id: number; number_key: string }>(
     `WITH keyed AS MATERIALIZED (SELECT id, document_number_key(document_number) AS number_key FROM invoices)
      SELECT id, number_key FROM keyed WHERE number_key IN (SELECT number_key FROM keyed GROUP BY number_key HAVING COUNT(*) > 1)`,
   );
-  return JSON.stringify(rows.map((row) => [row.id, row.number_key]));
+  const keys = JSON.stringify(rows.map((row) => [row.id, row.number_key]));
+  sharedKeysRead.set(executor, { stamp, keys });
+  return keys;
 }
 
 // Those invoices, and the counting payments of each shared key; every other invoice's paid
@@ -51,7 +63,7 @@ const LISTED_INVOICES = `SELECT f.id, f.document_number, c.id AS client_id, ${cl
 
 
 export function invoiceListSource(filters: DocumentFilters, executor: Executor = getDatabase()): ListSource<ListedInvoice, InvoiceListFigures> {
-  // The shared keys are read again with each summary (a list opened or read again), and the
+  // The shared keys are checked again with each summary (a list opened or read again), and the
   // windows read after it use them.
   let shared: Promise<string> | null = null;
   const sourceNow = async () => sourceOf(filters, await (shared ??= readSharedKeys(executor)), executor);
