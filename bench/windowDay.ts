@@ -10,8 +10,12 @@
 // alone (its private memory, which other programs' sharing of libraries does not move) and the
 // mappings of the web process that grew most over the second half.
 // BENCH_PARTS picks the round's parts (default "pages,searches,dialogs,previews,print,pdf"), to
-// compare what each costs; BENCH_PROGRAM runs a velmora_bench_app built before (another version)
-// instead of building this one, so that two can run side by side.
+// compare what each costs; BENCH_PAGES (sidebar entries by name, comma-separated; "none" for none)
+// narrows the pages walked, and BENCH_HOME=0 leaves out the return to the dashboard that ends each
+// round, to find which pages hold memory; BENCH_HOST_LOG (bench/window/windowHost.ts) keeps the
+// window's error output, where JSC_logGC=true shows the script heap left after each collection;
+// BENCH_PROGRAM runs a velmora_bench_app built before (another version) instead of building this
+// one, so that two can run side by side.
 // Run: bench/run.sh windowDay
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -26,6 +30,7 @@ import { startWindow, takeResult } from "./window/windowHost";
 const minutes = Number(process.env.BENCH_MINUTES ?? 60);
 const sampleMinutes = Number(process.env.BENCH_SAMPLE_MINUTES ?? 5);
 const years = Number(process.env.BENCH_YEARS ?? 1);
+const pages = process.env.BENCH_PAGES ? process.env.BENCH_PAGES.split(",") : undefined;
 const parts = (process.env.BENCH_PARTS ?? "pages,searches,dialogs,previews,print,pdf").split(",") as DayPart[];
 const GOAL_MB = 10;
 const POLL_SECONDS = 5;
@@ -108,7 +113,7 @@ const scratch = mkdtempSync(join(tmpdir(), "velmora-bench-day-"));
 const samples: Sample[] = [];
 try {
   checkShopStart(shop);
-  const settings: DaySettings = { minutes, parts, searchText: shop.bigClient.slice(0, 10), capMs: 90_000, quietMs: 700 };
+  const settings: DaySettings = { minutes, parts, pages, home: process.env.BENCH_HOME !== "0", searchText: shop.bigClient.slice(0, 10), capMs: 90_000, quietMs: 700 };
   const dataDir = join(shop.home, ".local", "share", "data.velmora");
   writeFileSync(join(dataDir, "bench-day.json"), JSON.stringify(settings));
   // Every save dialog answers with the same file; printing goes to a file without a dialog.

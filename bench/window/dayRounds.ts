@@ -29,6 +29,8 @@ export type DayPart = "pages" | "searches" | "dialogs" | "previews" | "print" | 
 export interface DaySettings extends PaintSettings {
   minutes: number;
   parts: DayPart[];
+  pages?: string[]; // the sidebar entries walked (by name), every one when absent
+  home?: boolean; // false: a round does not end on the dashboard
   searchText: string;
 }
 
@@ -168,6 +170,7 @@ class Round {
 
   async run(): Promise<void> {
     for (const entry of ENTRIES) {
+      if (this.settings.pages && !this.settings.pages.includes(entry.name)) continue;
       if (!this.has("pages") && !PREVIEW_PAGES.has(entry.name)) continue;
       await this.go(entry);
       const main = document.querySelector("main")!;
@@ -187,7 +190,7 @@ class Round {
       }
       if (this.has("previews") && PREVIEW_PAGES.has(entry.name)) await this.preview(entry);
     }
-    await this.go({ name: DASHBOARD, path: [], label: DASHBOARD, heading: DASHBOARD });
+    if (this.settings.home !== false) await this.go({ name: DASHBOARD, path: [], label: DASHBOARD, heading: DASHBOARD });
   }
 }
 

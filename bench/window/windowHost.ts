@@ -1,7 +1,8 @@
 // The host started in window mode for a benchmark (under the display of bench/run.sh), in its own
-// HOME and XDG_DATA_HOME, and the files its benchmark page writes to the data folder.
+// HOME and XDG_DATA_HOME, and the files its benchmark page writes to the data folder. Its error
+// output (with WebKit's) is dropped, or appended to the file BENCH_HOST_LOG names.
 import { spawn, type ChildProcess } from "node:child_process";
-import { existsSync, readFileSync, rmSync } from "node:fs";
+import { existsSync, openSync, readFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { CLOSED_UPDATE_ENDPOINT } from "../../tests/support/host";
 
@@ -16,7 +17,7 @@ export function startWindow(executable: string, home: string, env: Record<string
   const dataHome = join(home, ".local", "share");
   const child = spawn(executable, [], {
     env: { ...process.env, HOME: home, XDG_DATA_HOME: dataHome, VELMORA_UPDATE_ENDPOINT: CLOSED_UPDATE_ENDPOINT, ...env },
-    stdio: "ignore",
+    stdio: process.env.BENCH_HOST_LOG ? ["ignore", "ignore", openSync(process.env.BENCH_HOST_LOG, "a")] : "ignore",
   });
   return {
     process: child,
