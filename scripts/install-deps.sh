@@ -32,7 +32,8 @@ if ! locale -a 2>/dev/null | grep -ix 'tr_TR\.utf-\?8' >/dev/null; then
   echo "Generating the tr_TR.UTF-8 locale"
   sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" localedef -i tr_TR -f UTF-8 tr_TR.UTF-8
+  # Where it cannot be made, that check says so and is skipped; the rest of the run goes on.
+  "${sudo_cmd[@]}" localedef -i tr_TR -f UTF-8 tr_TR.UTF-8 || echo "Could not generate tr_TR.UTF-8: the Turkish-locale check will be skipped"
 fi
 
 # Vite and Playwright need Node.js 20.19+ or 22.12+, and Debian 12 packages 18: where the machine's is
