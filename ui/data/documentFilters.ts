@@ -5,6 +5,7 @@
 // whose text equals it; `from` and `to` ("YYYY-MM-DD" or "") compare the first ten characters of
 // the date, both ends included.
 import { allOf, containsText, dayWithin, textEquals, type SqlCondition } from "./listQuery";
+import { amountOfMillimes, millimesSql } from "./money";
 
 export interface DocumentFilters {
   search: string;
@@ -34,3 +35,13 @@ export function documentFilterCondition(filters: DocumentFilters, columns: Docum
     dayWithin(columns.date, filters.from, filters.to),
   );
 }
+
+/** The footer's total of a document list whose select names `total_amount`. */
+export interface DocumentTotalFigures {
+  total: number;
+}
+
+export const DOCUMENT_TOTAL_FIGURES = {
+  columns: `SUM(${millimesSql("COALESCE(total_amount, 0)")}) AS total`,
+  read: (row: Record<string, unknown>): DocumentTotalFigures => ({ total: amountOfMillimes(row.total) }),
+};

@@ -11,7 +11,7 @@
 import { useLayoutEffect, useRef, useState, type RefObject } from "react";
 
 // How many rows across the list join those in view for the measure.
-export const SPREAD_ROWS = 40;
+const SPREAD_ROWS = 40;
 
 /** Indices spread evenly over a list of `count` rows, the first and the last included. */
 export function spreadIndices(count: number, wanted = SPREAD_ROWS): number[] {

@@ -17,14 +17,14 @@ import {
 } from "../../articles/services/stockGroups";
 import { getDefaultWarehouseId, isAdvancedStockMode } from "../../articles/services/stockMode";
 import type { SupplierDocumentInput, SupplierDocumentLine } from "./supplierDocumentLines";
-import { listSource, type ListSource } from "../../data/listQuery";
+import type { ListSource } from "../../data/listQuery";
 import {
   checkSupplierDocumentInput,
   HEADER_ASSIGNMENTS,
   HEADER_COLUMN_LIST,
   HEADER_PLACEHOLDERS,
   headerValues,
-  supplierDocumentCondition,
+  supplierDocumentListSource,
   withNumericAmounts,
   type SupplierDocumentFilters,
   type SupplierDocumentForEdit,
@@ -45,6 +45,9 @@ export function readGoodsReceiptInvoiceStatus(stored: unknown): GoodsReceiptInvo
   return stored === "transforme" ? "transforme" : "non_transforme";
 }
 
+// The same reading in SQL, of the stored status `column`.
+const receiptStatusSql = (column: string) => `(CASE WHEN ${column} = 'transforme' THEN 'transforme' ELSE 'non_transforme' END)`;
+
 export type GoodsReceiptInput = SupplierDocumentInput;
 
 export interface GoodsReceiptRow extends SupplierDocumentListRow {
@@ -64,17 +67,16 @@ const DELETE_REFUSED = "Suppression interdite : ce bon de réception a déjà é
 const SOURCE = "bon_reception";
 const groupNotes = (reference: string) => `Bon de réception ${reference.trim()}`;
 
-const LIST_SQL =
+// The receipts with their supplier's name and their invoice's reference, the stored invoice status
+// given as `status`.
+const receiptsSelect = (status: string) =>
   "SELECT r.id, r.document_number, r.fournisseur_id, f.societe AS fournisseur_name, r.date, r.subtotal, r.tva_amount, " +
-  "r.total_amount, r.invoice_status, r.supplier_invoice_id, si.document_number AS supplier_invoice_number, " +
+  `r.total_amount, ${status} AS invoice_status, r.supplier_invoice_id, si.document_number AS supplier_invoice_number, ` +
   "r.stock_movement_group_id, r.created_at FROM goods_receipts r LEFT JOIN fournisseurs f ON f.id = r.fournisseur_id " +
   "LEFT JOIN supplier_invoices si ON si.id = r.supplier_invoice_id";
+const LIST_SQL = receiptsSelect("r.invoice_status");
 const LIST_ORDER = " ORDER BY r.created_at DESC, r.id DESC";
-// The list's select, the invoice status read as `readGoodsReceiptInvoiceStatus` reads it.
-const LISTED_RECEIPTS = LIST_SQL.replace(
-  "r.invoice_status,",
-  "(CASE WHEN r.invoice_status = 'transforme' THEN 'transforme' ELSE 'non_transforme' END) AS invoice_status,",
-);
+const LISTED_RECEIPTS = receiptsSelect(receiptStatusSql("r.invoice_status"));
 
 async function selectReceiptRows(where: string, values: unknown[], db: Executor): Promise<GoodsReceiptRow[]> {
   const rows = await db.select<Omit<GoodsReceiptRow, "invoice_status"> & { invoice_status: unknown }>(
@@ -90,16 +92,7 @@ async function selectReceiptRows(where: string, values: unknown[], db: Executor)
 
 /** The receipts list: each receipt with its supplier's name and its invoice's reference, newest first, under the page's filters. */
 export function goodsReceiptListSource(filters: SupplierDocumentFilters<GoodsReceiptInvoiceStatus>, db: Executor = getDatabase()): ListSource<GoodsReceiptRow> {
-  return listSource<GoodsReceiptRow>(
-    {
-      select: LISTED_RECEIPTS,
-      where: supplierDocumentCondition(filters, "invoice_status", { trimmed: true }),
-      order: "created_at DESC, id DESC",
-      widths: ["length(document_number)", "length(fournisseur_name)", "ABS(total_amount)"],
-      row: (record) => withNumericAmounts(record as unknown as GoodsReceiptRow),
-    },
-    db,
-  );
+  return supplierDocumentListSource<GoodsReceiptInvoiceStatus, GoodsReceiptRow>(LISTED_RECEIPTS, "invoice_status", filters, db);
 }
 
 export function listGoodsReceiptsOfSupplier(supplierId: number, db: Executor = getDatabase()): Promise<GoodsReceiptRow[]> {

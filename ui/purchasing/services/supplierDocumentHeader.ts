@@ -2,7 +2,8 @@
 // their argument record, their common checks, and the list rules the order and receipt pages share.
 // How to use: put `HEADER_COLUMN_LIST` and `HEADER_PLACEHOLDERS` (or `HEADER_ASSIGNMENTS`) into the
 // statement and `headerValues(input)` into its values, in that order.
-import { allOf, containsText, dayWithin, textEquals, type SqlCondition } from "../../data/listQuery";
+import type { Executor } from "../../data/database";
+import { allOf, containsText, dayWithin, listSource, textEquals, type ListSource, type SqlCondition } from "../../data/listQuery";
 import type { SupplierDocumentInput, SupplierDocumentLine } from "./supplierDocumentLines";
 
 const HEADER_COLUMNS = ["document_number", "fournisseur_id", "date", "subtotal", "tva_rate", "tva_amount", "total_amount", "notes"];
@@ -48,7 +49,7 @@ export interface SupplierDocumentFilters<S extends string> {
  * page lower-cases; trimmed where `trimmed`), the status, and the date bounds on the first ten
  * characters of the date, both inclusive.
  */
-export function supplierDocumentCondition<S extends string>(
+function supplierDocumentCondition<S extends string>(
   filters: SupplierDocumentFilters<S>,
   statusColumn: string,
   { trimmed }: { trimmed: boolean },
@@ -76,6 +77,29 @@ export interface SupplierDocumentListRow {
   tva_amount: number;
   total_amount: number;
   created_at: string | null;
+}
+
+/**
+ * The order or receipt list read in windows from `select` (which names the columns of
+ * `SupplierDocumentListRow` and the shown status as `statusColumn`): newest first, under the page's
+ * filters, the search trimmed, the amounts read as numbers.
+ */
+export function supplierDocumentListSource<S extends string, R extends SupplierDocumentListRow>(
+  select: string,
+  statusColumn: string,
+  filters: SupplierDocumentFilters<S>,
+  db: Executor,
+): ListSource<R> {
+  return listSource<R>(
+    {
+      select,
+      where: supplierDocumentCondition(filters, statusColumn, { trimmed: true }),
+      order: "created_at DESC, id DESC",
+      widths: ["length(document_number)", "length(fournisseur_name)", "ABS(total_amount)"],
+      row: (record) => withNumericAmounts(record as unknown as R),
+    },
+    db,
+  );
 }
 
 /** The row with its three amounts read as numbers (0 when absent or unreadable). */

@@ -4,15 +4,14 @@
 import type { Executor } from "../../data/database";
 import { getDatabase, getConsumablesDatabase } from "../../data/handles";
 import type { SupplierDocumentInput } from "./supplierDocumentLines";
-import { listSource, type ListSource } from "../../data/listQuery";
+import type { ListSource } from "../../data/listQuery";
 import {
   checkSupplierDocumentInput,
   HEADER_ASSIGNMENTS,
   HEADER_COLUMN_LIST,
   HEADER_PLACEHOLDERS,
   headerValues,
-  supplierDocumentCondition,
-  withNumericAmounts,
+  supplierDocumentListSource,
   type SupplierDocumentFilters,
   type SupplierDocumentForEdit,
   type SupplierDocumentListRow,
@@ -64,16 +63,7 @@ export function supplierPurchaseOrderListSource(
   filters: SupplierDocumentFilters<SupplierPurchaseOrderStatus>,
   db: Executor = getDatabase(),
 ): ListSource<SupplierPurchaseOrderRow> {
-  return listSource<SupplierPurchaseOrderRow>(
-    {
-      select: LISTED_ORDERS,
-      where: supplierDocumentCondition(filters, "status", { trimmed: true }),
-      order: "created_at DESC, id DESC",
-      widths: ["length(document_number)", "length(fournisseur_name)", "ABS(total_amount)"],
-      row: (record) => withNumericAmounts(record as unknown as SupplierPurchaseOrderRow),
-    },
-    db,
-  );
+  return supplierDocumentListSource<SupplierPurchaseOrderStatus, SupplierPurchaseOrderRow>(LISTED_ORDERS, "status", filters, db);
 }
 
 export async function createSupplierPurchaseOrder(input: SupplierPurchaseOrderInput, db: Executor = getDatabase()): Promise<number> {

@@ -5,10 +5,9 @@
 // once, so that the list shows them so: `quotationsPageLoad` makes a load, and every read of a
 // source given it waits for that mark.
 import type { Executor } from "../../data/database";
-import { documentFilterCondition, type DocumentFilters } from "../../data/documentFilters";
+import { DOCUMENT_TOTAL_FIGURES, documentFilterCondition, type DocumentFilters, type DocumentTotalFigures } from "../../data/documentFilters";
 import { getDatabase } from "../../data/handles";
 import { listSource, type ListSource } from "../../data/listQuery";
-import { amountOfMillimes, millimesSql } from "../../data/money";
 import { clientDisplayNameSql } from "../../data/clientName";
 import { markOrderedQuotationsAccepted } from "./quotations";
 
@@ -23,9 +22,7 @@ export interface QuotationListRow extends Record<string, unknown> {
   ordered: boolean;
 }
 
-export interface QuotationListFigures {
-  total: number;
-}
+export type QuotationListFigures = DocumentTotalFigures;
 
 const LISTED_QUOTATIONS = `SELECT q.*, ${clientDisplayNameSql} AS client_name,
     EXISTS (SELECT 1 FROM sales_orders so WHERE so.quotation_id = q.id) AS ordered
@@ -50,10 +47,7 @@ export function quotationListSource(
       where: documentFilterCondition(filters, { number: "document_number", name: "client_name", status: "status", date: "date" }),
       order: "created_at DESC, id DESC",
       widths: ["length(document_number)", "length(client_name)", "ABS(total_amount)"],
-      figures: {
-        columns: `SUM(${millimesSql("COALESCE(total_amount, 0)")}) AS total`,
-        read: (row) => ({ total: amountOfMillimes(row.total) }),
-      },
+      figures: DOCUMENT_TOTAL_FIGURES,
       row: (record) => ({ ...record, ordered: Number(record.ordered) === 1 }) as QuotationListRow,
     },
     executor,

@@ -3,16 +3,13 @@
 // (created_at, then id), filtered by number or client, shown status and day, with its count and
 // total over every order the filters keep.
 import type { Executor } from "../../data/database";
-import { documentFilterCondition, type DocumentFilters } from "../../data/documentFilters";
+import { DOCUMENT_TOTAL_FIGURES, documentFilterCondition, type DocumentFilters, type DocumentTotalFigures } from "../../data/documentFilters";
 import { getDatabase } from "../../data/handles";
 import { listSource, type ListSource } from "../../data/listQuery";
-import { amountOfMillimes, millimesSql } from "../../data/money";
 import { clientDisplayNameSql } from "../../data/clientName";
 import { salesOrderDisplayStatusSql, type SalesOrderListRow } from "./salesOrders";
 
-export interface SalesOrderListFigures {
-  total: number;
-}
+export type SalesOrderListFigures = DocumentTotalFigures;
 
 const BL_EXISTS = "EXISTS (SELECT 1 FROM delivery_notes bl WHERE bl.sales_order_id = o.id)";
 const FACTURE_EXISTS = "EXISTS (SELECT 1 FROM invoices fc WHERE fc.sales_order_id = o.id)";
@@ -30,10 +27,7 @@ export function salesOrderListSource(filters: DocumentFilters, executor: Executo
       where: documentFilterCondition(filters, { number: "document_number", name: "client_name", status: "display_status", date: "date" }),
       order: "created_at DESC, id DESC",
       widths: ["length(document_number)", "length(client_name)", "ABS(total_amount)"],
-      figures: {
-        columns: `SUM(${millimesSql("COALESCE(total_amount, 0)")}) AS total`,
-        read: (row) => ({ total: amountOfMillimes(row.total) }),
-      },
+      figures: DOCUMENT_TOTAL_FIGURES,
       row: (record) =>
         ({
           ...record,

@@ -8,7 +8,9 @@ import {
   rows,
   withTreasuryHost,
 } from "../testing/fixture";
-import { listSupplierInvoicesForPayment, paySupplierInvoice, type SupplierInvoicePaymentInput } from "./supplierInvoicePayments";
+import { listedRows } from "../../data/testing/listedRows";
+import { supplierInvoiceListSource } from "../../purchasing/services/supplierInvoiceList";
+import { paySupplierInvoice, type SupplierInvoicePaymentInput } from "./supplierInvoicePayments";
 
 let accountId: number;
 
@@ -142,13 +144,13 @@ describe("paySupplierInvoice", () => {
   });
 });
 
-describe("listSupplierInvoicesForPayment", () => {
+describe("the supplier invoices list", () => {
   it("lists invoices with their supplier, newest first", async () => {
     const older = await addSupplierInvoice(db, 200, 50, "recorded", "FF-1");
     const newer = await addSupplierInvoice(db, 300, 0, "cancelled", "FF-2");
     await db.execute("UPDATE supplier_invoices SET created_at = '2024-01-01 10:00:00' WHERE id = ?", [older]);
     await db.execute("UPDATE supplier_invoices SET created_at = '2024-02-01 10:00:00' WHERE id = ?", [newer]);
-    const listed = await listSupplierInvoicesForPayment();
+    const listed = await listedRows(supplierInvoiceListSource({ search: "", status: "", dateFrom: "", dateTo: "" }));
     expect(listed.map(({ id, document_number, fournisseur_name, total_amount, paid_amount, status }) => ({
       id,
       document_number,

@@ -30,17 +30,6 @@ export interface SupplierInvoicePaymentInput {
   bank_account_id?: number | null;
 }
 
-// Every supplier invoice with its supplier and what has been paid on it, newest first.
-export function listSupplierInvoicesForPayment(executor: Executor = getDatabase()): Promise<SupplierInvoiceForPayment[]> {
-  return executor.select<SupplierInvoiceForPayment>(
-    `SELECT si.id, si.document_number, si.fournisseur_id, f.societe AS fournisseur_name, si.date, si.subtotal,
-            si.tva_amount, si.total_amount, COALESCE(si.paid_amount, 0) AS paid_amount, si.status, si.created_at
-     FROM supplier_invoices si
-     JOIN fournisseurs f ON f.id = si.fournisseur_id
-     ORDER BY si.created_at DESC, si.id DESC`,
-  );
-}
-
 // Records one payment. The rest is read and the paid amount raised in the transaction that writes
 // the expense, so a failing expense leaves the invoice as it was and two payments at once cannot
 // both pass the rest check. The stored status is left alone.

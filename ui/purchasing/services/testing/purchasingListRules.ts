@@ -3,16 +3,22 @@
 import { computeInvoiceStatus } from "../../../data/invoiceStatus";
 import { getDatabase } from "../../../data/handles";
 import { roundMoney } from "../../../data/money";
-import { listSupplierInvoicesForPayment } from "../../../treasury/expenses/supplierInvoicePayments";
 import { supplierInvoiceBalance } from "../../../treasury/expenses/supplierInvoiceRest";
 import { readGoodsReceiptInvoiceStatus, type GoodsReceiptRow } from "../goodsReceipts";
 import { withNumericAmounts, type SupplierDocumentFilters } from "../supplierDocumentHeader";
+import type { SupplierInvoiceForPayment } from "../../../treasury/expenses/supplierInvoicePayments";
 import type { SupplierInvoiceDisplayStatus, SupplierInvoiceFilters, SupplierInvoiceListRow } from "../supplierInvoiceList";
 import { readSupplierPurchaseOrderStatus, type SupplierPurchaseOrderRow } from "../supplierPurchaseOrders";
 
 /** Every supplier invoice, newest first, with `paid_amount` as a number and the status from the amounts alone. */
 export async function wholeSupplierInvoiceList(): Promise<SupplierInvoiceListRow[]> {
-  return (await listSupplierInvoicesForPayment()).map((row) => {
+  const rows = await getDatabase().select<SupplierInvoiceForPayment>(
+    `SELECT si.id, si.document_number, si.fournisseur_id, f.societe AS fournisseur_name, si.date, si.subtotal,
+            si.tva_amount, si.total_amount, COALESCE(si.paid_amount, 0) AS paid_amount, si.status, si.created_at
+     FROM supplier_invoices si JOIN fournisseurs f ON f.id = si.fournisseur_id
+     ORDER BY si.created_at DESC, si.id DESC`,
+  );
+  return rows.map((row) => {
     const paid = Number(row.paid_amount ?? 0) || 0;
     const status = row.status === "cancelled" ? "recorded" : row.status;
     return { ...row, paid_amount: paid, display_status: computeInvoiceStatus(row.total_amount, paid, status) as SupplierInvoiceDisplayStatus };
