@@ -1,4 +1,5 @@
 // How a client is named everywhere: its company name, else its manager's name.
+import { containsText, type SqlCondition } from "./listQuery";
 
 export const clientNameLabel = "Nom ou Raison Sociale"; // clients.societe
 export const clientManagerLabel = "Gérant"; // clients.nom
@@ -11,6 +12,13 @@ export interface ClientNameFields {
 // The same rule in SQL, for queries where the clients table has the alias c. Unlike
 // `clientDisplayName`, nom is not trimmed and a client without either name gives "".
 export const clientDisplayNameSql = "COALESCE(NULLIF(TRIM(c.societe), ''), c.nom)";
+
+/** The client whose id `idColumn` holds has a display name that contains `text` (as `containsText`
+ *  matches it); null for an empty text. Each client is tested once, not each row that names it. */
+export function clientNameContains(idColumn: string, text: string): SqlCondition | null {
+  const named = containsText([clientDisplayNameSql], text);
+  return named && { sql: `${idColumn} IN (SELECT c.id FROM clients c WHERE ${named.sql})`, params: named.params };
+}
 
 export function clientDisplayNameOf(societe: string | null | undefined, nom: string | null | undefined): string {
   return (societe ?? "").trim() || (nom ?? "").trim() || "—";

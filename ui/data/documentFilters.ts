@@ -4,7 +4,8 @@
 // document's number or its client's name; "all" keeps every status, another status keeps the rows
 // whose text equals it; `from` and `to` ("YYYY-MM-DD" or "") compare the first ten characters of
 // the date, both ends included.
-import { allOf, containsText, dayWithin, textEquals, type SqlCondition } from "./listQuery";
+import { clientNameContains } from "./clientName";
+import { allOf, anyOf, containsText, dayWithin, textEquals, type SqlCondition } from "./listQuery";
 import { amountOfMillimes, millimesSql } from "./money";
 
 export interface DocumentFilters {
@@ -20,17 +21,17 @@ export function emptyDocumentFilters(): DocumentFilters {
   return { search: "", status: ALL_STATUSES, from: "", to: "" };
 }
 
-/** The columns of a list's select that the filters look at. */
+/** The columns of a list's select that the filters look at; the client's name is found by its id. */
 export interface DocumentFilterColumns {
   number: string;
-  name: string;
+  clientId: string;
   status: string;
   date: string;
 }
 
 export function documentFilterCondition(filters: DocumentFilters, columns: DocumentFilterColumns): SqlCondition | null {
   return allOf(
-    containsText([columns.number, columns.name], filters.search),
+    anyOf(containsText([columns.number], filters.search), clientNameContains(columns.clientId, filters.search)),
     filters.status === ALL_STATUSES ? null : textEquals(columns.status, filters.status),
     dayWithin(columns.date, filters.from, filters.to),
   );

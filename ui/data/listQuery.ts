@@ -98,28 +98,62 @@ export function textEquals(expression: string, value: string): SqlCondition {
 }
 
 
+/** The reverse of a total order over column names ("created_at DESC, id DESC" → "created_at ASC,
+ *  id ASC"): each term's direction flipped, and with it where its missing values sort. */
+export function reversedOrder(order: string): string {
+  const terms: string[] = [];
+  let depth = 0;
+  let start = 0;
+  for (let index = 0; index <= order.length; index++) {
+    const character = order[index];
+    if (character === "(") depth++;
+    else if (character === ")") depth--;
+    else if ((character === "," && depth === 0) || index === order.length) {
+      terms.push(order.slice(start, index).trim());
+      start = index + 1;
+    }
+  }
+  const flipped = { ASC: "DESC", DESC: "ASC", FIRST: "LAST", LAST: "FIRST" } as const;
+  return terms
+    .map((term) => {
+      const [, expression, direction = "ASC", nulls] = /^(.*?)(?:\s+(ASC|DESC))?(?:\s+NULLS\s+(FIRST|LAST))?$/is.exec(term) ?? [];
+      const turned = `${expression} ${flipped[direction.toUpperCase() as "ASC" | "DESC"]}`;
+      return nulls ? `${turned} NULLS ${flipped[nulls.toUpperCase() as "FIRST" | "LAST"]}` : turned;
+    })
+    .join(", ");
+}
+
 export function listSource<R, F = undefined>(query: ListQuery<R, F>, executor: Executor = getDatabase()): ListSource<R, F> {
   const prefix = query.with ? `WITH ${query.with} ` : "";
   const filtered = `FROM (${query.select}) AS listed${query.where ? ` WHERE ${query.where.sql}` : ""}`;
   const withParams = query.withParams ?? [];
   const whereParams = [...withParams, ...(query.where?.params ?? [])];
   const rowOf = query.row ?? ((record: Record<string, unknown>) => record as R);
+  const read = async (order: string, offset: number, limit: number) =>
+    (await executor.select<Record<string, unknown>>(`${prefix}SELECT * ${filtered} ORDER BY ${order} LIMIT ? OFFSET ?`, [...whereParams, limit, offset])).map(rowOf);
+  // The count of the latest summary: rows past the middle are read from the list's end, in the
+  // reverse order, so that the engine steps over fewer rows. A summary under way is waited for,
+  // so that a list read again after a change counts from its new length.
+  let counted: Promise<number> | null = null;
   return {
     async summary() {
       const figures = query.figures ? `, ${query.figures.columns}` : "";
-      const [answer] = await executor.select<Record<string, unknown>>(`${prefix}SELECT COUNT(*) AS list_count${figures} ${filtered}`, whereParams);
+      const answered = executor.select<Record<string, unknown>>(`${prefix}SELECT COUNT(*) AS list_count${figures} ${filtered}`, whereParams);
+      counted = answered.then(
+        ([answer]) => Number(answer?.list_count ?? 0),
+        () => -1,
+      );
+      const [answer] = await answered;
       return {
         count: Number(answer?.list_count ?? 0),
         figures: query.figures ? query.figures.read(answer ?? {}) : (undefined as F),
       };
     },
     async rows(offset, limit) {
-      const records = await executor.select<Record<string, unknown>>(`${prefix}SELECT * ${filtered} ORDER BY ${query.order} LIMIT ? OFFSET ?`, [
-        ...whereParams,
-        limit,
-        offset,
-      ]);
-      return records.map(rowOf);
+      const count = counted && offset > 0 ? await counted : -1;
+      const end = Math.min(count, offset + limit);
+      if (offset <= count / 2 || end <= offset) return read(query.order, offset, limit);
+      return (await read(reversedOrder(query.order), count - end, end - offset)).reverse();
     },
     async widest() {
       if (!query.widths?.length) return [];

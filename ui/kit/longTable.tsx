@@ -28,6 +28,7 @@ import {
   type MouseEvent,
   type ReactNode,
   type Ref,
+  useSyncExternalStore,
 } from "react";
 import { measureElement, observeElementOffset, observeElementRect, useVirtualizer, type Virtualizer } from "@tanstack/react-virtual";
 import { mergeClassNames } from "./classNames";
@@ -89,6 +90,8 @@ const OVERSCAN = 10;
 const NO_FAILURE_RETRY = () => undefined;
 const UNMEASURED_ROW = () => undefined;
 const NO_ROWS: never[] = [];
+const NO_SUBSCRIPTION = () => () => undefined;
+const NO_VERSION = () => 0;
 // How many measured rows make the estimate of the others.
 const SAMPLED_ROWS = 40;
 
@@ -102,6 +105,13 @@ function observeOffset(instance: Virtualizer<HTMLElement, HTMLTableRowElement>, 
   report();
   target.addEventListener("scroll", report, { passive: true });
   return () => target.removeEventListener("scroll", report);
+}
+
+// Written only when it changes: a table drawn again with the same rows changes nothing in the document.
+function setOrRemoveAttribute(element: Element, name: string, value: string | null) {
+  if (element.getAttribute(name) === value) return;
+  if (value === null) element.removeAttribute(name);
+  else element.setAttribute(name, value);
 }
 
 // The place of a row whose window is not read yet: as high as a row is taken to be.
@@ -142,6 +152,8 @@ export function LongTableBody<R>({
   });
   const sample = useRef({ total: 0, count: 0 });
   const rows = givenRows ?? NO_ROWS;
+  // A windowed list's rows arrive as the user scrolls: this body draws again, the page does not.
+  useSyncExternalStore(list?.subscribeRows ?? NO_SUBSCRIPTION, list?.rowsVersion ?? NO_VERSION, list?.rowsVersion ?? NO_VERSION);
   const listed = failure === null && !loading && (list ? list.count : rows.length) > 0;
   const count = listed ? (list ? list.count : rows.length) : 0;
 
@@ -157,7 +169,8 @@ export function LongTableBody<R>({
 
   const virtualizer = useVirtualizer<HTMLElement, HTMLTableRowElement>({
     count,
-    getScrollElement: () => (body.current ? scrollingAncestor(body.current) : null),
+    // Found again after each render of the body (see below); looked for here only before that.
+    getScrollElement: () => layout.scroller ?? (body.current ? scrollingAncestor(body.current) : null),
     // Rows not rendered yet are taken as high as the first rows measured, so the scroll length
     // hardly moves as the user scrolls into them.
     estimateSize: () => (sample.current.count > 0 ? sample.current.total / sample.current.count : estimatedRowHeight),
@@ -191,12 +204,8 @@ export function LongTableBody<R>({
     if (!element || !table) return;
     const head = table.querySelector<HTMLElement>(":scope > thead");
     const headRows = head ? head.querySelectorAll(":scope > tr").length : 0;
-    head?.querySelectorAll(":scope > tr").forEach((row, index) => {
-      if (listed) row.setAttribute("aria-rowindex", String(index + 1));
-      else row.removeAttribute("aria-rowindex");
-    });
-    if (listed) table.setAttribute("aria-rowcount", String(count + headRows));
-    else table.removeAttribute("aria-rowcount");
+    head?.querySelectorAll(":scope > tr").forEach((row, index) => setOrRemoveAttribute(row, "aria-rowindex", listed ? String(index + 1) : null));
+    setOrRemoveAttribute(table, "aria-rowcount", listed ? String(count + headRows) : null);
 
     const scroller = scrollingAncestor(element);
     measureLayout.current = () => {

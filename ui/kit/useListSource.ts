@@ -13,6 +13,9 @@ import { failureText, READ_FAILED } from "../host/failureText";
 export const WINDOW_ROWS = 100;
 // Windows kept while the user scrolls far; the farthest from the view go first.
 const WINDOWS_KEPT = 24;
+// Rows read beyond each edge of the view the table reports, so that the window the user scrolls
+// towards is read before it comes into view, and a view across two windows reads both in one go.
+const MARGIN_ROWS = 50;
 
 /** What the long table draws: how many rows, those read so far, and how to ask for more. */
 export interface WindowedRows<R> {
@@ -23,6 +26,11 @@ export interface WindowedRows<R> {
   need: (first: number, last: number) => void;
   /** The rows holding the list's widest values, for the widths of its columns. */
   spread: readonly PlacedRow<R>[];
+  /** Tells `listener` when the rows of a window arrive; the list itself stays the same, so that
+   *  scrolling draws the table again, not the page around it. */
+  subscribeRows: (listener: () => void) => () => void;
+  /** Changes whenever the rows of a window arrive. */
+  rowsVersion: () => number;
 }
 
 export interface SourcedList<R, F> {
@@ -46,17 +54,31 @@ interface Drawn<R, F> {
 
 const windowOf = (index: number) => Math.floor(index / WINDOW_ROWS);
 
+// Ascending window numbers, as runs of consecutive ones.
+function consecutiveRuns(windows: readonly number[]): number[][] {
+  const runs: number[][] = [];
+  for (const window of windows) {
+    const run = runs[runs.length - 1];
+    if (run && run[run.length - 1] === window - 1) run.push(window);
+    else runs.push([window]);
+  }
+  return runs;
+}
+
 // One list's reads. Each load is a generation; answers of an older generation are dropped.
 class ListReader<R, F> {
   private source: ListSource<R, F> | null = null;
   private generation = 0;
   private drawn: Drawn<R, F> = { count: 0, figures: undefined, windows: new Map(), failure: null, loading: true };
   private pending = new Set<number>();
-  private view = { first: 0, last: WINDOW_ROWS - 1 };
+  // The rows in view, with the margin once the table has told them (before, the first window).
+  private view = { first: 0, last: 0 };
   private spread: readonly PlacedRow<R>[] = [];
   private spreadAsked = false;
   private loop: Promise<void> | null = null;
   private listeners = new Set<() => void>();
+  private rowListeners = new Set<() => void>();
+  private rowsRead = 0;
   private snapshot: SourcedList<R, F>;
 
   constructor(
@@ -79,13 +101,27 @@ class ListReader<R, F> {
     for (const listener of this.listeners) listener();
   }
 
+  // Windows read as the user scrolls: only the table is told.
+  private publishRows(windows: Map<number, R[]>) {
+    this.drawn = { ...this.drawn, windows };
+    this.rowsRead++;
+    for (const listener of this.rowListeners) listener();
+  }
+
+  private subscribeRows = (listener: () => void) => {
+    this.rowListeners.add(listener);
+    return () => this.rowListeners.delete(listener);
+  };
+
   private makeSnapshot(): SourcedList<R, F> {
-    const { count, figures, windows, failure, loading } = this.drawn;
+    const { count, figures, failure, loading } = this.drawn;
     const list: WindowedRows<R> = {
       count,
-      rowAt: (index) => windows.get(windowOf(index))?.[index % WINDOW_ROWS],
+      rowAt: (index) => this.drawn.windows.get(windowOf(index))?.[index % WINDOW_ROWS],
       need: (first, last) => this.need(first, last),
       spread: this.spread,
+      subscribeRows: this.subscribeRows,
+      rowsVersion: () => this.rowsRead,
     };
     return { list, count, figures, failure, loading, reload: this.reloadList };
   }
@@ -98,8 +134,10 @@ class ListReader<R, F> {
     return Array.from({ length: to - from + 1 }, (_, step) => from + step);
   }
 
-  private readWindow(source: ListSource<R, F>, window: number) {
-    return source.rows(window * WINDOW_ROWS, WINDOW_ROWS);
+  // Consecutive windows in one read, split into windows.
+  private async readWindows(source: ListSource<R, F>, windows: readonly number[]): Promise<Map<number, R[]>> {
+    const rows = await source.rows(windows[0] * WINDOW_ROWS, windows.length * WINDOW_ROWS);
+    return new Map(windows.map((window, step) => [window, rows.slice(step * WINDOW_ROWS, (step + 1) * WINDOW_ROWS)]));
   }
 
   /** Reads the summary and the windows in view of `source`, and draws them together; answers once
@@ -129,10 +167,8 @@ class ListReader<R, F> {
       // The windows in view are asked at once, beside the summary, as far as a list this long
       // could reach; those past its end come back empty.
       const wanted = ListReader.windowsFor(first, last, Number.MAX_SAFE_INTEGER);
-      const [summary, ...rows] = await Promise.all([source.summary(), ...wanted.map((window) => this.readWindow(source, window))]);
+      const [summary, windows] = await Promise.all([source.summary(), this.readWindows(source, wanted)]);
       if (generation !== this.generation) return;
-      const windows = new Map<number, R[]>();
-      wanted.forEach((window, index) => windows.set(window, rows[index]));
       this.publish({ count: summary.count, figures: summary.figures, windows, failure: null, loading: false });
       // A view past the end of a shorter list: its last rows.
       if (summary.count > 0 && windowOf(first) > windowOf(summary.count - 1)) this.need(summary.count - 1, summary.count - 1);
@@ -159,25 +195,23 @@ class ListReader<R, F> {
   }
 
   need(first: number, last: number) {
-    this.view = { first, last };
+    this.view = { first: Math.max(0, first - MARGIN_ROWS), last: last + MARGIN_ROWS };
     const source = this.source;
     const { count, windows, failure, loading } = this.drawn;
     if (!source || failure !== null || loading) return;
     const generation = this.generation;
-    for (const window of ListReader.windowsFor(first, last, count)) {
-      if (windows.has(window) || this.pending.has(window)) continue;
-      this.pending.add(window);
-      this.readWindow(source, window).then(
-        (rows) => {
+    const missing = ListReader.windowsFor(this.view.first, this.view.last, count).filter((window) => !windows.has(window) && !this.pending.has(window));
+    for (const run of consecutiveRuns(missing)) {
+      for (const window of run) this.pending.add(window);
+      this.readWindows(source, run).then(
+        (read) => {
           if (generation !== this.generation) return;
-          this.pending.delete(window);
-          const kept = new Map(this.drawn.windows);
-          kept.set(window, rows);
-          this.publish({ ...this.drawn, windows: this.trimmed(kept) });
+          for (const window of run) this.pending.delete(window);
+          this.publishRows(this.trimmed(new Map([...this.drawn.windows, ...read])));
         },
         (error: unknown) => {
           if (generation !== this.generation) return;
-          this.pending.delete(window);
+          for (const window of run) this.pending.delete(window);
           console.error(`Failed to load ${this.what}:`, error);
           this.publish({ ...this.drawn, failure: failureText(error, READ_FAILED) });
         },

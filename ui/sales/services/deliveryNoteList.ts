@@ -20,7 +20,7 @@ export function deliveryNoteListSource(filters: DocumentFilters, warehouse: stri
     {
       select: LISTED_NOTES,
       where: allOf(
-        documentFilterCondition({ ...filters, status: ALL_STATUSES }, { number: "document_number", name: "client_name", status: "status", date: "date" }),
+        documentFilterCondition({ ...filters, status: ALL_STATUSES }, { number: "document_number", clientId: "client_id", status: "status", date: "date" }),
         warehouse === "" ? null : textEquals("warehouse_id", warehouse),
       ),
       order: "created_at DESC, id DESC",

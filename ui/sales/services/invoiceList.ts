@@ -64,9 +64,14 @@ const LISTED_INVOICES = `SELECT f.id, f.document_number, c.id AS client_id, ${cl
 
 export function invoiceListSource(filters: DocumentFilters, executor: Executor = getDatabase()): ListSource<ListedInvoice, InvoiceListFigures> {
   // The shared keys are checked again with each summary (a list opened or read again), and the
-  // windows read after it use them.
+  // windows read after it use them; the source stays the same while they do.
   let shared: Promise<string> | null = null;
-  const sourceNow = async () => sourceOf(filters, await (shared ??= readSharedKeys(executor)), executor);
+  let made: { keys: string; source: ListSource<ListedInvoice, InvoiceListFigures> } | null = null;
+  const sourceNow = async () => {
+    const keys = await (shared ??= readSharedKeys(executor));
+    if (made?.keys !== keys) made = { keys, source: sourceOf(filters, keys, executor) };
+    return made.source;
+  };
   return {
     summary: async () => {
       shared = readSharedKeys(executor);
@@ -84,7 +89,7 @@ function sourceOf(filters: DocumentFilters, sharedKeys: string, executor: Execut
       with: SHARED_KEYS,
       withParams: [sharedKeys],
       select: LISTED_INVOICES,
-      where: documentFilterCondition(filters, { number: "document_number", name: "client_name", status, date: "date" }),
+      where: documentFilterCondition(filters, { number: "document_number", clientId: "client_id", status, date: "date" }),
       order: "created_at DESC, id DESC",
       widths: ["length(document_number)", "length(client_name)", "ABS(total_amount)"],
       figures: {

@@ -44,7 +44,7 @@ export function quotationListSource(
   const source = listSource<QuotationListRow, QuotationListFigures>(
     {
       select: LISTED_QUOTATIONS,
-      where: documentFilterCondition(filters, { number: "document_number", name: "client_name", status: "status", date: "date" }),
+      where: documentFilterCondition(filters, { number: "document_number", clientId: "client_id", status: "status", date: "date" }),
       order: "created_at DESC, id DESC",
       widths: ["length(document_number)", "length(client_name)", "ABS(total_amount)"],
       figures: DOCUMENT_TOTAL_FIGURES,

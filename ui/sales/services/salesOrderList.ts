@@ -24,7 +24,7 @@ export function salesOrderListSource(filters: DocumentFilters, executor: Executo
   return listSource<SalesOrderListRow, SalesOrderListFigures>(
     {
       select: LISTED_ORDERS,
-      where: documentFilterCondition(filters, { number: "document_number", name: "client_name", status: "display_status", date: "date" }),
+      where: documentFilterCondition(filters, { number: "document_number", clientId: "client_id", status: "display_status", date: "date" }),
       order: "created_at DESC, id DESC",
       widths: ["length(document_number)", "length(client_name)", "ABS(total_amount)"],
       figures: DOCUMENT_TOTAL_FIGURES,

@@ -7,16 +7,16 @@
 // money received among them.
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
-import { allOf, containsText, dayWithin, listSource, type ListSource, type SqlCondition } from "../../data/listQuery";
+import { allOf, anyOf, containsText, dayWithin, listSource, type ListSource, type SqlCondition } from "../../data/listQuery";
 import { millimesSql } from "../../data/money";
 import type { reglements } from "../../data/records";
-import { clientDisplayNameSql } from "../../data/clientName";
+import { clientDisplayNameSql, clientNameContains } from "../../data/clientName";
 import { effectivePaymentSql } from "./conditions";
 
 // What the page shows and filters on, and what its change and delete dialogs start from.
 type ReglementListColumns = Pick<
   reglements,
-  "id" | "date" | "amount" | "payment_method" | "type" | "notes" | "reference" | "bank" | "ccb" | "due_date" | "bank_account_destination_id"
+  "id" | "client_id" | "date" | "amount" | "payment_method" | "type" | "notes" | "reference" | "bank" | "ccb" | "due_date" | "bank_account_destination_id"
 >;
 
 export interface ReglementListRow extends ReglementListColumns {
@@ -57,7 +57,7 @@ const reglementReferenceSql = (id: string) => `printf('%05d', ${id})`;
 
 // Payments whose client no longer exists are not listed. The invoice and order numbers and the
 // latest instrument are looked up for the rows read only, not for those a window skips or counts.
-const LISTED_REGLEMENTS = `SELECT r.id, r.date, r.amount, r.payment_method, r.type, r.notes, r.reference, r.bank, r.ccb, r.due_date,
+const LISTED_REGLEMENTS = `SELECT r.id, r.client_id, r.date, r.amount, r.payment_method, r.type, r.notes, r.reference, r.bank, r.ccb, r.due_date,
     r.bank_account_destination_id, ${clientDisplayNameSql} AS client_name,
     (SELECT f.document_number FROM invoices f WHERE f.id = r.invoice_id) AS invoice_number,
     (SELECT so.document_number FROM sales_orders so WHERE so.id = r.sales_order_id) AS order_number,
@@ -78,7 +78,7 @@ export function reglementListSource(filters: ReglementFilters, executor: Executo
     {
       select: LISTED_REGLEMENTS,
       where: allOf(
-        containsText(["client_name", reglementReferenceSql("id")], filters.search),
+        anyOf(clientNameContains("client_id", filters.search), containsText([reglementReferenceSql("id")], filters.search)),
         TYPE_CONDITIONS[filters.type],
         dayWithin("date", filters.from, filters.to),
       ),
