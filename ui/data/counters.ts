@@ -135,6 +135,25 @@ function topPlainNumberSql(kind: SalesDocumentKind): string {
     WHERE ${plainNumberSql(kind)} AND ${sequenceSql(kind)} <= ${MAX_DOCUMENT_SEQUENCE})`;
 }
 
+/** The number the counter gives for the value `value` (an SQL expression) of the kind, as
+ *  formatSalesDocumentNumber writes it: the kind, a hyphen, the value filled to five digits. */
+export function counterFormSql(kind: SalesDocumentKind, value: string): string {
+  return `'${kind}-' || printf('%05d', ${value})`;
+}
+
+/** A document whose number is not the one the counter gives for its value: typed, imported or
+ *  retyped ("fc-42", "FC-042", "XX-00042"). Only such a number, or one that two documents carry,
+ *  can share its key with another document's: the counter's numbers have distinct keys (their
+ *  value, "FC-00042" → "42"). Written as the partial index of the kind's table below names it. */
+export function oddNumberSql(kind: SalesDocumentKind): string {
+  return `NOT COALESCE(${plainNumberSql(kind)} AND document_number = ${counterFormSql(kind, sequenceSql(kind))}, 0)`;
+}
+
+/** The index of the invoices whose number is odd (oddNumberSql): they are few, and found at once. */
+export function oddInvoiceNumberIndexSql(): string {
+  return `CREATE INDEX IF NOT EXISTS idx_invoices_odd_number ON invoices (document_number) WHERE ${oddNumberSql("FC")}`;
+}
+
 // The indexes of the plain numbers by their value and of the other numbers, for each sales kind.
 export function salesNumberIndexesSql(): string[] {
   return salesDocumentKinds.flatMap((kind) => {

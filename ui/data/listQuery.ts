@@ -51,6 +51,10 @@ export interface ListQuery<R, F> {
   /** Measures whose largest value makes a column widest ("length(client_name)", "ABS(total_amount)"):
    *  the rows that hold them are read for the columns' widths. Each is found by the row's `key`. */
   widths?: string[];
+  /** In place of `widths`, for a list that grows large: a select of one column, the `key` of each
+   *  row that holds a widest value, found in the list's own tables whatever the criteria, through
+   *  their indexes or a single pass. Of those, the rows the list shows are measured. */
+  widestKeys?: string;
   /** The column that tells one row from another; "id" by default. */
   key?: string;
   /** Turns a selected record into the list's row; the record itself by default. */
@@ -156,8 +160,15 @@ export function listSource<R, F = undefined>(query: ListQuery<R, F>, executor: E
       return (await read(reversedOrder(query.order), count - end, end - offset)).reverse();
     },
     async widest() {
-      if (!query.widths?.length) return [];
       const key = query.key ?? "id";
+      if (query.widestKeys) {
+        const records = await executor.select<Record<string, unknown>>(
+          `${prefix}SELECT * FROM (${query.select}) AS listed WHERE ${key} IN (${query.widestKeys})${query.where ? ` AND (${query.where.sql})` : ""}`,
+          whereParams,
+        );
+        return records.map(rowOf);
+      }
+      if (!query.widths?.length) return [];
       const arm = (measure: string) =>
         `SELECT * FROM (SELECT * FROM (${query.select}) AS listed WHERE ${key} = (SELECT ${key} ${filtered} ORDER BY ${measure} DESC LIMIT 1))`;
       const records = await executor.select<Record<string, unknown>>(

@@ -104,7 +104,7 @@ export function useSteadyColumns(body: RefObject<HTMLTableSectionElement | null>
     // eslint-disable-next-line react-hooks/exhaustive-deps -- read in the render that drew the rows across the list
   }, [measuring, drawn, columns]);
 
-  // Rows across a windowed list, read after its first rows: the widths are read again with them.
+  // Rows across a windowed list that arrive after its first rows were drawn: the widths are read again with them.
   useLayoutEffect(() => {
     if (fixed.current) setMeasuring(true);
   }, [samples]);

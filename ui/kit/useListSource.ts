@@ -163,16 +163,25 @@ class ListReader<R, F> {
 
   private async readFirst(source: ListSource<R, F>, generation: number) {
     const { first, last } = this.view;
+    // The rows holding the widest values are read once, with the first rows, so that the columns
+    // are measured once, as the list is first drawn.
+    const widest = !this.spreadAsked;
+    this.spreadAsked = true;
     try {
-      // The windows in view are asked at once, beside the summary, as far as a list this long
+      // The windows in view are asked at once, after the summary, as far as a list this long
       // could reach; those past its end come back empty.
       const wanted = ListReader.windowsFor(first, last, Number.MAX_SAFE_INTEGER);
-      const [summary, windows] = await Promise.all([source.summary(), this.readWindows(source, wanted)]);
+      const [summary, windows, widestRows] = await Promise.all([
+        source.summary(),
+        this.readWindows(source, wanted),
+        widest ? this.readWidest(source) : undefined,
+      ]);
+      // Placed after the list's last row: they are drawn only for the measure.
+      if (widestRows?.length) this.spread = widestRows.map((row, index) => ({ position: summary.count + index, row }));
       if (generation !== this.generation) return;
       this.publish({ count: summary.count, figures: summary.figures, windows, failure: null, loading: false });
       // A view past the end of a shorter list: its last rows.
       if (summary.count > 0 && windowOf(first) > windowOf(summary.count - 1)) this.need(summary.count - 1, summary.count - 1);
-      if (!this.spreadAsked && summary.count > 0) await this.readSpread(source, generation, summary.count);
     } catch (error) {
       if (generation !== this.generation) return;
       console.error(`Failed to load ${this.what}:`, error);
@@ -180,18 +189,12 @@ class ListReader<R, F> {
     }
   }
 
-  private async readSpread(source: ListSource<R, F>, generation: number, count: number) {
-    this.spreadAsked = true;
-    try {
-      const widest = await source.widest();
-      if (generation !== this.generation) return;
-      // Placed after the list's last row: they are drawn only for the measure.
-      this.spread = widest.map((row, index) => ({ position: count + index, row }));
-      this.publish(this.drawn);
-    } catch (error) {
-      // The widths then come from the rows in view alone.
+  // Without them, the widths come from the rows in view alone.
+  private readWidest(source: ListSource<R, F>): Promise<R[]> {
+    return source.widest().catch((error: unknown) => {
       console.error(`Failed to read rows across the ${this.what}:`, error);
-    }
+      return [];
+    });
   }
 
   need(first: number, last: number) {

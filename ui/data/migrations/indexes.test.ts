@@ -136,8 +136,9 @@ const windowsOf = (source: ListSource<unknown, unknown>) => [source.rows(0, 100)
 // `noSort`: no temporary tree at all, or ("order") none for the order of the rows, where a list
 // groups a few rows for its figures.
 const CASES: [string, () => Promise<unknown>, string[], boolean | "order", string[]?][] = [
-  // Finding the numbers that share a key groups every invoice's key; the rows themselves come in the index's order.
-  ["the invoices list and its paid sums", () => openedList(invoiceListSource(emptyDocumentFilters())), ["r"], "order"],
+  // Finding the numbers that share a key groups every invoice's key; the rows themselves come in the
+  // index's order, and the sums of what is paid read no payment row.
+  ["the invoices list and its paid sums", () => openedList(invoiceListSource(emptyDocumentFilters())), ["r"], "order", ["r"]],
   ["an invoice's lines, payments and delivery notes", () => loadInvoiceDetails(1), ["l", "r", "dn", "dni"], false],
   ["a client's statement", () => loadClientStatement({ id: 1, societe: "Société A", nom: "" }), ["invoices", "r", "p"], false],
   // The footer counts and sums every payment the filters keep: its summary reads them all.

@@ -126,7 +126,6 @@ describe("schema stamp", () => {
       [
         "idx_invoice_items_invoice_id",
         "idx_delivery_note_items_delivery_note_id",
-        "idx_reglements_invoice_id",
         "idx_reglements_client_id",
         "idx_portefeuille_items_reglement_id",
         "idx_invoices_client_id",
@@ -147,6 +146,14 @@ describe("schema stamp", () => {
         "CREATE INDEX idx_stock_movements_product_id ON stock_movements (product_id)",
         "CREATE INDEX idx_bank_account_movements_bank_account_id_date ON bank_account_movements (bank_account_id, date)",
       ],
+    ],
+    [
+      "the covering payment index in place of the one on the invoice",
+      "main",
+      "35 covering payment index",
+      "",
+      ["idx_reglements_invoice_id_counts_for_invoice_type_amount"],
+      ["CREATE INDEX idx_reglements_invoice_id ON reglements (invoice_id)"],
     ],
     [
       "the consumable movement indexes in place of the one on the article",

@@ -30,7 +30,7 @@ import {
   portefeuilleItems,
   reglements,
 } from "../schema/treasury";
-import { salesNumberIndexesSql } from "../counters";
+import { oddInvoiceNumberIndexSql, salesNumberIndexesSql } from "../counters";
 import type { Executor } from "../database";
 import { addColumnsStep, additionSql } from "./columns";
 import { ADVANCES_TO_REFRESH, ensureAvanceAllocationsTable, refreshAdvanceApplications } from "./advances";
@@ -250,7 +250,12 @@ const COVERING_MOVEMENT_INDEXES: ReadonlyArray<readonly [string, string]> = [
   ["bank_account_movements", "bank_account_id, date, id, movement_type, amount"],
 ];
 
-// Steps 3 to 34, in order.
+// What is paid on an invoice sums its counting payments by invoice (every list, status and rest due
+// of invoices): this index holds each column of that sum, so that the sum reads no payment row, in
+// place of the index on the invoice alone.
+const PAYMENT_SUM_INDEX: readonly [string, string] = ["reglements", "invoice_id, counts_for_invoice, type, amount"];
+
+// Steps 3 to 36, in order.
 export const MIGRATION_STEPS: readonly Step[] = [
   addColumnsStep("3 invoice, payment and rate columns", [
     [invoices, "sales_order_id"],
@@ -459,5 +464,11 @@ export const MIGRATION_STEPS: readonly Step[] = [
     "DROP INDEX IF EXISTS idx_stock_movements_product_id",
     "DROP INDEX IF EXISTS idx_bank_account_movements_bank_account_id_date",
   ]),
+  indexStep("35 covering payment index", "Covering payment index failed:", [
+    indexSql(...PAYMENT_SUM_INDEX),
+    "DROP INDEX IF EXISTS idx_reglements_invoice_id",
+  ]),
+  // The invoices list finds the invoices whose number may share its key with another's.
+  indexStep("36 odd invoice number index", "Odd invoice number index failed:", [oddInvoiceNumberIndexSql()]),
 ];
 

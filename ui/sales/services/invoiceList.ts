@@ -5,12 +5,13 @@
 // that carries the same number key (FC-00042 and fc-42 share theirs), as the invoice's own pages
 // count it; invoices of a client that no longer exists count towards those sums but are not listed.
 import type { Executor } from "../../data/database";
+import { counterFormSql, oddNumberSql } from "../../data/counters";
 import { documentFilterCondition, type DocumentFilters } from "../../data/documentFilters";
 import { getDatabase } from "../../data/handles";
 import { computeInvoiceStatus, invoiceStatusSql } from "../../data/invoiceStatus";
 import { listSource, type ListSource } from "../../data/listQuery";
 import { amountOfMillimes, millimesSql } from "../../data/money";
-import { clientDisplayNameSql } from "../../data/clientName";
+import { clientDisplayNameSql, longestClientNameKey } from "../../data/clientName";
 import { paidOnInvoiceOf } from "../../treasury/payments/conditions";
 import type { ListedInvoice } from "./invoiceChanges";
 
@@ -21,25 +22,29 @@ export interface InvoiceListFigures {
 }
 
 // The invoices whose number shares its key with another invoice's (rare: an imported or retyped
-// number), as [id, key] pairs. Finding them keys every invoice; the answer is kept for as long as
-// nothing was written to the file since (by this connection, whose changes SQLite counts, or by
-// another, whose commits change the file's data version), so a search typed key by key finds it
-// ready.
-const sharedKeysRead = new WeakMap<Executor, { stamp: string; keys: string }>();
+// number), as [id, key] pairs. The counter's numbers have distinct keys (their value), so only an
+// invoice whose number is odd, found through its own index, or carried twice can share one: their
+// keys are worked out, and the invoice of the counter's number for each key is looked up by it.
+// The table's numbers are unique by its constraint; a file whose table lacks it is searched for
+// numbers carried twice.
+const NUMBERS_NOT_UNIQUE = `NOT EXISTS (SELECT 1 FROM pragma_index_list('invoices') l
+    WHERE l."unique" = 1 AND (SELECT group_concat(name) FROM pragma_index_info(l.name)) = 'document_number')`;
+const SHARED_KEYS_SQL = `WITH odd AS (
+    SELECT id, document_number FROM invoices WHERE ${oddNumberSql("FC")}
+    UNION SELECT id, document_number FROM invoices
+      WHERE document_number IN (SELECT document_number FROM invoices WHERE ${NUMBERS_NOT_UNIQUE} GROUP BY document_number HAVING COUNT(*) > 1)
+  ),
+  keyed AS (SELECT id, document_number_key(document_number) AS number_key FROM odd),
+  found AS (
+    SELECT id, number_key FROM keyed
+    UNION SELECT f.id, k.number_key FROM keyed k JOIN invoices f ON f.document_number = ${counterFormSql("FC", "CAST(k.number_key AS INTEGER)")}
+      WHERE CAST(CAST(k.number_key AS INTEGER) AS TEXT) = k.number_key
+  )
+  SELECT id, number_key FROM found WHERE number_key IN (SELECT number_key FROM found GROUP BY number_key HAVING COUNT(*) > 1)`;
 
 async function readSharedKeys(executor: Executor): Promise<string> {
-  const [{ stamp }] = await executor.select<{ stamp: string }>(
-    "SELECT total_changes() || ':' || (SELECT data_version FROM pragma_data_version()) AS stamp",
-  );
-  const known = sharedKeysRead.get(executor);
-  if (known?.stamp === stamp) return known.keys;
-  const rows = await executor.select<{ id: number; number_key: string }>(
-    `WITH keyed AS MATERIALIZED (SELECT id, document_number_key(document_number) AS number_key FROM invoices)
-     SELECT id, number_key FROM keyed WHERE number_key IN (SELECT number_key FROM keyed GROUP BY number_key HAVING COUNT(*) > 1)`,
-  );
-  const keys = JSON.stringify(rows.map((row) => [row.id, row.number_key]));
-  sharedKeysRead.set(executor, { stamp, keys });
-  return keys;
+  const rows = await executor.select<{ id: number; number_key: string }>(SHARED_KEYS_SQL);
+  return JSON.stringify(rows.map((row) => [row.id, row.number_key]));
 }
 
 // Those invoices, and the counting payments of each shared key; every other invoice's paid
@@ -61,6 +66,11 @@ const LISTED_INVOICES = `SELECT f.id, f.document_number, c.id AS client_id, ${cl
     f.status AS stored_status, f.total_amount, ${millimesSql("COALESCE(f.total_amount, 0)")} AS total_millimes, ${paidMillimes} AS paid_millimes
   FROM invoices f JOIN clients c ON c.id = f.client_id`;
 
+
+// The invoices with the longest number, the largest total and the client of longest name.
+const INVOICE_WIDEST_KEYS = `SELECT key FROM (SELECT id AS key FROM invoices ORDER BY length(document_number) DESC LIMIT 1)
+  UNION ALL SELECT key FROM (SELECT id AS key FROM invoices ORDER BY ABS(total_amount) DESC LIMIT 1)
+  UNION ALL SELECT key FROM (${longestClientNameKey("invoices", "client_id")})`;
 
 export function invoiceListSource(filters: DocumentFilters, executor: Executor = getDatabase()): ListSource<ListedInvoice, InvoiceListFigures> {
   // The shared keys are checked again with each summary (a list opened or read again), and the
@@ -91,7 +101,7 @@ function sourceOf(filters: DocumentFilters, sharedKeys: string, executor: Execut
       select: LISTED_INVOICES,
       where: documentFilterCondition(filters, { number: "document_number", clientId: "client_id", status, date: "date" }),
       order: "created_at DESC, id DESC",
-      widths: ["length(document_number)", "length(client_name)", "ABS(total_amount)"],
+      widestKeys: INVOICE_WIDEST_KEYS,
       figures: {
         columns: "SUM(total_millimes) AS total, SUM(paid_millimes) AS paid",
         read: (row) => {

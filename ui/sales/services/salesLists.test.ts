@@ -251,8 +251,29 @@ describe("the sales lists in SQL against their in-memory rules", () => {
       { document_number: "FC-00042", client_id: clients[0], date: "2024-03-01", created_at: CREATED[0], total_amount: 50 },
       { document_number: "fc-42", client_id: clients[1], date: "2024-03-02", created_at: CREATED[0], total_amount: 30 },
       { document_number: "FC-042", client_id: MISSING_CLIENT, date: "2024-03-02", created_at: CREATED[1], total_amount: 10 },
+      // Other numbers out of the counter's form: two that share a key between them, one that shares
+      // its key with a number the counter gives past 99999, one with another's digits after its
+      // second hyphen, two keys of letters, and a minus sign that is no digit.
+      ...[
+        ["FC-0077", 7],
+        ["FC-077", 11],
+        ["FC-123456", 12],
+        ["FC-0123456", 13],
+        ["FC-01202", 14],
+        ["FC-00012-02", 15],
+        ["FC-ABC", 16],
+        ["fc-a b c", 17],
+        ["FC--0042", 18],
+      ].map(([document_number, total_amount], index) => ({
+        document_number,
+        client_id: clients[index % clients.length],
+        date: "2024-03-03",
+        created_at: CREATED[index % CREATED.length],
+        total_amount,
+      })),
     ]);
-    const [fortyTwo, , orphan] = ids.slice(-3);
+    const [fortyTwo, , orphan] = ids.slice(-12, -9);
+    const [sevenOdd, , , bigOdd, , secondHyphen, letters, , minus] = ids.slice(-9);
     // [invoice, amount, type, counts]: payments that count, an advance and an unpaid cheque that do not.
     for (const [invoice, amount, type, counts] of [
       [ids[0], 10.1, "reglement_facture", 1],
@@ -264,11 +285,26 @@ describe("the sales lists in SQL against their in-memory rules", () => {
       [ids[8], 8, "reglement_facture", 0],
       [fortyTwo, 20, "reglement_facture", 1],
       [orphan, 15.5, "reglement_facture", 1],
+      [sevenOdd, 3, "reglement_facture", 1],
+      [bigOdd, 4, "reglement_facture", 1],
+      [secondHyphen, 6, "reglement_facture", 1],
+      [letters, 8, "reglement_facture", 1],
+      [minus, 1, "reglement_facture", 1],
     ] as const) {
       await add("reglements", { client_id: clients[0], amount, date: "2024-03-01", payment_method: "cash", type, counts_for_invoice: counts, invoice_id: invoice });
     }
     for (const filters of documentCases(["fc-0001", "FC_", "fc-1%", "42"], ["unpaid", "partially_paid", "paid", "cancelled"])) {
       await expectSameList(filters, invoiceListSource(filters), () => listedInvoices(filters, db));
+    }
+    // The widest rows hold the longest number, the largest total and the longest client name.
+    const all = (await listedInvoices(emptyDocumentFilters(), db)).rows;
+    const widest = await invoiceListSource(emptyDocumentFilters()).widest();
+    for (const measure of [
+      (row: (typeof all)[number]) => row.document_number.length,
+      (row: (typeof all)[number]) => Math.abs(row.total_amount),
+      (row: (typeof all)[number]) => row.client_name.length,
+    ]) {
+      expect(Math.max(...widest.map(measure))).toBe(Math.max(...all.map(measure)));
     }
   });
 });

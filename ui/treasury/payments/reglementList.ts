@@ -10,7 +10,7 @@ import { getDatabase } from "../../data/handles";
 import { allOf, anyOf, containsText, dayWithin, listSource, type ListSource, type SqlCondition } from "../../data/listQuery";
 import { millimesSql } from "../../data/money";
 import type { reglements } from "../../data/records";
-import { clientDisplayNameSql, clientNameContains } from "../../data/clientName";
+import { clientDisplayNameSql, clientNameContains, longestClientNameKey } from "../../data/clientName";
 import { effectivePaymentSql } from "./conditions";
 
 // What the page shows and filters on, and what its change and delete dialogs start from.
@@ -66,6 +66,14 @@ const LISTED_REGLEMENTS = `SELECT r.id, r.client_id, r.date, r.amount, r.payment
   FROM reglements r
   JOIN clients c ON c.id = r.client_id`;
 
+// The payments with the client of longest name, the largest amount, the longest notes, and (the
+// type's badge names them) the longest invoice and order numbers.
+const REGLEMENT_WIDEST_KEYS = `SELECT key FROM (${longestClientNameKey("reglements", "client_id")})
+  UNION ALL SELECT key FROM (SELECT id AS key FROM reglements ORDER BY ABS(amount) DESC LIMIT 1)
+  UNION ALL SELECT key FROM (SELECT id AS key FROM reglements ORDER BY length(notes) DESC LIMIT 1)
+  UNION ALL SELECT key FROM (SELECT r.id AS key FROM reglements r JOIN invoices f ON f.id = r.invoice_id ORDER BY length(f.document_number) DESC LIMIT 1)
+  UNION ALL SELECT key FROM (SELECT r.id AS key FROM reglements r JOIN sales_orders so ON so.id = r.sales_order_id ORDER BY length(so.document_number) DESC LIMIT 1)`;
+
 // "Règlements" keeps the settlements of unpaid instruments with the invoice payments.
 const TYPE_CONDITIONS: Record<ReglementTypeFilter, SqlCondition | null> = {
   all: null,
@@ -83,8 +91,7 @@ export function reglementListSource(filters: ReglementFilters, executor: Executo
         dayWithin("date", filters.from, filters.to),
       ),
       order: "date DESC, id DESC",
-      // The type's badge names the invoice or the order.
-      widths: ["length(client_name)", "ABS(amount)", "length(notes)", "length(COALESCE(invoice_number, order_number))"],
+      widestKeys: REGLEMENT_WIDEST_KEYS,
       figures: {
         columns: `SUM(CASE WHEN type = 'avance' THEN 1 ELSE 0 END) AS advances,
           SUM(CASE WHEN received = 1 THEN ${millimesSql("COALESCE(amount, 0)")} ELSE 0 END) AS total`,
