@@ -121,10 +121,15 @@ describe("movement history read in windows far from every position reached", () 
     ["no filter", {}],
     ["exits", { type: "OUT" }],
     ["an article", { productName: "Vis" }],
-  ])("gives the whole list's rows at each window, far ones first: %s", async (_, filters) => {
+  ])("gives the rows read window after window from the start, far ones first: %s", async (_, filters) => {
     const whole = await listStockMovementsGrouped(filters);
+    const inOrder = movementHistorySource(filters);
+    const { count } = await inOrder.summary();
+    const read: StockMovementRow[] = [];
+    for (let position = 0; position < count; position += WINDOW) read.push(...(await inOrder.rows(position, WINDOW)));
+    expect(read).toEqual(whole);
     const source = movementHistorySource(filters);
-    expect((await source.summary()).count).toBe(whole.length);
+    expect((await source.summary()).count).toBe(count);
     for (const position of positions(whole)) {
       expect(await source.rows(position, WINDOW), `at ${position}`).toEqual(whole.slice(position, position + WINDOW));
     }
