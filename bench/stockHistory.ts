@@ -2,7 +2,10 @@
 // Fills a fresh data folder with N entry groups (two article lines each, one consumable line in
 // every tenth group) and as many loose article movements per group as BENCH_LOOSE says, by bulk
 // SQL, then times the history's first page (as the dialog opens), its count, the first page under
-// an article filter, and the whole grouped list, with the bridge round trips of each.
+// an article filter, the whole grouped list, and, on the list read in windows as the dialog reads
+// it, a window in the middle just after the list opened and then the last one (the scroll bar
+// dragged half way, then End), and the last one just after the list opened (End at once), with the
+// bridge round trips of each.
 // Run: bench/run.sh stockHistory
 import { performance } from "node:perf_hooks";
 import { startHost } from "../tests/support/host";
@@ -11,6 +14,8 @@ import { initDatabase } from "../ui/data/init";
 import { setTransport } from "../ui/host/invoke";
 import { listStockMovementsGrouped } from "../ui/articles/services/stockGroups";
 import { countMovementHistory, openMovementHistory, readMovementHistoryPage } from "../ui/articles/services/movementHistory";
+import { movementHistorySource } from "../ui/articles/services/movementHistorySource";
+import { WINDOW_ROWS } from "../ui/kit/useListSource";
 import type { StockMovementFilters } from "../ui/articles/services/types";
 
 const SERIES = `WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < ?)`;
@@ -83,6 +88,33 @@ async function measure(groups: number): Promise<Record<string, { median: number;
     };
     const firstPage = (filters: StockMovementFilters) => async () =>
       (await readMovementHistoryPage(await openMovementHistory(filters), null)).rows.length;
+    // The list opened as the dialog opens it (its summary and first window, not timed), then the
+    // windows at each fraction of the count in turn, each timed alone.
+    const jumps = async (filters: StockMovementFilters, fractions: number[], runs: number) => {
+      const times = fractions.map((): number[] => []);
+      const trips = fractions.map(() => 0);
+      const rows = fractions.map(() => 0);
+      for (let run_ = 0; run_ < runs; run_++) {
+        const source = movementHistorySource(filters);
+        const [{ count }] = await Promise.all([source.summary(), source.rows(0, WINDOW_ROWS)]);
+        for (const [index, fraction] of fractions.entries()) {
+          const at = Math.floor(Math.max(0, count * fraction - 1) / WINDOW_ROWS) * WINDOW_ROWS;
+          calls = 0;
+          const started = performance.now();
+          rows[index] = (await source.rows(at, WINDOW_ROWS)).length;
+          times[index].push(performance.now() - started);
+          trips[index] = calls;
+        }
+      }
+      return times.map((measured, index) => ({
+        median: measured.sort((a, b) => a - b)[Math.floor(runs / 2)],
+        roundTrips: trips[index],
+        rows: rows[index],
+      }));
+    };
+    const [middle, end] = await jumps({}, [0.5, 1], 3);
+    const [endAtOnce] = await jumps({}, [1], 3);
+    const [middleExits, endExits] = await jumps({ type: "OUT" }, [0.5, 1], 3);
     const results = {
       "first page": await timed(firstPage({}), 5),
       count: await timed(async () => countMovementHistory(await openMovementHistory({})), 5),
@@ -90,6 +122,11 @@ async function measure(groups: number): Promise<Record<string, { median: number;
       "first page, one day": await timed(firstPage({ dateFrom: "2024-01-05", dateTo: "2024-01-05" }), 5),
       "first page, exits": await timed(firstPage({ type: "OUT" }), 5),
       "whole grouped list": await timed(async () => (await listStockMovementsGrouped()).length, 3),
+      "window in the middle, just opened": middle,
+      "then the last window": end,
+      "the last window, just opened": endAtOnce,
+      "window in the middle, exits": middleExits,
+      "then the last window, exits": endExits,
     };
     return results;
   } finally {

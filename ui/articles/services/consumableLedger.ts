@@ -2,6 +2,7 @@
 // Each write runs in one transaction on the consumables file; the stock mode, the warehouses and the
 // supplier invoices are read from the main file (`main`, default the main handle).
 import type { Executor } from "../../data/database";
+import type { SqlCondition } from "../../data/listQuery";
 import { getConsumablesDatabase, getDatabase } from "../../data/handles";
 import { movementInsert, removeMovement, setMovementQuantity } from "./ledgerPrimitives";
 import { idSlices, movementOrderSql, movementSliceSql, placeholders, signedQuantity, sortMovementRows } from "./movementRows";
@@ -168,28 +169,17 @@ export async function listConsumableMovements(
   );
 }
 
-// How many consumable movements the filters and the slice's condition keep.
-export async function countConsumableMovements(
+/** The twin of `selectProductMovementColumns` (./stockLedger.ts) over the consumable movements. */
+export async function selectConsumableMovementColumns<T>(
   filters: StockMovementFilters | undefined,
+  advanced: boolean,
   slice: MovementSlice,
+  columns: string,
+  tail: SqlCondition = { sql: "", params: [] },
   db: Executor = getConsumablesDatabase(),
-  main: Executor = getDatabase(),
-): Promise<number> {
-  const { where, values } = movementSliceSql(filters, await isAdvancedStockMode(main), slice);
-  const [row] = await db.select<{ count: number }>(`SELECT COUNT(*) AS count ${CONSUMABLE_MOVEMENTS_FROM}${where}`, values);
-  return Number(row?.count ?? 0);
-}
-
-// The distinct group ids of the consumable movements under the filters that the slice narrows.
-export async function consumableMovementGroupIds(
-  filters: StockMovementFilters | undefined,
-  slice: MovementSlice,
-  db: Executor = getConsumablesDatabase(),
-  main: Executor = getDatabase(),
-): Promise<number[]> {
-  const { where, values } = movementSliceSql(filters, await isAdvancedStockMode(main), slice);
-  const rows = await db.select<{ group_id: number }>(`SELECT DISTINCT sm.group_id ${CONSUMABLE_MOVEMENTS_FROM}${where}`, values);
-  return rows.map((row) => row.group_id);
+): Promise<T[]> {
+  const { where, values } = movementSliceSql(filters, advanced, slice);
+  return db.select<T>(`SELECT ${columns} ${CONSUMABLE_MOVEMENTS_FROM}${where}${tail.sql}`, [...values, ...tail.params]);
 }
 
 export async function updateConsumableMovementQuantity(

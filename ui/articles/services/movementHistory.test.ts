@@ -1,5 +1,6 @@
 // The paged history against the whole grouped list: page after page, under each filter, it gives
-// the same rows in the same order, and its count covers every page.
+// the same rows in the same order, and its count covers every page; read as a list in windows, at
+// positions placed from its counts, it gives the same rows at each position.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import {
   countMovementHistory,
@@ -7,6 +8,7 @@ import {
   readMovementHistoryPage,
   type MovementHistoryCursor,
 } from "./movementHistory";
+import { movementHistorySource } from "./movementHistorySource";
 import { listStockMovementsGrouped } from "./stockGroups";
 import { addConsumable, addProduct, resetStockData, startStockHost, type StockTestEnv } from "./testing/stockFixture";
 import type { StockMovementFilters, StockMovementRow } from "./types";
@@ -22,8 +24,8 @@ afterAll(() => env.host.stop());
 const MOVEMENT_COLUMNS = "(id, product_id, type, quantity, source, created_at, group_id)";
 
 // Groups of both files, loose movements of both, lines whose group is gone, equal stamps and ids
-// across the files and lists, both stamp forms, a stamp without a time and none at all, and stamps
-// on both sides of local midnight (Tunis is UTC+1 in December).
+// across the files and lists, both stamp forms, a stamp without a time (on a day with a timed one)
+// and none at all, and stamps on both sides of local midnight (Tunis is UTC+1 in December).
 async function fillBooks(): Promise<void> {
   const vis = await addProduct(env.db, "Vis", { id: 1, category: "Quincaillerie" });
   const ecrou = await addProduct(env.db, "Écrou", { id: 2, category: "Quincaillerie" });
@@ -46,8 +48,9 @@ async function fillBooks(): Promise<void> {
        (10, ?, 'IN', 1, 'manual', '2024-12-11 09:00:00', 99),
        (11, ?, 'OUT', 1, 'correction', '2024-12-07', NULL),
        (12, ?, 'IN', 1, 'manual', NULL, NULL),
-       (13, ?, 'IN', 5, 'correction', '2024-12-10T10:00:00', NULL)`,
-    [vis, ecrou, vis, ecrou, vis, vis, ecrou, vis, ecrou],
+       (13, ?, 'IN', 5, 'correction', '2024-12-10T10:00:00', NULL),
+       (14, ?, 'IN', 2, 'manual', '2024-12-07 18:30:00', NULL)`,
+    [vis, ecrou, vis, ecrou, vis, vis, ecrou, vis, ecrou, vis],
   );
   await env.cdb.execute(
     `INSERT INTO consumable_stock_movements ${MOVEMENT_COLUMNS} VALUES
@@ -120,4 +123,32 @@ describe("paged movement history", () => {
     const { rows, pages } = await readAllPages({ productName: "Aucun" }, 3);
     expect([rows, pages]).toEqual([[], 1]);
   });
+});
+
+// Far positions first, then near ones and the first, then every other, and past the end.
+function readingOrder(count: number): number[] {
+  const first = [count - 1, Math.floor(count / 2), count - 3, 1, Math.floor(count / 2) + 1, 0];
+  const rest = Array.from({ length: count }, (_, position) => position).reverse();
+  return [...new Set([...first, ...rest].filter((position) => position >= 0)), count, count + 5];
+}
+
+describe("movement history read at any position", () => {
+  // Every part split down to single rows; or parts of a few rows whose places are read, and the
+  // last rows placed from the end.
+  const REACHES = [
+    { readAhead: 0, lastRows: 0, placesAtMost: 1 },
+    { readAhead: 0, lastRows: 8, placesAtMost: 4 },
+  ];
+  it.each(FILTERS.flatMap(([name, filters]) => REACHES.map((reach) => [name, reach.placesAtMost, reach.lastRows, filters, reach] as const)))(
+    "gives the rows of the whole list at each position, far ones first: %s, parts of at most %i rows, the last %i from the end",
+    async (_, _placesAtMost, _lastRows, filters, reach) => {
+      const whole = await listStockMovementsGrouped(filters);
+      const source = movementHistorySource(filters, env.db, env.cdb, reach);
+      expect((await source.summary()).count).toBe(whole.length);
+      for (const [index, position] of readingOrder(whole.length).entries()) {
+        const limit = 1 + (index % 3);
+        expect(await source.rows(position, limit), `${limit} rows at ${position}`).toEqual(whole.slice(position, position + limit));
+      }
+    },
+  );
 });

@@ -3,19 +3,21 @@
 // from its index after the last row shown, and merged. The filters run in SQL; the count covers
 // every row the filters keep.
 import type { Executor } from "../../data/database";
-import type { ListSource } from "../../data/listQuery";
+import type { SqlCondition } from "../../data/listQuery";
 import { getConsumablesDatabase, getDatabase } from "../../data/handles";
-import { movementTimeSql } from "../../data/schema/stock";
-import { consumableMovementGroupIds, countConsumableMovements, listConsumableMovements } from "./consumableLedger";
+import { movementTimeKey, movementTimeSql } from "../../data/schema/stock";
+import { listConsumableMovements, selectConsumableMovementColumns } from "./consumableLedger";
 import { movementFilterSql, movementSliceSql } from "./movementRows";
 import { foldStockGroups, HISTORY_GROUP_SELECT, IN_KNOWN_GROUP, type HistoryGroupRow } from "./stockGroups";
-import { countProductMovements, listProductMovements } from "./stockLedger";
+import { listProductMovements, selectProductMovementColumns } from "./stockLedger";
 import { isAdvancedStockMode } from "./stockMode";
 import type { MovementSlice, StockMovementFilters, StockMovementRow } from "./types";
 
 /** What one opening of the history reads under: its filters and the group ids found in the consumables file. */
 export interface MovementHistoryScope {
   filters: StockMovementFilters;
+  // The stock mode the filters are read in.
+  advanced: boolean;
   // Groups with a consumable line under the filters (a JSON list).
   consumableGroups: string;
   // Group ids of consumable lines whose group row is gone: those lines are listed one by one.
@@ -43,8 +45,10 @@ export const HISTORY_PAGE_SIZE = 200;
 const ARTICLES = 0;
 const CONSUMABLES = 1;
 const GROUPS = 2;
+export const HISTORY_LISTS = [ARTICLES, CONSUMABLES, GROUPS] as const;
+export type HistoryList = (typeof HISTORY_LISTS)[number];
 
-const sortKey = (stamp: string | null) => (stamp === null ? null : stamp.replace("T", " "));
+const sortKey = (stamp: string | null) => (stamp === null ? null : movementTimeKey(stamp));
 
 // Rows after the cursor in one list: a range on the indexed time stamp, then the rows of equal
 // time with a lower id (or the same id, for a list that comes after the cursor's own).
@@ -78,16 +82,15 @@ const looseConsumables = (scope: MovementHistoryScope): MovementSlice => ({
 // before. Without filters the article lines are checked group by group through the group index, so
 // that a page stops at its last group; with filters the matching lines are read once through their
 // own index (time stamp, article) and the groups looked up by id.
-async function groupCondition(scope: MovementHistoryScope, db: Executor): Promise<{ where: string; values: unknown[] }> {
-  const advanced = await isAdvancedStockMode(db);
+function groupCondition(scope: MovementHistoryScope): { where: string; values: unknown[] } {
   const articleLines = "FROM stock_movements sm JOIN products p ON p.id = sm.product_id";
-  if (movementFilterSql(scope.filters, advanced).where === "") {
+  if (movementFilterSql(scope.filters, scope.advanced).where === "") {
     return {
       where: `(EXISTS (SELECT 1 ${articleLines} WHERE sm.group_id = g.id) OR g.id IN (SELECT value FROM json_each(?)))`,
       values: [scope.consumableGroups],
     };
   }
-  const lines = movementSliceSql(scope.filters, advanced, { where: "sm.group_id IS NOT NULL" });
+  const lines = movementSliceSql(scope.filters, scope.advanced, { where: "sm.group_id IS NOT NULL" });
   return {
     where: `g.id IN (SELECT sm.group_id ${articleLines}${lines.where} UNION ALL SELECT value FROM json_each(?))`,
     values: [...lines.values, scope.consumableGroups],
@@ -95,7 +98,7 @@ async function groupCondition(scope: MovementHistoryScope, db: Executor): Promis
 }
 
 async function readGroups(scope: MovementHistoryScope, after: MovementSlice, limit: number, db: Executor) {
-  const { where, values = [] } = both(await groupCondition(scope, db), after);
+  const { where, values = [] } = both(groupCondition(scope), after);
   return db.select<HistoryGroupRow>(
     `${HISTORY_GROUP_SELECT} WHERE ${where} ORDER BY ${movementTimeSql("g")} DESC, g.id DESC LIMIT ?`,
     [...values, limit],
@@ -123,9 +126,14 @@ export async function openMovementHistory(
   db: Executor = getDatabase(),
   cdb: Executor = getConsumablesDatabase(),
 ): Promise<MovementHistoryScope> {
+  const advanced = await isAdvancedStockMode(db);
   const grouped = { where: "sm.group_id IS NOT NULL" };
-  const consumableGroups = JSON.stringify(await consumableMovementGroupIds(filters, grouped, cdb, db));
-  const everyGroup = JSON.stringify(await consumableMovementGroupIds({}, grouped, cdb, db));
+  const groupIds = async (under: StockMovementFilters) => {
+    const rows = await selectConsumableMovementColumns<{ group_id: number }>(under, advanced, grouped, "DISTINCT sm.group_id", undefined, cdb);
+    return JSON.stringify(rows.map((row) => row.group_id));
+  };
+  const consumableGroups = await groupIds(filters);
+  const everyGroup = await groupIds({});
   const lost = await db.select<{ id: number }>(
     "SELECT value AS id FROM json_each(?) WHERE value NOT IN (SELECT id FROM stock_movement_groups)",
     [everyGroup],
@@ -137,22 +145,20 @@ export async function openMovementHistory(
   const [other] = await cdb.select<{ consumables: number }>(`SELECT ${unstamped("consumable_stock_movements")} AS consumables`);
   return {
     filters,
+    advanced,
     consumableGroups,
     lostGroups: JSON.stringify(lost.map((row) => row.id)),
     unstamped: [Boolean(main?.articles), Boolean(other?.consumables), Boolean(main?.groups)],
   };
 }
 
-interface Entry {
-  key: string | null;
-  id: number;
-  list: number;
+interface Entry extends MovementHistoryCursor {
   row?: StockMovementRow;
   group?: HistoryGroupRow;
 }
 
-// Latest first; no time stamp after every stamp; then by id, highest first; then by list.
-function compareEntries(a: Entry, b: Entry): number {
+/** The history's order: latest first; no time stamp after every stamp; then by id, highest first; then by list. */
+export function compareHistoryPlaces(a: MovementHistoryCursor, b: MovementHistoryCursor): number {
   if (a.key !== b.key) {
     if (a.key === null) return 1;
     if (b.key === null) return -1;
@@ -191,7 +197,7 @@ export async function readMovementHistoryPage(
     ...articles.map((row) => ({ key: sortKey(row.created_at), id: row.id, list: ARTICLES, row })),
     ...consumables.map((row) => ({ key: sortKey(row.created_at), id: row.id, list: CONSUMABLES, row })),
     ...groups.map((group) => ({ key: sortKey(group.created_at), id: group.id, list: GROUPS, group })),
-  ].sort(compareEntries);
+  ].sort(compareHistoryPlaces);
   const taken = entries.slice(0, size);
   const more = entries.length > size || [articles, consumables, groups].some((list) => list.length === size);
   const last = taken[taken.length - 1];
@@ -206,79 +212,42 @@ export async function readMovementHistoryPage(
   return { rows, next: more && last ? { key: last.key, id: last.id, list: last.list } : null };
 }
 
-/** How many rows the history holds under the scope's filters, over every page. */
+/**
+ * `columns` over one of the history's lists under the scope (the loose movements sm with their
+ * articles p, or the groups g), narrowed by `slice`'s condition, then `tail` (a GROUP BY, an ORDER
+ * BY, a LIMIT) with its values: counts and keys read without the rows.
+ */
+export async function selectFromHistoryList<T>(
+  scope: MovementHistoryScope,
+  list: HistoryList,
+  columns: string,
+  slice: MovementSlice = {},
+  tail: SqlCondition = { sql: "", params: [] },
+  db: Executor = getDatabase(),
+  cdb: Executor = getConsumablesDatabase(),
+): Promise<T[]> {
+  const { filters, advanced } = scope;
+  if (list === ARTICLES) return selectProductMovementColumns<T>(filters, advanced, both(LOOSE_ARTICLES, slice), columns, tail, db);
+  if (list === CONSUMABLES) {
+    return selectConsumableMovementColumns<T>(filters, advanced, both(looseConsumables(scope), slice), columns, tail, cdb);
+  }
+  const { where, values = [] } = both(groupCondition(scope), slice);
+  return db.select<T>(`SELECT ${columns} FROM stock_movement_groups g WHERE ${where}${tail.sql}`, [...values, ...tail.params]);
+}
+
+/** The alias of a list's rows in `selectFromHistoryList`. */
+export const historyListAlias = (list: HistoryList): string => (list === GROUPS ? "g" : "sm");
+
+/** How many rows the history holds under the scope, over every page. */
 export async function countMovementHistory(
   scope: MovementHistoryScope,
   db: Executor = getDatabase(),
   cdb: Executor = getConsumablesDatabase(),
 ): Promise<number> {
-  const articles = await countProductMovements(scope.filters, LOOSE_ARTICLES, db);
-  const consumables = await countConsumableMovements(scope.filters, looseConsumables(scope), cdb, db);
-  const condition = await groupCondition(scope, db);
-  const [groups] = await db.select<{ count: number }>(
-    `SELECT COUNT(*) AS count FROM stock_movement_groups g WHERE ${condition.where}`,
-    condition.values,
-  );
-  return articles + consumables + Number(groups?.count ?? 0);
-}
-
-// Rows read in one go while reading ahead to a position not reached yet.
-const SKIP_PAGE_SIZE = 1000;
-
-/**
- * The history as a list read in windows (../../kit/useListSource.ts): its count, and its rows from a
- * position, read page by page from the nearest position already reached, whose cursor is kept. The
- * reads run one after another, so that each starts from what the one before reached; a summary,
- * read as the list opens or is read again, forgets what was reached. Its widest
- * rows are not looked for: that would read it whole.
- */
-export function movementHistorySource(
-  filters: StockMovementFilters,
-  db: Executor = getDatabase(),
-  cdb: Executor = getConsumablesDatabase(),
-): ListSource<StockMovementRow> {
-  let scope: Promise<MovementHistoryScope> | null = null;
-  const opened = () => (scope ??= openMovementHistory(filters, db, cdb));
-  // The cursor after the rows before each position reached; where the history ends, once known.
-  const starts = new Map<number, MovementHistoryCursor | null>([[0, null]]);
-  let end: number | null = null;
-  let turn: Promise<unknown> = Promise.resolve();
-  const inTurn = <T>(read: () => Promise<T>): Promise<T> => {
-    const next = turn.then(read);
-    turn = next.catch(() => undefined);
-    return next;
-  };
-  const readFrom = async (history: MovementHistoryScope, at: number, size: number) => {
-    const page = await readMovementHistoryPage(history, starts.get(at) ?? null, size, db, cdb);
-    const reached = at + page.rows.length;
-    if (page.next === null) end = reached;
-    else starts.set(reached, page.next);
-    return { rows: page.rows, reached };
-  };
-  return {
-    // Each reading of the summary (the list opened or read again) starts afresh: the history may
-    // have changed, and a failed opening is tried again.
-    summary: () =>
-      inTurn(async () => {
-        scope = null;
-        starts.clear();
-        starts.set(0, null);
-        end = null;
-        return { count: await countMovementHistory(await opened(), db, cdb), figures: undefined };
-      }),
-    rows: (offset, limit) =>
-      inTurn(async () => {
-        const history = await opened();
-        let at = Math.max(...[...starts.keys()].filter((position) => position <= offset));
-        while (at < offset) {
-          if (end !== null && at >= end) return [];
-          const { reached } = await readFrom(history, at, Math.min(offset - at, SKIP_PAGE_SIZE));
-          if (reached === at) return [];
-          at = reached;
-        }
-        if (end !== null && offset >= end) return [];
-        return (await readFrom(history, offset, limit)).rows;
-      }),
-    widest: async () => [],
-  };
+  let count = 0;
+  for (const list of HISTORY_LISTS) {
+    const [row] = await selectFromHistoryList<{ count: number }>(scope, list, "COUNT(*) AS count", {}, undefined, db, cdb);
+    count += Number(row?.count ?? 0);
+  }
+  return count;
 }

@@ -1,6 +1,6 @@
 // Pieces shared by the two movement lists (articles and consumables): filters and ordering.
 import { likePattern, likePatternSql } from "../../data/likePattern";
-import { movementTimeSql } from "../../data/schema/stock";
+import { movementTimeKey, movementTimeSql } from "../../data/schema/stock";
 import type { MovementSlice, StockMovementFilters, StockMovementRow, StockMovementType } from "./types";
 
 export function signedQuantity(type: StockMovementType | string, quantity: number): number {
@@ -70,7 +70,7 @@ export function movementOrderSql(slice: MovementSlice, values: unknown[]): strin
   return `${order} LIMIT ?`;
 }
 
-const sortKey = (stamp: string | null) => (stamp ?? "").replace("T", " ");
+const sortKey = (stamp: string | null) => movementTimeKey(stamp ?? "");
 
 /** Latest first by time stamp (T read as a space), then by id, highest first; stable. */
 export function sortMovementRows<T extends Pick<StockMovementRow, "id" | "created_at">>(rows: T[]): T[] {

@@ -1,6 +1,7 @@
 // Stock ledger of the sales articles: one stock_movements row per change, and the same signed change
 // applied to the cached products.stock in the same transaction, so the two never disagree.
 import type { Executor } from "../../data/database";
+import type { SqlCondition } from "../../data/listQuery";
 import { getConsumablesDatabase, getDatabase } from "../../data/handles";
 import { listConsumableMovements } from "./consumableLedger";
 import { movementInsert, removeMovement, setMovementQuantity } from "./ledgerPrimitives";
@@ -113,18 +114,24 @@ export async function listProductMovements(
   );
 }
 
-// How many article movements the filters and the slice's condition keep.
-export async function countProductMovements(
+/**
+ * `columns` over the article movements (sm, their articles p) that the filters keep and the slice's
+ * condition narrows, then `tail` (a GROUP BY, an ORDER BY, a LIMIT) with its values: counts and
+ * keys read without the rows. `advanced` is the stock mode the filters are read in.
+ */
+export async function selectProductMovementColumns<T>(
   filters: StockMovementFilters | undefined,
+  advanced: boolean,
   slice: MovementSlice,
+  columns: string,
+  tail: SqlCondition = { sql: "", params: [] },
   db: Executor = getDatabase(),
-): Promise<number> {
-  const { where, values } = movementSliceSql(filters, await isAdvancedStockMode(db), slice);
-  const [row] = await db.select<{ count: number }>(
-    `SELECT COUNT(*) AS count FROM stock_movements sm JOIN products p ON p.id = sm.product_id${where}`,
-    values,
-  );
-  return Number(row?.count ?? 0);
+): Promise<T[]> {
+  const { where, values } = movementSliceSql(filters, advanced, slice);
+  return db.select<T>(`SELECT ${columns} FROM stock_movements sm JOIN products p ON p.id = sm.product_id${where}${tail.sql}`, [
+    ...values,
+    ...tail.params,
+  ]);
 }
 
 // The distinct group ids of the article movements under the filters that the slice narrows.

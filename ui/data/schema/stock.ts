@@ -48,3 +48,6 @@ export const ARTICLE_MOVEMENT_COLUMNS = "product_id, warehouse_id, type, quantit
 // A movement's time stamp as the history orders it: both stored forms ("T" or a space between the
 // date and the time) compared as one text. Indexed in this form, so queries must write it alike.
 export const movementTimeSql = (alias = ""): string => `REPLACE(${alias ? `${alias}.` : ""}created_at, 'T', ' ')`;
+
+/** The same form of a stamp read back: every T read as a space. */
+export const movementTimeKey = (stamp: string): string => stamp.replaceAll("T", " ");

@@ -36,7 +36,7 @@ import { FiltersBox, IconAction } from "./fields";
 import { isEditableMovement, movementReferenceText, stockMovementSourceOptions } from "./movementDisplay";
 import { useDebouncedLoad } from "./useDebouncedLoad";
 import { useListSource } from "../../../kit/useListSource";
-import { movementHistorySource } from "../../services/movementHistory";
+import { movementHistorySource } from "../../services/movementHistorySource";
 import { failureText } from "../../../host/failureText";
 
 export interface StockMovementHistoryDialogProps {
