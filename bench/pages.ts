@@ -173,29 +173,36 @@ const memoryCells = columns.map((c) => {
 });
 console.log(`| Memory after the walk | ${memoryCells.join(" | ")} |`);
 
-// The goals, each judged per mode on the largest size run (search keys at one year).
+// The goals, each judged per mode on the largest size run, against one year where it was run.
 const largest = Math.max(...sizes);
-const isListPage = (name: string) => !name.startsWith("Recherche") && !name.includes("→") && !name.startsWith("Historique") && !name.startsWith("Fiche") && !name.includes("(à nouveau)");
+const isPageStep = (name: string) =>
+  !name.startsWith("Recherche") && !name.startsWith("Saut") && !name.startsWith("Fin de la liste") && !name.includes("→") && !name.startsWith("Historique") && !name.startsWith("Fiche") && !name.includes("(à nouveau)");
+const verdict = (met: boolean) => (met ? "met" : "missed");
 console.log(`\nGoals (${label(largest)}):`);
 for (const mode of modes) {
   const run = runs.get(`${mode}|${largest}`);
   if (!run) continue;
-  const empty = runs.get(`${mode}|0`);
-  const missed = run.steps.filter((step) => isListPage(step.name)).filter((step) => {
-    const base = empty?.steps.find((other) => other.name === step.name)?.ms;
-    return step.ms === null || step.ms >= 1000 || (base !== null && base !== undefined && step.ms > 3 * Math.max(base, 1));
-  });
-  const pages = run.steps.filter((step) => isListPage(step.name)).length;
-  console.log(`  ${mode}: list pages < 1 s and within 3× the empty folder: ${pages - missed.length} of ${pages} met; missed: ${missed.map((step) => `${step.name} ${seconds(step.ms)}`).join(", ") || "none"}`);
-  const oneYear = runs.get(`${mode}|1`);
+  const oneYear = largest > 1 ? runs.get(`${mode}|1`) : undefined;
+  const baseOf = (name: string) => oneYear?.steps.find((other) => other.name === name)?.ms;
+  const pageSteps = run.steps.filter((step) => isPageStep(step.name));
+  const slow = pageSteps.filter((step) => step.ms === null || step.ms >= 500);
+  console.log(`  ${mode}: pages < 500 ms: ${pageSteps.length - slow.length} of ${pageSteps.length} met; missed: ${slow.map((step) => `${step.name} ${seconds(step.ms)}`).join(", ") || "none"}`);
   if (oneYear) {
-    const keys = oneYear.steps.filter((step) => step.name.startsWith("Recherche")).map((step) => step.ms);
-    const worst = keys.includes(null) ? null : Math.max(...(keys as number[]));
-    console.log(`  ${mode}: search key, worst of ${keys.length} at 1 y: ${seconds(worst)} (goal < 150 ms: ${worst !== null && worst < 150 ? "met" : "missed"})`);
+    const grown = pageSteps.filter((step) => {
+      const base = baseOf(step.name);
+      return step.ms === null || (base !== null && base !== undefined && step.ms > 1.5 * Math.max(base, 1));
+    });
+    const ratio = (step: StepFigure) => (step.ms === null ? "" : ` (${(step.ms / Math.max(baseOf(step.name) ?? 1, 1)).toFixed(1)}×)`);
+    console.log(`  ${mode}: pages within 1.5× of 1 y: ${pageSteps.length - grown.length} of ${pageSteps.length} met; missed: ${grown.map((step) => `${step.name} ${seconds(step.ms)}${ratio(step)}`).join(", ") || "none"}`);
   }
-  for (const [prefix, goal] of [["Historique", 1000], ["Fiche", 1000], ["Facture client →", 200]] as const) {
+  const keys = run.steps.filter((step) => step.name.startsWith("Recherche")).map((step) => step.ms);
+  const worst = keys.includes(null) ? null : Math.max(...(keys as number[]));
+  console.log(`  ${mode}: search key, worst of ${keys.length}: ${seconds(worst)} (goal < 150 ms: ${verdict(worst !== null && worst < 150)})`);
+  for (const [prefix, goal] of [["Saut", 150], ["Fin de la liste", 300], ["Historique", 1000], ["Fiche", 1000], ["Facture client →", 200]] as const) {
     const step = run.steps.find((candidate) => candidate.name.startsWith(prefix));
-    if (step) console.log(`  ${mode}: ${step.name}: ${seconds(step.ms)} (goal < ${goal} ms: ${step.ms !== null && step.ms < goal ? "met" : "missed"})`);
+    if (step) console.log(`  ${mode}: ${step.name}: ${seconds(step.ms)} (goal < ${goal} ms: ${verdict(step.ms !== null && step.ms < goal)})`);
   }
-  console.log(`  ${mode}: memory after the walk ${run.memoryMb.toFixed(0)} MB (goal < 1 GB: ${run.memoryMb < 1024 ? "met" : "missed"})`);
+  const memory = oneYear ? runs.get(`${mode}|1`)?.memoryMb : undefined;
+  const memoryGoal = memory === undefined ? `goal < 1 GB: ${verdict(run.memoryMb < 1024)}` : `goal within 1.2× of 1 y (${memory.toFixed(0)} MB): ${verdict(run.memoryMb <= 1.2 * memory)}`;
+  console.log(`  ${mode}: memory after the walk ${run.memoryMb.toFixed(0)} MB (${memoryGoal})`);
 }

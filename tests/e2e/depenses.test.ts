@@ -54,6 +54,11 @@ it("records, edits, deletes and exports expenses, guarded by the access and the 
   await expect.poll(() => footer.innerText()).toMatch(/2 dépense\(s\)\s+Total : 550\.500 TND/);
   expect(await violations()).toEqual([]);
 
+  // The label filter suggests the labels once focused, the new one among them.
+  const suggested = () => page.locator("#expenses-label-choices option").evaluateAll((options) => options.map((option) => (option as HTMLOptionElement).value));
+  await page.focus("#expenses-search");
+  await expect.poll(suggested).toContain("Loyer bureau");
+
   // Without access the rows offer neither change nor removal.
   expect(await page.getByRole("button", { name: "Modifier", exact: true }).count()).toBe(0);
   expect(await page.getByRole("button", { name: "Supprimer", exact: true }).count()).toBe(0);

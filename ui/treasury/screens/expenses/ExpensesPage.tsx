@@ -97,7 +97,11 @@ export function ExpensesPage() {
 
   const source = useMemo(() => expenseListSource({ dateFrom, dateTo, libelleSearch: search }), [dateFrom, dateTo, search]);
   const { list, count, figures, failure, loading, reload: reloadList } = useListSource(source, "expenses");
-  const { value: labelChoices, reload: reloadChoices } = useRead(readLabelChoices, NO_CHOICES, "expense label choices");
+  // The label suggestions group every expense: they are read once the field is first focused, not
+  // as the page opens.
+  const [choicesWanted, setChoicesWanted] = useState(false);
+  const readChoices = useCallback(() => (choicesWanted ? readLabelChoices() : Promise.resolve(NO_CHOICES)), [choicesWanted]);
+  const { value: labelChoices, reload: reloadChoices } = useRead(readChoices, NO_CHOICES, "expense label choices");
   // What changed is read again: the rows in view, the footer and the label suggestions.
   const load = useCallback(() => Promise.all([reloadList(), reloadChoices()]).then(() => undefined), [reloadList, reloadChoices]);
 
@@ -148,6 +152,7 @@ export function ExpensesPage() {
                 list="expenses-label-choices"
                 placeholder="Filtrer par libellé…"
                 value={search}
+                onFocus={() => setChoicesWanted(true)}
                 onChange={(event) => setSearch(event.target.value)}
               />
               <datalist id="expenses-label-choices">
