@@ -8,6 +8,8 @@
 // renderer's PSS and the JavaScript heap; the window: the web process's PSS). Each start on a
 // generated folder first passes the program's file check and the dashboard's figures are compared
 // with the generator's sums. A step not painted within BENCH_CAP_MS (90 s) shows as "> 90 s".
+// BENCH_ROUNDS walks every size that many times in turn (medians). The goals at the end are judged
+// on the largest size against one year.
 // Run: bench/run.sh pages
 import { readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -25,6 +27,9 @@ const sizes = (process.env.BENCH_YEARS ?? "0,1,5").split(",").map(Number);
 const modes = (process.env.BENCH_MODES ?? "browser,window").split(",");
 const capMs = Number(process.env.BENCH_CAP_MS ?? 90_000);
 const quietMs = Number(process.env.BENCH_QUIET_MS ?? 700);
+// Rounds walk every size in turn, so that a load that changes meanwhile weighs on each alike; the
+// table gives each step's median, and its range when there are several.
+const rounds = Number(process.env.BENCH_ROUNDS ?? 1);
 const SEARCH_TEXT = "Grand Baza"; // ten keys, the biggest client's name as it is typed
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -131,27 +136,45 @@ async function inWindow(executable: string, shop: BusyShop, title: string): Prom
 
 
 const executable = await buildAppBench(join(__dirname, "window", "pageWalk.ts"));
-const runs = new Map<string, Run>(); // "mode|years"
+const walked = new Map<string, Run[]>(); // "mode|years"
 const started = loadAverage();
 console.log(`load average at the start: ${started}`);
-for (const years of sizes) {
+for (let round = 0; round < rounds; round++) for (const years of sizes) {
   const facts = busyShopFacts(years);
-  if (years > 0) console.log(`${years} year(s):`, facts.counts, `biggest client: ${facts.bigClient}`);
+  if (years > 0 && round === 0) console.log(`${years} year(s):`, facts.counts, `biggest client: ${facts.bigClient}`);
   for (const mode of modes) {
     const shop = busyShop(years); // a fresh copy for each start
     try {
       checkShopStart(shop);
       writeSettings(shop);
-      const title = `${mode}, ${label(years)}`;
+      const title = `${mode}, ${label(years)}${rounds > 1 ? `, round ${round + 1}` : ""}`;
       const run = await (mode === "window" ? inWindow(executable, shop, title) : inBrowser(executable, shop, title));
-      runs.set(`${mode}|${years}`, run);
-      console.log(`${mode}, ${label(years)}: walked (load ${loadAverage()})${run.error ? `, stopped: ${run.error}` : ""}`);
+      walked.set(`${mode}|${years}`, [...(walked.get(`${mode}|${years}`) ?? []), run]);
+      console.log(`${title}: walked (load ${loadAverage()})${run.error ? `, stopped: ${run.error}` : ""}`);
     } finally {
       rmSync(shop.home, { recursive: true, force: true });
     }
   }
 }
 console.log(`load average at the end: ${loadAverage()}`);
+
+// Each step's median over the rounds (a step not painted in most of them is not painted).
+const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) / 2)];
+function medianRun(all: Run[]): Run {
+  const names = [...new Set(all.flatMap((run) => run.steps.map((step) => step.name)))];
+  const steps = names.map((name) => {
+    const figures = all.flatMap((run) => run.steps.filter((step) => step.name === name));
+    const painted = figures.flatMap((figure) => (figure.ms === null ? [] : [figure.ms]));
+    return { ...figures[0], ms: painted.length * 2 > figures.length ? median(painted) : null };
+  });
+  const heaps = all.flatMap((run) => (run.heapMb === undefined ? [] : [run.heapMb]));
+  return { steps, memoryMb: median(all.map((run) => run.memoryMb)), heapMb: heaps.length ? median(heaps) : undefined, error: all.find((run) => run.error)?.error };
+}
+const runs = new Map([...walked].map(([key, all]) => [key, medianRun(all)]));
+const rangeOf = (key: string, name: string) => {
+  const painted = (walked.get(key) ?? []).flatMap((run) => run.steps.filter((step) => step.name === name && step.ms !== null).map((step) => step.ms as number));
+  return rounds > 1 && painted.length > 1 ? `, ${Math.round(Math.min(...painted))}–${Math.round(Math.max(...painted))}` : "";
+};
 
 // The table: one row per step, one column per mode and size.
 const columns = modes.flatMap((mode) => sizes.map((years) => ({ mode, years, key: `${mode}|${years}` })));
@@ -162,7 +185,7 @@ console.log(`|---|${columns.map(() => "---").join("|")}|`);
 for (const name of stepNames) {
   const cells = columns.map((c) => {
     const figure = figureOf(c.key, name);
-    return figure ? `${seconds(figure.ms)} (${figure.rows} rows)` : "–";
+    return figure ? `${seconds(figure.ms)} (${figure.rows} rows${rangeOf(c.key, name)})` : "–";
   });
   console.log(`| ${name} | ${cells.join(" | ")} |`);
 }

@@ -22,14 +22,16 @@ export interface InvoiceListFigures {
 }
 
 // The invoices whose number shares its key with another invoice's (rare: an imported or retyped
-// number), as [id, key] pairs. The counter's numbers have distinct keys (their value), so only an
-// invoice whose number is odd, found through its own index, or carried twice can share one: their
-// keys are worked out, and the invoice of the counter's number for each key is looked up by it.
-// The table's numbers are unique by its constraint; a file whose table lacks it is searched for
-// numbers carried twice.
+// number), with that key, then the counting payments of each shared key; every other invoice's
+// paid amount is its own payments'. The counter's numbers have distinct keys (their value), so
+// only an invoice whose number is odd, found through its own index, or carried twice can share
+// one: their keys are worked out, and the invoice of the counter's number for each key is looked
+// up by it. The table's numbers are unique by its constraint; a file whose table lacks it is
+// searched for numbers carried twice. Each statement works them out afresh, in a few
+// milliseconds, so that a window read after a change counts as the change left the invoices.
 const NUMBERS_NOT_UNIQUE = `NOT EXISTS (SELECT 1 FROM pragma_index_list('invoices') l
     WHERE l."unique" = 1 AND (SELECT group_concat(name) FROM pragma_index_info(l.name)) = 'document_number')`;
-const SHARED_KEYS_SQL = `WITH odd AS (
+const SHARED_KEYS = `odd AS (
     SELECT id, document_number FROM invoices WHERE ${oddNumberSql("FC")}
     UNION SELECT id, document_number FROM invoices
       WHERE document_number IN (SELECT document_number FROM invoices WHERE ${NUMBERS_NOT_UNIQUE} GROUP BY document_number HAVING COUNT(*) > 1)
@@ -39,17 +41,8 @@ const SHARED_KEYS_SQL = `WITH odd AS (
     SELECT id, number_key FROM keyed
     UNION SELECT f.id, k.number_key FROM keyed k JOIN invoices f ON f.document_number = ${counterFormSql("FC", "CAST(k.number_key AS INTEGER)")}
       WHERE CAST(CAST(k.number_key AS INTEGER) AS TEXT) = k.number_key
-  )
-  SELECT id, number_key FROM found WHERE number_key IN (SELECT number_key FROM found GROUP BY number_key HAVING COUNT(*) > 1)`;
-
-async function readSharedKeys(executor: Executor): Promise<string> {
-  const rows = await executor.select<{ id: number; number_key: string }>(SHARED_KEYS_SQL);
-  return JSON.stringify(rows.map((row) => [row.id, row.number_key]));
-}
-
-// Those invoices, and the counting payments of each shared key; every other invoice's paid
-// amount is its own payments'.
-const SHARED_KEYS = `shared AS MATERIALIZED (SELECT value ->> 0 AS id, value ->> 1 AS number_key FROM json_each(?)),
+  ),
+  shared AS MATERIALIZED (SELECT id, number_key FROM found WHERE number_key IN (SELECT number_key FROM found GROUP BY number_key HAVING COUNT(*) > 1)),
   shared_paid AS MATERIALIZED (
     SELECT s.number_key, ${millimesSql("SUM(r.amount)")} AS paid_millimes FROM shared s JOIN reglements r ON r.invoice_id = s.id
     WHERE ${paidOnInvoiceOf("r")} GROUP BY s.number_key
@@ -73,31 +66,10 @@ const INVOICE_WIDEST_KEYS = `SELECT key FROM (SELECT id AS key FROM invoices ORD
   UNION ALL SELECT key FROM (${longestClientNameKey("invoices", "client_id")})`;
 
 export function invoiceListSource(filters: DocumentFilters, executor: Executor = getDatabase()): ListSource<ListedInvoice, InvoiceListFigures> {
-  // The shared keys are checked again with each summary (a list opened or read again), and the
-  // windows read after it use them; the source stays the same while they do.
-  let shared: Promise<string> | null = null;
-  let made: { keys: string; source: ListSource<ListedInvoice, InvoiceListFigures> } | null = null;
-  const sourceNow = async () => {
-    const keys = await (shared ??= readSharedKeys(executor));
-    if (made?.keys !== keys) made = { keys, source: sourceOf(filters, keys, executor) };
-    return made.source;
-  };
-  return {
-    summary: async () => {
-      shared = readSharedKeys(executor);
-      return (await sourceNow()).summary();
-    },
-    rows: async (offset, limit) => (await sourceNow()).rows(offset, limit),
-    widest: async () => (await sourceNow()).widest(),
-  };
-}
-
-function sourceOf(filters: DocumentFilters, sharedKeys: string, executor: Executor): ListSource<ListedInvoice, InvoiceListFigures> {
   const status = invoiceStatusSql("total_amount", "paid_millimes", "stored_status");
   return listSource<ListedInvoice, InvoiceListFigures>(
     {
       with: SHARED_KEYS,
-      withParams: [sharedKeys],
       select: LISTED_INVOICES,
       where: documentFilterCondition(filters, { number: "document_number", clientId: "client_id", status, date: "date" }),
       order: "created_at DESC, id DESC",

@@ -127,7 +127,7 @@ describe("listInvoices and loadInvoiceDetails", () => {
     ]);
   });
 
-  it("reads a window of the list in one statement after the shared number keys, the paid index summed over every invoice of a number's key", async () => {
+  it("reads a window of the list in one statement, the paid index summed over every invoice of a number's key", async () => {
     const client = await addClient();
     const a = await addProduct("Vis");
     const first = await createManualInvoice(client, [line(a, 1, 100, 0)]);
@@ -146,7 +146,7 @@ describe("listInvoices and loadInvoiceDetails", () => {
     const reads: string[] = [];
     const recording = { ...db, select: <T,>(sql: string, params?: unknown[]) => (reads.push(sql), db.select<T>(sql, params)) };
     expect((await invoiceListSource(emptyDocumentFilters(), recording).rows(0, 10)).map((row) => [row.id, row.paid_amount, row.status])).toEqual([[first, 45, "partially_paid"]]);
-    expect(reads).toHaveLength(2);
+    expect(reads).toHaveLength(1);
   });
 
   it("details give the lines, the notes behind the invoice once each, the delivered quantities and the payments", async () => {
