@@ -136,14 +136,13 @@ const windowsOf = (source: ListSource<unknown, unknown>) => [source.rows(0, 100)
 // `noSort`: no temporary tree at all, or ("order") none for the order of the rows, where a list
 // groups a few rows for its figures.
 const CASES: [string, () => Promise<unknown>, string[], boolean | "order", string[]?][] = [
-  // Finding the numbers that share a key groups every invoice's key; the rows themselves come in the
-  // index's order, and the sums of what is paid read no payment row.
+  // The rows come in the index's order, and the sums of what is paid read no payment row.
   ["the invoices list and its paid sums", () => openedList(invoiceListSource(emptyDocumentFilters())), ["r"], "order", ["r"]],
   ["an invoice's lines, payments and delivery notes", () => loadInvoiceDetails(1), ["l", "r", "dn", "dni"], false],
   ["a client's statement", () => loadClientStatement({ id: 1, societe: "Société A", nom: "" }), ["invoices", "r", "p"], false],
-  // The footer counts and sums every payment the filters keep: its summary reads them all.
+  // The footer counts and sums every payment the filters keep, from an index that holds what it sums.
   ["the payments list's windows", () => Promise.all(windowsOf(reglementListSource(emptyReglementFilters()))), ["r"], true],
-  ["the payments list's summary", () => reglementListSource(emptyReglementFilters()).summary(), [], true],
+  ["the payments list's summary", () => reglementListSource(emptyReglementFilters()).summary(), ["r"], true, ["r"]],
   ["one bank account's statement", () => buildBankStatement(1, "2024-01-01", "2024-12-31"), ["bank_account_movements"], true],
   ["every bank account's statement", () => buildAllBanksStatement("2024-01-01", "2024-12-31"), [], true],
   ["the cash statement's lines", () => buildCaisseStatement("2024-01-01", "2024-12-31"), [], true],

@@ -126,7 +126,6 @@ describe("schema stamp", () => {
       [
         "idx_invoice_items_invoice_id",
         "idx_delivery_note_items_delivery_note_id",
-        "idx_reglements_client_id",
         "idx_portefeuille_items_reglement_id",
         "idx_invoices_client_id",
         "idx_stock_movements_created_at",
@@ -154,6 +153,14 @@ describe("schema stamp", () => {
       "",
       ["idx_reglements_invoice_id_counts_for_invoice_type_amount"],
       ["CREATE INDEX idx_reglements_invoice_id ON reglements (invoice_id)"],
+    ],
+    [
+      "the covering payment list index in place of the one on the client",
+      "main",
+      "37 covering payment list index",
+      "",
+      ["idx_reglements_client_id_type_payment_method_amount"],
+      ["CREATE INDEX idx_reglements_client_id ON reglements (client_id)"],
     ],
     [
       "the consumable movement indexes in place of the one on the article",

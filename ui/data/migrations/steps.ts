@@ -255,7 +255,12 @@ const COVERING_MOVEMENT_INDEXES: ReadonlyArray<readonly [string, string]> = [
 // place of the index on the invoice alone.
 const PAYMENT_SUM_INDEX: readonly [string, string] = ["reglements", "invoice_id, counts_for_invoice, type, amount"];
 
-// Steps 3 to 36, in order.
+// The payments list's footer counts and sums every payment of a listed client (the join on the
+// client, the type, what was received): this index holds those columns, in place of the index on
+// the client alone, so that the footer reads no payment row.
+const PAYMENT_LIST_INDEX: readonly [string, string] = ["reglements", "client_id, type, payment_method, amount"];
+
+// Steps 3 to 37, in order.
 export const MIGRATION_STEPS: readonly Step[] = [
   addColumnsStep("3 invoice, payment and rate columns", [
     [invoices, "sales_order_id"],
@@ -470,5 +475,9 @@ export const MIGRATION_STEPS: readonly Step[] = [
   ]),
   // The invoices list finds the invoices whose number may share its key with another's.
   indexStep("36 odd invoice number index", "Odd invoice number index failed:", [oddInvoiceNumberIndexSql()]),
+  indexStep("37 covering payment list index", "Covering payment list index failed:", [
+    indexSql(...PAYMENT_LIST_INDEX),
+    "DROP INDEX IF EXISTS idx_reglements_client_id",
+  ]),
 ];
 

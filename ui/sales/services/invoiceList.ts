@@ -48,8 +48,10 @@ const SHARED_KEYS = `odd AS (
     WHERE ${paidOnInvoiceOf("r")} GROUP BY s.number_key
   )`;
 
+// Most files have no shared key: the test of whether there is one is worked out once for the
+// statement, which spares a lookup for each invoice summed.
 const paidMillimes = `COALESCE(
-    (SELECT sp.paid_millimes FROM shared s JOIN shared_paid sp ON sp.number_key = s.number_key WHERE s.id = f.id),
+    CASE WHEN (SELECT COUNT(*) FROM shared) > 0 THEN (SELECT sp.paid_millimes FROM shared s JOIN shared_paid sp ON sp.number_key = s.number_key WHERE s.id = f.id) END,
     (SELECT ${millimesSql("SUM(r.amount)")} FROM reglements r WHERE r.invoice_id = f.id AND ${paidOnInvoiceOf("r")}),
     0)`;
 
