@@ -5,8 +5,9 @@
 // back once the read is answered, so the file stays as it was), alternating, best of 3 each. Each
 // run is timed through the bridge as the page reads it, and as a count of its rows in SQLite (the
 // read's own work without the transfer; "–" where SQLite would plan the count otherwise). Both plans
-// are printed. The stock mode's reads follow in the advanced mode, the copy given two warehouses
-// that share the movements. BENCH_INDEXES (comma-separated names) limits the indexes weighed.
+// are printed. An index that took the place of a narrower one is weighed against that one. The
+// stock mode's reads follow in the advanced mode, the copy given two warehouses that share the
+// movements. BENCH_INDEXES (comma-separated names) limits the indexes weighed.
 // Run: bench/run.sh indexes
 import { rmSync } from "node:fs";
 import { performance } from "node:perf_hooks";
@@ -195,12 +196,20 @@ interface Run {
   rows: number;
 }
 
+// An index that took the place of a narrower one is weighed against it: "without" reads through the
+// index it replaced, as the file read before.
+const REPLACED: Record<string, string> = {
+  idx_reglements_invoice_id_counts_for_invoice_type_amount: "CREATE INDEX idx_reglements_invoice_id ON reglements (invoice_id)",
+  idx_reglements_client_id_type_payment_method_amount: "CREATE INDEX idx_reglements_client_id ON reglements (client_id)",
+};
+
 // One run of the read, with the index or with it dropped for the read: through the bridge as the
 // page reads it, and its rows counted in SQLite (one row back: the read's own work, without the
 // transfer), where SQLite keeps the read's plan inside the count.
 async function timed(db: Executor, read: Read, index: string, dropped: boolean): Promise<Run> {
   return rolledBack(db, async (tx) => {
     if (dropped) await tx.execute(`DROP INDEX ${index}`);
+    if (dropped && REPLACED[index]) await tx.execute(REPLACED[index]);
     const plan = await planOf(tx, read);
     const counted = { ...read, sql: `SELECT COUNT(*) AS n FROM (${read.sql})` };
     const samePlan = contains(await planOf(tx, counted), plan);
