@@ -8,7 +8,9 @@
 // At the end: each process's memory at the start, at half time and at the end, and its
 // growth over the second half (goal for the web process: < 10 MB), with the web process's own pages
 // alone (its private memory, which other programs' sharing of libraries does not move) and the
-// mappings of the web process that grew most over the second half.
+// mappings of the web process that grew most over the second half. Beside each figure, and for each
+// half at the end, the mean time a page change took to paint since the figure before, so that what
+// the memory saves can be weighed against what it costs in speed.
 // BENCH_PARTS picks the round's parts (default "pages,searches,dialogs,previews,print,pdf"), to
 // compare what each costs; BENCH_PAGES (sidebar entries by name, comma-separated; "none" for none)
 // narrows the pages walked, and BENCH_HOME=0 leaves out the return to the dashboard that ends each
@@ -88,11 +90,20 @@ function progressOf(dataDir: string): DayProgress | undefined {
 
 const mb = (value: number) => `${value.toFixed(1)} MB`;
 
-function show(sample: Sample): void {
+// The mean paint of the page changes done from `from` to `to`, in ms, or "" when none was done.
+function pageChangeMean(from: DayProgress | undefined, to: DayProgress | undefined): string {
+  const changes = (to?.pageChanges ?? 0) - (from?.pageChanges ?? 0);
+  if (changes <= 0) return "";
+  return `${(((to?.pageChangeMs ?? 0) - (from?.pageChangeMs ?? 0)) / changes).toFixed(0)} ms a page change (${changes})`;
+}
+
+function show(sample: Sample, previous: Sample | undefined): void {
   const memory = KINDS.map((kind) => `${kind} ${mb(sample.memory[kind])}${kind === "web" ? ` (private ${mb(sample.webPrivate)})` : ""}`).join(", ");
   const progress = sample.progress;
   const page = progress
-    ? `; ${progress.rounds} rounds, ${progress.previews} previews, ${progress.prints} prints, ${progress.pdfs} PDFs; document: ${progress.document.frames} frames, ` +
+    ? `; ${progress.rounds} rounds, ${progress.previews} previews, ${progress.prints} prints, ${progress.pdfs} PDFs; ` +
+      (previous ? `${pageChangeMean(previous.progress, progress)}; ` : "") +
+      `document: ${progress.document.frames} frames, ` +
       `${progress.document.styleSheets} style sheets, ${progress.document.styleElements} style elements, ${progress.document.elements} elements` +
       (progress.slowSteps.length ? `; slow: ${progress.slowSteps.join(", ")}` : "") +
       (progress.error ? `; stopped: ${progress.error}` : "")
@@ -128,8 +139,8 @@ try {
     const started = Date.now();
     const take = (readings: Sample[]) => {
       const sample = lowest(readings);
+      show(sample, samples.at(-1));
       samples.push(sample);
-      show(sample);
     };
     // The start's figure is one reading on the painted dashboard, before the first round weighs.
     take([sampleAt(0, pid, host.dataDir)]);
@@ -172,3 +183,4 @@ const secondHalfRounds = rounds(last) - rounds(half);
 if (secondHalfRounds > 0) {
   console.log(`  web process per round over the second half: ${mb((last.memory.web - half.memory.web) / secondHalfRounds)} (${secondHalfRounds} rounds)`);
 }
+console.log(`  page changes, first half: ${pageChangeMean(first.progress, half.progress) || "none"}; second half: ${pageChangeMean(half.progress, last.progress) || "none"}`);

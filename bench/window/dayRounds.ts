@@ -7,7 +7,8 @@
 // and print output). Which of these run is given by `parts`.
 // It reads its settings from "bench-day.json" in the data folder, writes "bench-day-started.json"
 // there once the dashboard is painted, and after each round "bench-day-progress.json": the rounds
-// done and what the document holds (frames, style sheets, elements), to set beside the memory.
+// done, the time its page changes took to paint (to see what the memory costs or saves in speed)
+// and what the document holds (frames, style sheets, elements), to set beside the memory.
 import { readTextFile, writeTextFile } from "../../ui/host/fs";
 import {
   buttonIn,
@@ -46,6 +47,10 @@ export interface DayProgress {
   previews: number;
   prints: number;
   pdfs: number;
+  // The page changes (a click in the sidebar to the page's heading painted) done so far and the
+  // milliseconds they took in all, those not painted within the cap left out.
+  pageChanges: number;
+  pageChangeMs: number;
   slowSteps: string[]; // steps not painted within the cap, the latest few
   document: DocumentCounts;
   error?: string;
@@ -112,6 +117,8 @@ class Round {
   previews = 0;
   prints = 0;
   pdfs = 0;
+  pageChanges = 0;
+  pageChangeMs = 0;
 
   constructor(
     private readonly settings: DaySettings,
@@ -122,14 +129,18 @@ class Round {
     return this.settings.parts.includes(part);
   }
 
-  private async step(name: string, act: () => void | Promise<void>, ready: () => boolean): Promise<void> {
+  private async step(name: string, act: () => void | Promise<void>, ready: () => boolean): Promise<number | null> {
     const figure = await timed(this.settings, name, act, ready);
     if (figure.ms === null) this.slow.push(name);
+    return figure.ms;
   }
 
   private async go(entry: Entry): Promise<void> {
     const button = await sidebarButton(entry);
-    await this.step(entry.name, () => button.click(), headingShown(entry.heading));
+    const ms = await this.step(entry.name, () => button.click(), headingShown(entry.heading));
+    if (ms === null) return;
+    this.pageChanges++;
+    this.pageChangeMs += ms;
   }
 
   private async search(): Promise<void> {
@@ -200,7 +211,16 @@ async function run(): Promise<void> {
   await sleep(settings.quietMs);
   await writeTextFile("bench-day-started.json", JSON.stringify({ at: Date.now() }), { baseDir: "AppData" });
   const ends = performance.now() + settings.minutes * 60_000;
-  const progress: DayProgress = { rounds: 0, previews: 0, prints: 0, pdfs: 0, slowSteps: [], document: documentCounts() };
+  const progress: DayProgress = {
+    rounds: 0,
+    previews: 0,
+    prints: 0,
+    pdfs: 0,
+    pageChanges: 0,
+    pageChangeMs: 0,
+    slowSteps: [],
+    document: documentCounts(),
+  };
   const write = () => writeTextFile("bench-day-progress.json", JSON.stringify(progress), { baseDir: "AppData" });
   try {
     while (performance.now() < ends) {
@@ -210,6 +230,8 @@ async function run(): Promise<void> {
       progress.previews += round.previews;
       progress.prints += round.prints;
       progress.pdfs += round.pdfs;
+      progress.pageChanges += round.pageChanges;
+      progress.pageChangeMs += round.pageChangeMs;
       progress.slowSteps = [...progress.slowSteps, ...round.slow].slice(-5);
       progress.document = documentCounts();
       await write();

@@ -73,6 +73,28 @@ void serve_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   if (!served) finish_not_found(request);
 }
 
+// The web processes' memory-pressure handler, on the scale of one application page. WebKit's own
+// limit is the machine's memory (at most 3 GB), a third of which a page never reaches: the web
+// process then keeps the code its script engine compiled for every page shown and grows all day
+// (+19 MB of its own memory over the second half of an hour of rounds, bench/windowDay.ts). Past
+// the strict threshold (100 MB) it throws that code away with its caches and compiles again what
+// the next pages run. The conservative threshold, where it would empty its caches alone every poll,
+// sits just below: emptied every 30 s from a third of the limit on, they cost the page walk 4–5 %.
+constexpr unsigned kWebProcessMemoryLimitMb = 200;
+constexpr double kWebProcessStrictFraction = 0.5;
+constexpr double kWebProcessConservativeFraction = 0.49;
+
+WebKitWebContext* new_web_context() {
+  std::unique_ptr<WebKitMemoryPressureSettings, decltype(&webkit_memory_pressure_settings_free)> pressure(
+      webkit_memory_pressure_settings_new(), webkit_memory_pressure_settings_free);
+  webkit_memory_pressure_settings_set_memory_limit(pressure.get(), kWebProcessMemoryLimitMb);
+  // The strict threshold first: the conservative one must stay below it.
+  webkit_memory_pressure_settings_set_strict_threshold(pressure.get(), kWebProcessStrictFraction);
+  webkit_memory_pressure_settings_set_conservative_threshold(pressure.get(), kWebProcessConservativeFraction);
+  // The context keeps a copy of the settings.
+  return WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", pressure.get(), nullptr));
+}
+
 }  // namespace
 
 struct WebWindow::Impl {
@@ -184,7 +206,7 @@ struct WebWindow::Impl {
 
 WebWindow::WebWindow(App& app, const WindowConfig& config) : impl_(std::make_unique<Impl>(app, config)) {
   auto& s = *impl_;
-  s.context.reset(webkit_web_context_new());
+  s.context.reset(new_web_context());
   webkit_web_context_register_uri_scheme(s.context.get(), kAppScheme, serve_scheme_request, &app, nullptr);
   auto* security = webkit_web_context_get_security_manager(s.context.get());
   webkit_security_manager_register_uri_scheme_as_secure(security, kAppScheme);
