@@ -9,16 +9,13 @@ export interface ClientNameFields {
   nom?: string | null;
 }
 
-// The same rule in SQL, for queries where the clients table has the alias c. Unlike
-// `clientDisplayName`, nom is not trimmed and a client without either name gives "".
-export const clientDisplayNameSql = "COALESCE(NULLIF(TRIM(c.societe), ''), c.nom)";
+// The same rule in SQL over the clients' columns, each prefixed with `prefix` ("c." for a table of
+// alias c, "" in an index). Unlike `clientDisplayName`, nom is not trimmed and a client without
+// either name gives "".
+export const clientDisplayNameSqlOver = (prefix: string) => `COALESCE(NULLIF(TRIM(${prefix}societe), ''), ${prefix}nom)`;
 
-/** A select of the id (as "key") of one row of `table` whose client, named by `clientColumn`, has
- *  the longest display name: the clients are measured, not each row that names one. */
-export function longestClientNameKey(table: string, clientColumn: string): string {
-  return `SELECT (SELECT t.id FROM ${table} t WHERE t.${clientColumn} = c.id LIMIT 1) AS key FROM clients c
-    WHERE EXISTS (SELECT 1 FROM ${table} t WHERE t.${clientColumn} = c.id) ORDER BY length(${clientDisplayNameSql}) DESC LIMIT 1`;
-}
+// For queries where the clients table has the alias c.
+export const clientDisplayNameSql = clientDisplayNameSqlOver("c.");
 
 /** The client whose id `idColumn` holds has a display name that contains `text` (as `containsText`
  *  matches it); null for an empty text. Each client is tested once, not each row that names it. */

@@ -143,6 +143,9 @@ const CASES: [string, () => Promise<unknown>, string[], boolean | "order", strin
   // The footer counts and sums every payment the filters keep, from an index that holds what it sums.
   ["the payments list's windows", () => Promise.all(windowsOf(reglementListSource(emptyReglementFilters()))), ["r"], true],
   ["the payments list's summary", () => reglementListSource(emptyReglementFilters()).summary(), ["r"], true, ["r"]],
+  // The rows of the widest values are found through indexes on the measures, walked from the largest.
+  ["the invoices list's widest rows", () => invoiceListSource(emptyDocumentFilters()).widest(), ["invoices", "f", "clients", "c", "o"], "order"],
+  ["the payments list's widest rows", () => reglementListSource(emptyReglementFilters()).widest(), ["reglements", "r", "invoices", "clients", "c", "o"], "order"],
   ["one bank account's statement", () => buildBankStatement(1, "2024-01-01", "2024-12-31"), ["bank_account_movements"], true],
   ["every bank account's statement", () => buildAllBanksStatement("2024-01-01", "2024-12-31"), [], true],
   ["the cash statement's lines", () => buildCaisseStatement("2024-01-01", "2024-12-31"), [], true],

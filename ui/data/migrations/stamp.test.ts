@@ -163,6 +163,21 @@ describe("schema stamp", () => {
       ["CREATE INDEX idx_reglements_client_id ON reglements (client_id)"],
     ],
     [
+      "the widest value indexes",
+      "main",
+      "38 widest value indexes",
+      "",
+      [
+        "idx_invoices_length_document_number",
+        "idx_invoices_abs_total_amount",
+        "idx_reglements_abs_amount",
+        "idx_reglements_length_notes",
+        "idx_sales_orders_length_document_number",
+        "idx_clients_length_societe_nom",
+      ],
+      [],
+    ],
+    [
       "the consumable movement indexes in place of the one on the article",
       "consumables",
       `CREATE INDEX IF NOT EXISTS ${CONSUMABLE_MOVEMENTS} ON consumable_stock_movements (product_id, warehouse_id, type, quantity)\n` +

@@ -32,6 +32,7 @@ import {
 } from "../schema/treasury";
 import { oddInvoiceNumberIndexSql, salesNumberIndexesSql } from "../counters";
 import type { Executor } from "../database";
+import { WIDEST_VALUE_INDEXES } from "../widestKeys";
 import { addColumnsStep, additionSql } from "./columns";
 import { ADVANCES_TO_REFRESH, ensureAvanceAllocationsTable, refreshAdvanceApplications } from "./advances";
 import { copyWhenPresent, rebuildTable } from "./rebuild";
@@ -260,7 +261,7 @@ const PAYMENT_SUM_INDEX: readonly [string, string] = ["reglements", "invoice_id,
 // the client alone, so that the footer reads no payment row.
 const PAYMENT_LIST_INDEX: readonly [string, string] = ["reglements", "client_id, type, payment_method, amount"];
 
-// Steps 3 to 37, in order.
+// Steps 3 to 38, in order.
 export const MIGRATION_STEPS: readonly Step[] = [
   addColumnsStep("3 invoice, payment and rate columns", [
     [invoices, "sales_order_id"],
@@ -479,5 +480,7 @@ export const MIGRATION_STEPS: readonly Step[] = [
     indexSql(...PAYMENT_LIST_INDEX),
     "DROP INDEX IF EXISTS idx_reglements_client_id",
   ]),
+  // The long lists find the rows of their widest values through these.
+  indexStep("38 widest value indexes", "Widest value indexes failed:", WIDEST_VALUE_INDEXES.map(([table, expression]) => indexSql(table, expression))),
 ];
 

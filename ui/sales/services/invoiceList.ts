@@ -11,7 +11,8 @@ import { getDatabase } from "../../data/handles";
 import { computeInvoiceStatus, invoiceStatusSql } from "../../data/invoiceStatus";
 import { listSource, type ListSource } from "../../data/listQuery";
 import { amountOfMillimes, millimesSql } from "../../data/money";
-import { clientDisplayNameSql, longestClientNameKey } from "../../data/clientName";
+import { clientDisplayNameSql } from "../../data/clientName";
+import { clientExists, largestKey, longestClientNameKey } from "../../data/widestKeys";
 import { paidOnInvoiceOf } from "../../treasury/payments/conditions";
 import type { ListedInvoice } from "./invoiceChanges";
 
@@ -62,10 +63,13 @@ const LISTED_INVOICES = `SELECT f.id, f.document_number, c.id AS client_id, ${cl
   FROM invoices f JOIN clients c ON c.id = f.client_id`;
 
 
-// The invoices with the longest number, the largest total and the client of longest name.
-const INVOICE_WIDEST_KEYS = `SELECT key FROM (SELECT id AS key FROM invoices ORDER BY length(document_number) DESC LIMIT 1)
-  UNION ALL SELECT key FROM (SELECT id AS key FROM invoices ORDER BY ABS(total_amount) DESC LIMIT 1)
-  UNION ALL SELECT key FROM (${longestClientNameKey("invoices", "client_id")})`;
+// The invoices with the longest number, the largest total and the client of longest name, among
+// those listed.
+const INVOICE_WIDEST_KEYS = [
+  largestKey("invoices", "length(document_number)", clientExists("client_id")),
+  largestKey("invoices", "abs(total_amount)", clientExists("client_id")),
+  longestClientNameKey("invoices", "client_id"),
+].join(" UNION ALL ");
 
 export function invoiceListSource(filters: DocumentFilters, executor: Executor = getDatabase()): ListSource<ListedInvoice, InvoiceListFigures> {
   const status = invoiceStatusSql("total_amount", "paid_millimes", "stored_status");

@@ -10,7 +10,8 @@ import { getDatabase } from "../../data/handles";
 import { allOf, anyOf, containsText, dayWithin, listSource, type ListSource, type SqlCondition } from "../../data/listQuery";
 import { millimesSql } from "../../data/money";
 import type { reglements } from "../../data/records";
-import { clientDisplayNameSql, clientNameContains, longestClientNameKey } from "../../data/clientName";
+import { clientDisplayNameSql, clientNameContains } from "../../data/clientName";
+import { clientExists, keyOfLargestOwner, largestKey, longestClientNameKey } from "../../data/widestKeys";
 import { effectivePaymentSql } from "./conditions";
 
 // What the page shows and filters on, and what its change and delete dialogs start from.
@@ -67,12 +68,15 @@ const LISTED_REGLEMENTS = `SELECT r.id, r.client_id, r.date, r.amount, r.payment
   JOIN clients c ON c.id = r.client_id`;
 
 // The payments with the client of longest name, the largest amount, the longest notes, and (the
-// type's badge names them) the longest invoice and order numbers.
-const REGLEMENT_WIDEST_KEYS = `SELECT key FROM (${longestClientNameKey("reglements", "client_id")})
-  UNION ALL SELECT key FROM (SELECT id AS key FROM reglements ORDER BY ABS(amount) DESC LIMIT 1)
-  UNION ALL SELECT key FROM (SELECT id AS key FROM reglements ORDER BY length(notes) DESC LIMIT 1)
-  UNION ALL SELECT key FROM (SELECT r.id AS key FROM reglements r JOIN invoices f ON f.id = r.invoice_id ORDER BY length(f.document_number) DESC LIMIT 1)
-  UNION ALL SELECT key FROM (SELECT r.id AS key FROM reglements r JOIN sales_orders so ON so.id = r.sales_order_id ORDER BY length(so.document_number) DESC LIMIT 1)`;
+// type's badge names them) the longest invoice and order numbers, among those listed.
+const listed = clientExists("client_id");
+const REGLEMENT_WIDEST_KEYS = [
+  longestClientNameKey("reglements", "client_id"),
+  largestKey("reglements", "abs(amount)", listed),
+  largestKey("reglements", "length(notes)", listed),
+  keyOfLargestOwner("reglements", "invoice_id", "invoices", "length(o.document_number)", listed),
+  keyOfLargestOwner("reglements", "sales_order_id", "sales_orders", "length(o.document_number)", listed),
+].join(" UNION ALL ");
 
 // "Règlements" keeps the settlements of unpaid instruments with the invoice payments.
 const TYPE_CONDITIONS: Record<ReglementTypeFilter, SqlCondition | null> = {
