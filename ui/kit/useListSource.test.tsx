@@ -7,11 +7,11 @@
 import "../../tests/support/dom";
 import { useState, type ReactElement } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import type { ListSource } from "../data/listQuery";
 import { LongTableBody, type LongTableBodyProps } from "./longTable";
-import { RELOAD_NOTICE_MS, useListSource } from "./useListSource";
+import { RELOAD_NOTICE_MS, useListSource, type WindowedRows } from "./useListSource";
 
 // A list of names whose every read waits for `gate.open` while it is shut.
 function namesSource(names: string[], gate: Gate = openGate()): ListSource<string> {
@@ -195,6 +195,33 @@ describe("a windowed list read again", () => {
     await user.keyboard("{Enter}");
     await user.click(screen.getByRole("button", { name: "Ouvrir Bravo" }));
     expect(opened).toEqual(["Delta", "Bravo"]);
+  });
+
+  it("reads no window for the new criteria into the rows of the earlier ones while their answer is awaited", async () => {
+    const named = (prefix: string) => Array.from({ length: 300 }, (_, index) => `${prefix} ${index}`);
+    const held = shutGate();
+    let seen: WindowedRows<string> | null = null;
+    function Probe({ source }: { source: ListSource<string> }) {
+      const { list, summary } = useListSource(source, "names");
+      seen = list;
+      return summary && <p>{`${summary.count} nom(s) trouvé(s)`}</p>;
+    }
+    // The new criteria's count is slow (it runs over every row); their rows come at once.
+    const counted = namesSource(named("Nouveau"), held);
+    const sources = [namesSource(named("Ancien")), { ...namesSource(named("Nouveau")), summary: counted.summary }];
+    const { rerender } = render(<Probe source={sources[0]} />);
+    await screen.findByText("300 nom(s) trouvé(s)");
+
+    rerender(<Probe source={sources[1]} />);
+    // Scrolled far while the new answer is awaited: the window is not read under the earlier count.
+    act(() => seen!.need(250, 260));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+    expect(seen!.rowAt(250)).toBeUndefined();
+
+    act(() => held.open());
+    await waitFor(() => expect(seen!.rowAt(0)).toBe("Nouveau 0"));
+    act(() => seen!.need(250, 260));
+    await waitFor(() => expect(seen!.rowAt(250)).toBe("Nouveau 250"));
   });
 
   it("read again after an action, draws a quick answer as it is, and says it loads while a slow one or a retry after a failure runs", async () => {
