@@ -88,8 +88,21 @@ it("keeps the catalogue and moves stock from the screens", async () => {
   expect((await cellTexts(rows.nth(0))).slice(1, 7)).toEqual(["Marteau", "Sortie", "3", "Dépôt B", "Correction", "—"]);
   expect((await cellTexts(rows.nth(1))).slice(1, 7)).toEqual(["ENT-00001", "Entrée", "14", "Dépôt B", "Achat", "—"]);
 
-  // The type filter reloads the rows after its pause.
+  // The type filter reloads the rows after its pause. Its reads held back, the table shows
+  // "Chargement…" where the rows were, and no count of the earlier criteria.
+  let release = () => {};
+  const gate = new Promise<void>((resolve) => (release = resolve));
+  await page.route("**/__velmora/invoke", async (route) => {
+    if (!(route.request().postData() ?? "").includes("stock_movement")) return route.fallback();
+    await gate;
+    await route.fallback();
+  });
   await history.getByLabel("Type").selectOption("IN");
+  await history.locator("tbody").getByText("Chargement…").waitFor();
+  expect(await rows.count()).toBe(0);
+  expect(await history.getByText(/mouvement\(s\) trouvé\(s\)/).count()).toBe(0);
+  release();
+  await page.unrouteAll({ behavior: "wait" });
   await history.getByText("1 mouvement(s) trouvé(s)").waitFor();
   // The ledger invariants, checked by the page that now owns the databases.
   expect(await pageChecks(page).stockViolations()).toEqual([]);

@@ -14,7 +14,11 @@
 //
 // A list that grows with the books gives `list` in place of `rows` (./useListSource.ts): the home
 // then asks it for the rows in view as the user scrolls, and draws a blank row, marked busy, for a
-// row whose window is not read yet. Such a list has no selection.
+// row whose window is not read yet. Such a list has no selection. While it is read again past a
+// moment (`list.reloading`), the body says so: its loading text in place of the rows where the
+// list's screen shows it whenever the list is read (`reloadShows`), else the earlier rows dimmed
+// and marked busy, taking no click and no key that presses one of their controls, since they are
+// no longer the rows of the criteria in force.
 import {
   Fragment,
   useCallback,
@@ -72,6 +76,9 @@ export interface LongTableBodyProps<R> {
   onRetry?: () => unknown;
   loading?: boolean;
   loadingText?: string;
+  /** What a windowed list shows while it is read again past a moment: its loading text in place of
+   *  the rows, or the earlier rows dimmed (the default; with no earlier row, the loading text). */
+  reloadShows?: "loading text" | "dimmed rows";
   /** A first guess of a row's height, in pixels, before rows are measured. */
   estimatedRowHeight?: number;
   /** The rows of the criteria now in force, where `rows` may still be drawn for earlier ones. */
@@ -135,6 +142,7 @@ export function LongTableBody<R>({
   onRetry = NO_FAILURE_RETRY,
   loading = false,
   loadingText,
+  reloadShows = "dimmed rows",
   estimatedRowHeight = 49,
   currentRows,
   selectedIndex = null,
@@ -154,7 +162,12 @@ export function LongTableBody<R>({
   const rows = givenRows ?? NO_ROWS;
   // A windowed list's rows arrive as the user scrolls: this body draws again, the page does not.
   useSyncExternalStore(list?.subscribeRows ?? NO_SUBSCRIPTION, list?.rowsVersion ?? NO_VERSION, list?.rowsVersion ?? NO_VERSION);
-  const listed = failure === null && !loading && (list ? list.count : rows.length) > 0;
+  const reloading = list?.reloading ?? false;
+  const hasRows = failure === null && !loading && (list ? list.count : rows.length) > 0;
+  // Read again past a moment: the earlier rows stay only to be dimmed; an earlier failure or empty
+  // text gives way to the loading text.
+  const dimmed = reloading && hasRows && reloadShows === "dimmed rows";
+  const listed = hasRows && (!reloading || dimmed);
   const count = listed ? (list ? list.count : rows.length) : 0;
 
   // The key function follows the rows without making every render look like a new list; a
@@ -319,21 +332,32 @@ export function LongTableBody<R>({
   const selectedKey = selectedRow === undefined ? null : rowKey(selectedRow);
   const isSelected = (index: number) => selectedKey !== null && !list && rowKey(rows[index]) === selectedKey;
   const selectable = onSelect !== undefined;
+  // A dimmed row takes no pointer (no hover, no click), and a button of it pressed from the
+  // keyboard, which clicks it, acts on nothing; the focus stays where it is, for the rows that come.
+  const refuseWhileDimmed = dimmed
+    ? (event: MouseEvent) => {
+        event.preventDefault();
+        event.stopPropagation();
+      }
+    : undefined;
 
   return (
     <TableBody
       ref={body}
-      className={mergeClassNames(selectable && "outline-none", className)}
+      className={mergeClassNames(selectable && "outline-none", dimmed && "pointer-events-none opacity-50", className)}
+      aria-busy={reloading ? true : undefined}
       tabIndex={selectable ? 0 : undefined}
       onKeyDown={selectable || onActivate ? (event) => void keyDown(event) : undefined}
+      onClickCapture={refuseWhileDimmed}
+      onDoubleClickCapture={refuseWhileDimmed}
       onClick={onRow(onSelect && select)}
       onDoubleClick={onRow(onActivate && ((now, index) => onActivate(now[index], index)))}
     >
       <ListTableRows
         colSpan={colSpan}
-        failure={failure}
+        failure={reloading ? null : failure}
         onRetry={onRetry}
-        loading={loading}
+        loading={loading || (reloading && !dimmed)}
         loadingText={loadingText}
         emptyText={emptyText}
         emptyClassName={emptyClassName}

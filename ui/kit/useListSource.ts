@@ -2,11 +2,13 @@
 // opens, and whenever its criteria change (a new source), its summary and the windows in view are
 // read together and drawn together; scrolling reads the windows it reaches. Until the answers for
 // new criteria are in, the rows of the earlier ones stay drawn, and only the latest criteria's
-// answers are ever drawn. `reload` reads again what the criteria keep, the view where it is (after
+// answers are ever drawn; an answer that takes longer than a moment (RELOAD_NOTICE_MS) turns the
+// list to `reloading`, so that the table says it reads again and no count of the earlier criteria
+// is given as current. `reload` reads again what the criteria keep, the view where it is (after
 // a row was saved, paid or deleted). The rows holding the list's widest values are read once, for
 // the table's column widths (./steadyColumns.ts). A failed read shows its reason where the rows would be.
 import { useEffect, useState, useSyncExternalStore } from "react";
-import type { ListSource, PlacedRow } from "../data/listQuery";
+import type { ListSource, ListSummary, PlacedRow } from "../data/listQuery";
 import { failureText, READ_FAILED } from "../host/failureText";
 
 /** Rows read in one go; a window of rows is read whole. */
@@ -16,6 +18,9 @@ const WINDOWS_KEPT = 24;
 // Rows read beyond each edge of the view the table reports, so that the window the user scrolls
 // towards is read before it comes into view, and a view across two windows reads both in one go.
 const MARGIN_ROWS = 50;
+/** How long an answer for new criteria may take before the list says it reads again: a quicker one
+ *  is drawn without the list flickering through a loading state. */
+export const RELOAD_NOTICE_MS = 300;
 
 /** What the long table draws: how many rows, those read so far, and how to ask for more. */
 export interface WindowedRows<R> {
@@ -31,13 +36,17 @@ export interface WindowedRows<R> {
   subscribeRows: (listener: () => void) => () => void;
   /** Changes whenever the rows of a window arrive. */
   rowsVersion: () => number;
+  /** The list is read again (new criteria, or after an action) and its answer has not come within
+   *  RELOAD_NOTICE_MS: what is drawn is the earlier answer. */
+  reloading: boolean;
 }
 
 export interface SourcedList<R, F> {
   list: WindowedRows<R>;
-  count: number;
-  /** The footer's figures over every row the criteria keep; undefined before the first answer. */
-  figures: F | undefined;
+  /** What the list's count line states: the count and the footer's figures over every row the
+   *  criteria in force keep. Null while there is none to state: before the first answer, after a
+   *  failed read, and while the list is `reloading` (the earlier count is not the current one). */
+  summary: ListSummary<F> | null;
   failure: string | null;
   /** Until the first answer: the list says it loads rather than that it is empty. */
   loading: boolean;
@@ -50,6 +59,7 @@ interface Drawn<R, F> {
   windows: Map<number, R[]>;
   failure: string | null;
   loading: boolean;
+  reloading: boolean;
 }
 
 const windowOf = (index: number) => Math.floor(index / WINDOW_ROWS);
@@ -69,7 +79,12 @@ function consecutiveRuns(windows: readonly number[]): number[][] {
 class ListReader<R, F> {
   private source: ListSource<R, F> | null = null;
   private generation = 0;
-  private drawn: Drawn<R, F> = { count: 0, figures: undefined, windows: new Map(), failure: null, loading: true };
+  private drawn: Drawn<R, F> = { count: 0, figures: undefined, windows: new Map(), failure: null, loading: true, reloading: false };
+  // The generation whose answer is drawn; until it is the latest, the windows drawn belong to
+  // earlier criteria and none is read for them.
+  private answered = 0;
+  // Runs out when the latest criteria's answer takes too long (RELOAD_NOTICE_MS).
+  private notice: ReturnType<typeof setTimeout> | undefined;
   private pending = new Set<number>();
   // The rows in view, with the margin once the table has told them (before, the first window).
   private view = { first: 0, last: 0 };
@@ -114,7 +129,7 @@ class ListReader<R, F> {
   };
 
   private makeSnapshot(): SourcedList<R, F> {
-    const { count, figures, failure, loading } = this.drawn;
+    const { count, figures, failure, loading, reloading } = this.drawn;
     const list: WindowedRows<R> = {
       count,
       rowAt: (index) => this.drawn.windows.get(windowOf(index))?.[index % WINDOW_ROWS],
@@ -122,8 +137,25 @@ class ListReader<R, F> {
       spread: this.spread,
       subscribeRows: this.subscribeRows,
       rowsVersion: () => this.rowsRead,
+      reloading,
     };
-    return { list, count, figures, failure, loading, reload: this.reloadList };
+    const summary = failure === null && !loading && !reloading ? { count, figures: figures as F } : null;
+    return { list, summary, failure, loading, reload: this.reloadList };
+  }
+
+  // From the first criteria not answered yet: past the notice delay, the list says it reads again.
+  // Before the first answer the list says it loads anyway.
+  private awaitAnswer() {
+    if (this.notice !== undefined || this.drawn.loading) return;
+    this.notice = setTimeout(() => {
+      this.notice = undefined;
+      if (this.answered !== this.generation) this.publish({ ...this.drawn, reloading: true });
+    }, RELOAD_NOTICE_MS);
+  }
+
+  private stopNotice() {
+    clearTimeout(this.notice);
+    this.notice = undefined;
   }
 
   // The windows that hold the rows from `first` to `last` of a list of `count` rows.
@@ -147,6 +179,7 @@ class ListReader<R, F> {
     this.source = source;
     this.generation++;
     this.pending.clear();
+    this.awaitAnswer();
     this.loop ??= this.readLatest().finally(() => {
       this.loop = null;
     });
@@ -179,13 +212,17 @@ class ListReader<R, F> {
       // Placed after the list's last row: they are drawn only for the measure.
       if (widestRows?.length) this.spread = widestRows.map((row, index) => ({ position: summary.count + index, row }));
       if (generation !== this.generation) return;
-      this.publish({ count: summary.count, figures: summary.figures, windows, failure: null, loading: false });
+      this.answered = generation;
+      this.stopNotice();
+      this.publish({ count: summary.count, figures: summary.figures, windows, failure: null, loading: false, reloading: false });
       // A view past the end of a shorter list: its last rows.
       if (summary.count > 0 && windowOf(first) > windowOf(summary.count - 1)) this.need(summary.count - 1, summary.count - 1);
     } catch (error) {
       if (generation !== this.generation) return;
+      this.answered = generation;
+      this.stopNotice();
       console.error(`Failed to load ${this.what}:`, error);
-      this.publish({ ...this.drawn, failure: failureText(error, READ_FAILED), loading: false });
+      this.publish({ ...this.drawn, failure: failureText(error, READ_FAILED), loading: false, reloading: false });
     }
   }
 
@@ -201,7 +238,7 @@ class ListReader<R, F> {
     this.view = { first: Math.max(0, first - MARGIN_ROWS), last: last + MARGIN_ROWS };
     const source = this.source;
     const { count, windows, failure, loading } = this.drawn;
-    if (!source || failure !== null || loading) return;
+    if (!source || failure !== null || loading || this.answered !== this.generation) return;
     const generation = this.generation;
     const missing = ListReader.windowsFor(this.view.first, this.view.last, count).filter((window) => !windows.has(window) && !this.pending.has(window));
     for (const run of consecutiveRuns(missing)) {
@@ -238,6 +275,7 @@ class ListReader<R, F> {
   /** The screen has gone: no answer is drawn any more. */
   stop() {
     this.generation++;
+    this.stopNotice();
   }
 }
 

@@ -154,7 +154,7 @@ export function StockMovementHistoryDialog({ open, onOpenChange, onMovementChang
   // The filters the rows are read under, set as the dialog opens and once typing pauses.
   const [applied, setApplied] = useState<StockMovementFilters | null>(null);
   const source = useMemo(() => applied && movementHistorySource(applied), [applied]);
-  const { list, count, loading, failure, reload } = useListSource(source, "stock movements");
+  const { list, summary, loading, failure, reload } = useListSource(source, "stock movements");
   const [advanced, setAdvanced] = useState(false);
   const [warehouses, setWarehouses] = useState<Warehouse[]>([]);
   const [editing, setEditing] = useState<StockMovementRow | null>(null);
@@ -316,13 +316,12 @@ export function StockMovementHistoryDialog({ open, onOpenChange, onMovementChang
               onRetry={reload}
               loading={loading}
               loadingText="Chargement…"
+              reloadShows="loading text"
               emptyText="Aucun mouvement trouvé"
               estimatedRowHeight={ESTIMATED_ROW_HEIGHT}
             />
           </Table>
-          {failure === null && !loading && (
-            <p className="text-sm text-muted-foreground">{`${count} mouvement(s) trouvé(s)`}</p>
-          )}
+          {summary && <p className="text-sm text-muted-foreground">{`${summary.count} mouvement(s) trouvé(s)`}</p>}
         </DialogContent>
       </Dialog>
       <DocumentPreviewDialog

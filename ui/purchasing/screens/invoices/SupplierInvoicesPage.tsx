@@ -112,7 +112,7 @@ export function SupplierInvoicesPage() {
   const { isAccessGranted } = useAccess();
   const [filters, setFilters] = useState<SupplierInvoiceFilters>({ search: "", status: "", dateFrom: "", dateTo: "" });
   const source = useMemo(() => supplierInvoiceListSource(filters), [filters]);
-  const { list, count, figures: sums, failure, loading, reload: load } = useListSource(source, "supplier invoices");
+  const { list, summary, failure, loading, reload: load } = useListSource(source, "supplier invoices");
   const removeAfterConfirm = useRemoveAfterConfirm(load, "supplier invoices");
   const [editor, setEditor] = useState<{ editId: number | null } | null>(null);
   const [preview, setPreview] = useState<number | null>(null);
@@ -208,13 +208,13 @@ export function SupplierInvoicesPage() {
               renderRow={(row, _index, rowProps) => <SupplierInvoiceRow row={row} actions={actions} {...rowProps} />}
             />
           </Table>
-          {failure === null && !loading && sums && (
+          {summary && (
             <div className="flex justify-between text-sm">
-              <span>{count} facture(s) trouvée(s)</span>
+              <span>{summary.count} facture(s) trouvée(s)</span>
               <span className="space-x-4">
-                <span>Total: {formatAmount(sums.total)}</span>
-                <span>Payé: {formatAmount(sums.paid)}</span>
-                <span>Reste: {formatAmount(sums.rest)}</span>
+                <span>Total: {formatAmount(summary.figures.total)}</span>
+                <span>Payé: {formatAmount(summary.figures.paid)}</span>
+                <span>Reste: {formatAmount(summary.figures.rest)}</span>
               </span>
             </div>
           )}

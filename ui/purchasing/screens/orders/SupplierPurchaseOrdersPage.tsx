@@ -104,7 +104,7 @@ export function SupplierPurchaseOrdersPage() {
   const { isAccessGranted } = useAccess();
   const [filters, setFilters] = useState<Filters<SupplierPurchaseOrderStatus>>(emptySupplierDocumentFilters);
   const source = useMemo(() => supplierPurchaseOrderListSource(filters), [filters]);
-  const { list, count, failure, loading, reload: load } = useListSource(source, "supplier purchase orders");
+  const { list, summary, failure, loading, reload: load } = useListSource(source, "supplier purchase orders");
   const removeAfterConfirm = useRemoveAfterConfirm(load, "supplier purchase orders");
   const [editor, setEditor] = useState<{ editId: number | null } | null>(null);
   const [preview, setPreview] = useState<number | null>(null);
@@ -169,7 +169,7 @@ export function SupplierPurchaseOrdersPage() {
               renderRow={(row, _index, rowProps) => <SupplierPurchaseOrderRow row={row} actions={actions} {...rowProps} />}
             />
           </Table>
-          {failure === null && !loading && <p className="text-sm">{count} bon(s) de commande trouvé(s)</p>}
+          {summary && <p className="text-sm">{summary.count} bon(s) de commande trouvé(s)</p>}
         </CardContent>
       </Card>
       <SupplierPurchaseOrderEditorDialog

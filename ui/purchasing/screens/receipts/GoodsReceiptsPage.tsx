@@ -73,7 +73,7 @@ export function GoodsReceiptsPage() {
   const { isAccessGranted } = useAccess();
   const [filters, setFilters] = useState<Filters<GoodsReceiptInvoiceStatus>>(emptySupplierDocumentFilters);
   const source = useMemo(() => goodsReceiptListSource(filters), [filters]);
-  const { list, count, failure, loading, reload: load } = useListSource(source, "goods receipts");
+  const { list, summary, failure, loading, reload: load } = useListSource(source, "goods receipts");
   const removeAfterConfirm = useRemoveAfterConfirm(load, "goods receipts");
   const [editor, setEditor] = useState<{ editId: number | null } | null>(null);
   const [preview, setPreview] = useState<number | null>(null);
@@ -141,7 +141,7 @@ export function GoodsReceiptsPage() {
               renderRow={(row, _index, rowProps) => <GoodsReceiptListRow row={row} actions={actions} {...rowProps} />}
             />
           </Table>
-          {failure === null && !loading && <p className="text-sm">{count} bon(s) de réception trouvé(s)</p>}
+          {summary && <p className="text-sm">{summary.count} bon(s) de réception trouvé(s)</p>}
         </CardContent>
       </Card>
       <GoodsReceiptEditorDialog

@@ -119,7 +119,7 @@ export function CreditNotesPage() {
   const [previewId, setPreviewId] = useState<number | null>(null);
 
   const source = useMemo(() => creditNoteListSource({ search, client, status, from, to }), [search, client, status, from, to]);
-  const { list, count, figures: sums, failure, loading, reload: load } = useListSource(source, "credit notes");
+  const { list, summary, failure, loading, reload: load } = useListSource(source, "credit notes");
 
   const handlers = useMemo<CreditNoteRowHandlers>(() => {
     const openEditor = (id: number | null) => {
@@ -234,14 +234,14 @@ export function CreditNotesPage() {
               emptyText="Aucun avoir trouvé"
             />
           </Table>
-          {failure === null && !loading && sums && (
+          {summary && (
             <div className="flex flex-wrap justify-between gap-2 text-sm" data-testid="credit-notes-footer">
-              <span>{`${count} avoir(s) trouvé(s)`}</span>
+              <span>{`${summary.count} avoir(s) trouvé(s)`}</span>
               <span className="flex gap-4">
-                <span>{`Total : ${formatAmount(sums.total)}`}</span>
-                <span className="text-amber-700">{`Utilisé : ${formatAmount(sums.used)}`}</span>
-                <span className="text-rose-600">{`Remboursé : ${formatAmount(sums.refunded)}`}</span>
-                <span className="font-medium text-green-700">{`Disponible : ${formatAmount(sums.available)}`}</span>
+                <span>{`Total : ${formatAmount(summary.figures.total)}`}</span>
+                <span className="text-amber-700">{`Utilisé : ${formatAmount(summary.figures.used)}`}</span>
+                <span className="text-rose-600">{`Remboursé : ${formatAmount(summary.figures.refunded)}`}</span>
+                <span className="font-medium text-green-700">{`Disponible : ${formatAmount(summary.figures.available)}`}</span>
               </span>
             </div>
           )}

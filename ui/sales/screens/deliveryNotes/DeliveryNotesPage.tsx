@@ -137,7 +137,7 @@ export function DeliveryNotesPage() {
   // The warehouse filter counts in the advanced stock mode only.
   const warehouse = stock.advanced ? warehouseFilter : "";
   const source = useMemo(() => deliveryNoteListSource(filters, warehouse), [filters, warehouse]);
-  const { list, count, failure: listFailure, loading, reload: reloadNotes } = useListSource(source, "delivery notes");
+  const { list, summary, failure: listFailure, loading, reload: reloadNotes } = useListSource(source, "delivery notes");
   const failure = listFailure ?? stockFailure;
   const load = useCallback(async () => {
     await Promise.all([reloadStock(), reloadNotes()]);
@@ -270,8 +270,8 @@ export function DeliveryNotesPage() {
               emptyText="Aucun bon de livraison trouvé"
             />
           </Table>
-          {failure === null && !loading && (
-            <p className="text-sm text-muted-foreground" data-testid="deliveries-count">{`${count} bon(s) de livraison trouvé(s)`}</p>
+          {failure === null && summary && (
+            <p className="text-sm text-muted-foreground" data-testid="deliveries-count">{`${summary.count} bon(s) de livraison trouvé(s)`}</p>
           )}
         </CardContent>
       </Card>

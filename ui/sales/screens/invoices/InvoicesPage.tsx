@@ -98,7 +98,7 @@ export function InvoicesPage() {
   const { isAccessGranted } = useAccess();
   const [filters, setFilters] = useState<DocumentFilters>(emptyDocumentFilters);
   const source = useMemo(() => invoiceListSource(filters), [filters]);
-  const { list, count, figures, failure, loading, reload: load } = useListSource(source, "invoices");
+  const { list, summary, failure, loading, reload: load } = useListSource(source, "invoices");
   const removeAfterConfirm = useRemoveAfterConfirm(load, "invoices");
   const [editorOpen, setEditorOpen] = useState(false);
   const [editId, setEditId] = useState<number | null>(null);
@@ -170,13 +170,13 @@ export function InvoicesPage() {
               emptyText="Aucune facture trouvée"
             />
           </Table>
-          {failure === null && !loading && figures && (
+          {summary && (
             <div className="flex justify-between text-sm" data-testid="invoices-footer">
-              <span>{`${count} facture(s) trouvée(s)`}</span>
+              <span>{`${summary.count} facture(s) trouvée(s)`}</span>
               <span className="flex gap-4 font-medium">
-                <span>{`Total: ${formatAmount(figures.total)}`}</span>
-                <span className="text-green-700">{`Payé: ${formatAmount(figures.paid)}`}</span>
-                <span className="text-red-600">{`Reste: ${formatAmount(figures.rest)}`}</span>
+                <span>{`Total: ${formatAmount(summary.figures.total)}`}</span>
+                <span className="text-green-700">{`Payé: ${formatAmount(summary.figures.paid)}`}</span>
+                <span className="text-red-600">{`Reste: ${formatAmount(summary.figures.rest)}`}</span>
               </span>
             </div>
           )}

@@ -115,7 +115,7 @@ export function SalesOrdersPage() {
   const { isAccessGranted } = useAccess();
   const [filters, setFilters] = useState<DocumentFilters>(emptyDocumentFilters);
   const source = useMemo(() => salesOrderListSource(filters), [filters]);
-  const { list, count, figures, failure, loading, reload: load } = useListSource(source, "sales orders");
+  const { list, summary, failure, loading, reload: load } = useListSource(source, "sales orders");
   const removeAfterConfirm = useRemoveAfterConfirm(load, "sales orders");
   const [editor, setEditor] = useState<{ open: boolean; id?: number }>({ open: false });
   const [previewId, setPreviewId] = useState<number | null>(null);
@@ -226,10 +226,10 @@ export function SalesOrdersPage() {
               emptyText="Aucune commande trouvée"
             />
           </Table>
-          {failure === null && !loading && figures && (
+          {summary && (
             <div className="flex justify-between text-sm" data-testid="orders-footer">
-              <span>{`${count} commande(s) trouvée(s)`}</span>
-              <span className="font-medium">{`Total: ${formatAmount(figures.total)}`}</span>
+              <span>{`${summary.count} commande(s) trouvée(s)`}</span>
+              <span className="font-medium">{`Total: ${formatAmount(summary.figures.total)}`}</span>
             </div>
           )}
         </CardContent>

@@ -91,7 +91,7 @@ export function QuotationsPage() {
   // accepted before its first read; the filters read within the same load.
   const [pageLoad, setPageLoad] = useState(quotationsPageLoad);
   const source = useMemo(() => quotationListSource(filters, pageLoad), [filters, pageLoad]);
-  const { list, count, figures, failure, loading } = useListSource(source, "quotations");
+  const { list, summary, failure, loading } = useListSource(source, "quotations");
   const load = useCallback(() => setPageLoad(() => quotationsPageLoad()), []);
   const [editor, setEditor] = useState<{ open: boolean; id?: number }>({ open: false });
   const [previewId, setPreviewId] = useState<number | null>(null);
@@ -178,10 +178,10 @@ export function QuotationsPage() {
               emptyText="Aucun devis trouvé"
             />
           </Table>
-          {failure === null && !loading && figures && (
+          {summary && (
             <div className="flex justify-between text-sm" data-testid="quotations-footer">
-              <span>{`${count} devis trouvé(s)`}</span>
-              <span className="font-medium">{`Total: ${figures.total.toFixed(3)} TND`}</span>
+              <span>{`${summary.count} devis trouvé(s)`}</span>
+              <span className="font-medium">{`Total: ${summary.figures.total.toFixed(3)} TND`}</span>
             </div>
           )}
         </CardContent>

@@ -96,7 +96,7 @@ export function ExpensesPage() {
   const [deleting, setDeleting] = useState<ExpenseListRow | null>(null);
 
   const source = useMemo(() => expenseListSource({ dateFrom, dateTo, libelleSearch: search }), [dateFrom, dateTo, search]);
-  const { list, count, figures, failure, loading, reload: reloadList } = useListSource(source, "expenses");
+  const { list, summary, failure, loading, reload: reloadList } = useListSource(source, "expenses");
   // The label suggestions group every expense: they are read once the field is first focused, not
   // as the page opens.
   const [choicesWanted, setChoicesWanted] = useState(false);
@@ -183,16 +183,17 @@ export function ExpensesPage() {
               onRetry={load}
               loading={loading}
               loadingText="Chargement…"
+              reloadShows="loading text"
               emptyText="Aucune dépense"
               renderRow={(row, _index, rowProps) => (
                 <ExpenseRow row={row} {...rowProps} isAccessGranted={isAccessGranted} onEdit={setEditing} onDelete={setDeleting} />
               )}
             />
           </Table>
-          {failure === null && !loading && figures && (
+          {summary && (
             <div className="flex justify-between text-sm" data-testid="expenses-footer">
-              <span>{`${count} dépense(s)`}</span>
-              <span className="font-medium">{`Total : ${formatAmount(figures.total)}`}</span>
+              <span>{`${summary.count} dépense(s)`}</span>
+              <span className="font-medium">{`Total : ${formatAmount(summary.figures.total)}`}</span>
             </div>
           )}
         </CardContent>

@@ -123,7 +123,7 @@ export function ReglementsPage() {
   const accounts = useBankAccounts(editing !== null);
 
   const source = useMemo(() => reglementListSource({ search, type, from, to }), [search, type, from, to]);
-  const { list, count, figures, failure, loading, reload: load } = useListSource(source, "reglements");
+  const { list, summary, failure, loading, reload: load } = useListSource(source, "reglements");
 
   const preview = useCallback((row: ReglementListRow) => setPreviewId(row.id), []);
 
@@ -224,10 +224,10 @@ export function ReglementsPage() {
               )}
             />
           </Table>
-          {failure === null && figures && (
+          {summary && (
             <div className="flex justify-between text-sm" data-testid="reglements-footer">
-              <span>{`${count} règlement(s) — dont ${figures.advances} avance(s)`}</span>
-              <span className="font-medium">{`Total: ${formatAmount(figures.total)}`}</span>
+              <span>{`${summary.count} règlement(s) — dont ${summary.figures.advances} avance(s)`}</span>
+              <span className="font-medium">{`Total: ${formatAmount(summary.figures.total)}`}</span>
             </div>
           )}
         </CardContent>

@@ -54,13 +54,14 @@ function HistoryListing({ filters, onClose }: { filters: PortfolioHistoryFilters
       }),
     [filters],
   );
-  const { list, count, figures, failure, loading, reload } = useListSource(source, "instrument history");
-  const total = formatAmount(figures?.total ?? 0);
+  const { list, summary, failure, loading, reload } = useListSource(source, "instrument history");
+  // The count and the total of the criteria in force, none while they are not read.
+  const total = summary && formatAmount(summary.figures.total);
   return (
     <>
       <div className="flex items-center justify-between text-sm">
-        <span data-testid="history-count">{foundCountText(count)}</span>
-        <span>Total : {total}</span>
+        {summary && <span data-testid="history-count">{foundCountText(summary.count)}</span>}
+        {total && <span className="ml-auto">Total : {total}</span>}
       </div>
       <Table>
         <TableHeader>
@@ -77,14 +78,13 @@ function HistoryListing({ filters, onClose }: { filters: PortfolioHistoryFilters
           failure={failure}
           onRetry={reload}
           loading={loading}
+          reloadShows="loading text"
           emptyText="Aucun instrument pour ces critères"
           estimatedRowHeight={ESTIMATED_ROW_HEIGHT}
         />
       </Table>
       <DialogFooter className="items-center">
-        <span className="mr-auto text-sm">
-          Total : <strong>{total}</strong>
-        </span>
+        <span className="mr-auto text-sm">{total && <>Total : <strong>{total}</strong></>}</span>
         <Button variant="outline" onClick={onClose}>
           Fermer
         </Button>

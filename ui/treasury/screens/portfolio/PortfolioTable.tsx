@@ -122,6 +122,7 @@ export const PortfolioTable = memo(function PortfolioTable({
         onRetry={onRetry}
         loading={loading}
         loadingText="Chargement…"
+        reloadShows="loading text"
         emptyText="Aucun instrument"
         renderRow={(row, _index, rowProps) => (
           <PortfolioRow row={row} {...rowProps} view={view} busy={busyId === row.id} onOpen={onOpen} />

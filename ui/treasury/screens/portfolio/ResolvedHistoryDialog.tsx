@@ -43,6 +43,7 @@ function ResolvedListing({ filters }: { filters: ResolvedHistoryFilters }) {
         onRetry={reload}
         loading={loading}
         loadingText="Chargement…"
+        reloadShows="loading text"
         emptyText="Aucun enregistrement pour ces critères"
         renderRow={(row, _index, rowProps) => (
           <TableRow {...rowProps}>

@@ -120,7 +120,7 @@ export function RecettesPage() {
   const [deleting, setDeleting] = useState<RecetteListRow | null>(null);
 
   const source = useMemo(() => recetteListSource({ dateFrom, dateTo, libelleSearch: search }), [dateFrom, dateTo, search]);
-  const { list, count, figures, failure: listFailure, loading, reload: reloadList } = useListSource(source, "recettes");
+  const { list, summary, failure: listFailure, loading, reload: reloadList } = useListSource(source, "recettes");
   // The accounts the dialogs offer, read with the list: a failed read is shown where the rows would be.
   const accounts = useBankAccounts();
   const bankAccounts = accounts.value;
@@ -206,17 +206,18 @@ export function RecettesPage() {
               onRetry={load}
               loading={loading}
               loadingText="Chargement des recettes…"
+              reloadShows="loading text"
               emptyText="Aucune recette trouvée."
               renderRow={(row, _index, rowProps) => (
                 <RecetteRow row={row} {...rowProps} isAccessGranted={isAccessGranted} onEdit={setEditing} onDelete={setDeleting} />
               )}
             />
           </Table>
-          {failure === null && !loading && figures && (
+          {failure === null && summary && (
             <div className="flex justify-between text-sm" data-testid="recettes-footer">
-              <span>{`${count} recette(s)`}</span>
+              <span>{`${summary.count} recette(s)`}</span>
               <span>
-                Total recettes : <span className="font-bold text-green-700">{formatAmount(figures.total)}</span>
+                Total recettes : <span className="font-bold text-green-700">{formatAmount(summary.figures.total)}</span>
               </span>
             </div>
           )}

@@ -217,6 +217,7 @@ export function TreasuryTransfersPage() {
               onRetry={retry}
               loading={loading}
               loadingText="Chargement…"
+              reloadShows="loading text"
               emptyText="Aucun mouvement"
               renderRow={(transfer, _index, rowProps) => (
                 <TransferRow
