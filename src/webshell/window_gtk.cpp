@@ -14,6 +14,7 @@
 #include "src/webshell/gobject_ptr.hpp"
 #include "src/webshell/json_text.hpp"
 #include "src/webshell/print_gtk.hpp"
+#include "src/webshell/runtime.hpp"
 
 namespace webshell {
 
@@ -95,6 +96,70 @@ WebKitWebContext* new_web_context() {
   return WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", pressure.get(), nullptr));
 }
 
+// The configured start page of the embedded front end; with `fragment`, in place of its own.
+std::string start_address(const WindowConfig& config, const char* fragment = nullptr) {
+  std::string url = config.url;
+  if (!url.starts_with("/")) url.insert(url.begin(), '/');
+  if (fragment) url = url.substr(0, url.find('#')) + "#" + fragment;
+  return std::string(kAppOrigin) + url;
+}
+
+// An end of the web process that the window loaded the page again for, before that page had loaded
+// or within this time of its load, means that reloading does not help: the window then says so
+// and stops, rather than loop. Counted from the end of the load, so that a slow reload on a busy
+// machine cannot pass for a page that lasted.
+constexpr gint64 kReloadSurvivalSeconds = 30;
+
+const char* termination_reason_text(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED:
+      return "crashed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+      return "exceeded its memory limit";
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+      return "terminated by an API call";
+  }
+  return "ended for an unknown reason";
+}
+
+// What the window shows in place of the page once its web process ended again soon after a reload:
+// no script can run there any more, so the text is the host's own.
+constexpr const char* kDisplayStoppedTitle = "L'affichage s'est de nouveau arrêté";
+constexpr const char* kDisplayStoppedLines[] = {
+    "L'affichage de l'application s'est arrêté une nouvelle fois peu après avoir été redémarré : il ne sera pas "
+    "redémarré à nouveau.",
+    "Ce qui a été enregistré avant l'arrêt est conservé. Une opération en cours à ce moment-là peut ne pas avoir été "
+    "enregistrée : vérifiez-la une fois l'application redémarrée.",
+    "Fermez cette fenêtre, puis démarrez l'application à nouveau.",
+};
+constexpr const char* kDisplayStoppedClose = "Fermer";
+
+GtkWidget* new_display_stopped_message(GtkWindow* window) {
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
+  gtk_widget_set_halign(box, GTK_ALIGN_CENTER);
+  gtk_widget_set_valign(box, GTK_ALIGN_CENTER);
+  gtk_container_set_border_width(GTK_CONTAINER(box), 24);
+  GtkWidget* title = gtk_label_new(kDisplayStoppedTitle);
+  PangoAttrList* attributes = pango_attr_list_new();
+  pango_attr_list_insert(attributes, pango_attr_weight_new(PANGO_WEIGHT_BOLD));
+  pango_attr_list_insert(attributes, pango_attr_scale_new(PANGO_SCALE_X_LARGE));
+  gtk_label_set_attributes(GTK_LABEL(title), attributes);
+  pango_attr_list_unref(attributes);
+  gtk_box_pack_start(GTK_BOX(box), title, FALSE, FALSE, 0);
+  for (const char* line : kDisplayStoppedLines) {
+    GtkWidget* label = gtk_label_new(line);
+    gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+    gtk_label_set_max_width_chars(GTK_LABEL(label), 70);
+    gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
+    gtk_box_pack_start(GTK_BOX(box), label, FALSE, FALSE, 0);
+  }
+  GtkWidget* close = gtk_button_new_with_label(kDisplayStoppedClose);
+  gtk_widget_set_halign(close, GTK_ALIGN_CENTER);
+  g_signal_connect_swapped(close, "clicked", G_CALLBACK(gtk_window_close), window);
+  gtk_box_pack_start(GTK_BOX(box), close, FALSE, FALSE, 0);
+  return box;
+}
+
 }  // namespace
 
 struct WebWindow::Impl {
@@ -106,6 +171,11 @@ struct WebWindow::Impl {
   GObjectPtr<WebKitUserContentManager> content;
   std::string frame_key = random_secret();
   bool closing = false;
+  // Where the window stands after its page's web process ended: loading the page again, and when
+  // that page finished loading.
+  enum class Recovery { None, Reloading, Reloaded, Stopped };
+  Recovery recovery = Recovery::None;
+  gint64 reloaded_at = 0;
   // Cleared when the window goes: channel messages still queued then are dropped.
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
@@ -140,6 +210,7 @@ struct WebWindow::Impl {
   }
 
   void receive(JSCValue* message, Responder& responder) {
+    if (!view) return;
     GCharPtr text(jsc_value_to_string(message));
     const json envelope = json::parse(text ? text.get() : "", nullptr, false);
     // Only the top frame's bridge knows the frame key, so the top-level address is the sender's.
@@ -176,8 +247,52 @@ struct WebWindow::Impl {
   }
 
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-    if (event != WEBKIT_LOAD_COMMITTED) return;
-    guarded("the page-load handler", [data] { static_cast<Impl*>(data)->app.begin_page(); });
+    auto* self = static_cast<Impl*>(data);
+    // A new page owns the host from its commit on: the services drop what the page before left
+    // (the SQL service rolls back its open transaction).
+    if (event == WEBKIT_LOAD_COMMITTED) guarded("the page-load handler", [self] { self->app.begin_page(); });
+    if (event == WEBKIT_LOAD_FINISHED && self->recovery == Recovery::Reloading) {
+      self->recovery = Recovery::Reloaded;
+      self->reloaded_at = g_get_monotonic_time();
+    }
+  }
+
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+    guarded("the web-process handler", [data, reason] { static_cast<Impl*>(data)->web_process_ended(reason); });
+  }
+
+  // The page is gone with its process and the window would keep its last frame for good: it loads
+  // the start page again, unless the page it loaded again the last time did not last.
+  void web_process_ended(WebKitWebProcessTerminationReason reason) {
+    const bool again = recovery == Recovery::Reloading ||
+                       (recovery == Recovery::Reloaded &&
+                        g_get_monotonic_time() - reloaded_at < kReloadSurvivalSeconds * G_TIME_SPAN_SECOND);
+    std::cerr << "[webshell] the web process of window \"" << config.label << "\" " << termination_reason_text(reason)
+              << (again ? "; it ended again soon after the page was loaded again, so the window stops reloading it"
+                        : "; loading the page again")
+              << std::endl;
+    recovery = again ? Recovery::Stopped : Recovery::Reloading;
+    // Not from inside the view's own handling of the end.
+    post_to_main([this, alive = alive, again] {
+      if (!*alive || closing) return;
+      if (again) {
+        show_display_stopped();
+      } else {
+        webkit_web_view_load_uri(view, start_address(config, kWebProcessEndedMarker).c_str());
+      }
+    });
+  }
+
+  // Puts the host's message in the window in place of the web view, which goes.
+  void show_display_stopped() {
+    if (!view) return;
+    g_signal_handlers_disconnect_by_data(view, this);
+    // The window holds the view's only reference.
+    gtk_container_remove(GTK_CONTAINER(window), GTK_WIDGET(view));
+    view = nullptr;
+    GtkWidget* message = new_display_stopped_message(GTK_WINDOW(window));
+    gtk_container_add(GTK_CONTAINER(window), message);
+    gtk_widget_show_all(message);
   }
 
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -248,6 +363,7 @@ WebWindow::WebWindow(App& app, const WindowConfig& config) : impl_(std::make_uni
   if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());
   g_signal_connect(s.view, "load-changed", G_CALLBACK(Impl::on_load_changed), &s);
   g_signal_connect(s.view, "decide-policy", G_CALLBACK(Impl::on_decide_policy), &s);
+  g_signal_connect(s.view, "web-process-terminated", G_CALLBACK(Impl::on_web_process_terminated), &s);
   attach_print_handler(s.view);
 
   s.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -273,9 +389,7 @@ WebWindow::WebWindow(App& app, const WindowConfig& config) : impl_(std::make_uni
   if (config.maximized) gtk_window_maximize(GTK_WINDOW(s.window));
   if (config.fullscreen) gtk_window_fullscreen(GTK_WINDOW(s.window));
 
-  std::string url = config.url;
-  if (!url.starts_with("/")) url.insert(url.begin(), '/');
-  webkit_web_view_load_uri(s.view, (std::string(kAppOrigin) + url).c_str());
+  webkit_web_view_load_uri(s.view, start_address(config).c_str());
   if (config.visible) {
     gtk_widget_show_all(s.window);
     if (config.focus) gtk_window_present(GTK_WINDOW(s.window));

@@ -1,5 +1,8 @@
 // The desktop window: a GTK 3 window holding a WebKitGTK web view that loads the embedded front end
-// from the shell's own scheme and carries invocations through a script message handler.
+// from the shell's own scheme and carries invocations through a script message handler. When the
+// web process that draws the page ends (a crash, the memory limit), the window loads its start page
+// again, with kWebProcessEndedMarker in the address's fragment so that the page can tell the user;
+// when the new one ends too, soon after, the window shows the host's own message instead and stops.
 #pragma once
 
 #include <memory>
@@ -13,6 +16,8 @@ class App;
 
 inline constexpr const char* kAppScheme = "velmora";
 inline constexpr const char* kAppOrigin = "velmora://localhost";
+// The fragment of the start page loaded again after the page's web process ended.
+inline constexpr const char* kWebProcessEndedMarker = "web-process-ended";
 
 class WebWindow {
  public:

@@ -3,7 +3,7 @@ import "../../tests/support/dom";
 import { mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { render, screen, waitFor } from "@testing-library/react";
+import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import type { StartOptions, TestHost } from "../../tests/support/host";
 import { holdDatabase, type HeldDatabase } from "../data/testing/otherProgram";
@@ -116,6 +116,8 @@ describe("App", () => {
     await startApp();
     const field = await screen.findByLabelText("Mot de passe", undefined, { timeout: 20000 });
     expect(logs).toHaveBeenCalledWith("Application initialized successfully");
+    // An ordinary start says nothing of a display that stopped.
+    expect(screen.queryByRole("alert")).toBeNull();
 
     // However long the lock stays: no check.
     await moveAMinuteAhead();
@@ -163,5 +165,29 @@ describe("App", () => {
     await user.click(screen.getByRole("button", { name: "Utilitaires" }));
     await waitFor(() => expect(screen.getByTestId("access-granted-dot")).toBeTruthy());
     expect(screen.queryByRole("button", { name: "Fermer accès" })).toBeNull();
+  }, 90000);
+
+  it("tells over the lock screen that the display stopped and was restarted, when the window loaded the page again for it", async () => {
+    updateCheck.fn = null;
+    // The address at which the window loads its start page again once the web process drawing it ended.
+    window.history.replaceState(null, "", "/index.html#web-process-ended");
+    await startApp();
+    const field = await screen.findByLabelText<HTMLInputElement>("Mot de passe", undefined, { timeout: 20000 });
+    const notice = screen.getByRole("alert");
+    expect(notice.textContent).toContain("L'affichage de l'application s'est arrêté et a été redémarré.");
+    expect(notice.textContent).toContain(
+      "Ce qui a été enregistré avant l'arrêt est conservé. Une opération en cours à ce moment-là peut ne pas avoir été enregistrée : vérifiez-la.",
+    );
+    // Taken out of the address, so that a later reload does not tell it again.
+    expect(window.location.pathname + window.location.hash).toBe("/index.html");
+
+    // Closing the notice leaves the lock screen as it was, the keyboard back on its field.
+    const user = userEvent.setup();
+    await user.type(field, "40");
+    await user.click(within(notice).getByRole("button", { name: "Fermer" }));
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(screen.getByLabelText("Mot de passe")).toBe(field);
+    expect(field.value).toBe("40");
+    expect(document.activeElement).toBe(field);
   }, 90000);
 });

@@ -3,6 +3,7 @@ import { loadScript, onSessionLoss, type SessionLoss } from "../host/invoke";
 import { DamagedFilesError, judgeDataFiles, type DamageDecision } from "../data/fileChecks";
 import { AppLockScreen, useAccess } from "../access";
 import { focusPage } from "../kit/focusReturn";
+import { DisplayRestartNotice } from "./DisplayRestartNotice";
 import { openDataLayer } from "./openDataLayer";
 import { SessionLossPage } from "./SessionLossPage";
 import { startBackgroundServices, UPDATE_CHECK } from "./startServices";
@@ -30,8 +31,19 @@ function FullScreen({ children }: { children: ReactNode }) {
 // write (the backup, the pages); a failed start, or his choice to stop, is final for the run, but
 // a data file held by another program is waited for, the page saying so meanwhile. A
 // page that can no longer reach the host (another tab took over, or the address lacks its token)
-// shows that in place of everything, whatever screen was open.
+// shows that in place of everything, whatever screen was open. A page the window loaded again
+// because its display had stopped says so over its first screen, until the user closes the notice;
+// the screen keeps its place meanwhile (a password half typed included).
 export function App() {
+  return (
+    <>
+      <DisplayRestartNotice />
+      <StartUpScreens />
+    </>
+  );
+}
+
+function StartUpScreens() {
   const { checkAndApplyAccessSetting } = useAccess();
   const [ready, setReady] = useState(false);
   const [filesJudged, setFilesJudged] = useState(false);

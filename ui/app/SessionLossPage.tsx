@@ -4,6 +4,11 @@
 import { Button } from "../kit";
 import type { SessionLoss } from "../host/invoke";
 
+// What a stop of the program, or of the window's display, leaves of the books: the start of a
+// sentence, which each screen ends in its own way.
+export const KEPT_AFTER_STOP =
+  "Ce qui a été enregistré avant l'arrêt est conservé. Une opération en cours à ce moment-là peut ne pas avoir été enregistrée : vérifiez-la";
+
 const TEXTS: Record<SessionLoss, { title: string; lines: string[] }> = {
   superseded: {
     title: "L'application est ouverte dans un autre onglet",
@@ -26,7 +31,7 @@ const TEXTS: Record<SessionLoss, { title: string; lines: string[] }> = {
     title: "L'application ne répond plus",
     lines: [
       "Le programme Velmora qui faisait fonctionner cette page s'est arrêté : cette page ne peut plus ni lire ni enregistrer de données.",
-      "Ce qui a été enregistré avant l'arrêt est conservé. Une opération en cours à ce moment-là peut ne pas avoir été enregistrée : vérifiez-la une fois l'application redémarrée.",
+      `${KEPT_AFTER_STOP} une fois l'application redémarrée.`,
       "Démarrez l'application à nouveau, puis ouvrez l'adresse complète qu'elle affiche au démarrage.",
     ],
   },
