@@ -36,9 +36,17 @@ export function reaches(value: unknown, bound: unknown): boolean {
   return !exceeds(bound, value);
 }
 
-// The same comparisons in SQL: an expression in whole millimes, to compare with integers.
+// What is left of `total` once `part` is taken, as the two amounts show: the difference of their
+// rounded values, so that a row's rest is its shown total less its shown part, to the millime.
+export function amountLeft(total: unknown, part: unknown): number {
+  return roundMoney(roundMoney(total) - roundMoney(part));
+}
+
+// `toMillimes` in SQL: an expression in whole millimes (NULL stays NULL), to sum or to compare with
+// integers. The host's money_millimes rounds the amount as roundMoney does; ROUND(x * 1000) would
+// round the product instead, 1.0005 giving 1001 where the page shows 1.000.
 export function millimesSql(expression: string): string {
-  return `ROUND((${expression}) * 1000)`;
+  return `money_millimes(${expression})`;
 }
 
 // An amount read back from SQL in whole millimes (a sum of `millimesSql`); none reads as 0.
