@@ -49,6 +49,12 @@ export function millimesSql(expression: string): string {
   return `money_millimes(${expression})`;
 }
 
+// `roundMoney` in SQL (NULL stays NULL): the millimes above read back as dinars, the same double as
+// the page's for every amount below 2^53 millimes (about 9 × 10^12 TND).
+export function roundMoneySql(expression: string): string {
+  return `(${millimesSql(expression)} / 1000.0)`;
+}
+
 // An amount read back from SQL in whole millimes (a sum of `millimesSql`); none reads as 0.
 export function amountOfMillimes(value: unknown): number {
   return (Number(value) || 0) / 1000;
