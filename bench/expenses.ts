@@ -10,7 +10,7 @@ import { startHost } from "../tests/support/host";
 import { initDatabase } from "../ui/data/init";
 import { setTransport } from "../ui/host/invoke";
 import { listedRows, openedList } from "../ui/data/testing/listedRows";
-import { expenseListSource } from "../ui/treasury/expenses/expenses";
+import { listExpenses } from "../ui/treasury/expenses/expenses";
 import { exportExpensesToExcel } from "../ui/treasury/expenses/expenseWorkbook";
 
 const COUNT = Number(process.env.BENCH_EXPENSES ?? 10_000);
@@ -42,11 +42,11 @@ try {
     },
   });
   const listTimes: number[] = [];
-  const rows = await listedRows(expenseListSource());
+  const rows = await listedRows(listExpenses());
   for (let run = 0; run < 5; run++) {
     calls = 0;
     const started = performance.now();
-    await openedList(expenseListSource());
+    await openedList(listExpenses());
     listTimes.push(performance.now() - started);
   }
   console.log(`expense list opened, ${rows.length} rows: median ${median(listTimes).toFixed(1)} ms (goal < 300 ms), ${calls} bridge round trip(s)`);

@@ -25,9 +25,9 @@ import { CONSUMABLES_DATABASE_PATH, getConsumablesDatabase } from "../ui/data/ha
 import { initDatabase } from "../ui/data/init";
 import { loadDashboard } from "../ui/dashboard/services/dashboardData";
 import { setTransport, type Transport } from "../ui/host/invoke";
-import { goodsReceiptListSource } from "../ui/purchasing/services/goodsReceipts";
+import { listGoodsReceipts } from "../ui/purchasing/services/goodsReceipts";
 import { supplierInvoiceListSource } from "../ui/purchasing/services/supplierInvoiceList";
-import { supplierPurchaseOrderListSource } from "../ui/purchasing/services/supplierPurchaseOrders";
+import { listSupplierPurchaseOrders } from "../ui/purchasing/services/supplierPurchaseOrders";
 import { listInvoicedSupplierIds, listSupplierForms } from "../ui/purchasing/services/suppliers";
 import { loadClientStatement } from "../ui/sales/services/clientStatement";
 import { listOpenInvoicesForClient } from "../ui/sales/services/creditNoteRefunds";
@@ -40,19 +40,19 @@ import { invoiceListSource } from "../ui/sales/services/invoiceList";
 import { emptyDocumentFilters } from "../ui/data/documentFilters";
 import { openedList } from "../ui/data/testing/listedRows";
 import { getDeliveryNoteLinesForInvoicing, listInvoiceableDeliveryNotes } from "../ui/sales/services/invoicing";
-import { quotationListSource, quotationsPageLoad } from "../ui/sales/services/quotationList";
+import { listQuotations, quotationsPageLoad } from "../ui/sales/services/quotationList";
 import { salesOrderListSource } from "../ui/sales/services/salesOrderList";
 import { getBankAccountBalance, getCaisseBalance } from "../ui/treasury/cash/balances";
 import { listBankAccounts } from "../ui/treasury/cash/bankAccounts";
 import { listExpenseLabelChoices } from "../ui/treasury/expenses/expenseLabels";
-import { expenseListSource } from "../ui/treasury/expenses/expenses";
-import { instrumentListSource } from "../ui/treasury/instruments/instruments";
+import { listExpenses } from "../ui/treasury/expenses/expenses";
+import { listInstrumentsByStatus } from "../ui/treasury/instruments/instruments";
 import { listOpeningEngagements, listOpeningInstruments } from "../ui/treasury/opening/openingSituation";
 import { getAvailableAdvanceBalance, listOpenAdvances } from "../ui/treasury/payments/advances";
 import { emptyReglementFilters, reglementListSource } from "../ui/treasury/payments/reglementList";
-import { recetteListSource } from "../ui/treasury/receipts/recettes";
+import { listRecettes } from "../ui/treasury/receipts/recettes";
 import { buildAllBanksStatement, buildBankStatement, buildCaisseStatement } from "../ui/treasury/statements/statements";
-import { treasuryTransferListSource } from "../ui/treasury/transfers/treasuryTransfers";
+import { listTreasuryTransfers } from "../ui/treasury/transfers/treasuryTransfers";
 import { busyShop } from "./support/busyShop";
 import { loadAverage } from "./support/load";
 
@@ -89,7 +89,7 @@ const historyPages = async () => {
 const CASES: Case[] = [
   // The list pages, each as it loads.
   ["Article", () => loadInventory()],
-  ["Devis", () => openedList(quotationListSource(emptyDocumentFilters(), quotationsPageLoad()))],
+  ["Devis", () => openedList(listQuotations(emptyDocumentFilters(), quotationsPageLoad()))],
   ["Bon de commande", () => openedList(salesOrderListSource(emptyDocumentFilters()))],
   ["Bon de livraison", () => openedList(deliveryNoteListSource(emptyDocumentFilters(), ""))],
   ["Facture client", () => openedList(invoiceListSource(emptyDocumentFilters()))],
@@ -97,15 +97,15 @@ const CASES: Case[] = [
   ["Facture d'avoir", () => openedList(creditNoteListSource(emptyCreditNoteFilters()))],
   ["Clients, the client picker", () => listActiveClients()],
   ["Liste des fournisseurs", () => Promise.all([listSupplierForms(), listInvoicedSupplierIds()])],
-  ["Bon de commande fournisseur", () => openedList(supplierPurchaseOrderListSource({ search: "", status: "", dateFrom: "", dateTo: "" }))],
-  ["Bon de réception", () => openedList(goodsReceiptListSource({ search: "", status: "", dateFrom: "", dateTo: "" }))],
+  ["Bon de commande fournisseur", () => openedList(listSupplierPurchaseOrders({ search: "", status: "", dateFrom: "", dateTo: "" }))],
+  ["Bon de réception", () => openedList(listGoodsReceipts({ search: "", status: "", dateFrom: "", dateTo: "" }))],
   ["Factures fournisseurs", () => openedList(supplierInvoiceListSource({ search: "", status: "", dateFrom: "", dateTo: "" }))],
-  ["Dépenses", () => Promise.all([openedList(expenseListSource()), listExpenseLabelChoices()])],
-  ["Recettes", () => Promise.all([openedList(recetteListSource()), listBankAccounts()])],
-  ["Portefeuille", () => openedList(instrumentListSource("en_portefeuille"))],
-  ["Instruments bancaires", () => openedList(instrumentListSource("en_banque"))],
-  ["Impayés", () => openedList(instrumentListSource("impaye"))],
-  ["Mouvements", () => Promise.all([openedList(treasuryTransferListSource()), getCaisseBalance(), getBankAccountBalance(1)])],
+  ["Dépenses", () => Promise.all([openedList(listExpenses()), listExpenseLabelChoices()])],
+  ["Recettes", () => Promise.all([openedList(listRecettes()), listBankAccounts()])],
+  ["Portefeuille", () => openedList(listInstrumentsByStatus("en_portefeuille"))],
+  ["Instruments bancaires", () => openedList(listInstrumentsByStatus("en_banque"))],
+  ["Impayés", () => openedList(listInstrumentsByStatus("impaye"))],
+  ["Mouvements", () => Promise.all([openedList(listTreasuryTransfers()), getCaisseBalance(), getBankAccountBalance(1)])],
   ["Relevé de caisse", (s) => buildCaisseStatement(s.from, s.to)],
   ["Relevé par CCB", (s) => buildBankStatement(1, s.from, s.to)],
   ["Relevé des CCB", (s) => buildAllBanksStatement(s.from, s.to)],

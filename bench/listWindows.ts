@@ -10,19 +10,19 @@ import { startHost } from "../tests/support/host";
 import type { ListSource } from "../ui/data/listQuery";
 import { emptyDocumentFilters } from "../ui/data/documentFilters";
 import { initDatabase } from "../ui/data/init";
-import { goodsReceiptListSource } from "../ui/purchasing/services/goodsReceipts";
+import { listGoodsReceipts } from "../ui/purchasing/services/goodsReceipts";
 import { supplierInvoiceListSource } from "../ui/purchasing/services/supplierInvoiceList";
-import { supplierPurchaseOrderListSource } from "../ui/purchasing/services/supplierPurchaseOrders";
+import { listSupplierPurchaseOrders } from "../ui/purchasing/services/supplierPurchaseOrders";
 import { creditNoteListSource, emptyCreditNoteFilters } from "../ui/sales/services/creditNoteList";
 import { deliveryNoteListSource } from "../ui/sales/services/deliveryNoteList";
 import { invoiceListSource } from "../ui/sales/services/invoiceList";
-import { quotationListSource, quotationsPageLoad } from "../ui/sales/services/quotationList";
+import { listQuotations, quotationsPageLoad } from "../ui/sales/services/quotationList";
 import { salesOrderListSource } from "../ui/sales/services/salesOrderList";
-import { expenseListSource } from "../ui/treasury/expenses/expenses";
-import { instrumentListSource } from "../ui/treasury/instruments/instruments";
+import { listExpenses } from "../ui/treasury/expenses/expenses";
+import { listInstrumentsByStatus } from "../ui/treasury/instruments/instruments";
 import { emptyReglementFilters, reglementListSource } from "../ui/treasury/payments/reglementList";
-import { recetteListSource } from "../ui/treasury/receipts/recettes";
-import { treasuryTransferListSource } from "../ui/treasury/transfers/treasuryTransfers";
+import { listRecettes } from "../ui/treasury/receipts/recettes";
+import { listTreasuryTransfers } from "../ui/treasury/transfers/treasuryTransfers";
 import { busyShop } from "./support/busyShop";
 import { loadAverage } from "./support/load";
 import { median } from "./support/stats";
@@ -37,16 +37,16 @@ const LISTS: [string, (search: string) => AnySource][] = [
   ["Règlements", (search) => reglementListSource({ ...emptyReglementFilters(), search }) as AnySource],
   ["Facture client", (search) => invoiceListSource({ ...emptyDocumentFilters(), search }) as AnySource],
   ["Bon de livraison", (search) => deliveryNoteListSource({ ...emptyDocumentFilters(), search }, "") as AnySource],
-  ["Devis", (search) => quotationListSource({ ...emptyDocumentFilters(), search }, quotationsPageLoad()) as AnySource],
+  ["Devis", (search) => listQuotations({ ...emptyDocumentFilters(), search }, quotationsPageLoad()) as AnySource],
   ["Bon de commande", (search) => salesOrderListSource({ ...emptyDocumentFilters(), search }) as AnySource],
   ["Facture d'avoir", (search) => creditNoteListSource({ ...emptyCreditNoteFilters(), search }) as AnySource],
-  ["Dépenses", () => expenseListSource() as AnySource],
-  ["Recettes", () => recetteListSource() as AnySource],
-  ["Mouvements", () => treasuryTransferListSource() as AnySource],
-  ["Portefeuille", () => instrumentListSource("en_portefeuille") as AnySource],
+  ["Dépenses", () => listExpenses() as AnySource],
+  ["Recettes", () => listRecettes() as AnySource],
+  ["Mouvements", () => listTreasuryTransfers() as AnySource],
+  ["Portefeuille", () => listInstrumentsByStatus("en_portefeuille") as AnySource],
   ["Factures fournisseurs", (search) => supplierInvoiceListSource({ ...SUPPLIER_FILTERS, search }) as AnySource],
-  ["Bon de commande fournisseur", (search) => supplierPurchaseOrderListSource({ ...SUPPLIER_FILTERS, search }) as AnySource],
-  ["Bon de réception", (search) => goodsReceiptListSource({ ...SUPPLIER_FILTERS, search }) as AnySource],
+  ["Bon de commande fournisseur", (search) => listSupplierPurchaseOrders({ ...SUPPLIER_FILTERS, search }) as AnySource],
+  ["Bon de réception", (search) => listGoodsReceipts({ ...SUPPLIER_FILTERS, search }) as AnySource],
 ];
 
 async function timed(read: () => Promise<unknown>): Promise<number> {

@@ -15,7 +15,7 @@ import { startHost } from "../tests/support/host";
 import { bundleTestPage, openTestPage } from "../tests/support/testPage";
 import { initDatabase } from "../ui/data/init";
 import { setTransport } from "../ui/host/invoke";
-import { instrumentListSource, type InstrumentStatus } from "../ui/treasury/instruments/instruments";
+import { listInstrumentsByStatus, type InstrumentStatus } from "../ui/treasury/instruments/instruments";
 import { openedList } from "../ui/data/testing/listedRows";
 import type { Page } from "playwright-core";
 import { median } from "./support/stats";
@@ -107,7 +107,7 @@ try {
     for (let run = 0; run < RUNS; run++) {
       calls = 0;
       const started = clock.now();
-      rows = (await openedList(instrumentListSource(status)))[0].count;
+      rows = (await openedList(listInstrumentsByStatus(status)))[0].count;
       times.push(clock.now() - started);
     }
     console.log(`view list "${status}", ${rows} instruments: median ${median(times).toFixed(1)} ms (goal < 200 ms), ${calls} bridge round trip(s)`);

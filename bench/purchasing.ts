@@ -11,12 +11,12 @@ import { initDatabase } from "../ui/data/init";
 import { getConsumablesDatabase } from "../ui/data/handles";
 import { setTransport } from "../ui/host/invoke";
 import { GOODS_RECEIPT_INVOICING, prepareInvoiceFromGoodsReceipts } from "../ui/purchasing/services/goodsReceiptInvoicing";
-import { goodsReceiptListSource } from "../ui/purchasing/services/goodsReceipts";
+import { listGoodsReceipts } from "../ui/purchasing/services/goodsReceipts";
 import { computeSupplierDocumentTotals } from "../ui/purchasing/services/supplierDocumentLines";
 import { listSupplierForms } from "../ui/purchasing/services/suppliers";
 import { supplierInvoiceListSource } from "../ui/purchasing/services/supplierInvoiceList";
 import { createSupplierInvoice, deleteSupplierInvoice, getSupplierInvoiceForEdit } from "../ui/purchasing/services/supplierInvoices";
-import { supplierPurchaseOrderListSource } from "../ui/purchasing/services/supplierPurchaseOrders";
+import { listSupplierPurchaseOrders } from "../ui/purchasing/services/supplierPurchaseOrders";
 import { median } from "./support/stats";
 
 const COUNT = Number(process.env.BENCH_PURCHASING ?? 10_000);
@@ -93,8 +93,8 @@ try {
   await measure("suppliers list", 300, () => listSupplierForms());
   await measure("supplier invoices list", 300, () => openedList(supplierInvoiceListSource({ search: "", status: "", dateFrom: "", dateTo: "" })));
   await measure("supplier invoice opened for edit", 150, () => getSupplierInvoiceForEdit(invoice));
-  await measure("purchase orders list", 300, () => openedList(supplierPurchaseOrderListSource({ search: "", status: "", dateFrom: "", dateTo: "" })));
-  await measure("goods receipts list", 300, () => openedList(goodsReceiptListSource({ search: "", status: "", dateFrom: "", dateTo: "" })));
+  await measure("purchase orders list", 300, () => openedList(listSupplierPurchaseOrders({ search: "", status: "", dateFrom: "", dateTo: "" })));
+  await measure("goods receipts list", 300, () => openedList(listGoodsReceipts({ search: "", status: "", dateFrom: "", dateTo: "" })));
 
   const ids = Array.from({ length: 20 }, (_, i) => i + 1);
   const times: number[] = [];

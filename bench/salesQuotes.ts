@@ -10,7 +10,7 @@ import { initDatabase } from "../ui/data/init";
 import { setTransport } from "../ui/host/invoke";
 import { emptyDocumentFilters } from "../ui/data/documentFilters";
 import { openedList } from "../ui/data/testing/listedRows";
-import { quotationListSource, quotationsPageLoad } from "../ui/sales/services/quotationList";
+import { listQuotations, quotationsPageLoad } from "../ui/sales/services/quotationList";
 import { salesOrderListSource } from "../ui/sales/services/salesOrderList";
 import { median } from "./support/stats";
 
@@ -69,7 +69,7 @@ try {
   };
 
   // What each page reads when it opens: its count and total, and its first window of rows.
-  await measure("quotations page load", async () => (await openedList(quotationListSource(emptyDocumentFilters(), quotationsPageLoad())))[0].count);
+  await measure("quotations page load", async () => (await openedList(listQuotations(emptyDocumentFilters(), quotationsPageLoad())))[0].count);
   await measure("sales orders page load", async () => (await openedList(salesOrderListSource(emptyDocumentFilters())))[0].count);
   console.log(`accepted after the loads: ${(await getDatabase().select<{ n: number }>("SELECT COUNT(*) AS n FROM quotations WHERE status = 'accepted'"))[0].n}`);
 } finally {

@@ -10,8 +10,8 @@ import { initDatabase } from "../ui/data/init";
 import { getBankAccountBalance, getCaisseBalance } from "../ui/treasury/cash/balances";
 import { listBankAccounts } from "../ui/treasury/cash/bankAccounts";
 import { openedList } from "../ui/data/testing/listedRows";
-import { recetteListSource } from "../ui/treasury/receipts/recettes";
-import { treasuryTransferListSource } from "../ui/treasury/transfers/treasuryTransfers";
+import { listRecettes } from "../ui/treasury/receipts/recettes";
+import { listTreasuryTransfers } from "../ui/treasury/transfers/treasuryTransfers";
 
 const SERIES = `WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < ?)`;
 const RECEIPTS = Number(process.env.BENCH_RECEIPTS ?? 10_000);
@@ -78,9 +78,9 @@ try {
   const withoutIndex: number[] = [];
   for (let round = 0; round < 3; round++) {
     await db.execute("DROP INDEX idx_recettes_date");
-    withoutIndex.push(await median(() => openedList(recetteListSource())));
+    withoutIndex.push(await median(() => openedList(listRecettes())));
     await db.execute("CREATE INDEX idx_recettes_date ON recettes (date)");
-    withIndex.push(await median(() => openedList(recetteListSource())));
+    withIndex.push(await median(() => openedList(listRecettes())));
   }
   const receipts = [...withIndex].sort((a, b) => a - b)[1];
   const unindexed = [...withoutIndex].sort((a, b) => a - b)[1];
@@ -91,7 +91,7 @@ try {
 
   const accounts = await listBankAccounts();
   const history = await median(async () => {
-    await openedList(treasuryTransferListSource());
+    await openedList(listTreasuryTransfers());
     await getCaisseBalance();
     await Promise.all(accounts.map((account) => getBankAccountBalance(account.id)));
   });

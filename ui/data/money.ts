@@ -36,9 +36,23 @@ export function reaches(value: unknown, bound: unknown): boolean {
   return !exceeds(bound, value);
 }
 
-// The same comparisons in SQL: an expression in whole millimes, to compare with integers.
+// What is left of `total` once `part` is taken, as the two amounts show: the difference of their
+// rounded values, so that a row's rest is its shown total less its shown part, to the millime.
+export function amountLeft(total: unknown, part: unknown): number {
+  return roundMoney(roundMoney(total) - roundMoney(part));
+}
+
+// `toMillimes` in SQL: an expression in whole millimes (NULL stays NULL), to sum or to compare with
+// integers. The host's money_millimes rounds the amount as roundMoney does; ROUND(x * 1000) would
+// round the product instead, 1.0005 giving 1001 where the page shows 1.000.
 export function millimesSql(expression: string): string {
-  return `ROUND((${expression}) * 1000)`;
+  return `money_millimes(${expression})`;
+}
+
+// `roundMoney` in SQL (NULL stays NULL): the millimes above read back as dinars, the same double as
+// the page's for every amount below 2^53 millimes (about 9 × 10^12 TND).
+export function roundMoneySql(expression: string): string {
+  return `(${millimesSql(expression)} / 1000.0)`;
 }
 
 // An amount read back from SQL in whole millimes (a sum of `millimesSql`); none reads as 0.

@@ -4,9 +4,9 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import type { ListSource } from "../data/listQuery";
 import { listedRows } from "../data/testing/listedRows";
-import { expenseListSource } from "./expenses/expenses";
+import { listExpenses } from "./expenses/expenses";
 import type { PeriodLabelFilter } from "./periodLabelFilter";
-import { recetteListSource } from "./receipts/recettes";
+import { listRecettes } from "./receipts/recettes";
 import { db, withTreasuryHost } from "./testing/fixture";
 import { expenseTotal, filterByPeriodAndLabel, recetteTotal } from "./testing/periodLabelRule";
 
@@ -48,8 +48,8 @@ const CRITERIA: PeriodLabelFilter[] = [
 type Listed = { date: string; libelle: string; montant_ttc: number; montant: number };
 type Source = (filter?: PeriodLabelFilter) => ListSource<Listed, { total: number }>;
 const LISTS: { name: string; source: Source; total: (rows: Listed[]) => number }[] = [
-  { name: "expenses", source: expenseListSource as unknown as Source, total: expenseTotal },
-  { name: "receipts", source: recetteListSource as unknown as Source, total: recetteTotal },
+  { name: "expenses", source: listExpenses as unknown as Source, total: expenseTotal },
+  { name: "receipts", source: listRecettes as unknown as Source, total: recetteTotal },
 ];
 
 describe.each(LISTS)("the $name list", ({ source, total }) => {

@@ -2,6 +2,7 @@
 
 #include "src/webshell/json_text.hpp"
 #include "src/webshell/services/sql_failure.hpp"
+#include "src/webshell/services/sql_money_functions.hpp"
 #include "src/webshell/services/sql_text_functions.hpp"
 
 #include <charconv>
@@ -204,6 +205,7 @@ std::optional<std::string> SqlConnection::apply_settings() {
   sqlite3* db = db_.get();
   sqlite3_set_authorizer(db, confine_attached_files, nullptr);
   if (auto error = register_text_functions(db)) return error;
+  if (auto error = register_money_functions(db)) return error;
   for (const char* pragma :
        {"PRAGMA foreign_keys = ON", "PRAGMA recursive_triggers = OFF", "PRAGMA synchronous = FULL"}) {
     if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK) return engine_failure(db);

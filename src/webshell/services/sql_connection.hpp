@@ -21,8 +21,8 @@ using SqliteHandle = std::unique_ptr<sqlite3, SqliteCloser>;
 class SqlConnection {
  public:
   // Opens (creating when missing) the file and applies the connection settings: foreign keys on,
-  // recursive triggers off, WAL journal, a busy time-out, synchronous FULL, and the text functions
-  // of sql_text_functions.hpp. Answers an error text on failure.
+  // recursive triggers off, WAL journal, a busy time-out, synchronous FULL, and the functions of
+  // sql_text_functions.hpp and sql_money_functions.hpp. Answers an error text on failure.
   static std::optional<std::string> open(const std::filesystem::path& file, std::unique_ptr<SqlConnection>& out);
 
   // Runs one statement and answers [rows affected, last inserted id], both 0 when the statement

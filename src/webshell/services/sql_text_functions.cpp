@@ -184,7 +184,9 @@ bool blank(gunichar code) {
   return (code >= 0x2000 && code <= 0x200A) || std::ranges::find(kBlanks, code) != std::end(kBlanks);
 }
 
-std::string number_key(std::string_view text) {
+}  // namespace
+
+std::string_view trim_blanks(std::string_view text) {
   size_t begin = 0;
   while (begin < text.size()) {
     const Unit unit = unit_at(text, begin);
@@ -197,7 +199,13 @@ std::string number_key(std::string_view text) {
     i += unit.size;
     if (!blank(unit.code)) end = i;
   }
-  std::string_view suffix = text.substr(begin, end - begin);
+  return text.substr(begin, end - begin);
+}
+
+namespace {
+
+std::string number_key(std::string_view text) {
+  std::string_view suffix = trim_blanks(text);
   if (const size_t dash = suffix.find('-'); dash != std::string_view::npos) suffix.remove_prefix(dash + 1);
 
   // The digits 0-9 are single bytes that no other character's UTF-8 holds, and no upper-casing makes

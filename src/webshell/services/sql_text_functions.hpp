@@ -19,10 +19,14 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace webshell {
 
 // Registers both functions on `db`; answers the engine's failure text when it refuses one.
 std::optional<std::string> register_text_functions(sqlite3* db);
+
+// `text` without the blanks that JavaScript's trim() takes away at either end.
+std::string_view trim_blanks(std::string_view text);
 
 }  // namespace webshell

@@ -5,7 +5,7 @@ import { getDatabase } from "../../../ui/data/handles";
 import { getBankAccountBalance, getCaisseBalance } from "../../../ui/treasury/cash/balances";
 import { OpeningSituationPage } from "../../../ui/treasury/screens/opening/OpeningSituationPage";
 import { PortfolioView, type PortfolioViewKind } from "../../../ui/treasury/screens/portfolio/PortfolioView";
-import { instrumentHistorySource, type InstrumentType } from "../../../ui/treasury/instruments/instruments";
+import { listInstrumentHistory, type InstrumentType } from "../../../ui/treasury/instruments/instruments";
 import { listedRows } from "../../../ui/data/testing/listedRows";
 import { exposeOnWindow, mountTestPage } from "./testPageRoot";
 
@@ -27,7 +27,7 @@ function PortfolioTestPage() {
 }
 
 exposeOnWindow({
-  instrumentHistory: (type: InstrumentType) => listedRows(instrumentHistorySource({ type })),
+  instrumentHistory: (type: InstrumentType) => listedRows(listInstrumentHistory({ type })),
   balances: async () => {
     const accounts: Record<string, number> = {};
     for (const { id, account_name } of await getDatabase().select<{ id: number; account_name: string }>("SELECT id, account_name FROM bank_accounts")) {

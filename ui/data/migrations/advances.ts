@@ -4,7 +4,7 @@ import { clientDisplayNameOf } from "../clientName";
 import type { Executor } from "../database";
 import { toLocalIsoDate } from "../dates";
 import { normalizeDocumentNumber } from "../documentNumbers";
-import { roundMoney } from "../money";
+import { roundMoney, roundMoneySql } from "../money";
 import { createTableSql } from "../schema/table";
 import { avanceAllocations } from "../schema/treasury";
 import { columnNames, tableExists } from "./step";
@@ -29,7 +29,9 @@ export async function ensureAvanceAllocationsTable(db: Executor): Promise<void> 
   }
 }
 
-const APPLIED_AMOUNT = "COALESCE((SELECT ROUND(SUM(a.amount), 3) FROM avance_allocations a WHERE a.avance_reglement_id = reglements.id), 0)";
+// Rounded as the page rounds the sum (SQLite's ROUND(x, 3) gives 1.001 for an allocation of 1.0005,
+// which the page shows 1.000).
+const APPLIED_AMOUNT = `COALESCE((SELECT ${roundMoneySql("SUM(a.amount)")} FROM avance_allocations a WHERE a.avance_reglement_id = reglements.id), 0)`;
 
 // Allocations without their application payment, or an advance whose applied amount is not the sum
 // of its allocations.

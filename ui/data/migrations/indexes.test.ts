@@ -12,9 +12,9 @@ import { openMovementHistory, readMovementHistoryPage } from "../../articles/ser
 import { loadInventory } from "../../articles/services/catalogue";
 import { getProductStock } from "../../articles/services/stockLedger";
 import { setTransport } from "../../host/invoke";
-import { goodsReceiptListSource } from "../../purchasing/services/goodsReceipts";
+import { listGoodsReceipts } from "../../purchasing/services/goodsReceipts";
 import { supplierInvoiceListSource } from "../../purchasing/services/supplierInvoiceList";
-import { supplierPurchaseOrderListSource } from "../../purchasing/services/supplierPurchaseOrders";
+import { listSupplierPurchaseOrders } from "../../purchasing/services/supplierPurchaseOrders";
 import { loadClientStatement } from "../../sales/services/clientStatement";
 import { creditNoteListSource, emptyCreditNoteFilters } from "../../sales/services/creditNoteList";
 import { deliveryNoteListSource } from "../../sales/services/deliveryNoteList";
@@ -22,9 +22,9 @@ import { loadInvoiceDetails } from "../../sales/services/invoiceChanges";
 import { invoiceListSource } from "../../sales/services/invoiceList";
 import { emptyDocumentFilters } from "../documentFilters";
 import { openedList } from "../testing/listedRows";
-import { quotationListSource, quotationsPageLoad } from "../../sales/services/quotationList";
+import { listQuotations, quotationsPageLoad } from "../../sales/services/quotationList";
 import { salesOrderListSource } from "../../sales/services/salesOrderList";
-import { expenseListSource } from "../../treasury/expenses/expenses";
+import { listExpenses } from "../../treasury/expenses/expenses";
 import { emptyReglementFilters, reglementListSource } from "../../treasury/payments/reglementList";
 import { getBankAccountBalance, listBankAccountBalances } from "../../treasury/cash/balances";
 import { bankNetBefore, buildAllBanksStatement, buildBankStatement, buildCaisseStatement } from "../../treasury/statements/statements";
@@ -149,14 +149,14 @@ const CASES: [string, () => Promise<unknown>, string[], boolean | "order", strin
   ["one bank account's statement", () => buildBankStatement(1, "2024-01-01", "2024-12-31"), ["bank_account_movements"], true],
   ["every bank account's statement", () => buildAllBanksStatement("2024-01-01", "2024-12-31"), [], true],
   ["the cash statement's lines", () => buildCaisseStatement("2024-01-01", "2024-12-31"), [], true],
-  ["the expenses list", () => openedList(expenseListSource()), [], true],
+  ["the expenses list", () => openedList(listExpenses()), [], true],
   ["the delivery notes list", () => openedList(deliveryNoteListSource(emptyDocumentFilters(), "")), [], true],
   ["the sales orders list", () => openedList(salesOrderListSource(emptyDocumentFilters())), [], true],
-  ["the quotations list", () => openedList(quotationListSource(emptyDocumentFilters(), quotationsPageLoad())), [], true],
+  ["the quotations list", () => openedList(listQuotations(emptyDocumentFilters(), quotationsPageLoad())), [], true],
   ["the credit notes list", () => openedList(creditNoteListSource(emptyCreditNoteFilters())), [], true],
   ["the supplier invoices list", () => openedList(supplierInvoiceListSource({ search: "", status: "", dateFrom: "", dateTo: "" })), [], true],
-  ["the purchase orders list", () => openedList(supplierPurchaseOrderListSource({ search: "", status: "", dateFrom: "", dateTo: "" })), [], true],
-  ["the goods receipts list", () => openedList(goodsReceiptListSource({ search: "", status: "", dateFrom: "", dateTo: "" })), [], true],
+  ["the purchase orders list", () => openedList(listSupplierPurchaseOrders({ search: "", status: "", dateFrom: "", dateTo: "" })), [], true],
+  ["the goods receipts list", () => openedList(listGoodsReceipts({ search: "", status: "", dateFrom: "", dateTo: "" })), [], true],
   ["the stock history, first and next page", historyPages, ["sm", "g"], true],
   ["the stock history of one article", () => openMovementHistory({ productName: "Vis" }).then((s) => readMovementHistoryPage(s, null)), ["g"], false],
   ["an article's stock", () => getProductStock(1), ["stock_movements"], false],

@@ -13,7 +13,7 @@ import {
   createGoodsReceipt,
   deleteGoodsReceipt,
   getGoodsReceiptForEdit,
-  goodsReceiptListSource,
+  listGoodsReceipts,
   listGoodsReceiptsOfSupplier,
   updateGoodsReceipt,
 } from "./goodsReceipts";
@@ -152,7 +152,7 @@ describe("goods receipt stock entry", () => {
         const id = await create(ctx, [invoiceLine(-1, 1)]);
         await env.db.execute("UPDATE goods_receipts SET stock_movement_group_id = 999 WHERE id = ?", [id]);
         await deleteGoodsReceipt(id);
-        expect(await listedRows(goodsReceiptListSource({ search: "", status: "", dateFrom: "", dateTo: "" }))).toEqual([]);
+        expect(await listedRows(listGoodsReceipts({ search: "", status: "", dateFrom: "", dateTo: "" }))).toEqual([]);
       },
     ],
     [
@@ -184,7 +184,7 @@ describe("goods receipt reading", () => {
       second,
     ]);
     await env.db.execute("UPDATE goods_receipts SET invoice_status = '' WHERE id = ?", [first]);
-    const rows = await listedRows(goodsReceiptListSource({ search: "", status: "", dateFrom: "", dateTo: "" }));
+    const rows = await listedRows(listGoodsReceipts({ search: "", status: "", dateFrom: "", dateTo: "" }));
     expect(rows.map((row) => [row.id, row.fournisseur_name, row.invoice_status, row.supplier_invoice_number])).toEqual([
       [second, "Autre", "transforme", "FAC-7"],
       [first, "Fournisseur A", "non_transforme", null],

@@ -91,7 +91,7 @@ async function selectReceiptRows(where: string, values: unknown[], db: Executor)
 }
 
 /** The receipts list: each receipt with its supplier's name and its invoice's reference, newest first, under the page's filters. */
-export function goodsReceiptListSource(filters: SupplierDocumentFilters<GoodsReceiptInvoiceStatus>, db: Executor = getDatabase()): ListSource<GoodsReceiptRow> {
+export function listGoodsReceipts(filters: SupplierDocumentFilters<GoodsReceiptInvoiceStatus>, db: Executor = getDatabase()): ListSource<GoodsReceiptRow> {
   return supplierDocumentListSource<GoodsReceiptInvoiceStatus, GoodsReceiptRow>(LISTED_RECEIPTS, "invoice_status", filters, db);
 }
 

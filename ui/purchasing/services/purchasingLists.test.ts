@@ -3,10 +3,10 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import type { StockTestEnv } from "../../articles/services/testing/stockFixture";
 import { listedRows } from "../../data/testing/listedRows";
-import { goodsReceiptListSource, type GoodsReceiptInvoiceStatus } from "./goodsReceipts";
+import { listGoodsReceipts, type GoodsReceiptInvoiceStatus } from "./goodsReceipts";
 import { supplierInvoiceListSource, type SupplierInvoiceFilters } from "./supplierInvoiceList";
 import type { SupplierDocumentFilters } from "./supplierDocumentHeader";
-import { supplierPurchaseOrderListSource, type SupplierPurchaseOrderStatus } from "./supplierPurchaseOrders";
+import { listSupplierPurchaseOrders, type SupplierPurchaseOrderStatus } from "./supplierPurchaseOrders";
 import { addSupplier, hookPurchasingHost } from "./testing/purchasingFixture";
 import {
   filterSupplierDocumentRows,
@@ -99,16 +99,16 @@ describe("the purchase orders and goods receipts lists", () => {
     const orders = await wholeSupplierPurchaseOrderList();
     for (const filters of cases<SupplierPurchaseOrderStatus>(["validated", "draft", "cancelled"])) {
       const expected = filterSupplierDocumentRows(orders, filters, (row) => row.status);
-      expect(await listedRows(supplierPurchaseOrderListSource(filters)), JSON.stringify(filters)).toEqual(expected);
-      expect((await supplierPurchaseOrderListSource(filters).summary()).count).toBe(expected.length);
+      expect(await listedRows(listSupplierPurchaseOrders(filters)), JSON.stringify(filters)).toEqual(expected);
+      expect((await listSupplierPurchaseOrders(filters).summary()).count).toBe(expected.length);
     }
     const receipts = await wholeGoodsReceiptList();
     for (const filters of cases<GoodsReceiptInvoiceStatus>(["transforme", "non_transforme"])) {
       const expected = filterSupplierDocumentRows(receipts, filters, (row) => row.invoice_status);
-      expect(await listedRows(goodsReceiptListSource(filters)), JSON.stringify(filters)).toEqual(expected);
-      expect((await goodsReceiptListSource(filters).summary()).count).toBe(expected.length);
+      expect(await listedRows(listGoodsReceipts(filters)), JSON.stringify(filters)).toEqual(expected);
+      expect((await listGoodsReceipts(filters).summary()).count).toBe(expected.length);
     }
-    for (const source of [supplierPurchaseOrderListSource(cases([])[0]), goodsReceiptListSource(cases([])[0])]) {
+    for (const source of [listSupplierPurchaseOrders(cases([])[0]), listGoodsReceipts(cases([])[0])]) {
       expect((await source.widest()).length).toBe(3);
     }
   });

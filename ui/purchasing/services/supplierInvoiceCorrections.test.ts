@@ -8,7 +8,7 @@ import { addProduct, stockOf, type StockTestEnv } from "../../articles/services/
 import { getPurchasesBySupplier } from "../../reports/services/statisticsQueries";
 import { paySupplierInvoice } from "../../treasury/expenses/supplierInvoicePayments";
 import { GOODS_RECEIPT_INVOICING, prepareInvoiceFromGoodsReceipts } from "./goodsReceiptInvoicing";
-import { createGoodsReceipt, goodsReceiptListSource } from "./goodsReceipts";
+import { createGoodsReceipt, listGoodsReceipts } from "./goodsReceipts";
 import type { SupplierDocumentLine } from "./supplierDocumentLines";
 import { supplierInvoiceBalance } from "../../treasury/expenses/supplierInvoiceRest";
 import { supplierInvoiceListSource } from "./supplierInvoiceList";
@@ -44,7 +44,7 @@ async function figures(product: number) {
     return { count, ...sums, purchases: { count: bought?.count ?? 0, ttc: bought?.ttc ?? 0 } };
   };
   const receipts = Object.fromEntries(
-    (await listedRows(goodsReceiptListSource({ search: "", status: "", dateFrom: "", dateTo: "" }))).map((row) => [
+    (await listedRows(listGoodsReceipts({ search: "", status: "", dateFrom: "", dateTo: "" }))).map((row) => [
       row.document_number,
       { supplier: row.fournisseur_name, status: row.invoice_status, invoice: row.supplier_invoice_number },
     ]),

@@ -5,7 +5,7 @@ import {
   createSupplierPurchaseOrder,
   deleteSupplierPurchaseOrder,
   getSupplierPurchaseOrderForEdit,
-  supplierPurchaseOrderListSource,
+  listSupplierPurchaseOrders,
   readSupplierPurchaseOrderStatus,
   setSupplierPurchaseOrderStatus,
   updateSupplierPurchaseOrder,
@@ -24,7 +24,7 @@ describe("supplier purchase orders", () => {
     const id = await createSupplierPurchaseOrder(documentInput(supplier, [invoiceLine(product, 1)], { document_number: " BCF-1 " }));
     await setSupplierPurchaseOrderStatus(id, "cancelled");
     await updateSupplierPurchaseOrder(id, documentInput(supplier, [invoiceLine(-1, 1), invoiceLine(product, 2)], { notes: "n" }));
-    expect(await listedRows(supplierPurchaseOrderListSource(ALL))).toMatchObject([{ id, document_number: "BR-001", fournisseur_name: "ACME", status: "cancelled" }]);
+    expect(await listedRows(listSupplierPurchaseOrders(ALL))).toMatchObject([{ id, document_number: "BR-001", fournisseur_name: "ACME", status: "cancelled" }]);
     const loaded = await getSupplierPurchaseOrderForEdit(id);
     expect(loaded.items.map((line) => [line.product_name, line.total, line.tva_amount])).toEqual([
       ["Transport", 10, 1.9],
@@ -39,8 +39,8 @@ describe("supplier purchase orders", () => {
     const supplier = await addSupplier(env);
     const id = await createSupplierPurchaseOrder(documentInput(supplier, [invoiceLine(-1, 1)]));
     await env.db.execute("UPDATE supplier_purchase_orders SET status = ? WHERE id = ?", [stored, id]);
-    expect(await listedRows(supplierPurchaseOrderListSource({ ...ALL, status: "validated" }))).toHaveLength(1);
-    expect(await listedRows(supplierPurchaseOrderListSource({ ...ALL, status: "draft" }))).toHaveLength(0);
+    expect(await listedRows(listSupplierPurchaseOrders({ ...ALL, status: "validated" }))).toHaveLength(1);
+    expect(await listedRows(listSupplierPurchaseOrders({ ...ALL, status: "draft" }))).toHaveLength(0);
     expect(readSupplierPurchaseOrderStatus(null)).toBe("validated");
   });
 

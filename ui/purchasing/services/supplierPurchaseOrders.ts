@@ -59,7 +59,7 @@ const LISTED_ORDERS =
   `o.total_amount, ${orderStatusSql("o.status")} AS status, o.created_at FROM supplier_purchase_orders o LEFT JOIN fournisseurs f ON f.id = o.fournisseur_id`;
 
 /** The orders list: each order with its supplier's name, newest first, under the page's filters. */
-export function supplierPurchaseOrderListSource(
+export function listSupplierPurchaseOrders(
   filters: SupplierDocumentFilters<SupplierPurchaseOrderStatus>,
   db: Executor = getDatabase(),
 ): ListSource<SupplierPurchaseOrderRow> {

@@ -36,7 +36,7 @@ export function quotationsPageLoad(executor: Executor = getDatabase()): () => Pr
   };
 }
 
-export function quotationListSource(
+export function listQuotations(
   filters: DocumentFilters,
   pageLoad: () => Promise<void>,
   executor: Executor = getDatabase(),

@@ -10,7 +10,7 @@ import { listedRows } from "../../data/testing/listedRows";
 import { creditNoteListSource, emptyCreditNoteFilters, type CreditNoteFilters } from "./creditNoteList";
 import { deliveryNoteListSource } from "./deliveryNoteList";
 import { invoiceListSource } from "./invoiceList";
-import { quotationListSource, quotationsPageLoad } from "./quotationList";
+import { listQuotations, quotationsPageLoad } from "./quotationList";
 import { salesOrderListSource } from "./salesOrderList";
 import {
   listedCreditNotes,
@@ -129,7 +129,7 @@ describe("the sales lists in SQL against their in-memory rules", () => {
     }
     for (const filters of documentCases(["dev-0001", "DEV_", "dev-1%"], statuses)) {
       // One page load per case: the mark finds nothing left to do after the first.
-      await expectSameList(filters, quotationListSource(filters, quotationsPageLoad()), () => listedQuotations(filters, db));
+      await expectSameList(filters, listQuotations(filters, quotationsPageLoad()), () => listedQuotations(filters, db));
     }
   });
 

@@ -4,7 +4,7 @@ import { describe, expect, it } from "vitest";
 import { recordClientAdvance } from "../../treasury/payments/advances";
 import { emptyDocumentFilters } from "../../data/documentFilters";
 import { listedRows } from "../../data/testing/listedRows";
-import { quotationListSource, quotationsPageLoad } from "./quotationList";
+import { listQuotations, quotationsPageLoad } from "./quotationList";
 import { createQuotation, findQuotationForOrder, markOrderedQuotationsAccepted, rejectQuotation } from "./quotations";
 import { salesOrderListSource } from "./salesOrderList";
 import { cancelSalesOrder, confirmSalesOrder, createSalesOrder } from "./salesOrders";
@@ -47,7 +47,7 @@ describe("quotations on their page", () => {
       { id: sent, status: "accepted" },
       { id: alone, status: "draft" },
     ]);
-    const listed = await listedRows(quotationListSource(emptyDocumentFilters(), quotationsPageLoad()));
+    const listed = await listedRows(listQuotations(emptyDocumentFilters(), quotationsPageLoad()));
     expect(listed.map((row) => [row.id, row.status, row.ordered])).toEqual([
       [alone, "draft", false],
       [sent, "accepted", true],

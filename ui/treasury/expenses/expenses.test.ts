@@ -18,14 +18,14 @@ import {
   deleteExpense,
   expenseCounterparty,
   expenseDisplayLabel,
-  expenseListSource,
+  listExpenses,
   listExpensesForExport,
   updateExpense,
   type ExpenseInput,
   type ExpenseListFilter,
 } from "./expenses";
 
-const listExpenses = (filter: ExpenseListFilter = {}) => listedRows(expenseListSource(filter));
+const listedExpenses = (filter: ExpenseListFilter = {}) => listedRows(listExpenses(filter));
 
 let accountId: number;
 
@@ -235,15 +235,15 @@ describe("listing and display", () => {
     const b = await createExpense(expense({ libelle: "LOYER bureau", date: "2024-03-05", type_reglement: "transfer", ...bankFields, bank_account_id: accountId }));
     const c = await createExpense(expense({ libelle: "reglement facture -12", date: "2024-03-03", supplier_invoice_id: invoice }));
     const d = await createExpense(expense({ libelle: "Salaire — Ali", type_depense: "salaire", date: "2024-02-01" }));
-    expect((await listExpenses()).map((r) => r.id)).toEqual([b, c, a, d]);
-    expect((await listExpenses({ libelleSearch: " loy " })).map((r) => r.id)).toEqual([b, a]);
+    expect((await listedExpenses()).map((r) => r.id)).toEqual([b, c, a, d]);
+    expect((await listedExpenses({ libelleSearch: " loy " })).map((r) => r.id)).toEqual([b, a]);
 
-    expect((await listExpenses({ dateFrom: "2024-03-02", dateTo: "2024-03-04" })).map((r) => r.id)).toEqual([c]);
-    const [row] = await listExpenses({ libelleSearch: "facture" });
+    expect((await listedExpenses({ dateFrom: "2024-03-02", dateTo: "2024-03-04" })).map((r) => r.id)).toEqual([c]);
+    const [row] = await listedExpenses({ libelleSearch: "facture" });
     expect(row).toMatchObject({ si_doc: "FF-12", fournisseur_nom: "Fournisseur X", bank_account_name: null });
     expect(expenseDisplayLabel(row)).toBe("Règ. facture fournisseur N° FF-12");
     expect(expenseCounterparty(row)).toBe("Fournisseur X");
-    expect((await listExpenses({ dateFrom: "2024-03-05" }))[0]).toMatchObject({ bank_account_name: "Compte A", bank_name_label: "BIAT" });
+    expect((await listedExpenses({ dateFrom: "2024-03-05" }))[0]).toMatchObject({ bank_account_name: "Compte A", bank_name_label: "BIAT" });
 
     const exported = await listExpensesForExport({ dateFrom: "2024-01-01", dateTo: "2024-12-31", systemLibelles: ["salaire"], manualLibelles: [" Loyer ", ""] });
     expect(exported.map((r) => r.id)).toEqual([a, d]);
@@ -256,14 +256,14 @@ describe("listing and display", () => {
     const underscore = await createExpense(expense({ libelle: "frais_poste" }));
     await createExpense(expense({ libelle: "frais sport" }));
     const backslash = await createExpense(expense({ libelle: "Réf. A\\B" }));
-    expect((await listExpenses({ libelleSearch: "50%" })).map((r) => r.id)).toEqual([percent]);
-    expect((await listExpenses({ libelleSearch: "s_p" })).map((r) => r.id)).toEqual([underscore]);
-    expect((await listExpenses({ libelleSearch: "%" })).map((r) => r.id)).toEqual([percent]);
-    expect((await listExpenses({ libelleSearch: "a\\b" })).map((r) => r.id)).toEqual([backslash]);
+    expect((await listedExpenses({ libelleSearch: "50%" })).map((r) => r.id)).toEqual([percent]);
+    expect((await listedExpenses({ libelleSearch: "s_p" })).map((r) => r.id)).toEqual([underscore]);
+    expect((await listedExpenses({ libelleSearch: "%" })).map((r) => r.id)).toEqual([percent]);
+    expect((await listedExpenses({ libelleSearch: "a\\b" })).map((r) => r.id)).toEqual([backslash]);
     // Only the letters A to Z match whatever their case: É is not é.
     const accented = await createExpense(expense({ libelle: "Électricité" }));
-    expect((await listExpenses({ libelleSearch: "éLECTRICITé" })).map((r) => r.id)).toEqual([]);
-    expect((await listExpenses({ libelleSearch: "ÉLECTRICITé" })).map((r) => r.id)).toEqual([accented]);
+    expect((await listedExpenses({ libelleSearch: "éLECTRICITé" })).map((r) => r.id)).toEqual([]);
+    expect((await listedExpenses({ libelleSearch: "ÉLECTRICITé" })).map((r) => r.id)).toEqual([accented]);
   });
 
   it("names an expense and its counterparty", () => {

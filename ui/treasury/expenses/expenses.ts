@@ -340,7 +340,7 @@ const LIST_SELECT = `SELECT d.*, si.document_number AS si_doc, f.societe AS four
 const NEWEST_FIRST = "ORDER BY d.date DESC, d.id DESC";
 
 // The expenses page's list: newest first, by period and label, with the total of their amounts.
-export function expenseListSource(filter: ExpenseListFilter = {}, executor: Executor = getDatabase()): ListSource<ExpenseListRow, PeriodLabelFigures> {
+export function listExpenses(filter: ExpenseListFilter = {}, executor: Executor = getDatabase()): ListSource<ExpenseListRow, PeriodLabelFigures> {
   return periodLabelListSource<ExpenseListRow>(
     LIST_SELECT,
     "montant_ttc",

@@ -1,6 +1,6 @@
 // What is left to pay on a supplier invoice: the one figure behind the supplier invoices page's
 // "Reste", the payment dialog's rest and the caps on a payment and on raising one.
-import { roundMoney, toMillimes } from "../../data/money";
+import { amountLeft, toMillimes } from "../../data/money";
 
 export interface SupplierInvoiceAmounts {
   total_amount: unknown;
@@ -9,7 +9,7 @@ export interface SupplierInvoiceAmounts {
 
 /** The "Reste" the page shows for a row or a sum: total less paid (below 0 when overpaid). */
 export function supplierInvoiceBalance(invoice: SupplierInvoiceAmounts): number {
-  return roundMoney(roundMoney(invoice.total_amount) - roundMoney(invoice.paid_amount));
+  return amountLeft(invoice.total_amount, invoice.paid_amount);
 }
 
 /** What is left to pay, not below 0. */

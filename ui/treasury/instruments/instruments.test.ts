@@ -20,9 +20,9 @@ import {
   createOutgoingInstrument,
   depositInstrumentToBank,
   getInstrument,
-  instrumentHistorySource,
-  instrumentListSource,
-  resolvedInstrumentSource,
+  listInstrumentHistory,
+  listInstrumentsByStatus,
+  listResolvedInstruments,
   markInstrumentCleared,
   markInstrumentLost,
   markInstrumentUnpaid,
@@ -32,9 +32,9 @@ import {
   type ResolvedInstrumentFilter,
 } from "./instruments";
 
-const listInstrumentsByStatus = (status: InstrumentStatus, bankAccountId?: number) => listedRows(instrumentListSource(status, bankAccountId));
-const listResolvedInstruments = (filter?: ResolvedInstrumentFilter) => listedRows(resolvedInstrumentSource(filter));
-const listInstrumentHistory = (filter?: InstrumentHistoryFilter) => listedRows(instrumentHistorySource(filter));
+const listedInstrumentsByStatus = (status: InstrumentStatus, bankAccountId?: number) => listedRows(listInstrumentsByStatus(status, bankAccountId));
+const listedResolvedInstruments = (filter?: ResolvedInstrumentFilter) => listedRows(listResolvedInstruments(filter));
+const listedInstrumentHistory = (filter?: InstrumentHistoryFilter) => listedRows(listInstrumentHistory(filter));
 
 let clientId: number;
 let accountId: number;
@@ -349,43 +349,43 @@ describe("instrument lists", () => {
     const b = await item({ status: "en_banque", bank_account_id: accountId, due_date: "2024-04-01" });
     const c = await item({ status: "en_banque", bank_account_id: accountId, due_date: "2024-04-01" });
     await item({ status: "en_banque", bank_account_id: other, due_date: "2024-01-01" });
-    const listed = await listInstrumentsByStatus("en_banque", accountId);
+    const listed = await listedInstrumentsByStatus("en_banque", accountId);
     expect(listed.map((r) => r.id)).toEqual([c, b, a]);
     expect(listed[0].deposit_account_name).toBe("Compte A");
-    expect(await listInstrumentsByStatus("en_banque")).toHaveLength(4);
+    expect(await listedInstrumentsByStatus("en_banque")).toHaveLength(4);
     // The rows holding the widest values of each portfolio list, for the columns' widths.
-    for (const source of [instrumentListSource("en_banque"), instrumentHistorySource(), resolvedInstrumentSource()]) {
+    for (const source of [listInstrumentsByStatus("en_banque"), listInstrumentHistory(), listResolvedInstruments()]) {
       await expect(source.widest()).resolves.toBeInstanceOf(Array);
     }
-    expect((await instrumentListSource("en_banque", accountId).widest()).map((row) => row.id)).toContain(a);
+    expect((await listInstrumentsByStatus("en_banque", accountId).widest()).map((row) => row.id)).toContain(a);
   });
 
   it("lists resolved instruments by kind and resolution day", async () => {
     const settled = await item({ status: "apure", resolution_type: "apurement", resolved_at: "2024-04-10" });
     const lost = await item({ status: "perte", resolution_type: "perte", payment_date: "2024-02-01" });
-    expect((await listResolvedInstruments({ resolutionKind: "apurement" })).map((r) => r.id)).toEqual([settled]);
-    expect((await listResolvedInstruments({ resolutionKind: "perte" })).map((r) => r.id)).toEqual([lost]);
-    expect((await listResolvedInstruments()).map((r) => r.id)).toEqual([settled, lost]);
+    expect((await listedResolvedInstruments({ resolutionKind: "apurement" })).map((r) => r.id)).toEqual([settled]);
+    expect((await listedResolvedInstruments({ resolutionKind: "perte" })).map((r) => r.id)).toEqual([lost]);
+    expect((await listedResolvedInstruments()).map((r) => r.id)).toEqual([settled, lost]);
     // Without resolved_at an instrument is placed on its payment date.
-    expect((await listResolvedInstruments({ dateFrom: "2024-01-15", dateTo: " 2024-02-15 " })).map((r) => r.id)).toEqual([lost]);
+    expect((await listedResolvedInstruments({ dateFrom: "2024-01-15", dateTo: " 2024-02-15 " })).map((r) => r.id)).toEqual([lost]);
   });
 
   it("keeps outgoing instruments out of the history and finds a client whatever the case", async () => {
     const incoming = await item({ client_name: "SOCIÉTÉ BETA SARL", type: "traite", payment_date: "2024-03-05" });
     const older = await item({ client_name: "Gamma", payment_date: "", due_date: "2024-02-01" });
     await item({ origin: "depense", client_name: "beta fournisseur", status: "en_banque" });
-    expect((await listInstrumentHistory()).map((r) => r.id)).toEqual([incoming, older]);
-    expect((await listInstrumentHistory({ client: " beta " })).map((r) => r.id)).toEqual([incoming]);
+    expect((await listedInstrumentHistory()).map((r) => r.id)).toEqual([incoming, older]);
+    expect((await listedInstrumentHistory({ client: " beta " })).map((r) => r.id)).toEqual([incoming]);
     // Both sides lower-cased as the page lower-cases: accented capitals too.
-    expect((await listInstrumentHistory({ client: "SOCIÉTÉ" })).map((r) => r.id)).toEqual([incoming]);
-    expect((await listInstrumentHistory({ client: "société beta" })).map((r) => r.id)).toEqual([incoming]);
-    expect((await listInstrumentHistory({ type: "check" })).map((r) => r.id)).toEqual([older]);
-    expect((await listInstrumentHistory({ dateTo: "2024-02-28" })).map((r) => r.id)).toEqual([older]);
+    expect((await listedInstrumentHistory({ client: "SOCIÉTÉ" })).map((r) => r.id)).toEqual([incoming]);
+    expect((await listedInstrumentHistory({ client: "société beta" })).map((r) => r.id)).toEqual([incoming]);
+    expect((await listedInstrumentHistory({ type: "check" })).map((r) => r.id)).toEqual([older]);
+    expect((await listedInstrumentHistory({ dateTo: "2024-02-28" })).map((r) => r.id)).toEqual([older]);
     // A typed "_" is the character itself, not a wildcard.
     const underscored = await item({ client_name: "Delta_Import", payment_date: "2024-01-05" });
     await item({ client_name: "Delta Import", payment_date: "2024-01-04" });
-    expect((await listInstrumentHistory({ client: "delta_" })).map((r) => r.id)).toEqual([underscored]);
+    expect((await listedInstrumentHistory({ client: "delta_" })).map((r) => r.id)).toEqual([underscored]);
     // The count and total over every instrument the filter keeps.
-    expect(await instrumentHistorySource({ client: "delta" }).summary()).toEqual({ count: 2, figures: { total: 20 } });
+    expect(await listInstrumentHistory({ client: "delta" }).summary()).toEqual({ count: 2, figures: { total: 20 } });
   });
 });

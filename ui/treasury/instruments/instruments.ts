@@ -120,7 +120,7 @@ function withoutListedKeys<R>({ listed_day: _day, listed_order: _order, ...row }
 
 // The instruments of one status, and of one deposit account when given (not null): nearest due
 // date first; for one due date the newest instrument first.
-export function instrumentListSource(
+export function listInstrumentsByStatus(
   status: InstrumentStatus,
   bankAccountId?: number | null,
   executor: Executor = getDatabase(),
@@ -147,7 +147,7 @@ const RESOLUTION_KINDS: Record<ResolvedInstrumentKind, SqlCondition | null> = {
 
 // The settled and written-off instruments, by the day of their resolution (their payment date
 // when none is recorded) and kind; the latest resolved first, then the newest instrument.
-export function resolvedInstrumentSource(filter: ResolvedInstrumentFilter = {}, executor: Executor = getDatabase()): ListSource<ResolvedInstrumentRow> {
+export function listResolvedInstruments(filter: ResolvedInstrumentFilter = {}, executor: Executor = getDatabase()): ListSource<ResolvedInstrumentRow> {
   return listSource<ResolvedInstrumentRow>(
     {
       select: `SELECT p.id, p.reglement_id, p.depense_id, p.origin, p.type, p.reference, p.client_name, p.amount, p.payment_date,
@@ -177,7 +177,7 @@ export interface InstrumentHistoryFigures {
 // The portfolio's history: by the instrument's day, the client's name containing the trimmed text
 // (both lower-cased as the page lower-cases), and the type; the latest payment date (else due
 // date) first, then the newest instrument.
-export function instrumentHistorySource(
+export function listInstrumentHistory(
   filter: InstrumentHistoryFilter = {},
   executor: Executor = getDatabase(),
 ): ListSource<InstrumentListRow, InstrumentHistoryFigures> {

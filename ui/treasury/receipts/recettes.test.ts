@@ -17,13 +17,13 @@ import {
   canEditRecette,
   createRecette,
   deleteRecette,
-  recetteListSource,
+  listRecettes,
   updateRecette,
   type RecetteInput,
   type RecetteFilters,
 } from "./recettes";
 
-const listRecettes = (filters: RecetteFilters = {}) => listedRows(recetteListSource(filters));
+const listedRecettes = (filters: RecetteFilters = {}) => listedRows(listRecettes(filters));
 
 let accountId: number;
 let otherAccountId: number;
@@ -306,7 +306,7 @@ describe("the receipts list", () => {
     );
     await depositInstrumentToBank(await instrumentOf(cheque), otherAccountId);
 
-    const all = await listRecettes();
+    const all = await listedRecettes();
     expect(all.map((r) => r.id)).toEqual([cheque, transfer, early]);
     expect(all[0]).toMatchObject({
       bank_account_name: null,
@@ -317,7 +317,7 @@ describe("the receipts list", () => {
     });
     expect(all[1]).toMatchObject({ bank_account_name: "A", bank_account_bank: "B", instrument_status: null, instrument_bank_name: null });
 
-    const ids = async (filters: Parameters<typeof listRecettes>[0]) => (await listRecettes(filters)).map((r) => r.id);
+    const ids = async (filters: Parameters<typeof listedRecettes>[0]) => (await listedRecettes(filters)).map((r) => r.id);
     expect(await ids({ dateTo: "2024-02-10" })).toEqual([early]);
     expect(await ids({ dateFrom: "2024-03-05", dateTo: "2024-03-05" })).toEqual([cheque, transfer]);
     expect(await ids({ libelleSearch: "  sub " })).toEqual([transfer]);
@@ -329,7 +329,7 @@ describe("the receipts list", () => {
 
   it("reads the receipts in list order from the date index, with no sort of the table", async () => {
     const { recording, statements } = recordingSelects();
-    await recetteListSource({}, recording).rows(0, 100);
+    await listRecettes({}, recording).rows(0, 100);
     const plan = await db.select<{ detail: string }>(`EXPLAIN QUERY PLAN ${statements[0]}`, [100, 0]);
     const details = plan.map((step) => step.detail);
     expect(details).toContainEqual(expect.stringMatching(/^SCAN r USING (COVERING )?INDEX idx_recettes_date\b/));

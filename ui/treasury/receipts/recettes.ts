@@ -58,7 +58,7 @@ const LIST_SELECT = `SELECT r.*, ba.account_name AS bank_account_name, ba.bank_n
 
 // The receipts page's list: newest first, for one date the receipt created last first; by period
 // and label, with the total of their amounts.
-export function recetteListSource(filters: RecetteFilters = {}, executor: Executor = getDatabase()): ListSource<RecetteListRow, PeriodLabelFigures> {
+export function listRecettes(filters: RecetteFilters = {}, executor: Executor = getDatabase()): ListSource<RecetteListRow, PeriodLabelFigures> {
   return periodLabelListSource<RecetteListRow>(LIST_SELECT, "montant", ["length(partie_versante)", "length(reference)"], filters, executor);
 }
 

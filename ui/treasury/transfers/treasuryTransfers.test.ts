@@ -14,7 +14,7 @@ import {
 import {
   createTreasuryTransfer,
   deleteTreasuryTransfer,
-  treasuryTransferListSource,
+  listTreasuryTransfers,
   updateTreasuryTransfer,
   type TreasuryTransferInput,
 } from "./treasuryTransfers";
@@ -147,7 +147,7 @@ describe("change and deletion", () => {
     const before = await dumpRows(db);
     await deleteTreasuryTransfer(id);
     expect(await dumpRows(db)).toEqual(before);
-    expect((await listedRows(treasuryTransferListSource())).map((t) => t.id)).toEqual([kept]);
+    expect((await listedRows(listTreasuryTransfers())).map((t) => t.id)).toEqual([kept]);
     await expectTreasuryConsistent(db);
   });
 
@@ -155,9 +155,9 @@ describe("change and deletion", () => {
     const first = await createTreasuryTransfer(transfer({ toBankId: a, date: "2024-03-02" }));
     const second = await createTreasuryTransfer(transfer({ toBankId: a, date: "2024-03-02" }));
     const older = await createTreasuryTransfer(transfer({ toBankId: a, date: "2024-02-01" }));
-    expect((await listedRows(treasuryTransferListSource())).map((t) => t.id)).toEqual([second, first, older]);
+    expect((await listedRows(listTreasuryTransfers())).map((t) => t.id)).toEqual([second, first, older]);
     // The rows holding the widest values, for the columns' widths.
-    expect((await treasuryTransferListSource().widest()).length).toBeGreaterThan(0);
+    expect((await listTreasuryTransfers().widest()).length).toBeGreaterThan(0);
   });
 });
 

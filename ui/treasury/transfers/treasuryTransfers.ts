@@ -101,7 +101,7 @@ async function deleteLegs(transferId: number, tx: Executor): Promise<void> {
 
 // The transfers page's history, read in windows: newest first; for one date the transfer created
 // last first.
-export function treasuryTransferListSource(executor: Executor = getDatabase()): ListSource<TreasuryTransferRow> {
+export function listTreasuryTransfers(executor: Executor = getDatabase()): ListSource<TreasuryTransferRow> {
   return listSource<TreasuryTransferRow>(
     { select: "SELECT * FROM treasury_transfers", where: null, order: "date DESC, id DESC", widths: ["ABS(amount)", "length(reference)"] },
     executor,

@@ -31,7 +31,7 @@ import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreview
 import type { SupplierDocumentFilters as Filters } from "../../services/supplierDocumentHeader";
 import {
   deleteSupplierPurchaseOrder,
-  supplierPurchaseOrderListSource,
+  listSupplierPurchaseOrders,
   setSupplierPurchaseOrderStatus,
   SUPPLIER_PURCHASE_ORDER_STATUS_BADGES,
   SUPPLIER_PURCHASE_ORDER_STATUS_LABELS,
@@ -103,7 +103,7 @@ const SupplierPurchaseOrderRow = memo(function SupplierPurchaseOrderRow({
 export function SupplierPurchaseOrdersPage() {
   const { isAccessGranted } = useAccess();
   const [filters, setFilters] = useState<Filters<SupplierPurchaseOrderStatus>>(emptySupplierDocumentFilters);
-  const source = useMemo(() => supplierPurchaseOrderListSource(filters), [filters]);
+  const source = useMemo(() => listSupplierPurchaseOrders(filters), [filters]);
   const { list, summary, failure, loading, reload: load } = useListSource(source, "supplier purchase orders");
   const removeAfterConfirm = useRemoveAfterConfirm(load, "supplier purchase orders");
   const [editor, setEditor] = useState<{ editId: number | null } | null>(null);

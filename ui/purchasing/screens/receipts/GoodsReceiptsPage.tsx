@@ -29,7 +29,7 @@ import { GOODS_RECEIPT_INVOICING, type SupplierInvoicePrefill } from "../../serv
 import {
   deleteGoodsReceipt,
   GOODS_RECEIPT_STATUS_LABELS,
-  goodsReceiptListSource,
+  listGoodsReceipts,
   type GoodsReceiptInvoiceStatus,
   type GoodsReceiptRow,
 } from "../../services/goodsReceipts";
@@ -72,7 +72,7 @@ const GoodsReceiptListRow = memo(function GoodsReceiptListRow({
 export function GoodsReceiptsPage() {
   const { isAccessGranted } = useAccess();
   const [filters, setFilters] = useState<Filters<GoodsReceiptInvoiceStatus>>(emptySupplierDocumentFilters);
-  const source = useMemo(() => goodsReceiptListSource(filters), [filters]);
+  const source = useMemo(() => listGoodsReceipts(filters), [filters]);
   const { list, summary, failure, loading, reload: load } = useListSource(source, "goods receipts");
   const removeAfterConfirm = useRemoveAfterConfirm(load, "goods receipts");
   const [editor, setEditor] = useState<{ editId: number | null } | null>(null);

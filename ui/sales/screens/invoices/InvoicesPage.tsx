@@ -4,7 +4,7 @@ import { memo, useCallback, useMemo, useState } from "react";
 import { CreditCard, Eye, FileText, Pencil, Plus, Trash2 } from "lucide-react";
 import { useAccess } from "../../../access";
 import { formatDate } from "../../../data/dates";
-import { formatAmount, roundMoney, toMillimes } from "../../../data/money";
+import { amountLeft, formatAmount, toMillimes } from "../../../data/money";
 import {
   Button,
   Card,
@@ -41,7 +41,7 @@ const STATUS_FILTERS = [
   { value: "paid", label: "Payée" },
 ];
 
-const restOf = (row: ListedInvoice) => roundMoney(row.total_amount - row.paid_amount);
+const restOf = (row: ListedInvoice) => amountLeft(row.total_amount, row.paid_amount);
 
 interface InvoiceRowActions {
   canChange: boolean;

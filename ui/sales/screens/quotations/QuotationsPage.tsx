@@ -26,7 +26,7 @@ import { LongTableBody, type LongTableRowProps } from "../../../kit/longTable";
 import { useListSource } from "../../../kit/useListSource";
 import { DocumentPreviewDialog } from "../../../printing/screens/DocumentPreviewDialog";
 import { PrintPreviewButton } from "../../../printing/screens/PrintPreviewButton";
-import { quotationListSource, quotationsPageLoad, type QuotationListRow as QuotationRow } from "../../services/quotationList";
+import { listQuotations, quotationsPageLoad, type QuotationListRow as QuotationRow } from "../../services/quotationList";
 import { convertQuotationToSalesOrder, deleteQuotation, rejectQuotation } from "../../services/quotations";
 import { DocumentNumberCell, DocumentFilterBar, emptyDocumentFilters, StatusBadge, type DocumentFilters } from "../common";
 import { QuotationEditorDialog } from "./QuotationEditorDialog";
@@ -90,7 +90,7 @@ export function QuotationsPage() {
   // Each page load (the page shown, then after each write from it) marks the ordered quotations
   // accepted before its first read; the filters read within the same load.
   const [pageLoad, setPageLoad] = useState(quotationsPageLoad);
-  const source = useMemo(() => quotationListSource(filters, pageLoad), [filters, pageLoad]);
+  const source = useMemo(() => listQuotations(filters, pageLoad), [filters, pageLoad]);
   const { list, summary, failure, loading } = useListSource(source, "quotations");
   const load = useCallback(() => setPageLoad(() => quotationsPageLoad()), []);
   const [editor, setEditor] = useState<{ open: boolean; id?: number }>({ open: false });

@@ -28,7 +28,7 @@ import {
   expenseCounterparty,
   expenseDisplayFieldsOf,
   expenseDisplayLabel,
-  expenseListSource,
+  listExpenses,
   type ExpenseListRow,
 } from "../../expenses/expenses";
 import { ExpenseDeleteDialog } from "./ExpenseDeleteDialog";
@@ -95,7 +95,7 @@ export function ExpensesPage() {
   const [editing, setEditing] = useState<ExpenseListRow | null>(null);
   const [deleting, setDeleting] = useState<ExpenseListRow | null>(null);
 
-  const source = useMemo(() => expenseListSource({ dateFrom, dateTo, libelleSearch: search }), [dateFrom, dateTo, search]);
+  const source = useMemo(() => listExpenses({ dateFrom, dateTo, libelleSearch: search }), [dateFrom, dateTo, search]);
   const { list, summary, failure, loading, reload: reloadList } = useListSource(source, "expenses");
   // The label suggestions group every expense: they are read once the field is first focused, not
   // as the page opens.

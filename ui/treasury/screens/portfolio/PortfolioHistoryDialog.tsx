@@ -9,7 +9,7 @@ import { Table, TableCell, TableHead, TableHeader, TableRow } from "../../../kit
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { LongTableBody, type LongTableRowProps } from "../../../kit/longTable";
 import { useListSource } from "../../../kit/useListSource";
-import { instrumentHistorySource, type InstrumentListRow, type InstrumentType } from "../../instruments/instruments";
+import { listInstrumentHistory, type InstrumentListRow, type InstrumentType } from "../../instruments/instruments";
 import { INSTRUMENT_COLUMN_COUNT, InstrumentCells, InstrumentHeads } from "./InstrumentCells";
 import { foundCountText, instrumentStatusBadgeClass, instrumentStatusLabel } from "./instrumentStatus";
 
@@ -46,7 +46,7 @@ const HistoryRow = memo(function HistoryRow({ row, ...rowProps }: { row: Instrum
 function HistoryListing({ filters, onClose }: { filters: PortfolioHistoryFilters; onClose: () => void }) {
   const source = useMemo(
     () =>
-      instrumentHistorySource({
+      listInstrumentHistory({
         dateFrom: orNull(filters.dateFrom),
         dateTo: orNull(filters.dateTo),
         client: orNull(filters.client),

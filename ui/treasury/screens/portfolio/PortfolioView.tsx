@@ -11,7 +11,7 @@ import { useBankAccounts } from "../useBankAccounts";
 import {
   cashInstrumentAtCaisse,
   depositInstrumentToBank,
-  instrumentListSource,
+  listInstrumentsByStatus,
   markInstrumentCleared,
   markInstrumentLost,
   markInstrumentUnpaid,
@@ -52,7 +52,7 @@ export function PortfolioView({ view }: { view: PortfolioViewKind }) {
   const [resolvedFilters, setResolvedFilters] = useState(emptyResolvedFilters);
 
   const source = useMemo(
-    () => instrumentListSource(config.status, view === "banque" ? accountFilter : null),
+    () => listInstrumentsByStatus(config.status, view === "banque" ? accountFilter : null),
     [config.status, view, accountFilter],
   );
   const { list, failure, loading, reload: load } = useListSource(source, "instruments");

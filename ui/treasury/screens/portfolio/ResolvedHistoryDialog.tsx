@@ -6,7 +6,7 @@ import { LongTableBody } from "../../../kit/longTable";
 import { useListSource } from "../../../kit/useListSource";
 import { Table, TableHeader, TableRow } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
-import { resolvedInstrumentSource, type ResolvedInstrumentKind, type ResolvedInstrumentRow } from "../../instruments/instruments";
+import { listResolvedInstruments, type ResolvedInstrumentKind, type ResolvedInstrumentRow } from "../../instruments/instruments";
 import { INSTRUMENT_COLUMN_COUNT, InstrumentCells, InstrumentHeads } from "./InstrumentCells";
 
 export interface ResolvedHistoryFilters {
@@ -24,7 +24,7 @@ const instrumentKey = (row: ResolvedInstrumentRow) => row.id;
 // The listing of the open dialog, read for its filters.
 function ResolvedListing({ filters }: { filters: ResolvedHistoryFilters }) {
   const source = useMemo(
-    () => resolvedInstrumentSource({ dateFrom: orNull(filters.dateFrom), dateTo: orNull(filters.dateTo), resolutionKind: filters.kind }),
+    () => listResolvedInstruments({ dateFrom: orNull(filters.dateFrom), dateTo: orNull(filters.dateTo), resolutionKind: filters.kind }),
     [filters],
   );
   const { list, failure, loading, reload } = useListSource(source, "resolved instruments");

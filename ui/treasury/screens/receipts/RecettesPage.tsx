@@ -20,7 +20,7 @@ import {
 import { LongTableBody, type LongTableRowProps } from "../../../kit/longTable";
 import { useListSource } from "../../../kit/useListSource";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
-import { canDeleteRecette, canEditRecette, recetteListSource, type RecetteListRow } from "../../receipts/recettes";
+import { canDeleteRecette, canEditRecette, listRecettes, type RecetteListRow } from "../../receipts/recettes";
 import { useBankAccounts } from "../useBankAccounts";
 import { RecetteCreateDialog } from "./RecetteCreateDialog";
 import { RecetteDeleteDialog } from "./RecetteDeleteDialog";
@@ -119,7 +119,7 @@ export function RecettesPage() {
   const [editing, setEditing] = useState<RecetteListRow | null>(null);
   const [deleting, setDeleting] = useState<RecetteListRow | null>(null);
 
-  const source = useMemo(() => recetteListSource({ dateFrom, dateTo, libelleSearch: search }), [dateFrom, dateTo, search]);
+  const source = useMemo(() => listRecettes({ dateFrom, dateTo, libelleSearch: search }), [dateFrom, dateTo, search]);
   const { list, summary, failure: listFailure, loading, reload: reloadList } = useListSource(source, "recettes");
   // The accounts the dialogs offer, read with the list: a failed read is shown where the rows would be.
   const accounts = useBankAccounts();

@@ -11,7 +11,7 @@ import { useListSource } from "../../../kit/useListSource";
 import { useRead } from "../../../kit/useRead";
 import { getBankAccountBalance, getCaisseBalance } from "../../cash/balances";
 import type { BankAccount } from "../../cash/bankAccounts";
-import { createTreasuryTransfer, treasuryTransferListSource, type TreasuryTransferRow } from "../../transfers/treasuryTransfers";
+import { createTreasuryTransfer, listTreasuryTransfers, type TreasuryTransferRow } from "../../transfers/treasuryTransfers";
 import { useBankAccounts } from "../useBankAccounts";
 import { TransferDeleteDialog } from "./TransferDeleteDialog";
 import { TransferEditDialog } from "./TransferEditDialog";
@@ -97,7 +97,7 @@ const NO_BALANCES: TransferBalances = { caisse: 0, accounts: new Map() };
 // history's changes and deletions need access granted, recording does not.
 export function TreasuryTransfersPage() {
   const { isAccessGranted } = useAccess();
-  const source = useMemo(() => treasuryTransferListSource(), []);
+  const source = useMemo(() => listTreasuryTransfers(), []);
   const { list, failure: listFailure, loading, reload: reloadList } = useListSource(source, "treasury transfers");
   // The accounts name the rows' sources and destinations: a failed read is shown where the rows would be.
   const accounts = useBankAccounts();
