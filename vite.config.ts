@@ -18,4 +18,7 @@ export default defineConfig({
     // its script loads (ExcelJS, see ui/data/excel/requireExcelJS.cjs).
     commonjsOptions: { strictRequires: ["**/node_modules/exceljs/**"] },
   },
+  // The workbook worker is a module script that loads ExcelJS as a chunk of its own, as the page
+  // loads its pages.
+  worker: { format: "es" },
 });

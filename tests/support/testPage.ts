@@ -9,6 +9,8 @@ import { pageErrors, setupStep } from "./setupSteps";
 export interface TestPageBundle {
   script: string;
   styles: string;
+  // The scripts the page loads by address (the workbook worker and its chunks), by path.
+  files: Record<string, string>;
 }
 
 export async function bundleTestPage(entry: string): Promise<TestPageBundle> {
@@ -25,6 +27,8 @@ async function bundle(entry: string): Promise<TestPageBundle> {
     logLevel: "warn",
     plugins: [react()],
     define: { "process.env.NODE_ENV": '"production"' },
+    // The workbook worker as the product builds it (vite.config.ts).
+    worker: { format: "es" },
     build: {
       write: false,
       lib: { entry: resolve(entry), formats: ["es"], fileName: "page" },
@@ -40,7 +44,11 @@ async function bundle(entry: string): Promise<TestPageBundle> {
     .filter((item): item is Rollup.OutputAsset => item.type === "asset" && item.fileName.endsWith(".css"))
     .map((item) => String(item.source))
     .join("\n");
-  return { script: chunk.code, styles };
+  const files: Record<string, string> = {};
+  for (const item of first.output) {
+    if (item !== chunk && item.fileName.endsWith(".js")) files[`/${item.fileName}`] = item.type === "chunk" ? item.code : String(item.source);
+  }
+  return { script: chunk.code, styles, files };
 }
 
 // Opens `path` on the host's origin with the bundled script; the start address's fragment, which
@@ -64,6 +72,9 @@ export async function openTestPage(
         `<body><div id="root"></div><script type="module">${bundle.script.replaceAll("</script", "<\\/script")}</script></body></html>`,
     }),
   );
+  for (const [file, code] of Object.entries(bundle.files)) {
+    await page.route(`${start.origin}${file}`, (route) => route.fulfill({ contentType: "text/javascript; charset=utf-8", body: code }));
+  }
   await setupStep(
     "test page",
     async (timeout) => {

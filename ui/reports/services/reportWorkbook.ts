@@ -4,6 +4,7 @@ import type { Borders, Cell, Fill, Font, Row, Worksheet } from "exceljs";
 import { toDate, toLocalIsoDate } from "../../data/dates";
 import { loadExcelJS } from "../../data/excel/loadExcelJS";
 import { fileNameSafeText } from "../../data/excel/saveExcelFile";
+import { workbookName } from "../../data/excel/workbookWorker";
 import { roundMoney } from "../../data/money";
 import {
   documentListAmountKeys,
@@ -149,6 +150,14 @@ function addLedgerFooter(sheet: Worksheet, columnCount: number, rows: readonly R
     total.alignment = { horizontal: "right" };
   }
 }
+
+export interface ReportWorkbookInput {
+  kind: ReportKind;
+  result: ReportResult;
+}
+
+// The report workbook as the workbook worker builds it (ui/data/excel/workbookWorker.ts).
+export const REPORT_WORKBOOK = workbookName<ReportWorkbookInput>("report");
 
 export async function buildReportWorkbook(kind: ReportKind, result: ReportResult): Promise<Uint8Array> {
   const { columns, rows } = result;

@@ -4,6 +4,7 @@
 import { MONEY_FORMAT } from "../../data/excel/listLayout";
 import { loadExcelJS } from "../../data/excel/loadExcelJS";
 import { saveExcelFile } from "../../data/excel/saveExcelFile";
+import { buildWorkbook, workbookName } from "../../data/excel/workbookWorker";
 import { formatDate } from "../../data/dates";
 import { roundMoney, toMillimes } from "../../data/money";
 import { closingBalance, type StatementResult } from "./statements";
@@ -45,6 +46,14 @@ const COLUMNS: StatementColumn[] = [
 export function statementFileName(kind: StatementKind, dateFrom: string, dateTo: string): string {
   return `${FILE_NAME_WORDS[kind]} ${dateFrom}_${dateTo}.xlsx`;
 }
+
+export interface StatementWorkbookInput {
+  result: StatementResult;
+  withAccountColumn: boolean;
+}
+
+// The statement workbook as the workbook worker builds it (ui/data/excel/workbookWorker.ts).
+export const STATEMENT_WORKBOOK = workbookName<StatementWorkbookInput>("statement");
 
 export async function buildStatementWorkbook(result: StatementResult, withAccountColumn: boolean): Promise<Uint8Array> {
   const ExcelJS = await loadExcelJS();
@@ -91,8 +100,8 @@ export async function buildStatementWorkbook(result: StatementResult, withAccoun
   return new Uint8Array(await workbook.xlsx.writeBuffer());
 }
 
-// False when the user cancelled the save dialog.
+// Built in the workbook worker. False when the user cancelled the save dialog.
 export async function exportStatementToExcel(result: StatementResult, withAccountColumn: boolean, fileName: string): Promise<boolean> {
-  const bytes = await buildStatementWorkbook(result, withAccountColumn);
+  const bytes = await buildWorkbook(STATEMENT_WORKBOOK, { result, withAccountColumn });
   return saveExcelFile(bytes, fileName, "Enregistrer le relevé");
 }
