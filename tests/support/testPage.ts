@@ -4,13 +4,12 @@ import { resolve } from "node:path";
 import { build, type Rollup } from "vite";
 import react from "@vitejs/plugin-react";
 import type { Page } from "playwright-core";
+import { WORKER_BUILD } from "../../vite.config";
 import { pageErrors, setupStep } from "./setupSteps";
 
 export interface TestPageBundle {
   script: string;
   styles: string;
-  // The scripts the page loads by address (the workbook worker and its chunks), by path.
-  files: Record<string, string>;
 }
 
 export async function bundleTestPage(entry: string): Promise<TestPageBundle> {
@@ -27,8 +26,8 @@ async function bundle(entry: string): Promise<TestPageBundle> {
     logLevel: "warn",
     plugins: [react()],
     define: { "process.env.NODE_ENV": '"production"' },
-    // The workbook worker as the product builds it (vite.config.ts).
-    worker: { format: "es" },
+    // The workbook worker as the product builds it.
+    worker: WORKER_BUILD,
     build: {
       write: false,
       lib: { entry: resolve(entry), formats: ["es"], fileName: "page" },
@@ -44,11 +43,7 @@ async function bundle(entry: string): Promise<TestPageBundle> {
     .filter((item): item is Rollup.OutputAsset => item.type === "asset" && item.fileName.endsWith(".css"))
     .map((item) => String(item.source))
     .join("\n");
-  const files: Record<string, string> = {};
-  for (const item of first.output) {
-    if (item !== chunk && item.fileName.endsWith(".js")) files[`/${item.fileName}`] = item.type === "chunk" ? item.code : String(item.source);
-  }
-  return { script: chunk.code, styles, files };
+  return { script: chunk.code, styles };
 }
 
 // Opens `path` on the host's origin with the bundled script; the start address's fragment, which
@@ -72,9 +67,6 @@ export async function openTestPage(
         `<body><div id="root"></div><script type="module">${bundle.script.replaceAll("</script", "<\\/script")}</script></body></html>`,
     }),
   );
-  for (const [file, code] of Object.entries(bundle.files)) {
-    await page.route(`${start.origin}${file}`, (route) => route.fulfill({ contentType: "text/javascript; charset=utf-8", body: code }));
-  }
   await setupStep(
     "test page",
     async (timeout) => {

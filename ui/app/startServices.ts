@@ -31,5 +31,5 @@ export function startBackgroundServices(): void {
 export function installServiceHooks(): void {
   installCreditNoteHooks();
   installMessageBoxes();
-  setWorkbookBuilder(workerWorkbookBuilder(() => new Worker(new URL("./workbook.worker.ts", import.meta.url), { type: "module" })));
+  setWorkbookBuilder(workerWorkbookBuilder(async () => (await loadScript(() => import("./startWorkbookWorker"))).startWorkbookWorker()));
 }

@@ -54,10 +54,10 @@ export function buildWorkbook<Input>(workbook: WorkbookName<Input>, input: Input
 }
 
 // One worker per workbook, ended once it answers: ExcelJS and the workbook's memory go with it.
-export function workerWorkbookBuilder(startWorker: () => Worker): WorkbookBuilder {
-  return (name, input) =>
-    new Promise<Uint8Array>((resolve, reject) => {
-      const worker = startWorker();
+export function workerWorkbookBuilder(startWorker: () => Promise<Worker>): WorkbookBuilder {
+  return async (name, input) => {
+    const worker = await startWorker();
+    return new Promise<Uint8Array>((resolve, reject) => {
       worker.onmessage = ({ data }: MessageEvent<WorkbookAnswer>) => {
         worker.terminate();
         if (data.ok) resolve(data.bytes);
@@ -73,6 +73,7 @@ export function workerWorkbookBuilder(startWorker: () => Worker): WorkbookBuilde
       const request: WorkbookRequest = { name, input };
       worker.postMessage(request);
     });
+  };
 }
 
 // The builders run where the caller runs (Node tests).
