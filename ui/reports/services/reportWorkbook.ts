@@ -157,7 +157,11 @@ export interface ReportWorkbookInput {
 }
 
 // The report workbook as the workbook worker builds it (ui/data/excel/workbookWorker.ts).
-export const REPORT_WORKBOOK = workbookName<ReportWorkbookInput>("report");
+export const REPORT_WORKBOOK = workbookName(
+  "report",
+  (input: ReportWorkbookInput) => input.result.rows,
+  (input, rows) => ({ ...input, result: { ...input.result, rows } }),
+);
 
 export async function buildReportWorkbook(kind: ReportKind, result: ReportResult): Promise<Uint8Array> {
   const { columns, rows } = result;

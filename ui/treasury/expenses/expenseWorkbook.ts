@@ -63,7 +63,11 @@ export function expenseWorkbookRow(row: ExpenseListRow): ExpenseWorkbookRow {
 
 // The expenses workbook as the workbook worker builds it (ui/data/excel/workbookWorker.ts): the
 // rows are shaped there too.
-export const EXPENSES_WORKBOOK = workbookName<ExpenseListRow[]>("expenses");
+export const EXPENSES_WORKBOOK = workbookName(
+  "expenses",
+  (rows: ExpenseListRow[]) => rows,
+  (_rows, sent) => sent,
+);
 
 export async function buildExpensesWorkbook(rows: ExpenseListRow[]): Promise<Uint8Array> {
   const layout = await ExcelListLayout.build({

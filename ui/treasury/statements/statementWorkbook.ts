@@ -53,7 +53,11 @@ export interface StatementWorkbookInput {
 }
 
 // The statement workbook as the workbook worker builds it (ui/data/excel/workbookWorker.ts).
-export const STATEMENT_WORKBOOK = workbookName<StatementWorkbookInput>("statement");
+export const STATEMENT_WORKBOOK = workbookName(
+  "statement",
+  (input: StatementWorkbookInput) => input.result.lines,
+  (input, lines) => ({ ...input, result: { ...input.result, lines } }),
+);
 
 export async function buildStatementWorkbook(result: StatementResult, withAccountColumn: boolean): Promise<Uint8Array> {
   const ExcelJS = await loadExcelJS();
