@@ -74,13 +74,18 @@ export async function buildStatementWorkbook(result: StatementResult, withAccoun
     header.getCell(index + 1).value = column.header;
   });
 
+  // One style object for the amount cells and one for the others, shared by the lines: the writer
+  // knows a style it has met by the object itself, where each cell's own copy is compared as text.
+  // Frozen, so that a change made to one cell's style fails rather than changing them all.
+  const amountStyle = Object.freeze({ numFmt: MONEY_FORMAT });
+  const plainStyle = Object.freeze({});
   result.lines.forEach((line, lineIndex) => {
     const row = sheet.getRow(2 + lineIndex);
     columns.forEach((column, index) => {
       const value = column.value(line);
       const cell = row.getCell(index + 1);
       if (value !== null) cell.value = value;
-      if (index + 1 >= debitColumn) cell.numFmt = MONEY_FORMAT;
+      cell.style = index + 1 >= debitColumn ? amountStyle : plainStyle;
     });
   });
 
