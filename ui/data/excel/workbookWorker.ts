@@ -3,7 +3,9 @@
 // workbook and its input; the worker runs the builder of that name and answers the bytes, handed
 // over without a copy. The input's long list (a report's rows, a statement's lines) goes in
 // slices, one message each with the page free between them: copying 50,000 rows into the worker
-// in one message would hold the page for a quarter of a second. Both halves of that exchange live
+// in one message would hold the page for a quarter of a second. A slice goes as JSON text, which
+// the window's engine writes and copies several times faster than it clones the objects; the
+// rows hold only texts, numbers and nulls. Both halves of that exchange live
 // here: the page side (`buildWorkbook`) and the worker side (`serveWorkbooks`). The worker's one
 // entry, which lists every builder, sits at the top of the front end (ui/app/workbook.worker.ts)
 // and is handed to this module at start.
@@ -42,8 +44,8 @@ export function workbookRecipe<Input>(workbook: WorkbookName<Input>, build: (inp
 // thread (no worker exists there).
 export type WorkbookBuilder = <Input>(workbook: WorkbookName<Input>, input: Input) => Promise<Uint8Array>;
 
-// To the worker: the rows in slices, then the input without them and the builder's name.
-type WorkbookRequest = { rows: unknown[] } | { name: string; input: unknown };
+// To the worker: the rows in slices (JSON text), then the input without them and the builder's name.
+type WorkbookRequest = { rows: string } | { name: string; input: unknown };
 
 type WorkbookAnswer = { ok: true; bytes: Uint8Array } | { ok: false; message: string };
 
@@ -85,7 +87,7 @@ export function workerWorkbookBuilder(startWorker: () => Promise<Worker>): Workb
     try {
       const rows = workbook.rowsOf(input);
       for (let start = 0; start < rows.length; start += SLICE) {
-        worker.postMessage({ rows: rows.slice(start, start + SLICE) } satisfies WorkbookRequest);
+        worker.postMessage({ rows: JSON.stringify(rows.slice(start, start + SLICE)) } satisfies WorkbookRequest);
         await pageTurn();
       }
       worker.postMessage({ name: workbook.name, input: workbook.withRows(input, []) } satisfies WorkbookRequest);
@@ -118,7 +120,7 @@ export function serveWorkbooks(scope: WorkerScope, recipes: readonly WorkbookRec
   const rows: unknown[] = [];
   scope.onmessage = ({ data }) => {
     if ("rows" in data) {
-      for (const row of data.rows) rows.push(row);
+      for (const row of JSON.parse(data.rows) as unknown[]) rows.push(row);
       return;
     }
     void (async () => {
