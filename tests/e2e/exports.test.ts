@@ -176,7 +176,8 @@ describe("workbooks built in the worker", () => {
   beforeAll(async () => {
     ({ page, errors } = await openJourneyPage(journey, "/__test/exports.html"));
   });
-  afterAll(() => expect(errors).toEqual([]));
+  // The worker tells of the build that failed on purpose, and of nothing else.
+  afterAll(() => expect(errors.filter((text) => !text.startsWith("Workbook build failed:"))).toEqual([]));
 
   it.each(cases.map(([name, given, fileName], index) => ({ name, given, fileName, index })))(
     "$name: the same workbook as one built on the page's thread, under the same name",
@@ -191,4 +192,15 @@ describe("workbooks built in the worker", () => {
       expect(reading(saved)).toEqual(reading(inThread));
     },
   );
+
+  it("passes on the failure of a build in the worker, and asks for no file", async () => {
+    const dialogs = journey.dialogs().length;
+    const broken = { workbook: "report", kind: "liste_factures", result: { columns: null, rows: [{ a: 1 }] } } as unknown as ExportCase;
+    const failure = await page.evaluate(
+      (exported) => (window as unknown as ExportsHooks).exportBoth(exported).then(() => "", (error: Error) => error.message),
+      broken,
+    );
+    expect(failure).toMatch(/null/);
+    expect(journey.dialogs()).toHaveLength(dialogs);
+  });
 });

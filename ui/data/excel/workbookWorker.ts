@@ -4,11 +4,11 @@
 // over without a copy. The input's long list (a report's rows, a statement's lines) goes in
 // slices, one message each with the page free between them: copying 50,000 rows into the worker
 // in one message would hold the page for a quarter of a second. A slice goes as JSON text, which
-// the window's engine writes and copies several times faster than it clones the objects; the
-// rows hold only texts, numbers and nulls. Both halves of that exchange live
-// here: the page side (`buildWorkbook`) and the worker side (`serveWorkbooks`). The worker's one
-// entry, which lists every builder, sits at the top of the front end (ui/app/workbook.worker.ts)
-// and is handed to this module at start.
+// the window's engine writes and copies several times faster than it clones the objects; the rows
+// hold only texts, numbers and nulls. Both halves of that exchange live here: the page side
+// (`buildWorkbook`) and the worker side (`serveWorkbooks`). The worker's one entry, which lists
+// every builder, sits at the top of the front end (ui/app/workbook.worker.ts) and is handed to
+// this module at start.
 
 // Rows per message to the worker.
 const SLICE = 2_000;
