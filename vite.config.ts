@@ -1,6 +1,11 @@
 import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
 
+// The workbook worker is one classic script, ExcelJS inside: the window's engine starts no worker
+// from the application's own scheme nor from a blob: address, only from a data: address, where the
+// worker can load nothing more (ui/app/startWorkbookWorker.ts).
+export const WORKER_BUILD = { format: "iife" as const, rollupOptions: { output: { inlineDynamicImports: true } } };
+
 // The start-up script, one script per page and per heavy library (loaded on first use), and one
 // style sheet; the host embeds every file of the build.
 export default defineConfig({
@@ -18,4 +23,5 @@ export default defineConfig({
     // its script loads (ExcelJS, see ui/data/excel/requireExcelJS.cjs).
     commonjsOptions: { strictRequires: ["**/node_modules/exceljs/**"] },
   },
+  worker: WORKER_BUILD,
 });

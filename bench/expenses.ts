@@ -7,11 +7,16 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { performance } from "node:perf_hooks";
 import { startHost } from "../tests/support/host";
+import { buildWorkbooksInThread } from "../ui/app/testing/workbooksInThread";
 import { initDatabase } from "../ui/data/init";
 import { setTransport } from "../ui/host/invoke";
 import { listedRows, openedList } from "../ui/data/testing/listedRows";
 import { listExpenses } from "../ui/treasury/expenses/expenses";
 import { exportExpensesToExcel } from "../ui/treasury/expenses/expenseWorkbook";
+
+
+// Node has no web worker: the workbook is built in this thread (bench/exports.ts times the worker).
+buildWorkbooksInThread();
 
 const COUNT = Number(process.env.BENCH_EXPENSES ?? 10_000);
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];

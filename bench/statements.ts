@@ -7,10 +7,15 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { performance } from "node:perf_hooks";
 import { startHost } from "../tests/support/host";
+import { buildWorkbooksInThread } from "../ui/app/testing/workbooksInThread";
 import { initDatabase } from "../ui/data/init";
 import { setTransport } from "../ui/host/invoke";
 import { buildAllBanksStatement, buildBankStatement, buildCaisseStatement, type StatementResult } from "../ui/treasury/statements/statements";
 import { exportStatementToExcel } from "../ui/treasury/statements/statementWorkbook";
+
+
+// Node has no web worker: the workbook is built in this thread (bench/exports.ts times the worker).
+buildWorkbooksInThread();
 
 const COUNT = Number(process.env.BENCH_MOVEMENTS ?? 20_000);
 const SERIES = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)";

@@ -33,13 +33,13 @@ export async function buildBridgeBench(): Promise<string> {
 }
 
 
-// The front end as scripts/build.sh left it in dist/, with `script` (by default
-// bench/window/paintPage.ts, which tells when the dashboard is painted) loaded after the
-// application's own script.
-export async function buildAppBench(script = join(__dirname, "paintPage.ts")): Promise<string> {
+// The front end as scripts/build.sh left it in dist/ (or another build's folder, `dist`), with
+// `script` (by default bench/window/paintPage.ts, which tells when the dashboard is painted) loaded
+// after the application's own script.
+export async function buildAppBench(script = join(__dirname, "paintPage.ts"), dist = join(root, "dist")): Promise<string> {
   const folder = join(pages, "app");
   rmSync(folder, { recursive: true, force: true });
-  cpSync(join(root, "dist"), folder, { recursive: true });
+  cpSync(dist, folder, { recursive: true });
   const { script: bundled } = await bundleTestPage(script);
   writeFileSync(join(folder, "bench-paint.js"), bundled);
   const index = join(folder, "index.html");

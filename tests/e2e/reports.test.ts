@@ -1,6 +1,7 @@
 import { execFileSync } from "node:child_process";
 import { existsSync, readdirSync } from "node:fs";
 import { join } from "node:path";
+import type { Worker } from "playwright-core";
 import { afterAll, beforeAll, expect, it } from "vitest";
 import { openJourneyPage, pageChecks, startJourney, type Journey } from "../support/journey";
 
@@ -102,4 +103,41 @@ it("keeps only the lines in view of a long report in the page, and shows the oth
   await report.locator('tbody tr[aria-rowindex="403"]').waitFor();
   expect(await lines.count()).toBeLessThan(100);
   expect(errors).toEqual([]);
+});
+
+it("answers clicks while a large report is exported, and a second click starts no second export", async () => {
+  const { page, errors } = await openJourneyPage(journey, "/__test/reports.html");
+  const { execute } = pageChecks(page);
+  await execute(
+    `INSERT INTO invoices (document_number, client_id, date, status, subtotal, tva_amount, total_amount)
+     WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50000)
+     SELECT printf('FG-%06d', i), (SELECT MIN(id) FROM clients), date('2021-01-01', '+' || (i % 1800) || ' days'), 'unpaid', 100, 19, 119 FROM n`,
+  );
+  const workers: Worker[] = [];
+  page.on("worker", (worker) => workers.push(worker));
+  await page.getByRole("radio", { name: "Liste des factures", exact: true }).check();
+  await page.getByRole("button", { name: "Afficher" }).click();
+  const report = page.getByRole("region", { name: "Liste des factures" });
+  await report.getByText(/^50\d{3} lignes$/).waitFor();
+
+  const chosen = join(journey.folder, "cinquante-mille.xlsx");
+  journey.answer({ dialog: "save", answer: chosen }, { dialog: "save", answer: join(journey.folder, "second.xlsx") });
+  const exportButton = page.getByRole("button", { name: "Exporter Excel" });
+  const saveDialogs = () => journey.dialogs().filter((record) => record.dialog === "save").length;
+  const before = saveDialogs();
+  await exportButton.dblclick();
+  // The page takes the click on another report while the workbook is built: the choice shows
+  // before the save dialog is asked.
+  await page.getByRole("radio", { name: "Liste des bons de livraison" }).check();
+  expect(await page.getByRole("radio", { name: "Liste des bons de livraison" }).isChecked()).toBe(true);
+  expect(saveDialogs()).toBe(before);
+  expect(existsSync(chosen)).toBe(false);
+
+  await expect.poll(() => existsSync(chosen)).toBe(true);
+  await expect.poll(() => exportButton.locator(".animate-spin").count()).toBe(0);
+  expect(saveDialogs()).toBe(before + 1);
+  expect(workers).toHaveLength(1);
+  expect(readdirSync(journey.folder).filter((name) => name === "second.xlsx")).toEqual([]);
+  expect(errors).toEqual([]);
+  await execute("DELETE FROM invoices WHERE document_number LIKE 'FG-%'");
 });

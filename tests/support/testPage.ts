@@ -4,6 +4,7 @@ import { resolve } from "node:path";
 import { build, type Rollup } from "vite";
 import react from "@vitejs/plugin-react";
 import type { Page } from "playwright-core";
+import { WORKER_BUILD } from "../../vite.config";
 import { pageErrors, setupStep } from "./setupSteps";
 
 export interface TestPageBundle {
@@ -25,6 +26,8 @@ async function bundle(entry: string): Promise<TestPageBundle> {
     logLevel: "warn",
     plugins: [react()],
     define: { "process.env.NODE_ENV": '"production"' },
+    // The workbook worker as the product builds it.
+    worker: WORKER_BUILD,
     build: {
       write: false,
       lib: { entry: resolve(entry), formats: ["es"], fileName: "page" },

@@ -3,6 +3,7 @@
 // the automatic backup, started once the databases are open and judged whole (or the user chose to
 // go on); and the one-time update check made after unlocking (the root reads only the status and
 // the version of its answer).
+import { setWorkbookBuilder, workerWorkbookBuilder } from "../data/excel/workbookWorker";
 import { loadScript } from "../host/invoke";
 import { installMessageBoxes } from "../kit/installMessageBoxes";
 import { installCreditNoteHooks } from "../sales/services/creditNoteRefunds";
@@ -25,8 +26,10 @@ export function startBackgroundServices(): void {
 }
 
 // The treasury calls the credit-note services through hooks (expense edits and deletions, payment
-// changes that name a credit note); the host's dialogs show the kit's message box in browser mode.
+// changes that name a credit note); the host's dialogs show the kit's message box in browser mode;
+// the exports build their workbooks in the workbook worker, whose script lists every builder.
 export function installServiceHooks(): void {
   installCreditNoteHooks();
   installMessageBoxes();
+  setWorkbookBuilder(workerWorkbookBuilder(async () => (await loadScript(() => import("./startWorkbookWorker"))).startWorkbookWorker()));
 }

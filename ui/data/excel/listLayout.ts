@@ -94,7 +94,12 @@ export class ExcelListLayout {
       cell.border = HEADER_BORDER;
     });
 
+    // One style object for the money cells and one for the others, shared by the rows: the writer
+    // knows a style it has met by the object itself, where each cell's own copy is compared as text.
+    // Frozen, so that a change made to one cell's style fails rather than changing them all.
     const money = new Set(options.moneyColumns ?? []);
+    const moneyStyle = Object.freeze({ numFmt: MONEY_FORMAT });
+    const plainStyle = Object.freeze({});
     options.rows.forEach((record, rowIndex) => {
       const row = sheet.getRow(headerRow + 1 + rowIndex);
       options.columns.forEach((column, index) => {
@@ -102,7 +107,7 @@ export class ExcelListLayout {
         if (isBlank(value)) return;
         const cell = row.getCell(index + 1);
         cell.value = value;
-        if (money.has(column.key)) cell.numFmt = MONEY_FORMAT;
+        cell.style = money.has(column.key) ? moneyStyle : plainStyle;
       });
     });
 

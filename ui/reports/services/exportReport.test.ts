@@ -3,6 +3,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startHost, type TestHost } from "../../../tests/support/host";
+import { buildWorkbooksInThread } from "../../app/testing/workbooksInThread";
 import type { ReportResult } from "./catalogue";
 import { exportReportToExcel } from "./exportReport";
 
@@ -19,6 +20,7 @@ describe("exporting a report", () => {
   };
 
   beforeAll(async () => {
+    buildWorkbooksInThread();
     folder = mkdtempSync(join(tmpdir(), "velmora-export-"));
     script = join(folder, "dialogs.json");
     host = await startHost({ env: { VELMORA_DIALOG_SCRIPT: script } });

@@ -1,9 +1,10 @@
 // The Excel workbook of a report: one sheet with the title, the info lines, a filled header row
 // with an auto-filter, one row per report row formatted by column type, and the footer of its kind.
-import type { Borders, Cell, Fill, Font, Row, Worksheet } from "exceljs";
+import type { Borders, Cell, Fill, Font, Row, Style, Worksheet } from "exceljs";
 import { toDate, toLocalIsoDate } from "../../data/dates";
 import { loadExcelJS } from "../../data/excel/loadExcelJS";
 import { fileNameSafeText } from "../../data/excel/saveExcelFile";
+import { workbookName } from "../../data/excel/workbookWorker";
 import { roundMoney } from "../../data/money";
 import {
   documentListAmountKeys,
@@ -104,6 +105,19 @@ export function buildReportFileName(kind: ReportKind, date: Date = new Date(), s
   return `${reportFileCodes[kind] ?? kind}${cleaned ? `_${cleaned}` : ""}_${toLocalIsoDate(date)}.xlsx`;
 }
 
+// Currency cells: the currency format, right-aligned; dates: the date format, centred; numbers:
+// right-aligned with no format; texts: no style of their own.
+function dataCellStyles(): Record<ReportColumnType, Partial<Style>> {
+  const styles: Record<ReportColumnType, Partial<Style>> = {
+    currency: { numFmt: CURRENCY_FORMAT, alignment: { horizontal: "right" } },
+    date: { numFmt: DATE_FORMAT, alignment: { horizontal: "center" } },
+    number: { alignment: { horizontal: "right" } },
+    text: {},
+  };
+  for (const style of Object.values(styles)) Object.freeze(style);
+  return styles;
+}
+
 const sumOf = (rows: readonly ReportRow[], key: string) => roundMoney(rows.reduce((sum, row) => sum + amountOf(row[key]), 0));
 
 function styleFooterCell(cell: Cell, borders: Partial<Borders>): void {
@@ -150,6 +164,18 @@ function addLedgerFooter(sheet: Worksheet, columnCount: number, rows: readonly R
   }
 }
 
+export interface ReportWorkbookInput {
+  kind: ReportKind;
+  result: ReportResult;
+}
+
+// The report workbook as the workbook worker builds it (ui/data/excel/workbookWorker.ts).
+export const REPORT_WORKBOOK = workbookName(
+  "report",
+  (input: ReportWorkbookInput) => input.result.rows,
+  (input, rows) => ({ ...input, result: { ...input.result, rows } }),
+);
+
 export async function buildReportWorkbook(kind: ReportKind, result: ReportResult): Promise<Uint8Array> {
   const { columns, rows } = result;
   const infoLines = result.infoLines ?? [];
@@ -188,19 +214,14 @@ export async function buildReportWorkbook(kind: ReportKind, result: ReportResult
     cell.border = HEADER_BORDER;
   });
 
+  // One style object per column type, shared by the column's cells: the writer knows a style it
+  // has met by the object itself, where each cell's own copy is written out and compared as text.
+  // Frozen, so that a change made to one cell's style fails rather than changing them all.
+  const cellStyles = dataCellStyles();
   for (const row of rows) {
     const added = sheet.addRow(columns.map((column) => reportCellValue(row[column.key], column.type)));
     columns.forEach((column, index) => {
-      const cell = added.getCell(index + 1);
-      if (column.type === "currency") {
-        cell.numFmt = CURRENCY_FORMAT;
-        cell.alignment = { horizontal: "right" };
-      } else if (column.type === "date") {
-        cell.numFmt = DATE_FORMAT;
-        cell.alignment = { horizontal: "center" };
-      } else if (column.type === "number") {
-        cell.alignment = { horizontal: "right" };
-      }
+      added.getCell(index + 1).style = cellStyles[column.type];
     });
   }
 

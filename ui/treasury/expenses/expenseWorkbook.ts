@@ -2,6 +2,7 @@
 // footer with the count and the total, and the default file name from the period and filters.
 import { ExcelListLayout, MONEY_FORMAT, type ExcelListColumn } from "../../data/excel/listLayout";
 import { fileNameSafeText, saveExcelFile } from "../../data/excel/saveExcelFile";
+import { buildWorkbook, workbookName } from "../../data/excel/workbookWorker";
 import { formatDate } from "../../data/dates";
 import { roundMoney } from "../../data/money";
 import {
@@ -60,6 +61,14 @@ export function expenseWorkbookRow(row: ExpenseListRow): ExpenseWorkbookRow {
   };
 }
 
+// The expenses workbook as the workbook worker builds it (ui/data/excel/workbookWorker.ts): the
+// rows are shaped there too.
+export const EXPENSES_WORKBOOK = workbookName(
+  "expenses",
+  (rows: ExpenseListRow[]) => rows,
+  (_rows, sent) => sent,
+);
+
 export async function buildExpensesWorkbook(rows: ExpenseListRow[]): Promise<Uint8Array> {
   const layout = await ExcelListLayout.build({
     sheetName: "Dépenses",
@@ -85,13 +94,13 @@ export function expenseExportFileName(dateFrom: string, dateTo: string, filterNa
   return names.length ? `dépenses ${names.join(", ")} ${period}.xlsx` : `dépenses ${period}.xlsx`;
 }
 
-// Answers false when the user cancelled the save dialog.
+// Built in the workbook worker. Answers false when the user cancelled the save dialog.
 export async function exportExpensesToExcel(
   rows: ExpenseListRow[],
   dateFrom: string,
   dateTo: string,
   filterNames?: string[],
 ): Promise<boolean> {
-  const bytes = await buildExpensesWorkbook(rows);
+  const bytes = await buildWorkbook(EXPENSES_WORKBOOK, rows);
   return saveExcelFile(bytes, expenseExportFileName(dateFrom, dateTo, filterNames), "Enregistrer les dépenses");
 }

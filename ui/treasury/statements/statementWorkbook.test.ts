@@ -4,6 +4,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startHost, type TestHost } from "../../../tests/support/host";
+import { buildWorkbooksInThread } from "../../app/testing/workbooksInThread";
 import type { StatementResult } from "./statements";
 import { exportStatementToExcel, statementFileName } from "./statementWorkbook";
 
@@ -41,6 +42,7 @@ describe("statement workbook through the host's save dialog", () => {
   const lastDialog = () => JSON.parse(readFileSync(`${script}.log`, "utf8").trim().split("\n").at(-1)!) as Record<string, unknown>;
 
   beforeAll(async () => {
+    buildWorkbooksInThread();
     folder = mkdtempSync(join(tmpdir(), "velmora-statement-workbook-"));
     script = join(folder, "dialogs.json");
     host = await startHost({ env: { VELMORA_DIALOG_SCRIPT: script } });

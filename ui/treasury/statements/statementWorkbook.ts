@@ -4,6 +4,7 @@
 import { MONEY_FORMAT } from "../../data/excel/listLayout";
 import { loadExcelJS } from "../../data/excel/loadExcelJS";
 import { saveExcelFile } from "../../data/excel/saveExcelFile";
+import { buildWorkbook, workbookName } from "../../data/excel/workbookWorker";
 import { formatDate } from "../../data/dates";
 import { roundMoney, toMillimes } from "../../data/money";
 import { closingBalance, type StatementResult } from "./statements";
@@ -46,6 +47,18 @@ export function statementFileName(kind: StatementKind, dateFrom: string, dateTo:
   return `${FILE_NAME_WORDS[kind]} ${dateFrom}_${dateTo}.xlsx`;
 }
 
+export interface StatementWorkbookInput {
+  result: StatementResult;
+  withAccountColumn: boolean;
+}
+
+// The statement workbook as the workbook worker builds it (ui/data/excel/workbookWorker.ts).
+export const STATEMENT_WORKBOOK = workbookName(
+  "statement",
+  (input: StatementWorkbookInput) => input.result.lines,
+  (input, lines) => ({ ...input, result: { ...input.result, lines } }),
+);
+
 export async function buildStatementWorkbook(result: StatementResult, withAccountColumn: boolean): Promise<Uint8Array> {
   const ExcelJS = await loadExcelJS();
   const workbook = new ExcelJS.Workbook();
@@ -61,13 +74,18 @@ export async function buildStatementWorkbook(result: StatementResult, withAccoun
     header.getCell(index + 1).value = column.header;
   });
 
+  // One style object for the amount cells and one for the others, shared by the lines: the writer
+  // knows a style it has met by the object itself, where each cell's own copy is compared as text.
+  // Frozen, so that a change made to one cell's style fails rather than changing them all.
+  const amountStyle = Object.freeze({ numFmt: MONEY_FORMAT });
+  const plainStyle = Object.freeze({});
   result.lines.forEach((line, lineIndex) => {
     const row = sheet.getRow(2 + lineIndex);
     columns.forEach((column, index) => {
       const value = column.value(line);
       const cell = row.getCell(index + 1);
       if (value !== null) cell.value = value;
-      if (index + 1 >= debitColumn) cell.numFmt = MONEY_FORMAT;
+      cell.style = index + 1 >= debitColumn ? amountStyle : plainStyle;
     });
   });
 
@@ -91,8 +109,8 @@ export async function buildStatementWorkbook(result: StatementResult, withAccoun
   return new Uint8Array(await workbook.xlsx.writeBuffer());
 }
 
-// False when the user cancelled the save dialog.
+// Built in the workbook worker. False when the user cancelled the save dialog.
 export async function exportStatementToExcel(result: StatementResult, withAccountColumn: boolean, fileName: string): Promise<boolean> {
-  const bytes = await buildStatementWorkbook(result, withAccountColumn);
+  const bytes = await buildWorkbook(STATEMENT_WORKBOOK, { result, withAccountColumn });
   return saveExcelFile(bytes, fileName, "Enregistrer le relevé");
 }
