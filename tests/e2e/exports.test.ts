@@ -7,7 +7,7 @@ import { openJourneyPage, startJourney, type Journey } from "../support/journey"
 import type { ExportCase, ExportsHooks } from "./pages/exports";
 import { toLocalIsoDate } from "../../ui/data/dates";
 import type { ReportResult } from "../../ui/reports/services/catalogue";
-import type { ExpenseListRow } from "../../ui/treasury/expenses/expenses";
+import { expenseListRow as expense } from "../../ui/treasury/testing/expenseRow";
 
 let journey: Journey;
 
@@ -38,33 +38,6 @@ const invoiceList = (count: number): ReportResult => ({
     tva_amount: index % 50 === 0 ? "" : Math.round(index * 0.19) / 1000,
     total_amount: index % 333 === 0 ? null : Math.round(index * 1.427) / 1000 + 119,
   })),
-});
-
-const expense = (extra: Partial<ExpenseListRow>): ExpenseListRow => ({
-  id: 1,
-  date: "2025-03-10",
-  compte: "caisse",
-  libelle: "Loyer",
-  partie_prenante: null,
-  objet: null,
-  montant_ttc: 10,
-  valeur_tva: 0,
-  banque: null,
-  type_reglement: "cash",
-  ccb_num: null,
-  reference: null,
-  echeance: null,
-  type_depense: null,
-  bank_account_id: null,
-  reglement_id: null,
-  supplier_invoice_id: null,
-  created_at: "2025-03-10 09:00:00",
-  si_doc: null,
-  fournisseur_nom: null,
-  bank_account_name: null,
-  bank_name_label: null,
-  bank_account_number: null,
-  ...extra,
 });
 
 const today = toLocalIsoDate();
