@@ -233,7 +233,9 @@ interface ClientTotals {
 // read them.
 async function getClientLedgerTotals(filters: ReportFilters, db: Executor) {
   const clients = new Map<string, { name: string; debit: number; credit: number; first: FirstEntry }>();
-  // The four statements are in flight together.
+  // The four statements are in flight together. Each groups the period's rows by a sort of them
+  // ("+" keeps the client's index out of the grouping): walked through that index, every row of
+  // every year would be looked up in its table before the period drops it.
   const answers = await Promise.all(
     ledgerQueries.map((query) => {
       const { where, params } = ledgerWhere(query, filters, null);
@@ -242,7 +244,7 @@ async function getClientLedgerTotals(filters: ReportFilters, db: Executor) {
            SUM(CASE WHEN typeof(${query.amount}) IN ('integer', 'real') THEN ${query.amount} ELSE 0 END) AS numeric,
            json_group_array(${query.amount}) FILTER (WHERE typeof(${query.amount}) = 'text') AS texts,
            MIN(${daySql(query.dateColumn)} || char(1) || printf('%020d', ${query.idColumn})) AS first
-         FROM ${query.from} ${where} GROUP BY ${query.clientColumn}`,
+         FROM ${query.from} ${where} GROUP BY +${query.clientColumn}`,
         params,
       );
     }),
