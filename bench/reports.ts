@@ -10,19 +10,23 @@
 //   SQLite, the transfer between, and the page's own work; for this tree and for the reference.
 // - equal: each report's result from this tree against the reference's: the same columns, rows
 //   (every cell, in order) and info lines.
+// - workbook: the workbook of this tree's largest report, built BENCH_ROUNDS times (median).
 // The reference is the commit BENCH_REFERENCE (by default af283a1, the builders before their tests
 // ran in SQL), taken out of git into a folder under the temp folder, with this tree's
 // bench/support/reportRuns.ts added and this tree's node_modules; its builders run on the same host.
-// BENCH_PARTS picks the parts ("painted,costs,equal" by default). BENCH_KINDS limits the reports.
+// BENCH_PARTS picks the parts ("painted,costs,equal,workbook" by default). BENCH_KINDS limits the reports.
 // Run: bench/run.sh reports
 import { execFileSync, spawnSync } from "node:child_process";
 import { copyFileSync, existsSync, mkdirSync, readFileSync, rmSync, symlinkSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { isDeepStrictEqual } from "node:util";
+import { performance } from "node:perf_hooks";
 import { reportGroups, reportTitles, type ReportKind } from "../ui/reports/services/catalogue";
+import { buildReportWorkbook } from "../ui/reports/services/reportWorkbook";
 import { busyShop, busyShopFacts, checkShopStart } from "./support/busyShop";
 import { loadAverage } from "./support/load";
+import { median } from "./support/stats";
 import type { ReportCase, ReportCosts } from "./support/reportRuns";
 import { medianRun, sizeLabel, stepRange, stepTime, walkInBrowser, walkInWindow, type Run } from "./support/walkRuns";
 import { buildAppBench } from "./window/benchBuilds";
@@ -32,7 +36,7 @@ import { ALL_DATES, reportStepName } from "./window/reportSteps";
 const root = resolve(__dirname, "..");
 const sizes = (process.env.BENCH_YEARS ?? "1,5").split(",").map(Number);
 const modes = (process.env.BENCH_MODES ?? "browser,window").split(",");
-const parts = new Set((process.env.BENCH_PARTS ?? "painted,costs,equal").split(","));
+const parts = new Set((process.env.BENCH_PARTS ?? "painted,costs,equal,workbook").split(","));
 const rounds = Number(process.env.BENCH_ROUNDS ?? 3);
 const reference = process.env.BENCH_REFERENCE ?? "af283a1";
 const capMs = Number(process.env.BENCH_CAP_MS ?? 90_000);
@@ -145,14 +149,14 @@ function reportCases(cwd: string, years: number, title: string): ReportCase[] {
   }
 }
 
-if (parts.has("costs") || parts.has("equal")) {
-  const tree = referenceTree();
+if (parts.has("costs") || parts.has("equal") || parts.has("workbook")) {
+  const tree = parts.has("costs") || parts.has("equal") ? referenceTree() : "";
   const costsRow = (costs: ReportCosts) => {
     const transfer = Math.max(0, costs.bridgeMs - costs.sqliteMs);
     return `${ms(costs.totalMs)}: SQL ${ms(costs.sqliteMs)}, transfer ${ms(transfer)} (${(costs.bytes / 1e6).toFixed(2)} MB, ${costs.statements} st.), page ${ms(costs.totalMs - costs.bridgeMs)}`;
   };
   for (const years of sizes) {
-    const before = reportCases(tree, years, `the reference (${reference})`);
+    const before = tree ? reportCases(tree, years, `the reference (${reference})`) : [];
     const after = reportCases(root, years, "this tree");
     const periodName = (period: string) => period || "all dates";
     if (parts.has("costs")) {
@@ -187,6 +191,16 @@ if (parts.has("costs") || parts.has("equal")) {
       }
       console.log(unequal === 0 ? "every report equal" : `${unequal} report(s) differ`);
       if (unequal > 0) process.exitCode = 1;
+    }
+    if (parts.has("workbook")) {
+      const largest = after.reduce((most, each) => (each.result.rows.length > most.result.rows.length ? each : most));
+      const times: number[] = [];
+      for (let round = 0; round < rounds; round++) {
+        const started = performance.now();
+        await buildReportWorkbook(largest.kind, largest.result);
+        times.push(performance.now() - started);
+      }
+      console.log(`\nworkbook of ${reportTitles[largest.kind]}, ${largest.result.rows.length} rows, ${sizeLabel(years)}: median ${ms(median(times))} (goal < 2 s)`);
     }
   }
 }
