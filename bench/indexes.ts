@@ -1,13 +1,15 @@
 // Each index on a growing table against the reads it serves, on the busy shop of BENCH_YEARS years
-// (default 5; bench/support/busyShop.ts). Every read that the list pages, the pickers and the lookups
-// by owner send is recorded as the services send it; each index its plan names is then weighed on
-// that read: the read timed with the index and with it dropped (inside a transaction that is rolled
-// back once the read is answered, so the file stays as it was), alternating, best of 3 each. Each
-// run is timed through the bridge as the page reads it, and as a count of its rows in SQLite (the
-// read's own work without the transfer; "–" where SQLite would plan the count otherwise). Both plans
-// are printed. An index that took the place of a narrower one is weighed against that one. The
-// stock mode's reads follow in the advanced mode, the copy given two warehouses that share the
-// movements. BENCH_INDEXES (comma-separated names) limits the indexes weighed.
+// (default 5; bench/support/busyShop.ts). Every read that the list pages, the pickers, the lookups
+// by owner and the reports of the last year send is recorded as the services send it; each index
+// its plan names is then weighed on that read: the read timed with the index and with it dropped
+// (inside a transaction that is rolled back once the read is answered, so the file stays as it
+// was), alternating, best of 3 each. Each run is timed through the bridge as the page reads it, and
+// as a count of its rows in SQLite (the read's own work without the transfer; "–" where SQLite
+// would plan the count otherwise). Both plans are printed. An index that took the place of a
+// narrower one is weighed against that one. The reads of sales orders and advances follow on the
+// copy given an order and an advance behind each delivery note, and the stock mode's in the
+// advanced mode, the copy given two warehouses that share the movements. BENCH_INDEXES
+// (comma-separated names) limits the indexes weighed.
 // Run: bench/run.sh indexes
 import { rmSync } from "node:fs";
 import { performance } from "node:perf_hooks";
@@ -53,6 +55,8 @@ import { emptyReglementFilters, reglementListSource } from "../ui/treasury/payme
 import { listRecettes } from "../ui/treasury/receipts/recettes";
 import { buildAllBanksStatement, buildBankStatement, buildCaisseStatement } from "../ui/treasury/statements/statements";
 import { listTreasuryTransfers } from "../ui/treasury/transfers/treasuryTransfers";
+import { getReport } from "../ui/reports/services/getReport";
+import type { ReportFilters } from "../ui/reports/services/catalogue";
 import { busyShop } from "./support/busyShop";
 import { loadAverage } from "./support/load";
 
@@ -129,6 +133,38 @@ const CASES: Case[] = [
   ["a delivery note's lines to invoice", (s) => getDeliveryNoteLinesForInvoicing([s.noteId])],
   ["an article's stock", (s) => getProductStock(s.productId)],
   ["an article's movement history", (s) => openMovementHistory({ productName: s.productName }).then((scope) => readMovementHistoryPage(scope, null))],
+];
+
+// The reports of the last year, as the reports page builds them.
+const yearOf = (s: Sample): ReportFilters => ({ dateFrom: s.from, dateTo: s.to, clientId: s.client.id });
+const REPORT_CASES: Case[] = [
+  ["the paid invoices' report", (s) => getReport("factures_payees", yearOf(s))],
+  ["the delivery notes' reports", (s) => Promise.all(["bl_factures", "bl_non_factures", "liste_bl"].map((kind) => getReport(kind, yearOf(s))))],
+  ["the client sheet and the client balances", (s) => Promise.all([getReport("fiche_client", yearOf(s)), getReport("solde_clients", yearOf(s))])],
+];
+
+// The reads of the sales orders and advances, which the busy shop has none of: the copy given a
+// sales order behind each delivery note (its lines the note's) and an advance on each order, applied
+// in full to the note's invoice.
+const ORDER_CASES: Case[] = [
+  ["the sales orders' report", (s) => getReport("liste_bc", yearOf(s))],
+  ["the delivery notes' reports, their notes from orders", (s) => Promise.all(["bl_factures", "liste_bl"].map((kind) => getReport(kind, yearOf(s))))],
+  ["the advances' reports", (s) => Promise.all(["avances_apurees", "avances_non_apurees", "liste_avances"].map((kind) => getReport(kind, yearOf(s))))],
+  ["the client sheet with its advances", (s) => getReport("fiche_client", yearOf(s))],
+  ["a delivery note's lines to invoice, from an order", (s) => getDeliveryNoteLinesForInvoicing([s.noteId])],
+];
+
+const ORDERS_AND_ADVANCES = [
+  `INSERT INTO sales_orders (id, document_number, client_id, date, status, total_amount, created_at)
+   SELECT id, 'BC-' || printf('%05d', id), client_id, date, 'delivered', 0, created_at FROM delivery_notes`,
+  `INSERT INTO sales_order_items (sales_order_id, product_id, quantity, unit_price, total, tva_rate, remise)
+   SELECT delivery_note_id, product_id, quantity, unit_price, quantity * unit_price, tva_rate, remise FROM delivery_note_items ORDER BY id`,
+  "UPDATE delivery_notes SET sales_order_id = id",
+  `INSERT INTO reglements (client_id, sales_order_id, type, amount, amount_applied, date, payment_method, destination)
+   SELECT client_id, id, 'avance', 100, 100, date, 'cash', 'caisse' FROM sales_orders`,
+  `INSERT INTO avance_allocations (avance_reglement_id, invoice_id, client_id, amount, date)
+   SELECT r.id, dn.invoice_id, r.client_id, 100, r.date FROM reglements r JOIN delivery_notes dn ON dn.sales_order_id = r.sales_order_id
+   WHERE r.type = 'avance' AND dn.invoice_id IS NOT NULL`,
 ];
 
 // The reads of the advanced stock mode.
@@ -334,7 +370,12 @@ try {
   const sample = await sampleOf(db);
   console.log(`busy shop, ${years} year(s):`, shop.counts, "sample:", JSON.stringify(sample));
   console.log(`load average at the start: ${loadAverage()}`);
-  const weighed = await weighCases(host.transport, CASES, sample, db, cdb);
+  const weighed = await weighCases(host.transport, [...CASES, ...REPORT_CASES], sample, db, cdb);
+
+  await db.transaction(async (tx) => {
+    for (const sql of ORDERS_AND_ADVANCES) await tx.execute(sql);
+  });
+  weighed.push(...(await weighCases(host.transport, ORDER_CASES, sample, db, cdb)));
 
   // The advanced mode: two warehouses sharing the movements and the delivery notes.
   await db.transaction(async (tx) => {

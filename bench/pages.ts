@@ -11,17 +11,13 @@
 // BENCH_ROUNDS walks every size that many times in turn (medians). The goals at the end are judged
 // on the largest size against one year.
 // Run: bench/run.sh pages
-import { readFileSync, rmSync, writeFileSync } from "node:fs";
+import { rmSync } from "node:fs";
 import { join } from "node:path";
-import type { Page } from "playwright-core";
-import { launchBrowser } from "../tests/support/browser";
-import { startHost } from "../tests/support/host";
-import { busyShop, busyShopFacts, checkShopStart, type BusyShop } from "./support/busyShop";
+import { busyShop, busyShopFacts, checkShopStart } from "./support/busyShop";
 import { loadAverage } from "./support/load";
-import { alive, descendants, processTreeMemory } from "./support/processMemory";
+import { medianRun, sizeLabel as label, stepRange, stepTime, walkInBrowser, walkInWindow, type Run } from "./support/walkRuns";
 import { buildAppBench } from "./window/benchBuilds";
-import type { StepFigure, WalkFigures, WalkSettings } from "./window/pageWalk";
-import { startWindow, takeResult } from "./window/windowHost";
+import type { StepFigure, WalkSettings } from "./window/pageWalk";
 
 const sizes = (process.env.BENCH_YEARS ?? "0,1,5").split(",").map(Number);
 const modes = (process.env.BENCH_MODES ?? "browser,window").split(",");
@@ -31,109 +27,7 @@ const quietMs = Number(process.env.BENCH_QUIET_MS ?? 700);
 // table gives each step's median, and its range when there are several.
 const rounds = Number(process.env.BENCH_ROUNDS ?? 1);
 const SEARCH_TEXT = "Grand Baza"; // ten keys, the biggest client's name as it is typed
-const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
-
-const label = (years: number) => (years === 0 ? "empty" : `${years} y`);
-const seconds = (ms: number | null | undefined) => (ms === null ? `> ${(capMs / 1000).toFixed(0)} s` : ms === undefined ? "–" : `${Math.round(ms)} ms`);
-
-interface Run {
-  steps: StepFigure[];
-  memoryMb: number; // PSS of the page's process after the walk
-  heapMb?: number; // Chromium's JavaScript heap in use
-  error?: string;
-}
-
-const dataDir = (home: string) => join(home, ".local", "share", "data.velmora");
-
-// The window's walk reads them from the data folder.
-function writeSettings(shop: BusyShop): void {
-  const settings: WalkSettings = { bigClient: shop.bigClient, searchText: SEARCH_TEXT, capMs, quietMs };
-  writeFileSync(join(dataDir(shop.home), "bench-walk.json"), JSON.stringify(settings));
-}
-
-// Prints each step as the walk writes it, until the returned stop is called.
-function followProgress(home: string, title: string): () => void {
-  let shown = 0;
-  const timer = setInterval(() => {
-    try {
-      const steps = JSON.parse(readFileSync(join(dataDir(home), "bench-walk-progress.json"), "utf8")) as StepFigure[];
-      for (const step of steps.slice(shown)) console.log(`  ${title}: ${step.name}: ${seconds(step.ms)}, ${step.rows} rows`);
-      shown = steps.length;
-    } catch {
-      // not written yet, or being written
-    }
-  }, 1000);
-  return () => clearInterval(timer);
-}
-
-// The same in browser mode, from the page's globals; answers the walk's figures once it is done.
-async function followPage(page: Page, title: string): Promise<WalkFigures> {
-  const deadline = Date.now() + walkTimeout();
-  let shown = 0;
-  for (;;) {
-    // A busy page answers once its task is done.
-    const walk = (await page.evaluate("globalThis.__benchWalk ?? null")) as {
-      steps: StepFigure[];
-      done?: WalkFigures;
-    } | null;
-    for (const step of walk?.steps.slice(shown) ?? []) console.log(`  ${title}: ${step.name}: ${seconds(step.ms)}, ${step.rows} rows`);
-    shown = walk?.steps.length ?? shown;
-    if (walk?.done) return walk.done;
-    if (Date.now() > deadline) throw new Error(`${title}: the walk did not end`);
-    await sleep(1000);
-  }
-}
-
-// The whole walk is waited for as long as each of its steps may take.
-const walkTimeout = () => 60 * (capMs + 10_000);
-
-function commandLine(pid: number): string {
-  try {
-    return readFileSync(`/proc/${pid}/cmdline`, "utf8");
-  } catch {
-    return "";
-  }
-}
-
-async function inBrowser(executable: string, shop: BusyShop, title: string): Promise<Run> {
-  const browser = await launchBrowser();
-  const host = await startHost({ home: shop.home, executable, keepFolder: true });
-  try {
-    const context = await browser.newContext({ locale: "fr-FR", timezoneId: "Africa/Tunis", viewport: { width: 1366, height: 768 } });
-    const settings: WalkSettings = { bigClient: shop.bigClient, searchText: SEARCH_TEXT, capMs, quietMs };
-    await context.addInitScript((given) => Object.assign(globalThis, { __benchWalkSettings: given }), settings);
-    const page = await context.newPage();
-    await page.goto(host.url);
-    const figures = await followPage(page, title);
-    const cdp = await context.newCDPSession(page);
-    await cdp.send("Performance.enable");
-    const { metrics } = await cdp.send("Performance.getMetrics");
-    const heap = metrics.find((metric) => metric.name === "JSHeapUsedSize")?.value ?? 0;
-    const renderers = descendants(process.pid).filter((pid) => commandLine(pid).includes("--type=renderer"));
-    const memoryMb = renderers.flatMap((pid) => processTreeMemory(pid).slice(0, 1)).reduce((sum, entry) => sum + entry.pssMb, 0);
-    return { steps: figures.steps, memoryMb, heapMb: heap / 1024 / 1024, error: figures.error };
-  } finally {
-    await browser.close();
-    await host.stop();
-  }
-}
-
-async function inWindow(executable: string, shop: BusyShop, title: string): Promise<Run> {
-  const host = startWindow(executable, shop.home);
-  const pid = host.process.pid!;
-  try {
-    const stop = followProgress(shop.home, title);
-    const figures = await takeResult<WalkFigures>(join(host.dataDir, "bench-pages.json"), walkTimeout()).finally(stop);
-    const web = processTreeMemory(pid).filter((entry) => entry.name.startsWith("WebKitWebProces"));
-    return { steps: figures.steps, memoryMb: web.reduce((sum, entry) => sum + entry.pssMb, 0), error: figures.error };
-  } finally {
-    const children = descendants(pid);
-    await host.stop();
-    const deadline = Date.now() + 10_000;
-    while (children.some(alive) && Date.now() < deadline) await sleep(20);
-  }
-}
-
+const seconds = (ms: number | null | undefined) => stepTime(capMs, ms);
 
 const executable = await buildAppBench(join(__dirname, "window", "pageWalk.ts"));
 const walked = new Map<string, Run[]>(); // "mode|years"
@@ -146,9 +40,9 @@ for (let round = 0; round < rounds; round++) for (const years of sizes) {
     const shop = busyShop(years); // a fresh copy for each start
     try {
       checkShopStart(shop);
-      writeSettings(shop);
+      const settings: WalkSettings = { bigClient: shop.bigClient, searchText: SEARCH_TEXT, capMs, quietMs };
       const title = `${mode}, ${label(years)}${rounds > 1 ? `, round ${round + 1}` : ""}`;
-      const run = await (mode === "window" ? inWindow(executable, shop, title) : inBrowser(executable, shop, title));
+      const run = await (mode === "window" ? walkInWindow : walkInBrowser)(executable, shop, title, settings);
       walked.set(`${mode}|${years}`, [...(walked.get(`${mode}|${years}`) ?? []), run]);
       console.log(`${title}: walked (load ${loadAverage()})${run.error ? `, stopped: ${run.error}` : ""}`);
     } finally {
@@ -158,23 +52,8 @@ for (let round = 0; round < rounds; round++) for (const years of sizes) {
 }
 console.log(`load average at the end: ${loadAverage()}`);
 
-// Each step's median over the rounds (a step not painted in most of them is not painted).
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) / 2)];
-function medianRun(all: Run[]): Run {
-  const names = [...new Set(all.flatMap((run) => run.steps.map((step) => step.name)))];
-  const steps = names.map((name) => {
-    const figures = all.flatMap((run) => run.steps.filter((step) => step.name === name));
-    const painted = figures.flatMap((figure) => (figure.ms === null ? [] : [figure.ms]));
-    return { ...figures[0], ms: painted.length * 2 > figures.length ? median(painted) : null };
-  });
-  const heaps = all.flatMap((run) => (run.heapMb === undefined ? [] : [run.heapMb]));
-  return { steps, memoryMb: median(all.map((run) => run.memoryMb)), heapMb: heaps.length ? median(heaps) : undefined, error: all.find((run) => run.error)?.error };
-}
 const runs = new Map([...walked].map(([key, all]) => [key, medianRun(all)]));
-const rangeOf = (key: string, name: string) => {
-  const painted = (walked.get(key) ?? []).flatMap((run) => run.steps.filter((step) => step.name === name && step.ms !== null).map((step) => step.ms as number));
-  return rounds > 1 && painted.length > 1 ? `, ${Math.round(Math.min(...painted))}–${Math.round(Math.max(...painted))}` : "";
-};
+const rangeOf = (key: string, name: string) => stepRange(walked.get(key) ?? [], name);
 
 // The table: one row per step, one column per mode and size.
 const columns = modes.flatMap((mode) => sizes.map((years) => ({ mode, years, key: `${mode}|${years}` })));

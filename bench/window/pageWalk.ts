@@ -5,11 +5,7 @@
 // the document has stayed still for a while. Steps: every list page, the stock history's first rows
 // ("Voir mouvements"), a key typed in the invoices' search box (each of 10), the biggest client's
 // statement, and going from the invoices back to the dashboard.
-// In the window it reads its settings from "bench-walk.json" in the data folder and writes its
-// figures to "bench-pages.json" there (each step also to "bench-walk-progress.json" as it comes).
-// In browser mode a second session from the page would supersede the application's: the bench
-// hands the settings in `__benchWalkSettings` and reads the figures from `__benchWalk`.
-import { readTextFile, writeTextFile } from "../../ui/host/fs";
+// The settings and figures pass as bench/window/walkRun.ts says.
 import {
   buttonIn,
   DASHBOARD,
@@ -24,45 +20,22 @@ import {
   timed,
   type Entry,
   type PaintSettings,
-  type StepFigure,
 } from "./pageDriving";
+import { runWalk, type RecordStep } from "./walkRun";
 
 export type { StepFigure } from "./pageDriving";
+export type { WalkFigures } from "./walkRun";
 
 export interface WalkSettings extends PaintSettings {
   bigClient: string; // the display name of the client whose statement is timed
   searchText: string; // typed key by key in the invoices' search box
 }
 
-export interface WalkFigures {
-  steps: StepFigure[];
-  error?: string;
-}
-
 const SEARCH_PLACEHOLDER = "Rechercher par numéro ou client...";
 const HISTORY_TITLE = "Historique des mouvements de stock";
 
-interface BenchGlobals {
-  __webshellPost?: unknown;
-  __benchWalkSettings?: WalkSettings;
-  __benchWalk?: { steps: StepFigure[]; done?: WalkFigures };
-}
-const globals = globalThis as BenchGlobals;
-const inWindow = globals.__webshellPost !== undefined;
-
-// Each step's figure as it comes, where the bench follows it.
-function recorder(steps: StepFigure[]) {
-  return {
-    push(step: StepFigure) {
-      steps.push(step);
-      globals.__benchWalk = { steps };
-      if (inWindow) void writeTextFile("bench-walk-progress.json", JSON.stringify(steps), { baseDir: "AppData" });
-    },
-  };
-}
-
-async function walk(settings: WalkSettings, all: StepFigure[]): Promise<void> {
-  const steps = recorder(all);
+async function walk(settings: WalkSettings, record: RecordStep): Promise<void> {
+  const steps = { push: record };
   const go = async (entry: Entry, name = entry.name) => {
     const button = await sidebarButton(entry);
     steps.push(await timed(settings, name, () => button.click(), headingShown(entry.heading)));
@@ -114,20 +87,4 @@ async function walk(settings: WalkSettings, all: StepFigure[]): Promise<void> {
   await go({ name: DASHBOARD, path: [], label: DASHBOARD, heading: DASHBOARD }, "Facture client → Tableau de bord");
 }
 
-async function run(): Promise<void> {
-  let figures: WalkFigures;
-  const steps: StepFigure[] = [];
-  try {
-    const settings = globals.__benchWalkSettings ?? (JSON.parse(await readTextFile("bench-walk.json", { baseDir: "AppData" })) as WalkSettings);
-    while (!headingShown(DASHBOARD)()) await sleep(50);
-    await sleep(settings.quietMs);
-    await walk(settings, steps);
-    figures = { steps };
-  } catch (error) {
-    figures = { steps, error: String(error) };
-  }
-  globals.__benchWalk = { steps, done: figures };
-  if (inWindow) await writeTextFile("bench-pages.json", JSON.stringify(figures), { baseDir: "AppData" });
-}
-
-void run();
+void runWalk(walk);

@@ -28,6 +28,8 @@ import { listExpenses } from "../../treasury/expenses/expenses";
 import { emptyReglementFilters, reglementListSource } from "../../treasury/payments/reglementList";
 import { getBankAccountBalance, listBankAccountBalances } from "../../treasury/cash/balances";
 import { bankNetBefore, buildAllBanksStatement, buildBankStatement, buildCaisseStatement } from "../../treasury/statements/statements";
+import { getReport } from "../../reports/services/getReport";
+import type { ReportKind } from "../../reports/services/catalogue";
 import type { Executor } from "../database";
 import type { ListSource } from "../listQuery";
 import { CONSUMABLES_DATABASE_PATH, getConsumablesDatabase } from "../handles";
@@ -180,5 +182,44 @@ const CASES: [string, () => Promise<unknown>, string[], boolean | "order", strin
 describe("query plans of the reads that grow with the books", () => {
   it.each(CASES)("%s", async (_, run, noScan, noSort, covered) => {
     expect(await faults(run, noScan, noSort, covered)).toEqual([]);
+  });
+});
+
+// A report of one period keeps its documents (period, status, invoiced or not) before it reads
+// anything else: each table but its own is searched for the rows it keeps (no scan), no subquery is
+// computed whole (materialized) before the period applies, and the rows kept are sorted or grouped
+// (a temporary tree), never walked in an index's order to spare that, which looks every row of
+// every year up in the table. `own`: the aliases of the tables its period and criteria run over.
+const REPORT_CASES: [ReportKind, string[]][] = [
+  ["factures_payees", ["i"]],
+  ["factures_impayees", ["i"]],
+  ["avances_apurees", ["r"]],
+  ["avances_non_apurees", ["r"]],
+  ["bl_factures", ["dn"]],
+  ["bl_non_factures", ["dn"]],
+  ["impayes", ["p"]],
+  ["liste_factures", ["i"]],
+  ["liste_bl", ["dn"]],
+  ["liste_bc", ["o"]],
+  ["liste_avances", ["r"]],
+  ["fiche_paie", ["e", "p", "d"]],
+  ["fiche_client", []],
+  ["solde_clients", ["i", "r", "a"]],
+];
+
+describe("query plans of the reports", () => {
+  it.each(REPORT_CASES)("%s", async (kind, own) => {
+    const found: string[] = [];
+    for (const read of await readsOf(() => getReport(kind, { dateFrom: "2024-01-01", dateTo: "2024-12-31", clientId: 1 }))) {
+      const plan = (await db.select<{ detail: string }>(`EXPLAIN QUERY PLAN ${read.sql}`, read.values)).map((row) => row.detail);
+      const sorted = plan.some((detail) => detail.includes("TEMP B-TREE"));
+      for (const detail of plan) {
+        const [, scanned, through] = /^SCAN (\S+)(.*)$/.exec(detail) ?? [];
+        if ((scanned && (!own.includes(scanned) || (!sorted && through.includes(" USING INDEX ")))) || detail.startsWith("MATERIALIZE")) {
+          found.push(`${detail} — ${read.sql.replace(/\s+/g, " ").slice(0, 160)}`);
+        }
+      }
+    }
+    expect(found).toEqual([]);
   });
 });

@@ -178,6 +178,14 @@ describe("schema stamp", () => {
       [],
     ],
     [
+      "the order line and allocation indexes",
+      "main",
+      "39 order line and allocation indexes",
+      "",
+      ["idx_sales_order_items_sales_order_id", "idx_avance_allocations_avance_reglement_id", "idx_avance_allocations_client_id"],
+      [],
+    ],
+    [
       "the consumable movement indexes in place of the one on the article",
       "consumables",
       `CREATE INDEX IF NOT EXISTS ${CONSUMABLE_MOVEMENTS} ON consumable_stock_movements (product_id, warehouse_id, type, quantity)\n` +

@@ -261,7 +261,17 @@ const PAYMENT_SUM_INDEX: readonly [string, string] = ["reglements", "invoice_id,
 // the client alone, so that the footer reads no payment row.
 const PAYMENT_LIST_INDEX: readonly [string, string] = ["reglements", "client_id, type, payment_method, amount"];
 
-// Steps 3 to 38, in order.
+// The reports look lines up by their owner for the documents they keep alone: the sales orders'
+// list sums each order's lines, a delivery note's line takes what it lacks from its order's line
+// of the same article, the advances' lists date each advance by its allocations, and a client's
+// sheet reads that client's allocations.
+const REPORT_LOOKUP_INDEXES: ReadonlyArray<readonly [string, string]> = [
+  ["sales_order_items", "sales_order_id"],
+  ["avance_allocations", "avance_reglement_id"],
+  ["avance_allocations", "client_id"],
+];
+
+// Steps 3 to 39, in order.
 export const MIGRATION_STEPS: readonly Step[] = [
   addColumnsStep("3 invoice, payment and rate columns", [
     [invoices, "sales_order_id"],
@@ -482,5 +492,6 @@ export const MIGRATION_STEPS: readonly Step[] = [
   ]),
   // The long lists find the rows of their widest values through these.
   indexStep("38 widest value indexes", "Widest value indexes failed:", WIDEST_VALUE_INDEXES.map(([table, expression]) => indexSql(table, expression))),
+  indexStep("39 order line and allocation indexes", "Order line and allocation indexes failed:", REPORT_LOOKUP_INDEXES.map(([table, columns]) => indexSql(table, columns))),
 ];
 

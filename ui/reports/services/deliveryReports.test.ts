@@ -88,6 +88,30 @@ describe("delivery note lists", () => {
     expect((await getReport("bl_non_factures")).rows.map((row) => row.document_number)).toEqual([await numberOf(manual)]);
   });
 
+  it("keeps a period's notes, judged and valued against their invoices whatever those invoices' dates", async () => {
+    const client = await addClient();
+    const article = await addProduct("Vis", { sellPrice: 99, stock: 100 });
+    const note = (date: string) => createDeliveryNote(client, [{ product_id: article, quantity: 1, unit_price: 10, tva_rate: 19 }], { date });
+    const billed = await note("2024-06-01");
+    const open = await note("2024-06-02");
+    const later = await note("2025-02-01");
+    // The invoice of the first note, dated after the period, supplies the price its line lacks.
+    const invoice = await invoiceDeliveryNote(billed);
+    await invoiceDeliveryNote(later);
+    await db.execute("UPDATE invoices SET date = '2025-01-05' WHERE id = ?", [invoice]);
+    await db.execute("UPDATE invoice_items SET unit_price = 12 WHERE invoice_id = ?", [invoice]);
+    await db.execute("UPDATE delivery_note_items SET unit_price = NULL WHERE delivery_note_id = ?", [billed]);
+
+    const year = { dateFrom: "2024-01-01", dateTo: "2024-12-31" };
+    const rows = async (kind: string) => (await getReport(kind, year)).rows.map((row) => [row.document_number, row.montant_ttc ?? row.subtotal]);
+    expect(await rows("bl_factures")).toEqual([[await numberOf(billed), 14.28]]);
+    expect(await rows("bl_non_factures")).toEqual([[await numberOf(open), 11.9]]);
+    expect(await rows("liste_bl")).toEqual([
+      [await numberOf(billed), 12],
+      [await numberOf(open), 10],
+    ]);
+  });
+
   it("leaves the other notes of an order out of an invoice of one of its notes", async () => {
     const client = await addClient();
     const article = await addProduct("Vis", { stock: 100 });

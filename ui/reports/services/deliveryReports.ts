@@ -1,12 +1,14 @@
 // The delivery-note and sales-order lists. Delivery notes store no totals: each note has the one
 // value its invoice bills it at (`valueDeliveryNotes`), and counts as invoiced when an invoice bills
-// it (`NOTE_BILLING_SQL`), as on the delivery notes page and the invoice editor.
+// it (`noteNotInvoicedSql`), as on the delivery notes page and the invoice editor. Each list keeps
+// its documents in SQL (period, status, invoiced or not) before it values or sums anything, so a
+// year's list costs what that year holds.
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
 import { roundMoney } from "../../data/money";
 import { clientDisplayNameSql } from "../../data/clientName";
-import { valueDeliveryNotes, type NoteSelection } from "../../sales/services/deliveryLinePrices";
-import { NOTE_BILLING_SQL } from "../../sales/services/invoicedNotes";
+import { valueDeliveryNotes } from "../../sales/services/deliveryLinePrices";
+import { noteNotInvoicedSql } from "../../sales/services/invoicedNotes";
 import type { DeliveryNoteInvoicingMode, ReportFilters, ReportResult } from "./catalogue";
 import { addDateRangeConditions, buildWhereClause } from "./queryHelpers";
 import { amountOf, clientCodeSql } from "./reportRules";
@@ -20,31 +22,28 @@ interface NoteRow {
   date: string;
   client_name: string | null;
   client_code: string;
-  invoiced: number;
   ht: number;
   tva: number;
   ttc: number;
 }
 
-// The notes that the fixed conditions and the period keep (alias dn), oldest first, each with its
-// value and whether an invoice bills it: two queries whatever the number of notes.
-async function selectNotes(fixed: string[], filters: ReportFilters, db: Executor): Promise<NoteRow[]> {
-  const conditions = [...fixed];
+// The notes (alias dn) of the period that the conditions `kept` also keep (read after the period,
+// on its notes alone), oldest first, each with its value: two queries whatever the number of notes.
+async function selectNotes(filters: ReportFilters, kept: string, db: Executor): Promise<NoteRow[]> {
+  const conditions: string[] = [];
   const params: unknown[] = [];
   addDateRangeConditions(conditions, params, "dn.date", filters);
-  const selection: NoteSelection = { condition: conditions.length ? conditions.join(" AND ") : "1", params };
+  conditions.push(kept);
   const [notes, values] = await Promise.all([
     db.select<Omit<NoteRow, "ht" | "tva" | "ttc">>(
-      `SELECT dn.id, dn.document_number, dn.date, ${clientDisplayNameSql} AS client_name, ${clientCodeSql("dn.client_id")} AS client_code,
-              billing.note_id IS NOT NULL AS invoiced
+      `SELECT dn.id, dn.document_number, dn.date, ${clientDisplayNameSql} AS client_name, ${clientCodeSql("dn.client_id")} AS client_code
        FROM delivery_notes dn
        LEFT JOIN clients c ON c.id = dn.client_id
-       LEFT JOIN (${NOTE_BILLING_SQL}) billing ON billing.note_id = dn.id
        ${buildWhereClause(conditions)}
        ORDER BY dn.date ASC, dn.id ASC`,
       params,
     ),
-    valueDeliveryNotes(selection, db),
+    valueDeliveryNotes({ condition: conditions.join(" AND "), params }, db),
   ]);
   return notes.map((note) => ({ ...note, ...(values.get(note.id) ?? { ht: 0, tva: 0, ttc: 0 }) }));
 }
@@ -54,8 +53,8 @@ export async function getDeliveryNoteInvoicingReport(
   mode: DeliveryNoteInvoicingMode,
   db: Executor = getDatabase(),
 ): Promise<ReportResult> {
-  const notes = await selectNotes([], filters, db);
-  const wanted = mode === "factures";
+  const notInvoiced = noteNotInvoicedSql("dn");
+  const notes = await selectNotes(filters, mode === "factures" ? `NOT ${notInvoiced}` : notInvoiced, db);
   return {
     columns: [
       { key: "document_number", header: "Numéro BL", type: "text" },
@@ -64,15 +63,13 @@ export async function getDeliveryNoteInvoicingReport(
       { key: "client_code", header: "Code client", type: "text" },
       { key: "montant_ttc", header: mode === "factures" ? "Montant TTC" : "Montant", type: "currency" },
     ],
-    rows: notes
-      .filter((note) => (Number(note.invoiced) === 1) === wanted)
-      .map((note) => ({
-        document_number: note.document_number,
-        date: note.date,
-        client_name: note.client_name,
-        client_code: note.client_code,
-        montant_ttc: roundMoney(note.ttc),
-      })),
+    rows: notes.map((note) => ({
+      document_number: note.document_number,
+      date: note.date,
+      client_name: note.client_name,
+      client_code: note.client_code,
+      montant_ttc: roundMoney(note.ttc),
+    })),
   };
 }
 
@@ -100,11 +97,14 @@ function documentListRow(row: { client_name: string | null; document_number: str
 }
 
 export async function getDeliveryNoteListReport(filters: ReportFilters, db: Executor = getDatabase()): Promise<ReportResult> {
-  const notes = await selectNotes(["COALESCE(dn.status, '') != 'cancelled'"], filters, db);
+  const notes = await selectNotes(filters, "COALESCE(dn.status, '') != 'cancelled'", db);
   return { columns: [...documentListColumns("N° BL")], rows: notes.map(documentListRow) };
 }
 
 const ORDER_NET = `(COALESCE(i.quantity, 0) * COALESCE(${given("i.unit_price")}, 0) * (1 - COALESCE(${given("i.remise")}, 0) / 100.0))`;
+// One order's lines (alias o) summed: each order kept is summed alone, through the lines' index on
+// their order.
+const orderSum = (amount: string) => `COALESCE((SELECT SUM(${amount}) FROM sales_order_items i WHERE i.sales_order_id = o.id), 0)`;
 
 // Valued from the order's lines: the stored total is not used, and no stamp duty is added.
 export async function getSalesOrderListReport(filters: ReportFilters, db: Executor = getDatabase()): Promise<ReportResult> {
@@ -113,11 +113,9 @@ export async function getSalesOrderListReport(filters: ReportFilters, db: Execut
   addDateRangeConditions(conditions, params, "o.date", filters);
   const orders = await db.select<{ client_name: string | null; document_number: string; date: string; ht: number; tva: number }>(
     `SELECT o.id, o.document_number, o.date, ${clientDisplayNameSql} AS client_name,
-            COALESCE(s.ht, 0) AS ht, COALESCE(s.tva, 0) AS tva
+            ${orderSum(ORDER_NET)} AS ht, ${orderSum(`${ORDER_NET} * COALESCE(${given("i.tva_rate")}, 19) / 100.0`)} AS tva
      FROM sales_orders o
      LEFT JOIN clients c ON c.id = o.client_id
-     LEFT JOIN (SELECT i.sales_order_id, SUM(${ORDER_NET}) AS ht, SUM(${ORDER_NET} * COALESCE(${given("i.tva_rate")}, 19) / 100.0) AS tva
-                FROM sales_order_items i GROUP BY i.sales_order_id) s ON s.sales_order_id = o.id
      ${buildWhereClause(conditions)}
      ORDER BY o.date ASC, o.id ASC`,
     params,

@@ -12,6 +12,9 @@ const NOT_CANCELLED = "COALESCE(i.status, '') != 'cancelled'";
 const INVOICE_PAID = "COALESCE(i.paid_amount, 0)";
 const ADVANCE_APPLIED = "COALESCE(r.amount_applied, 0)";
 const COUNTING_ADVANCE = `r.type = 'avance' AND ${countsForInvoiceOf("r")} AND r.amount > 0`;
+// The advances kept, sorted by date ("+" keeps the payments' date index out of the order: walked
+// through it, every payment of every year would be looked up in its table).
+const ADVANCE_ORDER = "ORDER BY +r.date ASC, r.id ASC";
 
 const orDash = (value: unknown): string => {
   const text = typeof value === "string" ? value.trim() : value === null || value === undefined ? "" : String(value);
@@ -32,11 +35,11 @@ async function selectRows(
 }
 
 const invoiceSelect =
-  (extraColumns = "", extraJoins = "") =>
+  (extraColumns = "") =>
   (where: string) =>
     `SELECT i.id, i.document_number, i.date, ${clientDisplayNameSql} AS client_name, ${clientCodeSql("i.client_id")} AS client_code,
             i.subtotal, i.tva_amount, i.total_amount, i.paid_amount${extraColumns}
-     FROM invoices i LEFT JOIN clients c ON c.id = i.client_id ${extraJoins}
+     FROM invoices i LEFT JOIN clients c ON c.id = i.client_id
      ${where}
      ORDER BY i.date ASC, i.id ASC`;
 
@@ -57,16 +60,14 @@ const invoiceHead = (row: Record<string, unknown>): ReportRow => ({
 });
 
 export async function getPaidInvoicesReport(filters: ReportFilters, db: Executor = getDatabase()): Promise<ReportResult> {
-  // The latest counting payment of every invoice, grouped once rather than looked up per row.
-  const lastPayments = `LEFT JOIN (
-      SELECT r.invoice_id, MAX(r.date) AS last_payment_date FROM reglements r
-      WHERE r.invoice_id IS NOT NULL AND ${paidOnInvoiceOf("r")}
-      GROUP BY r.invoice_id) lp ON lp.invoice_id = i.id`;
+  // The latest counting payment of each invoice kept, looked up through the payments' index on
+  // their invoice: the payments of other invoices are not read.
+  const lastPayment = `, (SELECT MAX(r.date) FROM reglements r WHERE r.invoice_id = i.id AND ${paidOnInvoiceOf("r")}) AS last_payment_date`;
   const rows = await selectRows(
     [NOT_CANCELLED, "i.total_amount > 0", remainderSettledSql("i.total_amount", INVOICE_PAID)],
     "i.date",
     filters,
-    invoiceSelect(", lp.last_payment_date", lastPayments),
+    invoiceSelect(lastPayment),
     db,
   );
   return {
@@ -103,6 +104,7 @@ export async function getAdvanceSettlementReport(
   db: Executor = getDatabase(),
 ): Promise<ReportResult> {
   const settlement = mode === "apurees" ? remainderSettledSql("r.amount", ADVANCE_APPLIED) : remainderOpenSql("r.amount", ADVANCE_APPLIED);
+  // Each advance kept is dated by its own allocations, looked up through their index on the advance.
   const rows = await selectRows(
     [COUNTING_ADVANCE, settlement],
     "r.date",
@@ -110,14 +112,12 @@ export async function getAdvanceSettlementReport(
     (where) =>
       `SELECT r.id, so.document_number AS ref_bc, r.date, ${clientDisplayNameSql} AS client_name,
               ${clientCodeSql("r.client_id")} AS client_code, r.amount, ${ADVANCE_APPLIED} AS applied,
-              al.date_apurement
+              (SELECT MAX(NULLIF(a.date, '')) FROM avance_allocations a WHERE a.avance_reglement_id = r.id) AS date_apurement
        FROM reglements r
        LEFT JOIN clients c ON c.id = r.client_id
        LEFT JOIN sales_orders so ON so.id = r.sales_order_id
-       LEFT JOIN (SELECT a.avance_reglement_id, MAX(NULLIF(a.date, '')) AS date_apurement
-                  FROM avance_allocations a GROUP BY a.avance_reglement_id) al ON al.avance_reglement_id = r.id
        ${where}
-       ORDER BY r.date ASC, r.id ASC`,
+       ${ADVANCE_ORDER}`,
     db,
   );
   const head: ReportColumn[] = [
@@ -258,7 +258,8 @@ export function advanceAccountLabel(row: AdvanceAccountFields): string {
 }
 
 export async function getAdvanceListReport(filters: ReportFilters, db: Executor = getDatabase()): Promise<ReportResult> {
-  // One instrument per advance, its lowest id, so an advance with two instruments stays one row.
+  // One instrument per advance, its lowest id, so an advance with two instruments stays one row;
+  // looked up for each advance kept.
   const rows = await selectRows(
     [COUNTING_ADVANCE],
     "r.date",
@@ -271,12 +272,10 @@ export async function getAdvanceListReport(filters: ReportFilters, db: Executor 
        LEFT JOIN clients c ON c.id = r.client_id
        LEFT JOIN sales_orders so ON so.id = r.sales_order_id
        LEFT JOIN bank_accounts tba ON tba.id = r.bank_account_destination_id
-       LEFT JOIN (SELECT p1.reglement_id, MIN(p1.id) AS id FROM portefeuille_items p1
-                  WHERE p1.reglement_id IS NOT NULL GROUP BY p1.reglement_id) fp ON fp.reglement_id = r.id
-       LEFT JOIN portefeuille_items p ON p.id = fp.id
+       LEFT JOIN portefeuille_items p ON p.id = (SELECT MIN(p1.id) FROM portefeuille_items p1 WHERE p1.reglement_id = r.id)
        LEFT JOIN bank_accounts pba ON pba.id = p.bank_account_id
        ${where}
-       ORDER BY r.date ASC, r.id ASC`,
+       ${ADVANCE_ORDER}`,
     db,
   );
   return {

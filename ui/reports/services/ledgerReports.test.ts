@@ -4,6 +4,8 @@ import { applyAdvanceToInvoice, recordClientAdvance } from "../../treasury/payme
 import { addBankAccount, addClient, withTreasuryHost } from "../../treasury/testing/fixture";
 import { getReport } from "./getReport";
 import { getClientLedgerEntries, listReportClients } from "./ledgerReports";
+import { reportCellText } from "./queryHelpers";
+import { reportCellValue } from "./reportWorkbook";
 import { addDatedInvoice, db, documentNumberOf, pay } from "./testing/reportFixture";
 
 withTreasuryHost();
@@ -41,6 +43,20 @@ describe("client sheet", () => {
     ]);
     expect(sheet.infoLines).toEqual(["Client : Société Alpha", "Période : Toutes périodes"]);
     expect(sheet.fileNameSuffix).toBe("Société Alpha");
+  });
+
+  it("orders a day by its date alone: an invoice stored with a time of day comes before that day's payment", async () => {
+    const client = await addClient(db, "Société Alpha");
+    const invoice = await addDatedInvoice(client, 100, "2026-05-31 23:59:00");
+    await pay(invoice, client, 100, "2026-05-31");
+    const sheet = await getReport("fiche_client", { clientId: client, dateFrom: "2026-05-31", dateTo: "2026-05-31" });
+    expect(sheet.rows.map((row) => [row.date, row.debit, row.credit])).toEqual([
+      ["2026-05-31", 100, null],
+      ["2026-05-31", null, 100],
+    ]);
+    // The same day on screen and in the workbook (the time of day is no zone's midnight).
+    expect(reportCellText(sheet.rows[0].date, "date")).toBe("31/05/2026");
+    expect(reportCellValue(sheet.rows[0].date, "date")).toEqual(new Date(Date.UTC(2026, 4, 31)));
   });
 
   it("dates an allocation without its own date by its invoice, in the period and in the entry", async () => {

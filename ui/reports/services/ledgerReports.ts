@@ -5,6 +5,7 @@ import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
 import { roundMoney } from "../../data/money";
 import { clientDisplayNameSql } from "../../data/clientName";
+import { daySql } from "../../data/listQuery";
 import { countsForInvoiceOf } from "../../treasury/payments/conditions";
 import type { ReportFilters, ReportResult, ReportRow } from "./catalogue";
 import { addDateRangeConditions, buildWhereClause } from "./queryHelpers";
@@ -13,6 +14,7 @@ import { amountOf } from "./reportRules";
 export interface ClientLedgerEntry {
   client_id: number | null;
   client_name: string;
+  // "YYYY-MM-DD": the day of the stored date, whatever time of day follows it.
   date: string;
   rank: 0 | 1 | 2;
   id: number;
@@ -101,7 +103,7 @@ const ledgerQueries: LedgerQuery[] = [
     clientColumn: "i.client_id",
     dateColumn: "i.date",
     idColumn: "i.id",
-    columns: "i.id, i.date, i.document_number, i.total_amount",
+    columns: "i.id, i.document_number, i.total_amount",
     from: "invoices i LEFT JOIN clients c ON c.id = i.client_id",
     amount: "i.total_amount",
     side: "debit",
@@ -118,7 +120,7 @@ const ledgerQueries: LedgerQuery[] = [
     clientColumn: "r.client_id",
     dateColumn: "r.date",
     idColumn: "r.id",
-    columns: "r.id, r.date, r.payment_method, r.reference, r.amount, i.document_number",
+    columns: "r.id, r.payment_method, r.reference, r.amount, i.document_number",
     from: "reglements r JOIN invoices i ON i.id = r.invoice_id LEFT JOIN clients c ON c.id = r.client_id",
     amount: "r.amount",
     side: "credit",
@@ -141,7 +143,7 @@ const ledgerQueries: LedgerQuery[] = [
     clientColumn: "r.client_id",
     dateColumn: "r.date",
     idColumn: "r.id",
-    columns: "r.id, r.date, r.payment_method, r.reference, r.amount, so.document_number AS order_number",
+    columns: "r.id, r.payment_method, r.reference, r.amount, so.document_number AS order_number",
     from: "reglements r LEFT JOIN clients c ON c.id = r.client_id LEFT JOIN sales_orders so ON so.id = r.sales_order_id",
     amount: "r.amount",
     side: "credit",
@@ -162,7 +164,7 @@ const ledgerQueries: LedgerQuery[] = [
     clientColumn: "a.client_id",
     dateColumn: ALLOCATION_DATE,
     idColumn: "a.id",
-    columns: `a.id, ${ALLOCATION_DATE} AS date, a.amount, a.avance_reglement_id, r.reference AS advance_reference, i.document_number`,
+    columns: "a.id, a.amount, a.avance_reglement_id, r.reference AS advance_reference, i.document_number",
     from: `avance_allocations a
        JOIN invoices i ON i.id = a.invoice_id
        LEFT JOIN reglements r ON r.id = a.avance_reglement_id
@@ -201,8 +203,11 @@ export async function getClientLedgerEntries(
   const entries: ClientLedgerEntry[] = [];
   for (const query of ledgerQueries) {
     const { where, params } = ledgerWhere(query, filters, clientId);
+    // Dated by the day alone, so that a time of day stored with an invoice neither puts it after
+    // that day's payments nor shows it on another day.
     const rows = await db.select<Record<string, unknown>>(
-      `SELECT ${query.columns}, ${query.clientColumn} AS client_id, ${clientDisplayNameSql} AS client_name FROM ${query.from} ${where}`,
+      `SELECT ${query.columns}, ${daySql(query.dateColumn)} AS date, ${query.clientColumn} AS client_id, ${clientDisplayNameSql} AS client_name
+       FROM ${query.from} ${where}`,
       params,
     );
     for (const row of rows) entries.push({ ...query.entry(row), rank: query.rank });
@@ -228,7 +233,9 @@ interface ClientTotals {
 // read them.
 async function getClientLedgerTotals(filters: ReportFilters, db: Executor) {
   const clients = new Map<string, { name: string; debit: number; credit: number; first: FirstEntry }>();
-  // The four statements are in flight together.
+  // The four statements are in flight together. Each groups the period's rows by a sort of them
+  // ("+" keeps the client's index out of the grouping): walked through that index, every row of
+  // every year would be looked up in its table before the period drops it.
   const answers = await Promise.all(
     ledgerQueries.map((query) => {
       const { where, params } = ledgerWhere(query, filters, null);
@@ -236,8 +243,8 @@ async function getClientLedgerTotals(filters: ReportFilters, db: Executor) {
         `SELECT ${query.clientColumn} AS client_id, ${clientDisplayNameSql} AS client_name,
            SUM(CASE WHEN typeof(${query.amount}) IN ('integer', 'real') THEN ${query.amount} ELSE 0 END) AS numeric,
            json_group_array(${query.amount}) FILTER (WHERE typeof(${query.amount}) = 'text') AS texts,
-           MIN(COALESCE(CAST(${query.dateColumn} AS TEXT), '') || char(1) || printf('%020d', ${query.idColumn})) AS first
-         FROM ${query.from} ${where} GROUP BY ${query.clientColumn}`,
+           MIN(${daySql(query.dateColumn)} || char(1) || printf('%020d', ${query.idColumn})) AS first
+         FROM ${query.from} ${where} GROUP BY +${query.clientColumn}`,
         params,
       );
     }),

@@ -8,7 +8,7 @@
 // value its invoice bills it at on every page, and saving a note unchanged never reprices its invoice.
 import type { Executor } from "../../data/database";
 import { roundMoney, toMillimes } from "../../data/money";
-import { NOTE_BILLING_SQL } from "./invoicedNotes";
+import { billingInvoiceSql } from "./invoicedNotes";
 import type { PricedLine } from "./documentLines";
 import { clampPercent, computeDocumentTotals, computeLineTotal } from "./totals";
 
@@ -59,17 +59,16 @@ const REMISE_SQL = `COALESCE(${OWN_REMISE_SQL}, ${given("ii.remise")}, ${given("
 
 // The note lines (n) of their notes (dn) with their article (p) and the fallback lines: each the
 // lowest-id line of the same article on the invoice that bills the note and on the note's order,
-// grouped once, so a note line never meets two invoice or order lines and a list of notes costs
-// one query.
-const PRICED_LINES_FROM = `FROM delivery_note_items n JOIN delivery_notes dn ON dn.id = n.delivery_note_id
+// looked up for that line alone (through the lines' indexes on their invoice and their order), so a
+// note line never meets two invoice or order lines and the notes read cost what they hold, whatever
+// the other notes and invoices. The notes come first (CROSS JOIN keeps that order: read in the lines'
+// order, every line of every note would be read), their lines through their index.
+const PRICED_LINES_FROM = `FROM delivery_notes dn CROSS JOIN delivery_note_items n ON n.delivery_note_id = dn.id
      LEFT JOIN products p ON p.id = n.product_id
-     LEFT JOIN (${NOTE_BILLING_SQL}) billing ON billing.note_id = dn.id
-     LEFT JOIN (SELECT invoice_id, product_id, MIN(id) AS id FROM invoice_items GROUP BY invoice_id, product_id) fi
-       ON fi.invoice_id = billing.invoice_id AND fi.product_id = n.product_id
-     LEFT JOIN invoice_items ii ON ii.id = fi.id
-     LEFT JOIN (SELECT sales_order_id, product_id, MIN(id) AS id FROM sales_order_items GROUP BY sales_order_id, product_id) fo
-       ON fo.sales_order_id = dn.sales_order_id AND fo.product_id = n.product_id
-     LEFT JOIN sales_order_items oi ON oi.id = fo.id`;
+     LEFT JOIN invoice_items ii ON ii.id = (SELECT MIN(fi.id) FROM invoice_items fi
+       WHERE fi.invoice_id = ${billingInvoiceSql("dn")} AND fi.product_id = n.product_id)
+     LEFT JOIN sales_order_items oi ON oi.id = (SELECT MIN(fo.id) FROM sales_order_items fo
+       WHERE fo.sales_order_id = dn.sales_order_id AND fo.product_id = n.product_id)`;
 
 // What a line counts at; the value of a note reads nothing else.
 interface CountedRow {

@@ -27,16 +27,20 @@ export function noteNotInvoicedSql(note: string): string {
     AND NOT EXISTS (SELECT 1 FROM invoices nb WHERE nb.sales_order_id = ${note}.sales_order_id AND ${billsWholeOrderSql("nb")}))`;
 }
 
-// Every delivery note that an invoice bills, with that invoice (columns note_id, invoice_id): its
-// own link first, else the invoice naming it, else the invoice of its whole sales order (the lowest
-// id of each). The invoices are grouped once, so a list joins this without a lookup per note.
-export const NOTE_BILLING_SQL = `SELECT bn.id AS note_id, COALESCE(bn.invoice_id, named.invoice_id, whole.invoice_id) AS invoice_id
-  FROM delivery_notes bn
-  LEFT JOIN (SELECT delivery_note_id, MIN(id) AS invoice_id FROM invoices WHERE delivery_note_id IS NOT NULL GROUP BY delivery_note_id) named
-    ON named.delivery_note_id = bn.id
-  LEFT JOIN (SELECT bf.sales_order_id, MIN(bf.id) AS invoice_id FROM invoices bf WHERE ${billsWholeOrderSql("bf")} GROUP BY bf.sales_order_id) whole
-    ON whole.sales_order_id = bn.sales_order_id
-  WHERE COALESCE(bn.invoice_id, named.invoice_id, whole.invoice_id) IS NOT NULL`;
+// The invoice that bills the note of alias `note`, or NULL: its own link first, else the invoice
+// naming it, else the invoice of its whole sales order (the lowest id of each). Looked up for that
+// note alone, through the invoices' indexes on the note and on the order, so a list of some notes
+// reads nothing of the other notes' invoices.
+export function billingInvoiceSql(note: string): string {
+  return `COALESCE(${note}.invoice_id,
+    (SELECT MIN(named.id) FROM invoices named WHERE named.delivery_note_id = ${note}.id),
+    (SELECT MIN(whole.id) FROM invoices whole WHERE whole.sales_order_id = ${note}.sales_order_id AND ${billsWholeOrderSql("whole")}))`;
+}
+
+// Every delivery note that an invoice bills, with that invoice (columns note_id, invoice_id). A
+// condition on note_id outside reaches the notes inside, so a lookup of one note reads that note.
+export const NOTE_BILLING_SQL = `SELECT bn.id AS note_id, ${billingInvoiceSql("bn")} AS invoice_id
+  FROM delivery_notes bn WHERE ${billingInvoiceSql("bn")} IS NOT NULL`;
 
 // The invoice that bills the note, or null when none does (an unknown note included).
 export async function findInvoiceBillingNote(noteId: number, executor: Executor = getDatabase()): Promise<number | null> {
