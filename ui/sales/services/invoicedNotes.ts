@@ -19,14 +19,6 @@ export function invoiceBillsNoteSql(invoice: string, note: string): string {
     OR (${billsWholeOrderSql(invoice)} AND ${note}.sales_order_id = ${invoice}.sales_order_id))`;
 }
 
-// No invoice bills the delivery note: it has no link, no invoice names it, and no invoice bills its
-// whole sales order.
-export function noteNotInvoicedSql(note: string): string {
-  return `(${note}.invoice_id IS NULL
-    AND NOT EXISTS (SELECT 1 FROM invoices nb WHERE nb.delivery_note_id = ${note}.id)
-    AND NOT EXISTS (SELECT 1 FROM invoices nb WHERE nb.sales_order_id = ${note}.sales_order_id AND ${billsWholeOrderSql("nb")}))`;
-}
-
 // The invoice that bills the note of alias `note`, or NULL: its own link first, else the invoice
 // naming it, else the invoice of its whole sales order (the lowest id of each). Looked up for that
 // note alone, through the invoices' indexes on the note and on the order, so a list of some notes
@@ -35,6 +27,12 @@ export function billingInvoiceSql(note: string): string {
   return `COALESCE(${note}.invoice_id,
     (SELECT MIN(named.id) FROM invoices named WHERE named.delivery_note_id = ${note}.id),
     (SELECT MIN(whole.id) FROM invoices whole WHERE whole.sales_order_id = ${note}.sales_order_id AND ${billsWholeOrderSql("whole")}))`;
+}
+
+// No invoice bills the delivery note: it has no link, no invoice names it, and no invoice bills its
+// whole sales order.
+export function noteNotInvoicedSql(note: string): string {
+  return `(${billingInvoiceSql(note)} IS NULL)`;
 }
 
 // Every delivery note that an invoice bills, with that invoice (columns note_id, invoice_id). A
