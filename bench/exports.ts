@@ -45,17 +45,17 @@ async function inBrowser(executable: string, shop: BusyShop, years: number, fold
   const host = await startHost({ home: shop.home, executable, keepFolder: true, env: { VELMORA_DIALOG_SCRIPT: "" } });
   try {
     const context = await browser.newContext({ locale: "fr-FR", timezoneId: "Africa/Tunis", viewport: { width: 1366, height: 768 }, acceptDownloads: true });
-    await context.addInitScript((given) => Object.assign(globalThis, { __benchExportSettings: given }), settingsFor(years));
+    await context.addInitScript((given) => Object.assign(globalThis, { __benchWalkSettings: given }), settingsFor(years));
     const page = await context.newPage();
     const saved: Promise<void>[] = [];
     page.on("download", (download) => saved.push(download.saveAs(join(folder, download.suggestedFilename()))));
     await page.goto(host.url);
     const deadline = Date.now() + EXPORTS * (capMs + 60_000);
     for (;;) {
-      const walk = (await page.evaluate("globalThis.__benchExports ?? null")) as { done?: ExportFigures } | null;
+      const walk = (await page.evaluate("globalThis.__benchWalk ?? null")) as { done?: ExportFigures } | null;
       if (walk?.done) {
         await Promise.all(saved);
-        return { figures: walk.done.figures, files: filesIn(folder), error: walk.done.error };
+        return { figures: walk.done.steps, files: filesIn(folder), error: walk.done.error };
       }
       if (Date.now() > deadline) throw new Error("the exports did not end");
       await sleep(1000);
@@ -70,11 +70,11 @@ async function inWindow(executable: string, shop: BusyShop, years: number, folde
   const script = join(folder, "..", `dialogs-${Date.now()}.json`);
   const answers = Array.from({ length: EXPORTS }, (_, index) => ({ dialog: "save", answer: join(folder, `export-${index + 1}.xlsx`) }));
   writeFileSync(script, JSON.stringify(answers));
-  writeFileSync(join(shop.home, ".local", "share", "data.velmora", "bench-exports-settings.json"), JSON.stringify(settingsFor(years)));
+  writeFileSync(join(shop.home, ".local", "share", "data.velmora", "bench-walk.json"), JSON.stringify(settingsFor(years)));
   const host = startWindow(executable, shop.home, { VELMORA_DIALOG_SCRIPT: script });
   try {
-    const done = await takeResult<ExportFigures>(join(host.dataDir, "bench-exports.json"), EXPORTS * (capMs + 60_000));
-    return { figures: done.figures, files: filesIn(folder), error: done.error };
+    const done = await takeResult<ExportFigures>(join(host.dataDir, "bench-pages.json"), EXPORTS * (capMs + 60_000));
+    return { figures: done.steps, files: filesIn(folder), error: done.error };
   } finally {
     await host.stop();
     rmSync(script, { force: true });

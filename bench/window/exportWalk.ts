@@ -6,11 +6,9 @@
 // closed), with the page's longest task meanwhile: Chromium's long tasks where the engine reports
 // them, and everywhere the longest gap of a heartbeat of zero-delay timers, which any task of the
 // page delays.
-// In the window it reads its settings from "bench-exports-settings.json" in the data folder and
-// writes its figures to "bench-exports.json" there; in browser mode the bench hands the settings
-// in `__benchExportSettings` and reads the figures from `__benchExports`.
-import { readTextFile, writeTextFile } from "../../ui/host/fs";
-import { buttonIn, DASHBOARD, ENTRIES, headingShown, nextFrame, sidebarButton, sleep, text } from "./pageDriving";
+// Its settings and figures pass as those of every walk (./walkRun.ts).
+import { buttonIn, ENTRIES, headingShown, nextFrame, sidebarButton, sleep, text } from "./pageDriving";
+import { runWalk, type WalkFigures } from "./walkRun";
 
 export interface ExportSettings {
   firstDay: string; // "YYYY-MM-DD", the start of the period the statements and expenses export
@@ -27,18 +25,7 @@ export interface ExportFigure {
   heartbeatGapMs: number;
 }
 
-export interface ExportFigures {
-  figures: ExportFigure[];
-  error?: string;
-}
-
-interface BenchGlobals {
-  __webshellPost?: unknown;
-  __benchExportSettings?: ExportSettings;
-  __benchExports?: { figures: ExportFigure[]; done?: ExportFigures };
-}
-const globals = globalThis as BenchGlobals;
-const inWindow = globals.__webshellPost !== undefined;
+export type ExportFigures = WalkFigures<ExportFigure>;
 
 // The page's longest task from now on, until the returned stop.
 function watchTasks(): () => { longTaskMs: number | null; longTasks: number; heartbeatGapMs: number } {
@@ -148,28 +135,9 @@ async function periodExport(settings: ExportSettings, page: string, name: string
   return timedExport(settings, name, "", buttonIn(box, "Exporter")!, () => dialog() === null);
 }
 
-async function run(): Promise<void> {
-  const figures: ExportFigure[] = [];
-  const push = (figure: ExportFigure) => {
-    figures.push(figure);
-    globals.__benchExports = { figures };
-  };
-  let done: ExportFigures;
-  try {
-    const settings =
-      globals.__benchExportSettings ?? (JSON.parse(await readTextFile("bench-exports-settings.json", { baseDir: "AppData" })) as ExportSettings);
-    while (!headingShown(DASHBOARD)()) await sleep(50);
-    await sleep(settings.quietMs);
-    push(await reportExport(settings));
-    push(await periodExport(settings, "Relevé de caisse", "Relevé de caisse"));
-    push(await periodExport(settings, "Relevé des CCB", "Relevé des CCB"));
-    push(await periodExport(settings, "Dépenses", "Dépenses"));
-    done = { figures };
-  } catch (error) {
-    done = { figures, error: String(error) };
-  }
-  globals.__benchExports = { figures, done };
-  if (inWindow) await writeTextFile("bench-exports.json", JSON.stringify(done), { baseDir: "AppData" });
-}
-
-void run();
+void runWalk<ExportSettings, ExportFigure>(async (settings, record) => {
+  record(await reportExport(settings));
+  record(await periodExport(settings, "Relevé de caisse", "Relevé de caisse"));
+  record(await periodExport(settings, "Relevé des CCB", "Relevé des CCB"));
+  record(await periodExport(settings, "Dépenses", "Dépenses"));
+});

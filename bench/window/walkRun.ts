@@ -1,6 +1,7 @@
 // The frame of a benchmark walk beside the real front end, the same in the window and in browser
 // mode: the settings are read, the walk starts once the dashboard is painted, and each step's
-// figure is handed to the bench as it comes, then all of them at the end.
+// figure (a page painted, by default; an export timed) is handed to the bench as it comes, then
+// all of them at the end.
 // In the window the settings are read from "bench-walk.json" in the data folder and the figures
 // written to "bench-pages.json" there (each step also to "bench-walk-progress.json" as it comes).
 // In browser mode a second session from the page would supersede the application's: the bench
@@ -8,23 +9,23 @@
 import { readTextFile, writeTextFile } from "../../ui/host/fs";
 import { DASHBOARD, headingShown, sleep, type PaintSettings, type StepFigure } from "./pageDriving";
 
-export interface WalkFigures {
-  steps: StepFigure[];
+export interface WalkFigures<F = StepFigure> {
+  steps: F[];
   error?: string;
 }
 
 interface BenchGlobals {
   __webshellPost?: unknown;
   __benchWalkSettings?: unknown;
-  __benchWalk?: { steps: StepFigure[]; done?: WalkFigures };
+  __benchWalk?: { steps: unknown[]; done?: WalkFigures<unknown> };
 }
 const globals = globalThis as BenchGlobals;
 const inWindow = globals.__webshellPost !== undefined;
 
-export type RecordStep = (step: StepFigure) => void;
+export type RecordStep<F = StepFigure> = (step: F) => void;
 
 // Each step's figure as it comes, where the bench follows it.
-function recorder(steps: StepFigure[]): RecordStep {
+function recorder<F>(steps: F[]): RecordStep<F> {
   return (step) => {
     steps.push(step);
     globals.__benchWalk = { steps };
@@ -32,9 +33,9 @@ function recorder(steps: StepFigure[]): RecordStep {
   };
 }
 
-export async function runWalk<S extends PaintSettings>(walk: (settings: S, record: RecordStep) => Promise<void>): Promise<void> {
-  let figures: WalkFigures;
-  const steps: StepFigure[] = [];
+export async function runWalk<S extends PaintSettings, F = StepFigure>(walk: (settings: S, record: RecordStep<F>) => Promise<void>): Promise<void> {
+  let figures: WalkFigures<F>;
+  const steps: F[] = [];
   try {
     const settings = (globals.__benchWalkSettings ?? JSON.parse(await readTextFile("bench-walk.json", { baseDir: "AppData" }))) as S;
     while (!headingShown(DASHBOARD)()) await sleep(50);
