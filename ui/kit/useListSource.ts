@@ -7,8 +7,9 @@
 // is given as current. A list may wait before it reads new criteria (filters read once typing
 // pauses): the moment counts from the change, not from the read, so the wait never leaves the
 // earlier answer unmarked longer. `reload` reads again what the criteria keep, the view where it
-// is (after a row was saved, paid or deleted). The rows holding the list's widest values are read once, for
-// the table's column widths (./steadyColumns.ts). A failed read shows its reason where the rows would be.
+// is (after a row was saved, paid or deleted). The rows holding the list's widest values are read
+// once, for the table's column widths (./steadyColumns.ts). A failed read shows its reason where
+// the rows would be.
 import { useEffect, useRef, useState, useSyncExternalStore } from "react";
 import type { ListSource, ListSummary, PlacedRow } from "../data/listQuery";
 import { failureText, READ_FAILED } from "../host/failureText";
