@@ -3,6 +3,7 @@ import type { Page } from "playwright-core";
 import { syncWarehouses } from "../../ui/articles/services/stockMode";
 import { upsertCompanySetting } from "../../ui/data/companySettings";
 import { initDatabase } from "../../ui/data/init";
+import { holdInvocations } from "../support/heldInvocations";
 import { openJourneyPage, pageChecks, startJourney, type Journey } from "../support/journey";
 
 let journey: Journey;
@@ -90,20 +91,29 @@ it("keeps the catalogue and moves stock from the screens", async () => {
 
   // The type filter reloads the rows after its pause. Its reads held back, the table shows
   // "Chargement…" where the rows were, and no count of the earlier criteria.
-  let release = () => {};
-  const gate = new Promise<void>((resolve) => (release = resolve));
-  await page.route("**/__velmora/invoke", async (route) => {
-    if (!(route.request().postData() ?? "").includes("stock_movement")) return route.fallback();
-    await gate;
-    await route.fallback();
-  });
+  let release = await holdInvocations(page, "stock_movement");
   await history.getByLabel("Type").selectOption("IN");
   await history.locator("tbody").getByText("Chargement…").waitFor();
   expect(await rows.count()).toBe(0);
   expect(await history.getByText(/mouvement\(s\) trouvé\(s\)/).count()).toBe(0);
-  release();
-  await page.unrouteAll({ behavior: "wait" });
+  await release();
   await history.getByText("1 mouvement(s) trouvé(s)").waitFor();
+  expect(await history.getByText("Chargement…").count()).toBe(0);
+  await page.keyboard.press("Escape");
+  await history.waitFor({ state: "detached" });
+
+  // The ordered stock waits for its filters the same way, and states no count while it reads.
+  await page.getByRole("button", { name: "Voir stock commandée" }).click();
+  const ordered = page.getByRole("dialog");
+  await ordered.getByText("0 ligne(s) — BC confirmés uniquement").waitFor();
+  release = await holdInvocations(page, "sales_order_items");
+  await ordered.getByLabel("Article").fill("Marteau");
+  await ordered.locator("tbody").getByText("Chargement…").waitFor();
+  expect(await ordered.locator("tbody").getAttribute("aria-busy")).toBe("true");
+  expect(await ordered.getByText(/ligne\(s\) — BC confirmés uniquement/).count()).toBe(0);
+  await release();
+  await ordered.getByText("0 ligne(s) — BC confirmés uniquement").waitFor();
+  expect(await ordered.getByText("Chargement…").count()).toBe(0);
   // The ledger invariants, checked by the page that now owns the databases.
   expect(await pageChecks(page).stockViolations()).toEqual([]);
   expect(errors).toEqual([]);

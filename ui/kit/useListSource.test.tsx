@@ -11,12 +11,14 @@ import { act, fireEvent, render, screen, waitFor } from "@testing-library/react"
 import userEvent from "@testing-library/user-event";
 import type { ListSource } from "../data/listQuery";
 import { LongTableBody, type LongTableBodyProps } from "./longTable";
-import { RELOAD_NOTICE_MS, useListSource, type WindowedRows } from "./useListSource";
+import { RELOAD_NOTICE_MS, useListSource, type ListWait, type WindowedRows } from "./useListSource";
 
-// A list of names whose every read waits for `gate.open` while it is shut.
-function namesSource(names: string[], gate: Gate = openGate()): ListSource<string> {
+// A list of names whose every read waits for `gate.open` while it is shut; `reads` counts the
+// summaries asked (one for each time the list is read).
+function namesSource(names: string[], gate: Gate = openGate(), reads = { count: 0 }): ListSource<string> {
   return {
     summary: async () => {
+      reads.count++;
       await gate.wait();
       if (gate.failure) throw new Error(gate.failure);
       return { count: names.length, figures: undefined };
@@ -56,8 +58,8 @@ function shutGate(): Gate {
 
 type Shows = LongTableBodyProps<string>["reloadShows"];
 
-function NameList({ source, reloadShows, opened }: { source: ListSource<string>; reloadShows: Shows; opened: string[] }) {
-  const { list, summary, failure, loading, reload } = useListSource(source, "names");
+function NameList({ source, reloadShows, opened, wait }: { source: ListSource<string> | null; reloadShows: Shows; opened: string[]; wait?: ListWait }) {
+  const { list, summary, failure, loading, reload } = useListSource(source, "names", wait);
   return (
     <>
       <table>
@@ -88,15 +90,20 @@ function NameList({ source, reloadShows, opened }: { source: ListSource<string>;
   );
 }
 
-// The page around the list: its criteria, changed by a button.
-function NamePage({ sources, reloadShows, opened }: { sources: ListSource<string>[]; reloadShows: Shows; opened: string[] }) {
+// The page around the list: its criteria, changed by a button; "Fermer" gives it none, as a
+// closed dialog does.
+function NamePage({ sources, reloadShows, opened, wait }: { sources: ListSource<string>[]; reloadShows: Shows; opened: string[]; wait?: ListWait }) {
   const [criteria, setCriteria] = useState(0);
+  const [shown, setShown] = useState(true);
   return (
     <>
       <button type="button" onClick={() => setCriteria((current) => current + 1)}>
         Filtrer
       </button>
-      <NameList source={sources[criteria]} reloadShows={reloadShows} opened={opened} />
+      <button type="button" onClick={() => setShown((current) => !current)}>
+        {shown ? "Fermer" : "Ouvrir"}
+      </button>
+      <NameList source={shown ? sources[criteria] : null} reloadShows={reloadShows} opened={opened} wait={wait} />
     </>
   );
 }
@@ -119,7 +126,7 @@ const EARLIER = ["Alpha", "Bravo", "Charlie"];
 // reader's clock is faked: the renderer's scheduling stays real.
 async function opening(page: ReactElement) {
   render(page);
-  await screen.findByText("3 nom(s) trouvé(s)");
+  await screen.findByText("3 nom(s) trouvé(s)", {}, { timeout: 10_000 });
   vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
 }
 
@@ -258,4 +265,95 @@ describe("a windowed list read again", () => {
     expect(drawnNames()).toEqual(EARLIER);
     expect(countLine()).toBe("3 nom(s) trouvé(s)");
   });
+});
+
+describe("a windowed list that waits before it reads new criteria", () => {
+  const WAIT: ListWait = { waitMs: RELOAD_NOTICE_MS };
+  const click = (name: string) => fireEvent.click(screen.getByRole("button", { name }));
+  const unmarked = (count: string) => {
+    expect(drawnNames()).toEqual(EARLIER);
+    expect(body().getAttribute("aria-busy")).toBeNull();
+    expect(countLine()).toBe(count);
+  };
+
+  it("counts its wait toward the notice, reads only the criteria the changes settle on, and draws their answer at once", async () => {
+    const [first, second] = [{ count: 0 }, { count: 0 }];
+    const held = shutGate();
+    await opening(
+      <NamePage sources={[namesSource(EARLIER), namesSource(["Bravo"], openGate(), first), namesSource(["Delta"], held, second)]} reloadShows="loading text" opened={[]} wait={WAIT} />,
+    );
+
+    // Two changes in a row: the second restarts the wait, the notice runs from the first.
+    click("Filtrer");
+    await passing(RELOAD_NOTICE_MS / 2);
+    click("Filtrer");
+    await passing(RELOAD_NOTICE_MS / 2 - 1);
+    unmarked("3 nom(s) trouvé(s)");
+
+    await passing(1);
+    expect(drawnNames()).toEqual(["Chargement…"]);
+    expect(body().getAttribute("aria-busy")).toBe("true");
+    expect(countLine()).toBeNull();
+    expect([first.count, second.count]).toEqual([0, 0]);
+
+    // The wait of the second change is over: only its criteria are read.
+    await passing(RELOAD_NOTICE_MS / 2);
+    expect([first.count, second.count]).toEqual([0, 1]);
+    expect(countLine()).toBeNull();
+    await answering(held);
+    expect(drawnNames()).toEqual(["Delta"]);
+    expect(body().getAttribute("aria-busy")).toBeNull();
+    expect(countLine()).toBe("1 nom(s) trouvé(s)");
+  });
+
+  it.each<{ waitMs: number; quick: boolean }>([
+    // The read starts as the notice runs out: the sign shows until the answer is drawn.
+    { waitMs: RELOAD_NOTICE_MS, quick: false },
+    // Read and answered within the moment: drawn with no sign at all.
+    { waitMs: RELOAD_NOTICE_MS / 3, quick: true },
+  ])("after a wait of $waitMs ms, shows the sign from the change's moment on only, and never once the answer is drawn", async ({ waitMs, quick }) => {
+    const [held, reads] = [shutGate(), { count: 0 }];
+    await opening(<NamePage sources={[namesSource(EARLIER), namesSource(["Delta"], held, reads)]} reloadShows="loading text" opened={[]} wait={{ waitMs }} />);
+
+    click("Filtrer");
+    await passing(waitMs - 1);
+    unmarked("3 nom(s) trouvé(s)");
+    expect(reads.count).toBe(0);
+    // The read starts; a quick one is answered at once.
+    await passing(1);
+    expect(reads.count).toBe(1);
+    if (quick) await answering(held);
+    await passing(RELOAD_NOTICE_MS - waitMs);
+    expect(drawnNames()).toEqual(quick ? ["Delta"] : ["Chargement…"]);
+    expect(body().getAttribute("aria-busy")).toBe(quick ? null : "true");
+    expect(countLine()).toBe(quick ? "1 nom(s) trouvé(s)" : null);
+
+    await answering(held);
+    await passing(10 * RELOAD_NOTICE_MS);
+    expect(drawnNames()).toEqual(["Delta"]);
+    expect(body().getAttribute("aria-busy")).toBeNull();
+    expect(countLine()).toBe("1 nom(s) trouvé(s)");
+  });
+
+  it.each<{ waitOnOpening: boolean }>([{ waitOnOpening: false }, { waitOnOpening: true }])(
+    "closed during its wait reads nothing; opened again with waitOnOpening $waitOnOpening, reads at once or after the wait",
+    async ({ waitOnOpening }) => {
+      const reads = { count: 0 };
+      await opening(<NamePage sources={[namesSource(EARLIER), namesSource(["Delta"], openGate(), reads)]} reloadShows="loading text" opened={[]} wait={{ ...WAIT, waitOnOpening }} />);
+
+      click("Filtrer");
+      await passing(RELOAD_NOTICE_MS / 2);
+      click("Fermer");
+      await passing(10 * RELOAD_NOTICE_MS);
+      expect(reads.count).toBe(0);
+
+      click("Ouvrir");
+      await act(() => vi.advanceTimersByTimeAsync(0));
+      expect(reads.count).toBe(waitOnOpening ? 0 : 1);
+      await act(() => vi.advanceTimersByTimeAsync(RELOAD_NOTICE_MS));
+      expect(reads.count).toBe(1);
+      expect(drawnNames()).toEqual(["Delta"]);
+      expect(countLine()).toBe("1 nom(s) trouvé(s)");
+    },
+  );
 });

@@ -4,10 +4,13 @@
 // new criteria are in, the rows of the earlier ones stay drawn, and only the latest criteria's
 // answers are ever drawn; an answer that takes longer than a moment (RELOAD_NOTICE_MS) turns the
 // list to `reloading`, so that the table says it reads again and no count of the earlier criteria
-// is given as current. `reload` reads again what the criteria keep, the view where it is (after
-// a row was saved, paid or deleted). The rows holding the list's widest values are read once, for
-// the table's column widths (./steadyColumns.ts). A failed read shows its reason where the rows would be.
-import { useEffect, useState, useSyncExternalStore } from "react";
+// is given as current. A list may wait before it reads new criteria (filters read once typing
+// pauses): the moment counts from the change, not from the read, so the wait never leaves the
+// earlier answer unmarked longer. `reload` reads again what the criteria keep, the view where it
+// is (after a row was saved, paid or deleted). The rows holding the list's widest values are read
+// once, for the table's column widths (./steadyColumns.ts). A failed read shows its reason where
+// the rows would be.
+import { useEffect, useRef, useState, useSyncExternalStore } from "react";
 import type { ListSource, ListSummary, PlacedRow } from "../data/listQuery";
 import { failureText, READ_FAILED } from "../host/failureText";
 
@@ -39,6 +42,13 @@ export interface WindowedRows<R> {
   /** The list is read again (new criteria, or after an action) and its answer has not come within
    *  RELOAD_NOTICE_MS: what is drawn is the earlier answer. */
   reloading: boolean;
+}
+
+/** How long a list waits before it reads new criteria; a newer change within the wait restarts it. */
+export interface ListWait {
+  waitMs: number;
+  /** The first criteria after none (the screen opening) wait too; else they are read at once. */
+  waitOnOpening?: boolean;
 }
 
 export interface SourcedList<R, F> {
@@ -85,6 +95,10 @@ class ListReader<R, F> {
   private answered = 0;
   // Runs out when the latest criteria's answer takes too long (RELOAD_NOTICE_MS).
   private notice: ReturnType<typeof setTimeout> | undefined;
+  // The criteria the screen gives now, null for none (a dialog closed); and the wait of the
+  // latest ones before they are read, counted in the notice's time.
+  private followed: ListSource<R, F> | null = null;
+  private waiting: ReturnType<typeof setTimeout> | undefined;
   private pending = new Set<number>();
   // The rows in view, with the margin once the table has told them (before, the first window).
   private view = { first: 0, last: 0 };
@@ -172,25 +186,62 @@ class ListReader<R, F> {
     return new Map(windows.map((window, step) => [window, rows.slice(step * WINDOW_ROWS, (step + 1) * WINDOW_ROWS)]));
   }
 
+  /** Takes the criteria the screen gives (null for none: nothing more is read). New ones are read
+   *  at once or, with `wait`, once that long has passed with no newer ones; from the change on, the
+   *  answers of earlier criteria are dropped and the notice runs. */
+  follow(source: ListSource<R, F> | null, wait: ListWait | undefined) {
+    if (source === this.followed) return;
+    const opening = this.followed === null;
+    this.followed = source;
+    this.stopWaiting();
+    if (source === null) return;
+    const waitMs = wait && (!opening || wait.waitOnOpening) ? wait.waitMs : 0;
+    if (waitMs <= 0) {
+      void this.load(source);
+      return;
+    }
+    this.take(source);
+    this.waiting = setTimeout(() => {
+      this.waiting = undefined;
+      void this.readTaken();
+    }, waitMs);
+  }
+
   /** Reads the summary and the windows in view of `source`, and draws them together; answers once
    *  the latest criteria's rows are drawn. While a read runs, only the latest criteria wait their
    *  turn: keys typed quickly do not queue a read each. */
   load(source: ListSource<R, F>): Promise<void> {
+    this.take(source);
+    return this.readTaken();
+  }
+
+  // The criteria in force from now on: earlier answers are not drawn any more.
+  private take(source: ListSource<R, F>) {
+    this.stopWaiting();
     this.source = source;
     this.generation++;
     this.pending.clear();
     this.awaitAnswer();
+  }
+
+  private readTaken(): Promise<void> {
     this.loop ??= this.readLatest().finally(() => {
       this.loop = null;
     });
     return this.loop;
   }
 
+  private stopWaiting() {
+    clearTimeout(this.waiting);
+    this.waiting = undefined;
+  }
+
+  // Until the latest criteria are read, or are left waiting for their turn.
   private async readLatest() {
     for (;;) {
       const generation = this.generation;
       await this.readFirst(this.source as ListSource<R, F>, generation);
-      if (generation === this.generation) return;
+      if (generation === this.generation || this.waiting !== undefined) return;
     }
   }
 
@@ -275,21 +326,25 @@ class ListReader<R, F> {
   /** The screen has gone: no answer is drawn any more. */
   stop() {
     this.generation++;
+    this.followed = null;
+    this.stopWaiting();
     this.stopNotice();
   }
 }
 
 /** The rows of `source` as the long table reads them (`what`, the plural of the listed things, for
- *  the log); with no source (a dialog not open yet), nothing is read. */
-export function useListSource<R, F = undefined>(source: ListSource<R, F> | null, what: string): SourcedList<R, F> {
+ *  the log); with no source (a dialog not open yet, or closed), nothing is read. With `wait`, a new
+ *  source is read once the criteria have not changed for that long. */
+export function useListSource<R, F = undefined>(source: ListSource<R, F> | null, what: string, wait?: ListWait): SourcedList<R, F> {
   const [reader] = useState(() => {
     let made: ListReader<R, F> | null = null;
     made = new ListReader<R, F>(what, () => made?.reload() ?? Promise.resolve());
     return made;
   });
-  useEffect(() => {
-    if (source) void reader.load(source);
-  }, [reader, source]);
+  // The wait that applies is the one given with each new source.
+  const waitNow = useRef(wait);
+  waitNow.current = wait;
+  useEffect(() => reader.follow(source, waitNow.current), [reader, source]);
   useEffect(() => () => reader.stop(), [reader]);
   return useSyncExternalStore(reader.subscribe, reader.getSnapshot, reader.getSnapshot);
 }

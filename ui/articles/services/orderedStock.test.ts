@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, beforeEach, expect, it } from "vitest";
-import { listOpenOrderedStock } from "./orderedStock";
+import { listOpenOrderedStock, orderedStockSource } from "./orderedStock";
 import { resetCatalogueData } from "./testing/catalogueFixture";
 import { addProduct, startStockHost, type StockTestEnv } from "./testing/stockFixture";
 
@@ -74,4 +74,25 @@ it("matches typed % and _ in the filters as themselves", async () => {
   expect(await numbers({ productName: "10%" })).toEqual(["BC-00001"]);
   expect(await numbers({ category: "A_B" })).toEqual(["BC-00001"]);
   expect(await numbers({ clientName: "k_2" })).toEqual(["BC-00001"]);
+});
+
+it("as a list source, counts the lines, gives each its place in every window, and counts again when read again", async () => {
+  const bolt = await addProduct(env.db, "Boulon", { category: "Quincaillerie" });
+  const nut = await addProduct(env.db, "Écrou hexagonal");
+  await addOrder("BC-00001", { societe: "Alpha", nom: "Ali" }, "2024-03-01", "confirmed", [[nut, 2], [bolt, 5]]);
+  await addOrder("BC-00002", { societe: "Société des travaux du Sahel", nom: "" }, "2024-03-05", "confirmed", [[bolt, 3]]);
+  const source = orderedStockSource({ productName: "o" });
+
+  expect(await source.summary()).toEqual({ count: 3, figures: undefined });
+  const placed = async (offset: number, limit: number) =>
+    (await source.rows(offset, limit)).map(({ position, row }) => `${position} ${row.bc_document_number} ${row.product_name}`);
+  expect(await placed(0, 2)).toEqual(["0 BC-00002 Boulon", "1 BC-00001 Boulon"]);
+  expect(await placed(2, 100)).toEqual(["2 BC-00001 Écrou hexagonal"]);
+  // The longest client name and the longest article name, each line once.
+  expect((await source.widest()).map(({ position }) => position)).toEqual([0, 2]);
+
+  await addOrder("BC-00003", { societe: "Gamma", nom: "" }, "2024-03-06", "confirmed", [[bolt, 1]]);
+  expect(await placed(0, 1)).toEqual(["0 BC-00002 Boulon"]);
+  expect((await source.summary()).count).toBe(4);
+  expect(await placed(0, 1)).toEqual(["0 BC-00003 Boulon"]);
 });

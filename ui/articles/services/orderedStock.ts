@@ -5,6 +5,7 @@ import type { Executor } from "../../data/database";
 import { clientDisplayNameSql } from "../../data/clientName";
 import { getDatabase } from "../../data/handles";
 import { likePattern, likePatternSql } from "../../data/likePattern";
+import type { ListSource, PlacedRow } from "../../data/listQuery";
 
 export interface OrderedStockFilters {
   dateFrom?: string;
@@ -74,4 +75,38 @@ export async function listOpenOrderedStock(
   for (const row of rows) if (!rank.has(row.order_id)) rank.set(row.order_id, rank.size);
   rows.sort((a, b) => rank.get(a.order_id)! - rank.get(b.order_id)! || compareNames(a.product_name, b.product_name));
   return rows.map(({ order_id: _order, ...row }) => ({ ...row, quantity: Number(row.quantity) }));
+}
+
+// The texts whose longest value makes a column of the list widest.
+const MEASURED: ((row: OrderedStockRow) => string)[] = [
+  (row) => row.client_name,
+  (row) => row.product_name,
+  (row) => row.category,
+  (row) => row.bc_document_number,
+];
+
+/**
+ * The open ordered lines as a list the long table reads (../../kit/useListSource.ts). They are only
+ * the orders nothing has taken up yet, so each summary reads them whole, in their French order, and
+ * the windows are cut from that read. A line has no identity of its own: each row carries its place.
+ */
+export function orderedStockSource(filters: OrderedStockFilters, db: Executor = getDatabase()): ListSource<PlacedRow<OrderedStockRow>> {
+  const readAll = async () => (await listOpenOrderedStock(filters, db)).map((row, position) => ({ position, row }));
+  let read: Promise<PlacedRow<OrderedStockRow>[]> | null = null;
+  const lines = () => (read ??= readAll());
+  return {
+    async summary() {
+      read = readAll();
+      return { count: (await read).length, figures: undefined };
+    },
+    async rows(offset, limit) {
+      return (await lines()).slice(offset, offset + limit);
+    },
+    async widest() {
+      const placed = await lines();
+      if (placed.length === 0) return [];
+      const widest = MEASURED.map((text) => placed.reduce((best, each) => (text(each.row).length > text(best.row).length ? each : best)));
+      return [...new Set(widest)];
+    },
+  };
 }

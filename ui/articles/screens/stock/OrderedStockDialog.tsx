@@ -1,5 +1,5 @@
 // Lines of confirmed sales orders that nothing has delivered or invoiced yet, with filters.
-import { useCallback, useMemo, useState } from "react";
+import { useMemo, useState } from "react";
 import { formatDate } from "../../../data/dates";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import {
@@ -16,10 +16,9 @@ import {
   TableRow,
 } from "../../../kit";
 import { LongTableBody } from "../../../kit/longTable";
-import { failureText, READ_FAILED } from "../../../host/failureText";
-import { listOpenOrderedStock, type OrderedStockFilters, type OrderedStockRow } from "../../services/orderedStock";
-import { FiltersBox } from "./fields";
-import { useDebouncedLoad } from "./useDebouncedLoad";
+import { useListSource } from "../../../kit/useListSource";
+import { orderedStockSource, type OrderedStockFilters } from "../../services/orderedStock";
+import { FILTERS_WAIT, FiltersBox } from "./fields";
 
 export interface OrderedStockDialogProps {
   open: boolean;
@@ -36,32 +35,15 @@ const TEXT_FILTERS: { key: keyof Filters; label: string }[] = [
   { key: "clientName", label: "Client" },
 ];
 
+const ORDERED_WAIT = { ...FILTERS_WAIT, waitOnOpening: true };
+
 const orDash = (text: string | null | undefined) => (text && String(text).trim() !== "" ? text : "—");
 
 export function OrderedStockDialog({ open, onOpenChange }: OrderedStockDialogProps) {
   const [filters, setFilters] = useState<Filters>(NO_FILTERS);
-  const [rows, setRows] = useState<OrderedStockRow[]>([]);
-  const [loading, setLoading] = useState(false);
-  // Why the rows could not be read, shown in their place.
-  const [failure, setFailure] = useState<string | null>(null);
-
-  const load = useCallback(async () => {
-    setLoading(true);
-    try {
-      setRows(await listOpenOrderedStock(filters));
-      setFailure(null);
-    } catch (error) {
-      console.error("Ordered stock query failed:", error);
-      setFailure(failureText(error, READ_FAILED));
-    } finally {
-      setLoading(false);
-    }
-  }, [filters]);
-  const loadNow = useCallback(() => void load(), [load]);
-  useDebouncedLoad(open, JSON.stringify(filters), loadNow, 300, false);
-
-  // The lines have no identity of their own: the table lists their positions in the rows read.
-  const positions = useMemo(() => rows.map((_row, index) => index), [rows]);
+  // Read 300 ms after the dialog opens and after the last change of a filter.
+  const source = useMemo(() => (open ? orderedStockSource(filters) : null), [open, filters]);
+  const { list, summary, loading, failure, reload } = useListSource(source, "ordered stock lines", ORDERED_WAIT);
 
   const setFilter = (key: keyof Filters, value: string) => setFilters((current) => ({ ...current, [key]: value }));
 
@@ -104,30 +86,28 @@ export function OrderedStockDialog({ open, onOpenChange }: OrderedStockDialogPro
             </TableRow>
           </TableHeader>
           <LongTableBody
-            rows={positions}
-            rowKey={(position) => position}
+            list={list}
+            rowKey={(line) => line.position}
             colSpan={6}
             failure={failure}
-            onRetry={load}
+            onRetry={reload}
             loading={loading}
             loadingText="Chargement…"
+            reloadShows="loading text"
             emptyText="Aucune ligne de commande ouverte"
-            renderRow={(position, _index, rowProps) => {
-              const row = rows[position];
-              return (
-                <TableRow {...rowProps}>
-                  <TableCell>{formatDate(row.date)}</TableCell>
-                  <TableCell>{orDash(row.client_name)}</TableCell>
-                  <TableCell>{orDash(row.product_name)}</TableCell>
-                  <TableCell>{orDash(row.category)}</TableCell>
-                  <TableCell>{orDash(row.bc_document_number)}</TableCell>
-                  <TableCell>{row.quantity ?? "—"}</TableCell>
-                </TableRow>
-              );
-            }}
+            renderRow={({ row }, _index, rowProps) => (
+              <TableRow {...rowProps}>
+                <TableCell>{formatDate(row.date)}</TableCell>
+                <TableCell>{orDash(row.client_name)}</TableCell>
+                <TableCell>{orDash(row.product_name)}</TableCell>
+                <TableCell>{orDash(row.category)}</TableCell>
+                <TableCell>{orDash(row.bc_document_number)}</TableCell>
+                <TableCell>{row.quantity ?? "—"}</TableCell>
+              </TableRow>
+            )}
           />
         </Table>
-        {failure === null && <p className="text-sm text-muted-foreground">{`${rows.length} ligne(s) — BC confirmés uniquement`}</p>}
+        {summary && <p className="text-sm text-muted-foreground">{`${summary.count} ligne(s) — BC confirmés uniquement`}</p>}
       </DialogContent>
     </Dialog>
   );

@@ -1,7 +1,7 @@
 // Every stock movement of both files, a group folded into one row, with filters; movements and
 // groups typed by hand can be edited and deleted while modifications are granted. The rows are read
 // latest first, the windows in view as the user scrolls.
-import { memo, useCallback, useMemo, useState } from "react";
+import { memo, useEffect, useMemo, useState } from "react";
 import { ArrowDown, ArrowUp, Eye, Pencil, Trash2 } from "lucide-react";
 import { formatDateTime } from "../../../data/dates";
 import { useAccess } from "../../../access";
@@ -32,9 +32,8 @@ import type { StockMovementFilters, StockMovementRow, StockMovementType, Warehou
 import { DeleteMovementDialog } from "./DeleteMovementDialog";
 import { EditMovementQuantityDialog } from "./EditMovementQuantityDialog";
 import { EditStockGroupDialog, openGroupEdit, type GroupEditState } from "./EditStockGroupDialog";
-import { FiltersBox, IconAction } from "./fields";
+import { FILTERS_WAIT, FiltersBox, IconAction } from "./fields";
 import { isEditableMovement, movementReferenceText, stockMovementSourceOptions } from "./movementDisplay";
-import { useDebouncedLoad } from "./useDebouncedLoad";
 import { useListSource } from "../../../kit/useListSource";
 import { movementHistorySource } from "../../services/movementHistorySource";
 import { failureText } from "../../../host/failureText";
@@ -151,30 +150,38 @@ const MovementRow = memo(function MovementRow({ row, advanced, granted, actions,
 export function StockMovementHistoryDialog({ open, onOpenChange, onMovementChanged }: StockMovementHistoryDialogProps) {
   const { isAccessGranted } = useAccess();
   const [filters, setFilters] = useState<HistoryFilters>(NO_FILTERS);
-  // The filters the rows are read under, set as the dialog opens and once typing pauses.
-  const [applied, setApplied] = useState<StockMovementFilters | null>(null);
-  const source = useMemo(() => applied && movementHistorySource(applied), [applied]);
-  const { list, summary, loading, failure, reload } = useListSource(source, "stock movements");
   const [advanced, setAdvanced] = useState(false);
   const [warehouses, setWarehouses] = useState<Warehouse[]>([]);
+  // As the dialog opens the stock mode is read, then the rows; a filter changed while it is open
+  // is read once the filters pause (the reader's wait).
+  const [modeRead, setModeRead] = useState(false);
+  useEffect(() => {
+    if (!open) {
+      setModeRead(false);
+      return;
+    }
+    let shown = true;
+    void (async () => {
+      try {
+        const isAdvanced = await isAdvancedStockMode();
+        if (!shown) return;
+        setAdvanced(isAdvanced);
+        if (isAdvanced) setWarehouses(await listWarehouses());
+      } catch (error) {
+        console.error("Failed to load stock movements:", error);
+      }
+      if (shown) setModeRead(true);
+    })();
+    return () => {
+      shown = false;
+    };
+  }, [open]);
+  const source = useMemo(() => (open && modeRead ? movementHistorySource(toServiceFilters(filters)) : null), [open, modeRead, filters]);
+  const { list, summary, loading, failure, reload } = useListSource(source, "stock movements", FILTERS_WAIT);
   const [editing, setEditing] = useState<StockMovementRow | null>(null);
   const [deleting, setDeleting] = useState<StockMovementRow | null>(null);
   const [groupEdit, setGroupEdit] = useState<GroupEditState | null>(null);
   const [previewed, setPreviewed] = useState<{ kind: StockDocumentKind; id: number } | null>(null);
-
-  const loadAll = useCallback(async () => {
-    try {
-      const isAdvanced = await isAdvancedStockMode();
-      setAdvanced(isAdvanced);
-      if (isAdvanced) setWarehouses(await listWarehouses());
-    } catch (error) {
-      console.error("Failed to load stock movements:", error);
-    }
-    setApplied(toServiceFilters(filters));
-  }, [filters]);
-
-  const justOpenedLoad = useCallback(() => void loadAll(), [loadAll]);
-  useDebouncedLoad(open, JSON.stringify(filters), justOpenedLoad);
 
   const changed = () => {
     void reload();

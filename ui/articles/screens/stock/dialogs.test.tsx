@@ -2,7 +2,7 @@
 import "../../../../tests/support/dom";
 import { useEffect, type ReactNode } from "react";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { render, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { AccessProvider, useAccess } from "../../../access";
 import { createStockMovementGroup } from "../../services/stockGroups";
@@ -13,6 +13,7 @@ import { assertStockInvariants } from "../../services/testing/stockInvariants";
 import { StockCorrectionDialog } from "./StockCorrectionDialog";
 import { StockEntryDialog } from "./StockEntryDialog";
 import { StockExitDialog } from "./StockExitDialog";
+import { OrderedStockDialog } from "./OrderedStockDialog";
 import { StockMovementHistoryDialog } from "./StockMovementHistoryDialog";
 
 let env: StockTestEnv;
@@ -172,25 +173,25 @@ function Granted({ children, granted }: { children: ReactNode; granted: boolean 
   return <>{children}</>;
 }
 
-describe("StockMovementHistoryDialog", () => {
-  async function seedHistory() {
-    const vis = await addProduct(env.db, "Vis");
-    const clou = await addProduct(env.db, "Clou");
-    const colle = await addConsumable(env.cdb, "Colle");
-    await createStockMovementGroup({
-      type: "IN",
-      source: "achat",
-      created_at: "2024-03-01T09:00:00",
-      lines: [
-        { product_id: vis, is_consumable: false, quantity: 2 },
-        { product_id: clou, is_consumable: false, quantity: 3 },
-        { product_id: colle, is_consumable: true, quantity: 4 },
-      ],
-    });
-    await addStockMovement({ product_id: vis, type: "OUT", quantity: 1, source: "correction", created_at: "2024-03-02T09:00:00" });
-    await addStockMovement({ product_id: clou, type: "IN", quantity: 5, source: "manual", created_at: "2024-03-03T09:00:00" });
-  }
+async function seedHistory() {
+  const vis = await addProduct(env.db, "Vis");
+  const clou = await addProduct(env.db, "Clou");
+  const colle = await addConsumable(env.cdb, "Colle");
+  await createStockMovementGroup({
+    type: "IN",
+    source: "achat",
+    created_at: "2024-03-01T09:00:00",
+    lines: [
+      { product_id: vis, is_consumable: false, quantity: 2 },
+      { product_id: clou, is_consumable: false, quantity: 3 },
+      { product_id: colle, is_consumable: true, quantity: 4 },
+    ],
+  });
+  await addStockMovement({ product_id: vis, type: "OUT", quantity: 1, source: "correction", created_at: "2024-03-02T09:00:00" });
+  await addStockMovement({ product_id: clou, type: "IN", quantity: 5, source: "manual", created_at: "2024-03-03T09:00:00" });
+}
 
+describe("StockMovementHistoryDialog", () => {
   const renderHistory = (granted: boolean) =>
     render(
       <AccessProvider>
@@ -236,5 +237,74 @@ describe("StockMovementHistoryDialog", () => {
     await user.type(field, "8{Enter}");
     await waitFor(() => expect(cells(rows()[0])[3]).toBe("8"));
     expect((await movements()).at(-1)).toMatchObject({ quantity: 8, source: "manual" });
+  });
+});
+
+// Both dialogs read their rows once the filters have not changed for a moment. That wait counts
+// toward the moment after which a list says it loads: from the change on, the earlier rows and
+// count are never shown as current past it, though the read has only just started. Only the
+// dialogs' clock is faked, and only while the change is timed; the reads run on the real host.
+describe("the stock dialogs whose filters wait before they are read", () => {
+  afterEach(() => {
+    vi.useRealTimers();
+  });
+
+  // One open order of a bolt: the article filter "Vis" leaves none.
+  async function seedOrder() {
+    const bolt = await addProduct(env.db, "Boulon");
+    const client = await env.db.execute("INSERT INTO clients (societe, nom) VALUES ('Alpha', 'Ali')", []);
+    const order = await env.db.execute("INSERT INTO sales_orders (document_number, client_id, date, status) VALUES ('BC-00001', ?, '2024-03-01', 'confirmed')", [
+      client.lastInsertId,
+    ]);
+    await env.db.execute("INSERT INTO sales_order_items (sales_order_id, product_id, quantity, unit_price, total) VALUES (?, ?, 4, 1, 4)", [order.lastInsertId, bolt]);
+  }
+  it.each<{ name: string; seed?: () => Promise<void>; dialog: ReactNode; field: string; value: string; before: string; after: string }>([
+    {
+      name: "the movement history",
+      seed: seedHistory,
+      dialog: (
+        <AccessProvider>
+          <StockMovementHistoryDialog open onOpenChange={() => {}} />
+        </AccessProvider>
+      ),
+      field: "Type",
+      value: "IN",
+      before: "3 mouvement(s) trouvé(s)",
+      after: "2 mouvement(s) trouvé(s)",
+    },
+    {
+      name: "the ordered stock",
+      seed: seedOrder,
+      dialog: <OrderedStockDialog open onOpenChange={() => {}} />,
+      field: "Article",
+      value: "Vis",
+      before: "1 ligne(s) — BC confirmés uniquement",
+      after: "0 ligne(s) — BC confirmés uniquement",
+    },
+  ])("$name says it loads as it opens and from a moment after a filter changes, until the rows come", async ({ seed, dialog, field, value, before, after }) => {
+    await seed?.();
+    render(dialog);
+    const body = () => screen.getByRole("dialog").querySelector("tbody")!;
+    // Opening: it loads, never empty.
+    expect(body().textContent).toBe("Chargement…");
+    await screen.findByText(before);
+
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    fireEvent.change(screen.getByLabelText(field), { target: { value } });
+    await act(() => vi.advanceTimersByTime(299));
+    expect(body().getAttribute("aria-busy")).toBeNull();
+    expect(screen.queryByText("Chargement…")).toBeNull();
+    expect(screen.queryByText(before)).not.toBeNull();
+
+    // The wait is over and the read starts: the list says it loads, and states no count.
+    await act(() => vi.advanceTimersByTime(1));
+    expect(body().getAttribute("aria-busy")).toBe("true");
+    expect(body().textContent).toBe("Chargement…");
+    expect(screen.queryByText(before)).toBeNull();
+
+    vi.useRealTimers();
+    await screen.findByText(after);
+    expect(body().getAttribute("aria-busy")).toBeNull();
+    expect(screen.queryByText("Chargement…")).toBeNull();
   });
 });

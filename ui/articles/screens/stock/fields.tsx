@@ -1,7 +1,11 @@
 // Small pieces shared by the stock screens: the warehouse field, icon buttons and the filters box.
 import type { ReactNode } from "react";
 import { Button, Label, NativeSelect } from "../../../kit";
+import type { ListWait } from "../../../kit/useListSource";
 import type { Warehouse } from "../../services/types";
+
+/** A stock list is read again 300 ms after the last change of its filters. */
+export const FILTERS_WAIT: ListWait = { waitMs: 300 };
 
 export interface WarehouseFieldProps {
   id: string;
