@@ -112,6 +112,7 @@ class ListReader<R, F> {
 
   constructor(
     private readonly what: string,
+    private readonly failureLog: string,
     private readonly reloadList: () => Promise<void>,
   ) {
     this.snapshot = this.makeSnapshot();
@@ -272,7 +273,7 @@ class ListReader<R, F> {
       if (generation !== this.generation) return;
       this.answered = generation;
       this.stopNotice();
-      console.error(`Failed to load ${this.what}:`, error);
+      console.error(this.failureLog, error);
       this.publish({ ...this.drawn, failure: failureText(error, READ_FAILED), loading: false, reloading: false });
     }
   }
@@ -303,7 +304,7 @@ class ListReader<R, F> {
         (error: unknown) => {
           if (generation !== this.generation) return;
           for (const window of run) this.pending.delete(window);
-          console.error(`Failed to load ${this.what}:`, error);
+          console.error(this.failureLog, error);
           this.publish({ ...this.drawn, failure: failureText(error, READ_FAILED) });
         },
       );
@@ -333,12 +334,17 @@ class ListReader<R, F> {
 }
 
 /** The rows of `source` as the long table reads them (`what`, the plural of the listed things, for
- *  the log); with no source (a dialog not open yet, or closed), nothing is read. With `wait`, a new
- *  source is read once the criteria have not changed for that long. */
-export function useListSource<R, F = undefined>(source: ListSource<R, F> | null, what: string, wait?: ListWait): SourcedList<R, F> {
+ *  the log; `failureLog`, where the screen has a log line of its own for a failed read); with no
+ *  source (a dialog not open yet, or closed), nothing is read. With a wait, a new source is read
+ *  once the criteria have not changed for that long. */
+export function useListSource<R, F = undefined>(
+  source: ListSource<R, F> | null,
+  what: string,
+  wait?: ListWait & { failureLog?: string },
+): SourcedList<R, F> {
   const [reader] = useState(() => {
     let made: ListReader<R, F> | null = null;
-    made = new ListReader<R, F>(what, () => made?.reload() ?? Promise.resolve());
+    made = new ListReader<R, F>(what, wait?.failureLog ?? `Failed to load ${what}:`, () => made?.reload() ?? Promise.resolve());
     return made;
   });
   // The wait that applies is the one given with each new source.

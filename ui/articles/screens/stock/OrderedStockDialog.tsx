@@ -35,7 +35,7 @@ const TEXT_FILTERS: { key: keyof Filters; label: string }[] = [
   { key: "clientName", label: "Client" },
 ];
 
-const ORDERED_WAIT = { ...FILTERS_WAIT, waitOnOpening: true };
+const ORDERED_WAIT = { ...FILTERS_WAIT, waitOnOpening: true, failureLog: "Ordered stock query failed:" };
 
 const orDash = (text: string | null | undefined) => (text && String(text).trim() !== "" ? text : "—");
 
