@@ -232,6 +232,16 @@ export async function nextSalesDocumentNumber(kind: SalesDocumentKind, executor:
   });
 }
 
+// Whether a document of the kind already carries the number text.
+export async function salesDocumentNumberTaken(
+  kind: SalesDocumentKind,
+  documentNumber: string,
+  executor: Executor = getDatabase(),
+): Promise<boolean> {
+  const { documentTable } = salesKind(kind);
+  return (await executor.select(`SELECT 1 FROM ${documentTable} WHERE document_number = ? LIMIT 1`, [documentNumber])).length > 0;
+}
+
 // Gives a deleted document's number back, which only lowers the counter when it was the last one
 // drawn; deleting an older document leaves a gap. Never fails.
 export async function releaseSalesDocumentNumber(

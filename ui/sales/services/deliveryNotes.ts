@@ -15,7 +15,7 @@ import { returnsAboveStockLeft } from "./creditNotes";
 import { findInvoiceBillingNote, invoiceBillsWholeOrder, stockLeftForInvoice } from "./invoicedNotes";
 import { getDeliveredQuantitiesForOrder, getOrderedQuantities, refreshSalesOrderDeliveryStatus } from "./salesOrders";
 import { joinIdenticalCall } from "./identicalCalls";
-import { createWithNumber, generateDocumentNumber, type GuardedOutcome } from "./salesNumbers";
+import { createWithNumber, type GuardedOutcome } from "./salesNumbers";
 import { clampPercent, readNumber } from "./totals";
 import { resolveWarehouseId } from "./warehouse";
 
@@ -164,8 +164,7 @@ async function storeManualNote(
     if (found.length === 0) throw new Error(`Produit introuvable (id ${line.product_id}).`);
     priced.push(priceLine(line, quantity));
   }
-  const number = await generateDocumentNumber("BL", executor);
-  return executor.transaction(async (tx) => {
+  return createWithNumber("BL", executor, async (number, tx): Promise<GuardedOutcome<number>> => {
     const warehouseId = await resolveWarehouseId(options.warehouseId, tx);
     const noteId = await insertNote(
       { number, clientId: client, orderId: null, date: options.date || toLocalIsoDate(), notes: options.notes || "", warehouseId },
@@ -173,7 +172,7 @@ async function storeManualNote(
     );
     await insertPricedLines(noteId, priced, tx);
     await finalizeDeliveryNote(noteId, warehouseId, tx);
-    return noteId;
+    return { made: noteId };
   });
 }
 

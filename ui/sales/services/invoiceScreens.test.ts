@@ -81,11 +81,11 @@ describe("createManualInvoice", () => {
     expect((await one<{ document_number: string }>("SELECT document_number FROM invoices WHERE id = ?", [id])).document_number).toBe("FC-00002");
   });
 
-  it("leaves no invoice and no line when a line insert fails", async () => {
+  it("leaves no invoice, no line and no drawn number when a line insert fails", async () => {
     const client = await addClient();
     const a = await addProduct("Vis");
     await injectFailure("invoice_items", "INSERT");
-    await expectRefusedUnchanged(() => createManualInvoice(client, [line(a, 1, 10, 19), line(a, 2, 5, 7)]), "injected failure", ["fc_document_counter"]);
+    await expectRefusedUnchanged(() => createManualInvoice(client, [line(a, 1, 10, 19), line(a, 2, 5, 7)]), "injected failure");
   });
 
   it("makes one invoice of a double click", async () => {

@@ -14,7 +14,6 @@ import {
 import {
   addClient,
   addProduct,
-  counterOf,
   db,
   dropFailure,
   expectRefusedUnchanged,
@@ -128,7 +127,7 @@ describe("invoicing several delivery notes", () => {
     );
   });
 
-  // Each failure comes after the invoice insert; the drawn number stays consumed, nothing else.
+  // Each failure comes after the invoice insert; it leaves nothing, the drawn number included.
   const failures: [string, () => Promise<void>, string | RegExp][] = [
     ["inserting a line", () => injectFailure("invoice_items", "INSERT"), "injected failure"],
     ["linking the second note", () => injectFailure("delivery_notes", "UPDATE", "NEW.invoice_id IS NOT NULL AND OLD.document_number = 'BL-00002'"), "injected failure"],
@@ -150,13 +149,12 @@ describe("invoicing several delivery notes", () => {
   it.each(failures)("leaves no invoice, no lines and no links when %s fails", async (_name, inject, message) => {
     const { client, first, second, lines } = await twoNotes();
     await inject();
-    await expectRefusedUnchanged(() => createInvoiceFromDeliveryNotes(client, [first, second], lines), message, ["fc_document_counter"]);
+    await expectRefusedUnchanged(() => createInvoiceFromDeliveryNotes(client, [first, second], lines), message);
     await dropFailure();
-    expect(await counterOf("fc_document_counter")).toBe(1);
     await db.execute("DELETE FROM invoices WHERE document_number = 'FC-OTHER'");
     await db.execute("UPDATE delivery_notes SET invoice_id = NULL");
     const invoiceId = await createInvoiceFromDeliveryNotes(client, [first, second], lines);
-    expect((await one("SELECT document_number FROM invoices WHERE id = ?", [invoiceId])).document_number).toBe("FC-00002");
+    expect((await one("SELECT document_number FROM invoices WHERE id = ?", [invoiceId])).document_number).toBe("FC-00001");
   });
 });
 

@@ -1,7 +1,7 @@
 // Customer invoices (FC-NNNNN) made from the sales chain: from one delivery note, from a sales order,
 // and from several delivery notes of one client. An invoice never moves stock. Each creation draws
-// its number in a statement of its own, then writes the invoice, its lines and its links in one
-// transaction, so a failure leaves no invoice, no lines and no links behind. What decides whether
+// its number and writes the invoice, its lines and its links in one transaction, so a failure or a
+// crash leaves no invoice, no lines, no links and no number drawn behind. What decides whether
 // to create (the note's link, the order's invoice) is read again inside that transaction, so a
 // double click makes one invoice. Whatever the road, a delivered unit is billed once: an order that
 // some invoice of its notes already bills in part is billed by its remaining notes, not again by
@@ -14,7 +14,7 @@ import { billedNoteLines, FALLBACK_LINE_TVA, priceDeliveryNoteLines, valueDelive
 import { insertPricedLines, positiveId, pricedLineOf, type PricedLine, type PricedLineInput } from "./documentLines";
 import { joinIdenticalCall } from "./identicalCalls";
 import { billsWholeOrderSql, noteNotInvoicedSql } from "./invoicedNotes";
-import { createWithNumber, generateDocumentNumber, type GuardedOutcome } from "./salesNumbers";
+import { createWithNumber, type GuardedOutcome } from "./salesNumbers";
 import { clampPercent, computeDocumentTotals, readNumber, TIMBRE_FISCAL_AMOUNT, type DocumentTotals } from "./totals";
 
 export interface InvoiceableDeliveryNote {
@@ -526,10 +526,10 @@ export async function createInvoiceFromDeliveryNotes(
 }
 
 // An invoice typed line by line: no delivery note, no order, TVA rounded line by line, stamp 1.000,
-// nothing paid, no notes; no stock, link or payment is written. The number is drawn in a statement
-// of its own and never given back; the check that no invoice holds it, the invoice and its lines are
-// one transaction, so a refusal or a failed line leaves nothing. The same call sent twice at once (a
-// double click) makes one invoice.
+// nothing paid, no notes; no stock, link or payment is written. The draw of its number, the check
+// that no invoice holds it, the invoice and its lines are one transaction, so a failed line leaves
+// nothing; a number already taken stays consumed. The same call sent twice at once (a double click)
+// makes one invoice.
 export function createManualInvoice(
   clientId: number,
   lines: PricedLineInput[],
@@ -542,8 +542,7 @@ export function createManualInvoice(
     if (!lines || lines.length === 0) throw new Error("Ajoutez au moins un article.");
     const priced = lines.map((line) => pricedLineOf(line, 0));
     const totals = computeDocumentTotals(priced, { stamp: TIMBRE_FISCAL_AMOUNT, mode: "line", givenLineTotals: true });
-    const number = await generateDocumentNumber("FC", executor);
-    return executor.transaction(async (tx) => {
+    return createWithNumber("FC", executor, async (number, tx): Promise<GuardedOutcome<number>> => {
       await refuseTakenNumber(number, tx);
       const invoiceId = await insertInvoice(
         { number, clientId: client, deliveryNoteId: null, salesOrderId: null, fromNotes: false, date: options.date || toLocalIsoDate(), totals, notes: "" },
@@ -551,7 +550,7 @@ export function createManualInvoice(
       );
       if (!invoiceId) throw new Error("Insertion facture OK mais ID introuvable (lastInsertId vide)");
       await insertPricedLines("invoice_items", invoiceId, priced, tx);
-      return invoiceId;
+      return { made: invoiceId };
     });
   });
 }

@@ -58,9 +58,9 @@ export function orderTotalAmount(lines: PricedLine[]): number {
   return computeDocumentTotals(lines, { stamp: TIMBRE_FISCAL_AMOUNT, mode: "document", givenLineTotals: true }).totalAmount;
 }
 
-// The editor has drawn the number. The lines are checked and rounded here and the total is computed
-// from them, whatever total the editor sent. A second call with the same number (a double click)
-// is refused.
+// Stores a quotation under the number given. The lines are checked and rounded here and the total
+// is computed from them, whatever total the caller sent. A second call with the same number (a
+// double click) is refused.
 export async function createQuotation(input: QuotationInput, executor: Executor = getDatabase()): Promise<number> {
   const lines = input.items.map((item) => pricedLineOf(item, 19));
   return executor.transaction(async (tx) => {
@@ -74,6 +74,17 @@ export async function createQuotation(input: QuotationInput, executor: Executor 
     await insertPricedLines("quotation_items", inserted.lastInsertId, lines, tx);
     return inserted.lastInsertId;
   });
+}
+
+// The quotation editor's creation: draws the "DEV" number and stores the quotation under it in the
+// same transaction, answering the new id and its number.
+export function createNumberedQuotation(
+  input: Omit<QuotationInput, "document_number">,
+  executor: Executor = getDatabase(),
+): Promise<{ id: number; documentNumber: string }> {
+  return createWithNumber("DEV", executor, async (number, tx): Promise<GuardedOutcome<{ id: number; documentNumber: string }>> => ({
+    made: { id: await createQuotation({ ...input, document_number: number }, tx), documentNumber: number },
+  }));
 }
 
 export async function loadQuotationForEdit(id: number, executor: Executor = getDatabase()): Promise<DocumentForEdit | null> {

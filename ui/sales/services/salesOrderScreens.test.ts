@@ -9,7 +9,7 @@ import { createQuotation, findQuotationForOrder, markOrderedQuotationsAccepted, 
 import { salesOrderListSource } from "./salesOrderList";
 import { cancelSalesOrder, confirmSalesOrder, createSalesOrder } from "./salesOrders";
 import { generateDocumentNumber } from "./salesNumbers";
-import { addClient, addProduct, counterOf, db, expectRefusedUnchanged, injectFailure, one, rows, withSalesHost } from "./testing/salesFixture";
+import { addClient, addProduct, db, expectRefusedUnchanged, injectFailure, one, rows, withSalesHost } from "./testing/salesFixture";
 
 withSalesHost();
 
@@ -114,12 +114,11 @@ describe("a new sales order", () => {
     ]);
   });
 
-  it("leaves neither order nor line when a line insert fails; the number drawn stays consumed", async () => {
+  it("leaves neither order, nor line, nor drawn number when a line insert fails", async () => {
     const client = await addClient();
     const product = await addProduct("Vis");
     await injectFailure("sales_order_items", "INSERT");
-    await expectRefusedUnchanged(() => createSalesOrder(orderInput(client, product)), "injected failure", ["bc_document_counter"]);
-    expect(await counterOf("bc_document_counter")).toBe(1);
+    await expectRefusedUnchanged(() => createSalesOrder(orderInput(client, product)), "injected failure");
   });
 
   it("refuses a second order copied from the same quotation", async () => {
@@ -130,7 +129,6 @@ describe("a new sales order", () => {
     await expectRefusedUnchanged(
       () => createSalesOrder(orderInput(client, product, { quotation_id: id })),
       "Le devis DEV-00001 a déjà un bon de commande associé.",
-      ["bc_document_counter"],
     );
   });
 });

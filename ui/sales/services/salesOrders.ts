@@ -16,7 +16,7 @@ import {
   type PricedLineInput,
 } from "./documentLines";
 import { orderTotalAmount } from "./quotations";
-import { generateDocumentNumber } from "./salesNumbers";
+import { createWithNumber, type GuardedOutcome } from "./salesNumbers";
 
 export type SalesOrderStatus = "pending" | "confirmed" | "delivered" | "cancelled";
 
@@ -187,22 +187,20 @@ export function salesOrderDisplayStatusSql(status: string, blExists: string, fac
   return `(CASE WHEN ${status} = 'cancelled' THEN 'cancelled' WHEN (${blExists}) OR (${factureExists}) THEN 'delivered' ELSE COALESCE(${status}, '') END)`;
 }
 
-// Draws the "BC" number in its own statement (a failure later does not give it back), then writes
-// the header, 'pending', and its lines in one transaction. The total is the editor's TTC, computed
-// from the checked lines by the totals rule. An order copied from a quotation that has meanwhile
-// got an order is refused.
+// Draws the "BC" number and writes the header, 'pending', and its lines in one transaction. The
+// total is the editor's TTC, computed from the checked lines by the totals rule. An order copied
+// from a quotation that has meanwhile got an order is refused and consumes no number.
 export async function createSalesOrder(input: SalesOrderInput, executor: Executor = getDatabase()): Promise<number> {
   if (!input.items || input.items.length === 0) throw new Error("Ajoutez au moins un article.");
   const lines = input.items.map((item) => pricedLineOf(item, 19));
   const quotationId = input.quotation_id ?? null;
-  const number = await generateDocumentNumber("BC", executor);
-  return executor.transaction(async (tx) => {
+  return createWithNumber("BC", executor, async (number, tx): Promise<GuardedOutcome<number>> => {
     if (quotationId !== null) {
       const [linked] = await tx.select<{ document_number: string | null }>(
         "SELECT q.document_number FROM sales_orders o JOIN quotations q ON q.id = o.quotation_id WHERE o.quotation_id = ? LIMIT 1",
         [quotationId],
       );
-      if (linked) throw new Error(`Le devis ${linked.document_number ?? ""} a déjà un bon de commande associé.`);
+      if (linked) return { refusal: `Le devis ${linked.document_number ?? ""} a déjà un bon de commande associé.` };
     }
     const inserted = await tx.execute(
       "INSERT INTO sales_orders (document_number, client_id, quotation_id, date, delivery_date, status, total_amount, notes) " +
@@ -210,7 +208,7 @@ export async function createSalesOrder(input: SalesOrderInput, executor: Executo
       [number, input.client_id, quotationId, input.date, input.delivery_date || null, orderTotalAmount(lines), input.notes ?? ""],
     );
     await insertPricedLines("sales_order_items", inserted.lastInsertId, lines, tx);
-    return inserted.lastInsertId;
+    return { made: inserted.lastInsertId };
   });
 }
 

@@ -7,8 +7,7 @@ import { message as showMessage } from "../../../host/dialog";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label, StickyDialogFooter } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { failureText } from "../../../host/failureText";
-import { convertQuotationToSalesOrder, createQuotation, loadQuotationForEdit, updateQuotation } from "../../services/quotations";
-import { generateDocumentNumber } from "../../services/salesNumbers";
+import { convertQuotationToSalesOrder, createNumberedQuotation, loadQuotationForEdit, updateQuotation } from "../../services/quotations";
 import { TIMBRE_FISCAL_AMOUNT } from "../../services/totals";
 import {
   ClientChooser,
@@ -108,9 +107,7 @@ export function QuotationEditorDialog({ isOpen, editId, onClose, onSave }: Quota
         onSave();
         onClose();
       } else {
-        const documentNumber = await generateDocumentNumber("DEV");
-        const id = await createQuotation({
-          document_number: documentNumber,
+        const { id, documentNumber } = await createNumberedQuotation({
           client_id: client.id,
           date,
           status: "draft",
