@@ -32,6 +32,27 @@ describe("paid and unpaid invoices", () => {
     ]);
   });
 
+  it("over amounts stored with four decimals, lists by the rest the row shows: shown total less shown paid", async () => {
+    const client = await addClient(db);
+    // [total, paid, rest shown, or null when settled] as another program stores them: 1.0015 is
+    // shown 1.002, 1.0005 and 0.9995 are shown 1.000, 1.0625 is shown 1.063.
+    const cases: [number, number, number | null][] = [
+      [1.0015, 1.0005, 0.002],
+      [1.0625, 1.062, null],
+      [1.0005, 0.9995, null],
+      [5.0625, 1.0005, 4.063],
+    ];
+    for (const [total, paid] of cases) {
+      const invoice = await addDatedInvoice(client, total, "2024-03-01");
+      await db.execute("UPDATE invoices SET paid_amount = ? WHERE id = ?", [paid, invoice]);
+    }
+    const unpaid = (await getReport("factures_impayees")).rows;
+    expect(unpaid.map((row) => [row.total_amount, row.paid_amount, row.reste])).toEqual(
+      cases.filter(([, , reste]) => reste !== null).map(([total, paid, reste]) => [total, paid, reste]),
+    );
+    expect((await getReport("factures_payees")).rows.map((row) => row.total_amount)).toEqual([1.0625, 1.0005]);
+  });
+
   it("drops a cheque that went unpaid: the invoice is open again and its last payment is the one that counts", async () => {
     const client = await addClient(db);
     const account = await addBankAccount(db);
@@ -84,6 +105,22 @@ describe("advances", () => {
     ]);
     expect(open.rows).toEqual([expect.objectContaining({ amount: 100.002, applied: 100, remaining: 0.002 })]);
     expect(open.columns.map((column) => column.header)).toContain("Montant initial");
+  });
+
+  it("over amounts stored with four decimals, keeps open the advances whose shown rest is above a millime, and shows that rest", async () => {
+    const client = await addClient(db);
+    for (const [amount, applied] of [
+      [1.0015, 1.0005],
+      [1.0625, 1.062],
+    ]) {
+      await db.execute("INSERT INTO reglements (client_id, type, amount, amount_applied, date, payment_method) VALUES (?, 'avance', ?, ?, '2024-04-01', 'cash')", [
+        client,
+        amount,
+        applied,
+      ]);
+    }
+    expect((await getReport("avances_non_apurees")).rows.map((row) => [row.amount, row.applied, row.remaining])).toEqual([[1.002, 1, 0.002]]);
+    expect((await getReport("avances_apurees")).rows.map((row) => [row.amount, row.applied])).toEqual([[1.063, 1.062]]);
   });
 
   it("takes an allocation without its date as no settlement date", async () => {

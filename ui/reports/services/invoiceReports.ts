@@ -1,12 +1,12 @@
 // The invoice, advance and unpaid-instrument lists: one SELECT each, rows in the order of the query.
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
-import { roundMoney } from "../../data/money";
+import { amountLeft, roundMoney } from "../../data/money";
 import { clientDisplayNameSql } from "../../data/clientName";
 import { countsForInvoiceOf, paidOnInvoiceOf } from "../../treasury/payments/conditions";
 import type { AdvanceSettlementMode, ReportColumn, ReportFilters, ReportResult, ReportRow } from "./catalogue";
 import { addDateRangeConditions, buildWhereClause } from "./queryHelpers";
-import { amountOf, clientCodeSql, remainderOpenSql, remainderSettledSql } from "./reportRules";
+import { clientCodeSql, remainderOpenSql, remainderSettledSql } from "./reportRules";
 
 const NOT_CANCELLED = "COALESCE(i.status, '') != 'cancelled'";
 const INVOICE_PAID = "COALESCE(i.paid_amount, 0)";
@@ -93,7 +93,7 @@ export async function getUnpaidInvoicesReport(filters: ReportFilters, db: Execut
     rows: rows.map((row) => ({
       ...invoiceHead(row),
       paid_amount: (row.paid_amount as number | null) ?? null,
-      reste: roundMoney(amountOf(row.total_amount) - amountOf(row.paid_amount)),
+      reste: amountLeft(row.total_amount, row.paid_amount),
     })),
   };
 }
@@ -145,7 +145,7 @@ export async function getAdvanceSettlementReport(
       };
       return mode === "apurees"
         ? { ...base, date_apurement: (row.date_apurement as string | null) ?? null }
-        : { ...base, remaining: roundMoney(amountOf(row.amount) - amountOf(row.applied)) };
+        : { ...base, remaining: amountLeft(row.amount, row.applied) };
     }),
   };
 }

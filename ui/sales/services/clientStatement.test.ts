@@ -177,6 +177,21 @@ describe("client statement", () => {
     expect(Object.is(statement.balance, 0)).toBe(true);
   });
 
+  it("over amounts stored with four decimals, shows each line to the millime and sums the lines as shown", async () => {
+    const clientId = await newClient("Société Quatre");
+    // 1.0005 is shown 1.000, yet 1.000 + 1.0005 is shown 2.001; 0.0625 is shown 0.063.
+    await invoice(clientId, "FC-00030", "2024-05-01", 1.0005);
+    await invoice(clientId, "FC-00031", "2024-05-02", 1.0005);
+    await reglement(clientId, { method: "cash", amount: 0.0625, date: "2024-05-03" });
+    const statement = await loadClientStatement({ id: clientId, societe: "Société Quatre", nom: "Gérant" });
+    expect(statement.entries.map((e) => [e.debit, e.credit, e.balance])).toEqual([
+      [1, 0, 1],
+      [1, 0, 2],
+      [0, 0.063, 1.937],
+    ]);
+    expect([statement.totalDebit, statement.totalCredit, statement.balance]).toEqual([2, 0.063, 1.937]);
+  });
+
   it("is empty for a client without an id", async () => {
     expect(await loadClientStatement({ societe: "Nouveau", nom: "" })).toEqual({
       entries: [],

@@ -70,13 +70,14 @@ export async function loadClientStatement(
     payment_date: string;
   }>(FREE_INSTRUMENTS_SQL, [clientDisplayName(client).trim()]);
 
+  // Each line to the millime, as it is shown, so that the balances and totals are those of the lines.
   const unsorted: Omit<StatementEntry, "balance">[] = [
     ...invoices.map((row) => ({
       id: row.id,
       date: row.date,
       type: "facture" as const,
       document_number: row.document_number,
-      debit: Number(row.total_amount) || 0,
+      debit: roundMoney(row.total_amount),
       credit: 0,
     })),
     ...reglements.map((row) => ({
@@ -85,7 +86,7 @@ export async function loadClientStatement(
       type: "reglement" as const,
       document_number: `RGL-${row.id}`,
       debit: 0,
-      credit: Number(row.amount) || 0,
+      credit: roundMoney(row.amount),
     })),
     ...instruments.map((row) => ({
       id: row.id,
@@ -93,7 +94,7 @@ export async function loadClientStatement(
       type: "instrument" as const,
       document_number: `${row.type === "check" ? "Chèque" : "Traite"} ${row.reference || row.id}`.trimEnd(),
       debit: 0,
-      credit: Number(row.amount) || 0,
+      credit: roundMoney(row.amount),
     })),
   ];
   return buildStatement(unsorted);

@@ -5,7 +5,7 @@ import type { Executor } from "../../data/database";
 import { clientDisplayNameOf } from "../../data/clientName";
 import { normalizeDocumentNumber } from "../../data/documentNumbers";
 import { getDatabase } from "../../data/handles";
-import { exceeds, requirePositiveAmount, roundMoney } from "../../data/money";
+import { amountLeft, exceeds, requirePositiveAmount, roundMoney } from "../../data/money";
 import { registerCreditNoteHooks } from "../../treasury/creditNoteHooks";
 import { createExpense } from "../../treasury/expenses/expenses";
 import { paidOnInvoiceOf } from "../../treasury/payments/conditions";
@@ -179,7 +179,7 @@ async function storeRefund(input: RefundCreditNoteInput, executor: Executor): Pr
 // Rest to pay of an invoice: its total less what is paid on it.
 async function invoiceRest(invoiceId: number, total: number, executor: Executor): Promise<{ paid: number; rest: number }> {
   const paid = await computeInvoicePaidTotal(invoiceId, executor);
-  return { paid, rest: roundMoney(total - paid) };
+  return { paid, rest: amountLeft(total, paid) };
 }
 
 // The client's invoices with more than one millime left to pay, newest first. One query for all
@@ -199,7 +199,7 @@ export async function listOpenInvoicesForClient(clientId: number, executor: Exec
     // The same figures as `invoiceRest`, which the attachment checks.
     const total = roundMoney(invoice.total_amount);
     const paid = roundMoney(invoice.paid ?? 0);
-    const rest = roundMoney(total - paid);
+    const rest = amountLeft(total, paid);
     if (exceeds(rest, 0)) {
       open.push({ id: invoice.id, document_number: invoice.document_number, date: invoice.date, total_amount: total, paid_amount: paid, reste: rest });
     }

@@ -62,6 +62,26 @@ describe("advance balance and open advances", () => {
     expect(await getAvailableAdvanceBalance(await addClient(db, "Autre"))).toBe(0);
   });
 
+  it("over advances stored with four decimals, offers the sum of their remainders as shown, and applies all of it", async () => {
+    const other = await addClient(db, "Client B");
+    // As another program stores them: 12 advances of 1.0005 (shown 1.000 each), and one of 2.0625
+    // (shown 2.063) with 1.0005 applied, shown 1.063 left.
+    const stored = [...Array<[number, number]>(12).fill([1.0005, 0]), [2.0625, 1.0005]];
+    for (const [amount, amountApplied] of stored) {
+      await db.execute(
+        "INSERT INTO reglements (client_id, type, amount, amount_applied, date, payment_method, destination) VALUES (?, 'avance', ?, ?, '2024-03-01', 'cash', 'caisse')",
+        [other, amount, amountApplied],
+      );
+    }
+    expect((await listOpenAdvances(other)).map((a) => a.remaining)).toEqual([...Array<number>(12).fill(1), 1.063]);
+    const available = await getAvailableAdvanceBalance(other);
+    expect(available).toBe(13.063);
+    const invoice = await addInvoice(db, other, 100);
+    await applyAdvanceToInvoice({ invoiceId: invoice, amount: available, date: "2024-03-05" });
+    expect([await getAvailableAdvanceBalance(other), await listOpenAdvances(other)]).toEqual([0, []]);
+    expect(await invoiceState(db, invoice)).toEqual({ paid_amount: 13.063, status: "partially_paid" });
+  });
+
   it("plans first in, first out and refuses a shortfall beyond the tolerance", () => {
     const open = [
       { id: 12, remaining: 80 },

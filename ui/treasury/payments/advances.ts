@@ -8,7 +8,7 @@ import type { Executor } from "../../data/database";
 import { toLocalIsoDate } from "../../data/dates";
 import { normalizeDocumentNumber } from "../../data/documentNumbers";
 import { getDatabase } from "../../data/handles";
-import { exceeds, millimesSql, positiveAmount, requirePositiveAmount, roundMoney, TOLERANCE_MILLIMES } from "../../data/money";
+import { amountLeft, amountOfMillimes, exceeds, millimesSql, positiveAmount, requirePositiveAmount, roundMoney, TOLERANCE_MILLIMES } from "../../data/money";
 import { countsForInvoiceSql, paidOnInvoiceOf } from "./conditions";
 import { bookIncomingPayment, destinationForMethod, requireTransferAccount, type IncomingPaymentMethod } from "./incomingPayments";
 import { refreshInvoicePaidTotals, refuseAboveRestDue, refuseRaiseAboveRestDue } from "./invoicePayments";
@@ -159,16 +159,19 @@ export function listSalesOrderAdvances(orderId: number, executor: Executor = get
   ]);
 }
 
+// An advance's remainder as shown: its shown amount less its shown applied amount, in millimes.
+const ADVANCE_REMAINDER_MILLIMES = `(${millimesSql("r.amount")} - ${millimesSql("COALESCE(r.amount_applied, 0)")})`;
 const OPEN_ADVANCE_CONDITION = `r.client_id = ? AND r.type = 'avance' AND ${countsForInvoiceSql}
-  AND ${millimesSql("r.amount")} - ${millimesSql("COALESCE(r.amount_applied, 0)")} > ${TOLERANCE_MILLIMES}`;
+  AND ${ADVANCE_REMAINDER_MILLIMES} > ${TOLERANCE_MILLIMES}`;
 
+// The sum of the open advances' remainders as `listOpenAdvances` gives them, so that the whole of
+// it can be applied.
 export async function getAvailableAdvanceBalance(clientId: number, executor: Executor = getDatabase()): Promise<number> {
   const [row] = await executor.select<{ total: number | null }>(
-    `SELECT COALESCE(SUM(r.amount - COALESCE(r.amount_applied, 0)), 0) AS total
-     FROM reglements r WHERE ${OPEN_ADVANCE_CONDITION}`,
+    `SELECT SUM(${ADVANCE_REMAINDER_MILLIMES}) AS total FROM reglements r WHERE ${OPEN_ADVANCE_CONDITION}`,
     [clientId],
   );
-  return roundMoney(row?.total ?? 0);
+  return amountOfMillimes(row?.total);
 }
 
 // The client's open advances in the order they are consumed: date, then id.
@@ -181,7 +184,7 @@ export async function listOpenAdvances(clientId: number, executor: Executor = ge
      ORDER BY r.date ASC, r.id ASC`,
     [clientId],
   );
-  return rows.map((row) => ({ ...row, remaining: roundMoney(row.amount - row.amount_applied) }));
+  return rows.map((row) => ({ ...row, remaining: amountLeft(row.amount, row.amount_applied) }));
 }
 
 export async function countAdvanceAllocations(advanceId: number, executor: Executor = getDatabase()): Promise<number> {
@@ -213,7 +216,7 @@ export async function getInvoiceRemaining(
   );
   const total = roundMoney(invoice.total_amount);
   const paidOthers = roundMoney(paid?.total ?? 0);
-  return { total, paidOthers, reste: roundMoney(total - paidOthers) };
+  return { total, paidOthers, reste: amountLeft(total, paidOthers) };
 }
 
 // First in, first out: each advance in list order gives at most its remainder.

@@ -3,7 +3,7 @@
 import type { Executor } from "../../data/database";
 import { normalizeDocumentNumber } from "../../data/documentNumbers";
 import { getDatabase } from "../../data/handles";
-import { exceeds, requirePositiveAmount, roundMoney, toMillimes } from "../../data/money";
+import { amountLeft, exceeds, requirePositiveAmount, roundMoney, toMillimes } from "../../data/money";
 import { computeInvoiceStatus } from "../../data/invoiceStatus";
 import { optionalId, optionalText } from "../values";
 import { paidOnInvoiceOf } from "./conditions";
@@ -78,7 +78,7 @@ export async function recordInvoicePayment(input: InvoicePaymentInput, executor:
       input.invoiceId,
     ]);
     if (!invoice) throw new Error("Facture client introuvable.");
-    refuseAboveRestDue(amount, roundMoney(roundMoney(invoice.total_amount) - (await computeInvoicePaidTotal(input.invoiceId, tx))));
+    refuseAboveRestDue(amount, amountLeft(invoice.total_amount, await computeInvoicePaidTotal(input.invoiceId, tx)));
     const inserted = await tx.execute(
       `INSERT INTO reglements
          (client_id, invoice_id, type, amount, date, payment_method, reference, bank, ccb, due_date,

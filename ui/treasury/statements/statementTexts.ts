@@ -2,6 +2,7 @@
 // and description ("libellé") follow from its source and the record it links to, looked up in the
 // maps of `MovementContext`; the first rule that holds wins, and a record that is gone falls back
 // to the neutral texts.
+import { roundMoney } from "../../data/money";
 import type { bank_accounts, bank_account_movements, caisse_movements } from "../../data/records";
 import { expenseCounterparty, expenseDisplayLabel } from "../expenses/expenses";
 
@@ -124,13 +125,9 @@ const withReference = (words: string, reference: string | null | undefined) => `
 
 const withParenthesis = (libelle: string, reference: string) => (reference ? `${libelle} (${reference})` : libelle);
 
-const amountOf = (value: unknown) => {
-  const amount = typeof value === "number" ? value : Number(value);
-  return Number.isFinite(amount) ? amount : 0;
-};
-
+// The line's amount is the movement's to the millime, as the statement shows it and sums it.
 function lineOf(prefix: string, movement: CaisseMovementRow, texts: Texts): StatementLine {
-  const amount = amountOf(movement.amount);
+  const amount = roundMoney(movement.amount);
   const credit = movement.movement_type === "credit";
   const line: StatementLine = {
     id: `${prefix}-${movement.id}`,

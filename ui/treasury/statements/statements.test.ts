@@ -1,7 +1,11 @@
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import type { Executor } from "../../data/database";
 import { roundMoney, toMillimes } from "../../data/money";
-import { getBankAccountBalance, getCaisseBalance } from "../cash/balances";
+import { getBankAccountBalance, getCaisseBalance, listBankAccountBalances } from "../cash/balances";
 import { insertBankMovement, insertCaisseMovement, type MovementInput, type MovementSource } from "../cash/movements";
 import { createExpense } from "../expenses/expenses";
 import {
@@ -29,6 +33,7 @@ import { createTreasuryTransfer } from "../transfers/treasuryTransfers";
 import { createManualReleveEntry } from "./manualReleveEntries";
 import { IN_LIST_SLICE, loadMovementContext } from "./movementContext";
 import { buildAllBanksStatement, buildBankStatement, buildCaisseStatement, closingBalance, type StatementResult } from "./statements";
+import { buildStatementWorkbook } from "./statementWorkbook";
 
 withTreasuryHost();
 
@@ -178,6 +183,63 @@ const movement = (source: MovementSource, date: string, links: Partial<MovementI
   movement_type: "credit",
   source,
   ...links,
+});
+
+describe("amounts stored with four decimals", () => {
+  const millimesOf = (lines: StatementResult["lines"], side: "debit" | "credit") => lines.reduce((sum, line) => sum + toMillimes(line[side]), 0);
+
+  // The workbook's cells, read back: the lines' Débit and Crédit, then "Solde antérieur", "Solde
+  // au", "Total débit" and "Total crédit" under the Débit column.
+  async function workbookFigures(result: StatementResult) {
+    const folder = mkdtempSync(join(tmpdir(), "velmora-statement-"));
+    try {
+      const path = join(folder, "relevé.xlsx");
+      writeFileSync(path, await buildStatementWorkbook(result, false));
+      const { values } = JSON.parse(execFileSync("/usr/bin/python3", ["tests/support/read_xlsx.py", path], { encoding: "utf8" })) as { values: unknown[][] };
+      const lines = values.slice(1, 1 + result.lines.length);
+      const side = (column: number) => lines.reduce((sum: number, row) => sum + toMillimes(row[column]), 0);
+      return { debit: side(3), credit: side(4), summary: values.slice(-4).map((row) => toMillimes(row[3])) };
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
+    }
+  }
+
+  it("total the lines as they show them, and open and close on the balances the dashboard shows", async () => {
+    await setCaisseStartingBalance(db, "0");
+    const account = await addBankAccount(db, "Compte A", 0);
+    // As another program stores them: 1.062, 30 advances of 1.0005 (shown 1.000) and 12 of 0.0625
+    // (shown 0.063), which add up to 31.818 as shown and to 31.827 as stored; then a debit of
+    // 0.0625 (shown 0.063).
+    const credits = [1.062, ...Array<number>(30).fill(1.0005), ...Array<number>(12).fill(0.0625)];
+    const movements = [
+      ...credits.map((amount) => ({ date: "2024-03-01", amount, movement_type: "credit" as const })),
+      { date: "2024-03-02", amount: 0.0625, movement_type: "debit" as const },
+    ];
+    for (const movement of movements) {
+      await insertCaisseMovement({ ...movement, source: "avance" }, db);
+      await insertBankMovement(account, { ...movement, source: "avance" }, db);
+    }
+    const march = await Promise.all([
+      buildCaisseStatement("2024-03-01", "2024-03-31", db),
+      buildBankStatement(account, "2024-03-01", "2024-03-31", db),
+      buildAllBanksStatement("2024-03-01", "2024-03-31", db),
+    ]);
+    for (const statement of march) {
+      expect.soft([statement.totalCredit, statement.totalDebit, closingBalance(statement)]).toEqual([31.818, 0.063, 31.755]);
+      expect.soft([millimesOf(statement.lines, "credit"), millimesOf(statement.lines, "debit")]).toEqual([31818, 63]);
+    }
+    expect.soft(await workbookFigures(march[0])).toEqual({ debit: 63, credit: 31818, summary: [0, 31755, 63, 31818] });
+    // What the dashboard and the transfers page show.
+    expect.soft([await getCaisseBalance(db), await getBankAccountBalance(account, db)]).toEqual([31.755, 31.755]);
+    expect.soft(await listBankAccountBalances(db)).toEqual([{ id: account, balance: 31.755 }]);
+    // A later period opens on the lines before it as they show.
+    const april = await Promise.all([
+      buildCaisseStatement("2024-03-02", "2024-04-30", db),
+      buildBankStatement(account, "2024-03-02", "2024-04-30", db),
+      buildAllBanksStatement("2024-03-02", "2024-04-30", db),
+    ]);
+    expect.soft(april.map((statement) => [statement.openingBalance, closingBalance(statement)])).toEqual(Array(3).fill([31.818, 31.755]));
+  });
 });
 
 describe("line texts", () => {

@@ -6,8 +6,8 @@ import { loadCompanySettings } from "../../data/companySettings";
 import type { Executor } from "../../data/database";
 import { formatDate } from "../../data/dates";
 import { getDatabase } from "../../data/handles";
-import { roundMoney } from "../../data/money";
-import { leadingNumber } from "../cash/balances";
+import { amountOfMillimes, roundMoney } from "../../data/money";
+import { balanceAfter, leadingNumber, netMillimesSql } from "../cash/balances";
 import { listBankAccounts } from "../cash/bankAccounts";
 import { loadManualEntryTexts, loadMovementContext } from "./movementContext";
 import {
@@ -37,17 +37,17 @@ export function closingBalance(result: Pick<StatementResult, "openingBalance" | 
 const MOVEMENT_COLUMNS =
   "id, date, amount, movement_type, source, reglement_id, depense_id, treasury_transfer_id, manual_releve_entry_id, recette_id, reference";
 const IN_PERIOD = "DATE(date) >= DATE(?) AND DATE(date) <= DATE(?)";
-const NET = "COALESCE(SUM(CASE WHEN movement_type = 'credit' THEN amount ELSE -amount END), 0)";
+const NET = netMillimesSql();
 
 const numberOrZero = (value: unknown) => {
   const n = typeof value === "number" ? value : Number(value);
   return Number.isFinite(n) ? n : 0;
 };
 
-// Credits minus debits of the cash movements before `day`.
+// Credits minus debits of the cash movements before `day`, each as its line shows it.
 export async function caisseNetBefore(day: string, executor: Executor = getDatabase()): Promise<number> {
   const [row] = await executor.select<{ net: unknown }>(`SELECT ${NET} AS net FROM caisse_movements WHERE DATE(date) < DATE(?)`, [day]);
-  return numberOrZero(row?.net);
+  return amountOfMillimes(row?.net);
 }
 
 export async function bankNetBefore(bankAccountId: number, day: string, executor: Executor = getDatabase()): Promise<number> {
@@ -55,7 +55,7 @@ export async function bankNetBefore(bankAccountId: number, day: string, executor
     `SELECT ${NET} AS net FROM bank_account_movements WHERE bank_account_id = ? AND DATE(date) < DATE(?)`,
     [bankAccountId, day],
   );
-  return numberOrZero(row?.net);
+  return amountOfMillimes(row?.net);
 }
 
 function statementOf(dateFrom: string, dateTo: string, openingBalance: number, lines: StatementLine[]): StatementResult {
@@ -112,7 +112,7 @@ export async function buildCaisseStatement(dateFrom: string, dateTo: string, exe
   );
   const context = await loadMovementContext(contextKeys(movements, false), executor);
   const settings = await loadCompanySettings(executor);
-  const opening = leadingNumber(settings.caisse_starting_balance) + (await caisseNetBefore(dateFrom, executor));
+  const opening = balanceAfter(leadingNumber(settings.caisse_starting_balance), await caisseNetBefore(dateFrom, executor));
   return statementOf(
     dateFrom,
     dateTo,
@@ -144,7 +144,7 @@ export async function buildBankStatement(
     [bankAccountId, dateFrom, dateTo],
   );
   const lines = await describeBankMovements(movements, account ? [account] : [], executor);
-  const opening = numberOrZero(account?.starting_balance) + (await bankNetBefore(bankAccountId, dateFrom, executor));
+  const opening = balanceAfter(numberOrZero(account?.starting_balance), await bankNetBefore(bankAccountId, dateFrom, executor));
   return statementOf(dateFrom, dateTo, opening, lines);
 }
 
@@ -161,7 +161,7 @@ export async function buildAllBanksStatement(dateFrom: string, dateTo: string, e
   let opening = 0;
   for (const account of accounts) {
     if (account.id === null || account.id === undefined) continue;
-    opening += numberOrZero(account.starting_balance) + (await bankNetBefore(account.id, dateFrom, executor));
+    opening += balanceAfter(numberOrZero(account.starting_balance), await bankNetBefore(account.id, dateFrom, executor));
   }
   return statementOf(dateFrom, dateTo, opening, lines);
 }

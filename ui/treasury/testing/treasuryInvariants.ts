@@ -12,14 +12,15 @@ import { roundMoney, toMillimes } from "../../data/money";
 import { computeInvoiceStatus } from "../../data/invoiceStatus";
 import { getBankAccountBalance, getCaisseBalance } from "../cash/balances";
 
+// Credits less debits, each movement as its statement line shows it.
 const signed = (list: { movement_type: string; amount: number }[]) =>
-  roundMoney(list.reduce((sum, m) => sum + (m.movement_type === "credit" ? m.amount : -m.amount), 0));
+  list.reduce((sum, m) => roundMoney(sum + (m.movement_type === "credit" ? roundMoney(m.amount) : -roundMoney(m.amount))), 0);
 
 export async function findTreasuryViolations(db: Executor = getDatabase()): Promise<string[]> {
   const violations: string[] = [];
   const [setting] = await db.select<{ value: string }>("SELECT value FROM company_settings WHERE key = 'caisse_starting_balance'");
   const cash = await db.select<{ movement_type: string; amount: number }>("SELECT movement_type, amount FROM caisse_movements");
-  const expectedCash = roundMoney((Number.parseFloat(setting?.value ?? "0") || 0) + signed(cash));
+  const expectedCash = roundMoney(roundMoney(Number.parseFloat(setting?.value ?? "0") || 0) + signed(cash));
   const cashBalance = await getCaisseBalance(db);
   if (cashBalance !== expectedCash) violations.push(`cash balance ${cashBalance}, movements give ${expectedCash}`);
 
@@ -28,7 +29,7 @@ export async function findTreasuryViolations(db: Executor = getDatabase()): Prom
       "SELECT movement_type, amount FROM bank_account_movements WHERE bank_account_id = ?",
       [account.id],
     );
-    const expected = roundMoney(account.starting_balance + signed(movements));
+    const expected = roundMoney(roundMoney(account.starting_balance) + signed(movements));
     const balance = await getBankAccountBalance(account.id, db);
     if (balance !== expected) violations.push(`bank account ${account.id} balance ${balance}, movements give ${expected}`);
   }

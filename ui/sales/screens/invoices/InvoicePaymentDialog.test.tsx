@@ -1,12 +1,17 @@
 // @vitest-environment jsdom
 import "../../../../tests/support/dom";
 import { describe, expect, it, vi } from "vitest";
-import { render, screen, waitFor } from "@testing-library/react";
+import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
+import { emptyDocumentFilters } from "../../../data/documentFilters";
+import { amountLeft } from "../../../data/money";
+import { listedRows } from "../../../data/testing/listedRows";
 import { recordClientAdvance } from "../../../treasury/payments/advances";
 import { recordInvoicePayment } from "../../../treasury/payments/invoicePayments";
+import { invoiceListSource } from "../../services/invoiceList";
 import { createManualInvoice } from "../../services/invoicing";
-import { addClient, addProduct, rows, withSalesHost } from "../../services/testing/salesFixture";
+import { addClient, addProduct, db, rows, withSalesHost } from "../../services/testing/salesFixture";
+import { InvoiceDetailsDialog } from "./InvoiceDetailsDialog";
 import { InvoicePaymentDialog } from "./InvoicePaymentDialog";
 
 withSalesHost();
@@ -127,5 +132,68 @@ describe("a payment", () => {
     await screen.findByText("Pour un virement, référence, banque et compte destination sont obligatoires.");
     expect(onPaid).not.toHaveBeenCalled();
     expect(await invoicePayments()).toEqual([]);
+  });
+});
+
+// An invoice stored as another program stores it, 1.0625 (shown 1.063), with 1.062 paid: its list
+// row shows 0.001 left, and the dialogs must offer to pay that millime.
+async function lastMillimeInvoice() {
+  const client = await addClient();
+  const a = await addProduct("Vis");
+  const invoiceId = await createManualInvoice(client, [{ product_id: a, quantity: 1, unit_price: 0.0625, tva_rate: 0 }]);
+  await db.execute("UPDATE invoices SET total_amount = 1.0625 WHERE id = ?", [invoiceId]);
+  await recordInvoicePayment({ invoiceId, clientId: client, clientName: "Société Alpha", invoiceNumber: "FC-00001", amount: 1.062, date: "2024-03-01", paymentMethod: "cash" });
+  const listed = async () => (await listedRows(invoiceListSource(emptyDocumentFilters())))[0];
+  return { client, invoiceId, listed };
+}
+
+const figureBeside = (label: string, container: HTMLElement = document.body) => within(container).getByText(label).nextElementSibling?.textContent;
+const stored = (invoiceId: number) => rows("SELECT paid_amount, status FROM invoices WHERE id = ?", [invoiceId]);
+
+describe("an invoice stored with four decimals", () => {
+  it("is paid the 0.001 its row shows left, and is paid after it", async () => {
+    const { client, invoiceId, listed } = await lastMillimeInvoice();
+    const row = await listed();
+    expect([row.status, amountLeft(row.total_amount, row.paid_amount)]).toEqual(["partially_paid", 0.001]);
+    const onPaid = vi.fn();
+    render(
+      <InvoicePaymentDialog
+        isOpen
+        onClose={vi.fn()}
+        onPaid={onPaid}
+        invoiceId={invoiceId}
+        invoiceNumber={row.document_number}
+        clientId={client}
+        clientName={row.client_name}
+        totalAmount={row.total_amount}
+        alreadyPaid={row.paid_amount}
+      />,
+    );
+    await screen.findByText("Total TTC");
+    expect([figureBeside("Total TTC"), figureBeside("Déjà payé"), figureBeside("Reste dû")]).toEqual(["1.063 TND", "1.062 TND", "0.001 TND"]);
+    expect(field("pay-amount").value).toBe("0.001");
+    await userEvent.setup().click(screen.getByRole("button", { name: "Enregistrer le paiement" }));
+    await waitFor(() => expect(onPaid).toHaveBeenCalledOnce());
+    expect(await stored(invoiceId)).toEqual([{ paid_amount: 1.063, status: "paid" }]);
+    expect((await listed()).status).toBe("paid");
+  });
+
+  it("shows that rest in the details, which lead to its payment and then read the invoice settled", async () => {
+    const { invoiceId } = await lastMillimeInvoice();
+    const onPaymentAdded = vi.fn();
+    render(<InvoiceDetailsDialog isOpen invoiceId={invoiceId} onClose={vi.fn()} onPaymentAdded={onPaymentAdded} />);
+    const user = userEvent.setup();
+    const payments = await screen.findByRole("region", { name: "Paiements" });
+    expect(figureBeside("Reste à payer :", payments)).toBe("0.001 TND");
+    expect(within(payments).queryByText("Facture entièrement réglée")).toBeNull();
+    await user.click(within(payments).getByRole("button", { name: "Ajouter un règlement" }));
+    await screen.findByText("Total TTC");
+    expect(figureBeside("Reste dû")).toBe("0.001 TND");
+    await user.click(screen.getByRole("button", { name: "Enregistrer le paiement" }));
+    await waitFor(() => expect(onPaymentAdded).toHaveBeenCalledOnce());
+    const settled = await screen.findByRole("region", { name: "Paiements" });
+    expect(within(settled).getByText("Facture entièrement réglée")).toBeTruthy();
+    expect(figureBeside("Reste à payer :", settled)).toBe("0.000 TND");
+    expect(await stored(invoiceId)).toEqual([{ paid_amount: 1.063, status: "paid" }]);
   });
 });

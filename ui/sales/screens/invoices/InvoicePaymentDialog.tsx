@@ -5,7 +5,7 @@ import { useEffect, useState } from "react";
 import { CreditCard, Wallet } from "lucide-react";
 import { toLocalIsoDate } from "../../../data/dates";
 import { readTypedAmount, typedNumberRefusal } from "../../../data/typedNumber";
-import { exceeds, formatAmount, roundMoney, toMillimes } from "../../../data/money";
+import { amountLeft, exceeds, formatAmount, roundMoney, toMillimes } from "../../../data/money";
 import { Button, DecimalInput, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Label } from "../../../kit";
 import { DatePicker } from "../../../kit/datepicker/DatePicker";
 import { ReadFailure } from "../../../kit/readFailure";
@@ -40,7 +40,8 @@ const amountText = (amount: number) => roundMoney(amount).toFixed(3);
 export function InvoicePaymentDialog(props: InvoicePaymentDialogProps) {
   const { isOpen, onClose, onPaid, invoiceId, invoiceNumber, clientId, clientName, totalAmount, alreadyPaid } = props;
   const paid = roundMoney(alreadyPaid);
-  const rest = roundMoney(totalAmount - paid);
+  // As the invoice's row shows it: the shown total less the shown paid amount.
+  const rest = amountLeft(totalAmount, alreadyPaid);
   const [step, setStep] = useState<InvoicePaymentStep>("payment");
   const [available, setAvailable] = useState(0);
   const [advanceText, setAdvanceText] = useState("");
@@ -64,7 +65,7 @@ export function InvoicePaymentDialog(props: InvoicePaymentDialogProps) {
     setError("");
     setDate(toLocalIsoDate());
     setForm(emptyIncomingPayment());
-    const restDue = roundMoney(totalAmount - roundMoney(alreadyPaid));
+    const restDue = amountLeft(totalAmount, alreadyPaid);
     getAvailableAdvanceBalance(clientId)
       .then((advance) => {
         if (!current) return;

@@ -1,5 +1,5 @@
 // Labels of the invoice screens and the payment figures of the invoice details.
-import { roundMoney, toMillimes } from "../../../data/money";
+import { amountLeft, roundMoney, toMillimes } from "../../../data/money";
 import type { StatusLabels } from "../common/statusBadge";
 
 export const invoiceStatusBadges: StatusLabels = {
@@ -51,7 +51,8 @@ export interface InvoicePaymentFigures {
 }
 
 // The "Paiements" box: advance applications and other payments (credit notes applied included) of
-// the listed payments that count, and the rest from the paid-index amount.
+// the listed payments that count, and the rest from the paid-index amount as the list shows it
+// (the shown total less the shown paid amount, not below 0).
 export function invoicePaymentFigures(payments: PaymentRowFields[], totalAmount: unknown, paid: unknown): InvoicePaymentFigures {
   let advance = 0;
   let others = 0;
@@ -62,6 +63,6 @@ export function invoicePaymentFigures(payments: PaymentRowFields[], totalAmount:
     if (payment.payment_method === "avance") advance += amount;
     else others += amount;
   }
-  const restToPay = roundMoney(Math.max(0, roundMoney(Number(totalAmount) - Number(paid))));
+  const restToPay = Math.max(0, amountLeft(totalAmount, paid));
   return { advanceApplied: roundMoney(advance), payments: roundMoney(others), restToPay, fullyPaid: toMillimes(restToPay) <= 0 };
 }
