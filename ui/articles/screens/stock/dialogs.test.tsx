@@ -296,12 +296,18 @@ describe("the stock dialogs whose filters wait before they are read", () => {
     expect(screen.queryByText("Chargement…")).toBeNull();
     expect(screen.queryByText(before)).not.toBeNull();
 
-    // The wait is over and the read starts: the list says it loads, and states no count.
+    // The wait is over and the read starts: the list says it loads, and states no count. The read
+    // waits on the handle meanwhile, so that a quick answer cannot be drawn before the check.
+    let release!: () => void;
+    const gate = new Promise<void>((resolve) => (release = resolve));
+    const held = env.db.transaction(() => gate);
     await act(() => vi.advanceTimersByTime(1));
     expect(body().getAttribute("aria-busy")).toBe("true");
     expect(body().textContent).toBe("Chargement…");
     expect(screen.queryByText(before)).toBeNull();
 
+    release();
+    await held;
     vi.useRealTimers();
     await screen.findByText(after);
     expect(body().getAttribute("aria-busy")).toBeNull();
