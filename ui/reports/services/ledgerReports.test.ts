@@ -137,6 +137,21 @@ describe("client balances", () => {
     ]);
   });
 
+  it("balances each client by its entries as its sheet shows them, to the millime", async () => {
+    // Amounts stored with four decimals, as another program may write them: the sheet shows 1.000
+    // for 1.0005 (just below the half as a double) and 0.063 for 0.0625.
+    const client = await addClient(db, "Société Alpha");
+    const first = await addDatedInvoice(client, 1, "2024-05-01");
+    const second = await addDatedInvoice(client, 1, "2024-05-02");
+    await db.execute("UPDATE invoices SET total_amount = 1.0005 WHERE id IN (?, ?)", [first, second]);
+    for (const invoice of [first, second]) await pay(invoice, client, 1, "2024-05-03");
+    await db.execute("UPDATE reglements SET amount = 0.0625");
+    const sheet = await getReport("fiche_client", { clientId: client });
+    const shown = (key: "debit" | "credit") => sheet.rows.reduce((sum, row) => sum + Math.round(Number(row[key] ?? 0) * 1000), 0) / 1000;
+    expect([shown("debit"), shown("credit")]).toEqual([2, 0.126]);
+    expect((await getReport("solde_clients")).rows).toEqual([{ client: "Société Alpha", debit: 2, credit: 0.126, solde: 1.874 }]);
+  });
+
   it("counts an advance whose cheque bounced once, by the cash that settled it", async () => {
     const client = await addClient(db, "Société Alpha");
     await recordClientAdvance(null, client, 50, "2024-05-01", "check", "CH-9", "BIAT", "2024-05-15");

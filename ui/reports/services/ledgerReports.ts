@@ -3,7 +3,7 @@
 import { compareNamesLoosely } from "../../data/collation";
 import type { Executor } from "../../data/database";
 import { getDatabase } from "../../data/handles";
-import { roundMoney } from "../../data/money";
+import { amountOfMillimes, millimesSql, roundMoney, toMillimes } from "../../data/money";
 import { clientDisplayNameSql } from "../../data/clientName";
 import { daySql } from "../../data/listQuery";
 import { countsForInvoiceOf } from "../../treasury/payments/conditions";
@@ -228,10 +228,11 @@ interface ClientTotals {
 }
 
 // Every client's debit and credit summed by SQL, one grouped statement per query, as the entries
-// of getClientLedgerEntries would add up. A client's first entry (its least date, rank and id)
-// keeps the order in which equal names are listed. Amounts stored as text are read as the entries
-// read them.
+// of getClientLedgerEntries add up once each is shown to the millime: a balance is the sum of its
+// lines as shown. A client's first entry (its least date, rank and id) keeps the order in which
+// equal names are listed. Amounts stored as text are read as the entries read them.
 async function getClientLedgerTotals(filters: ReportFilters, db: Executor) {
+  // Debit and credit in whole millimes.
   const clients = new Map<string, { name: string; debit: number; credit: number; first: FirstEntry }>();
   // The four statements are in flight together. Each groups the period's rows by a sort of them
   // ("+" keeps the client's index out of the grouping): walked through that index, every row of
@@ -241,7 +242,7 @@ async function getClientLedgerTotals(filters: ReportFilters, db: Executor) {
       const { where, params } = ledgerWhere(query, filters, null);
       return db.select<ClientTotals>(
         `SELECT ${query.clientColumn} AS client_id, ${clientDisplayNameSql} AS client_name,
-           SUM(CASE WHEN typeof(${query.amount}) IN ('integer', 'real') THEN ${query.amount} ELSE 0 END) AS numeric,
+           SUM(CASE WHEN typeof(${query.amount}) IN ('integer', 'real') THEN ${millimesSql(query.amount)} ELSE 0 END) AS numeric,
            json_group_array(${query.amount}) FILTER (WHERE typeof(${query.amount}) = 'text') AS texts,
            MIN(${daySql(query.dateColumn)} || char(1) || printf('%020d', ${query.idColumn})) AS first
          FROM ${query.from} ${where} GROUP BY +${query.clientColumn}`,
@@ -253,7 +254,7 @@ async function getClientLedgerTotals(filters: ReportFilters, db: Executor) {
     const query = ledgerQueries[index];
     for (const row of rows) {
       const texts = row.texts ? (JSON.parse(row.texts) as string[]) : [];
-      const amount = texts.reduce((sum, value) => sum + amountOf(value), amountOf(row.numeric));
+      const amount = texts.reduce((sum, value) => sum + toMillimes(amountOf(value)), Number(row.numeric) || 0);
       const cut = row.first.lastIndexOf("\u0001");
       const first: FirstEntry = [row.first.slice(0, cut), query.rank, Number(row.first.slice(cut + 1)), index];
       const key = String(row.client_id ?? null);
@@ -314,9 +315,9 @@ export async function getClientBalancesReport(filters: ReportFilters, db: Execut
     ],
     rows: sorted.map<ReportRow>((client) => ({
       client: client.name,
-      debit: roundMoney(client.debit),
-      credit: roundMoney(client.credit),
-      solde: roundMoney(client.debit - client.credit),
+      debit: amountOfMillimes(client.debit),
+      credit: amountOfMillimes(client.credit),
+      solde: amountOfMillimes(client.debit - client.credit),
     })),
     infoLines: [`Période : ${describeReportPeriod(filters)}`],
   };
