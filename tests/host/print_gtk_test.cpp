@@ -420,6 +420,15 @@ TEST(WindowPrint, AMultiPageInvoiceOfTheApplicationPrintsAsItsPreviewShowsItAndI
             "return String(!!button && !button.disabled && "
             "document.querySelectorAll('[data-testid=\"print-page\"]').length > 0);",
             "true"));
+        // Drawn in the faces shipped in the executable, loaded from the window's own scheme.
+        EXPECT_TRUE(until_page_answers(app,
+                                       "return Array.from(document.fonts, (face) => `${face.family.replaceAll('\"', "
+                                       "'')} ${face.style} ${face.weight} ${face.status}`)"
+                                       ".filter((face) => face.endsWith(' loaded')).sort().join(', ');",
+                                       "DejaVu Sans italic 400 loaded, DejaVu Sans normal 400 loaded, DejaVu Sans "
+                                       "normal 700 loaded"))
+            << in_page(app, "return Array.from(document.fonts, (f) => f.family + ' ' + f.status).join(', ');")
+                   .value_or("");
 
         ASSERT_TRUE(until_page_answers(app, click_script("button", "Imprimer")));
         ASSERT_FALSE(wait_for_pdf(printed_file).empty()) << "the window printed nothing";
