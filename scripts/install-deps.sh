@@ -12,6 +12,9 @@ packages=(
   xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools
   chromium poppler-utils python3 python3-aiosmtpd python3-openpyxl openssl minisign
   fonts-dejavu-core locales
+  # The fonts of a usual desktop (GNOME's interface font; the metric twins of Arial and Times that
+  # come with LibreOffice), so that the tests see the engines choose among them.
+  fonts-cantarell fonts-liberation2
 )
 # Node.js may come from another source than Debian (with its own npm): install Debian's only if absent.
 command -v node >/dev/null || packages+=(nodejs)

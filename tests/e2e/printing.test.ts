@@ -334,7 +334,7 @@ describe("the print preview", () => {
   });
 });
 
-it("opens a stock entry from the history's eye in the application and carries its style sheet into the PDF", async () => {
+it("opens a stock entry from the history's eye in the application, drawn in the shipped font, and carries its style sheet and the font's faces into the PDF", async () => {
   const { page, errors } = await openApp(journey.browser, journey.host.url);
   const generated = captureGeneratePdf(page);
   await unlockApp(page);
@@ -344,6 +344,17 @@ it("opens a stock entry from the history's eye in the application and carries it
   const preview = page.getByRole("dialog", { name: "Bon d'entrée" });
   await preview.getByTestId("print-page").first().waitFor();
   expect(await preview.getByTestId("print-page").first().textContent()).toContain("Bon d'entréeN°00001");
+  // The preview names the shipped font first and has its faces, loaded from the executable.
+  await expect
+    .poll(() =>
+      page.evaluate(() => ({
+        family: getComputedStyle(document.querySelector('[data-testid="print-area"]')!).fontFamily.split(",")[0],
+        loaded: Array.from(document.fonts, (face) => `${face.family.replaceAll('"', "")} ${face.style} ${face.weight} ${face.status}`)
+          .filter((face) => face.endsWith(" loaded"))
+          .sort(),
+      })),
+    )
+    .toEqual({ family: '"DejaVu Sans"', loaded: ["DejaVu Sans italic 400 loaded", "DejaVu Sans normal 400 loaded", "DejaVu Sans normal 700 loaded"] });
 
   const out = join(journey.host.home, "entree.pdf");
   answerSaveDialog(out);
@@ -354,5 +365,11 @@ it("opens a stock entry from the history's eye in the application and carries it
   const link = /<link rel="stylesheet" href="data:text\/css;charset=utf-8;base64,([^"]+)"\/>/.exec(html);
   expect(link).not.toBeNull();
   expect(Buffer.from(link![1], "base64").toString("utf8")).toContain(".print-page");
+  expect(html.match(/@font-face\{font-family:"DejaVu Sans";[^}]*src:url\(data:font\/woff2;base64,/g)).toHaveLength(3);
+  // Its letters are the font's, embedded as text: its figures can be found.
+  const fonts = execFileSync("pdffonts", [out], { encoding: "utf8" }).split("\n").slice(2).filter((line) => line.trim() !== "");
+  expect(fonts.length).toBeGreaterThan(0);
+  for (const font of fonts) expect(font).toMatch(/^[A-Z]{6}\+DejaVuSans(-Bold)?\s+CID TrueType\s/);
+  expect(pdfText(out)).toMatch(/Nombre d'articles : 2/);
   expect(errors).toEqual([]);
 });

@@ -100,7 +100,7 @@ TEST(ServeLimits, RequestsAreJudgedOnTheirHeadersAndARefusedBodyIsNeverRead) {
 }
 
 // The limit leaves room for the largest calls of the page (a document's print HTML with a logo of
-// 5 MiB inline is about 7.5 MB); a body of the limit's size is answered.
+// 5 MiB inline is about 8.5 MB); a body of the limit's size is answered.
 TEST(ServeLimits, ACallOfTheLimitsSizeIsAnsweredAndOneByteMoreIsNot) {
   ServedHost host;
   const Caller call{host};

@@ -23,32 +23,13 @@
 #include <string>
 #include <vector>
 
-#include "manifest/app_context.hpp"
-#include "src/lib/commands.hpp"
-#include "src/lib/setup_hook.hpp"
 #include "src/webshell/app.hpp"
-#include "src/webshell/assets.hpp"
-#include "src/webshell/gobject_ptr.hpp"
-#include "src/webshell/runtime.hpp"
-#include "support/test_support.hpp"
+#include "support/window_run.hpp"
 
 using namespace testing_support;
 using nlohmann::json;
 
 namespace {
-
-// Every wait is for a state, with a bound generous enough for a machine shared with parallel test
-// runs; the bound only decides how long a failing test takes.
-constexpr auto kStateBound = std::chrono::seconds(120);
-
-template <class Done>
-bool spin_until(Done done, std::chrono::seconds limit = kStateBound) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done() && std::chrono::steady_clock::now() < deadline) {
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
-  }
-  return done();
-}
 
 // The text of a file of /proc; empty once its process is gone (a read can fail then).
 std::string proc_text(const std::filesystem::path& path) {
@@ -90,54 +71,6 @@ std::set<pid_t> live_web_processes() {
   return found;
 }
 
-WebKitWebView* page_view(webshell::App& app) {
-  auto* window = static_cast<GtkWidget*>(app.native_window());
-  GtkWidget* child = window ? gtk_bin_get_child(GTK_BIN(window)) : nullptr;
-  return child && WEBKIT_IS_WEB_VIEW(child) ? WEBKIT_WEB_VIEW(child) : nullptr;
-}
-
-// What the body of an async function run in the page answers, as text; nothing when it could not
-// run (no page yet, its process gone) or threw.
-std::optional<std::string> in_page(webshell::App& app, const std::string& body) {
-  WebKitWebView* view = page_view(app);
-  if (!view) return std::nullopt;
-  struct Outcome {
-    bool done = false;
-    std::optional<std::string> text;
-  };
-  auto outcome = std::make_shared<Outcome>();
-  auto* held = new std::shared_ptr<Outcome>(outcome);
-  webkit_web_view_call_async_javascript_function(
-      view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<std::shared_ptr<Outcome>> outcome(static_cast<std::shared_ptr<Outcome>*>(data));
-        GError* error = nullptr;
-        webshell::GObjectPtr<JSCValue> value(
-            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error));
-        if (error) g_error_free(error);
-        if (value && jsc_value_is_string(value.get())) {
-          webshell::GCharPtr text(jsc_value_to_string(value.get()));
-          (*outcome)->text = text.get();
-        }
-        (*outcome)->done = true;
-      },
-      held);
-  spin_until([&] { return outcome->done; });
-  return outcome->text;
-}
-
-// Invokes `command` through the page's own bridge and answers the envelope {"ok", "value"}.
-json invoke_from_page(webshell::App& app, const std::string& command, const json& args) {
-  const json request = {{"cmd", command}, {"args", args}};
-  const auto text = in_page(app, "return String(await window.__webshellPost(" + json(request.dump()).dump() + "));");
-  return text ? json::parse(*text, nullptr, false) : json();
-}
-
-json sql(webshell::App& app, const char* command, const std::string& query) {
-  return invoke_from_page(app, command,
-                          {{"db", "sqlite:gestion_commercial.db"}, {"query", query}, {"values", json::array()}});
-}
-
 // The host's message dialog open now, if any.
 GtkDialog* open_message_dialog() {
   GtkDialog* found = nullptr;
@@ -149,10 +82,6 @@ GtkDialog* open_message_dialog() {
   }
   g_list_free(windows);
   return found;
-}
-
-bool lock_screen_shown(webshell::App& app) {
-  return in_page(app, "return String(document.getElementById('app-password') !== null);") == "true";
 }
 
 // The texts of the labels and buttons the window holds in place of a web view.
@@ -176,43 +105,6 @@ std::string joined(const std::vector<std::string>& texts) {
   std::string all;
   for (const auto& text : texts) all += text + "\n";
   return all;
-}
-
-// Runs the real window of the application in this process (as the executable assembles it), in a
-// HOME of its own, and `scenario` on its main loop once it is set up; answers the loop's exit code
-// and what was written to standard error meanwhile. The scenario ends by closing the window.
-struct WindowRun {
-  int exit_code = -1;
-  std::string err;
-};
-
-WindowRun run_window(const std::function<void(webshell::App&)>& scenario) {
-  TempDir home;
-  setenv("HOME", home.path().c_str(), 1);
-  setenv("XDG_DATA_HOME", (home.path() / "share").c_str(), 1);
-  setenv("VELMORA_INSTALLATION_SETTINGS", VELMORA_SOURCE_DIR "/config/installation.json", 1);
-  unsetenv("VELMORA_DIALOG_SCRIPT");  // the real dialogs, which wait for their answer
-  webshell::AppBuilder builder;
-  velmora::register_start_services(builder);
-  builder.setup([&scenario](webshell::App& app) {
-    auto error = velmora::setup_hook(app);
-    webshell::post_to_main([&scenario, &app] {
-      try {
-        scenario(app);
-      } catch (const std::exception& error) {
-        ADD_FAILURE() << "the scenario threw: " << error.what();
-      }
-      if (auto* window = app.native_window()) gtk_window_close(GTK_WINDOW(window));
-      app.exit(0);
-    });
-    return error;
-  });
-  builder.invoke_handler(velmora::invoke_dispatch);
-  testing::internal::CaptureStderr();
-  WindowRun run;
-  run.exit_code = builder.run(manifest::build_app_context(webshell::embedded_assets()), {});
-  run.err = testing::internal::GetCapturedStderr();
-  return run;
 }
 
 pid_t only_web_process() {

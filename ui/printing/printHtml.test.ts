@@ -44,15 +44,19 @@ describe("buildPrintHtml", () => {
 
   it("puts the pieces in order, links the sheets and takes the on-screen frame off the pages", async () => {
     document.head.innerHTML = '<link rel="stylesheet" href="/app.css"><link rel="stylesheet" href="/missing.css"><style>.a{color:red}</style>';
+    const assetFetch = globalThis.fetch;
     vi.stubGlobal(
       "fetch",
-      vi.fn(async (url: string) => (url.endsWith("/app.css") ? new Response(".print-page{x:1}") : new Response("", { status: 404 }))),
+      vi.fn(async (url: string) =>
+        url.endsWith("/app.css") ? new Response(".print-page{x:1}") : url.endsWith(".woff2") ? assetFetch(url) : new Response("", { status: 404 }),
+      ),
     );
     const html = await buildPrintHtml(printArea());
     const head =
       '<!DOCTYPE html><html lang="fr"><head><meta charset="utf-8"/><meta name="viewport" content="width=device-width, initial-scale=1"/>' +
-      `<style>${printDocumentCss}</style><link rel="stylesheet" href="data:text/css;charset=utf-8;base64,`;
+      "<style>@font-face{";
     expect(html.startsWith(head)).toBe(true);
+    expect(html).toContain(`}</style><style>${printDocumentCss}</style><link rel="stylesheet" href="data:text/css;charset=utf-8;base64,`);
     const encoded = /href="data:text\/css;charset=utf-8;base64,([^"]+)"/.exec(html)![1];
     expect(new TextDecoder().decode(Uint8Array.from(atob(encoded), (c) => c.charCodeAt(0)))).toBe(".print-page{x:1}\n.a{color:red}");
     expect(html).toContain('<body><div class="print-area"><div class="print-page box-border" data-n="1">Page 1</div>');
@@ -68,7 +72,23 @@ describe("buildPrintHtml", () => {
     const html = await buildPrintHtml(printArea());
     expect(html).not.toContain("<link");
     expect(html).toContain("/* <\\/style> */");
-    expect(html.match(/<\/style>/gi)).toHaveLength(2);
+    expect(html.match(/<\/style>/gi)).toHaveLength(3);
+  });
+
+  it("carries the faces of the shipped font that documents use, their files inline", async () => {
+    const html = await buildPrintHtml(printArea());
+    const faces = Array.from(html.matchAll(/@font-face\{([^}]*)\}/g), ([, rule]) => rule);
+    const described = faces.map((rule) => /font-family:"DejaVu Sans";font-style:(\w+);font-weight:(\d+);font-display:block;/.exec(rule)?.slice(1));
+    expect(described).toEqual([
+      ["normal", "400"],
+      ["normal", "700"],
+      ["italic", "400"],
+    ]);
+    for (const rule of faces) {
+      const bytes = atob(/src:url\(data:font\/woff2;base64,([^)]+)\) format\("woff2"\)/.exec(rule)![1]);
+      expect(bytes.slice(0, 4)).toBe("wOF2");
+      expect(bytes.length).toBeGreaterThan(100_000);
+    }
   });
 });
 

@@ -1,7 +1,9 @@
-// The print HTML: the previewed pages as one standalone document (style sheets and logo inline),
-// the only form in which a document leaves the page, for printing, the PDF and the e-mail.
+// The print HTML: the previewed pages as one standalone document (style sheets, the font's faces
+// and logo inline), the only form in which a document leaves the page, for printing, the PDF and
+// the e-mail.
 import { bytesToBase64 } from "../host/bytes";
 import { readImageAsDataUrl } from "../settings/services/companyLogo";
+import { documentFontCss } from "./documentFont";
 import { sanitizeFileName, stripDocumentPrefix } from "./printHelpers";
 import type { PrintDocument } from "./printDocument";
 
@@ -66,7 +68,7 @@ export function clonePrintArea(area: Element): string {
 }
 
 export async function buildPrintHtml(area: Element): Promise<string> {
-  const styles = await collectStylesheets();
+  const [styles, fontFaces] = await Promise.all([collectStylesheets(), documentFontCss()]);
   const body = clonePrintArea(area);
   const url = cssDataUrl(styles);
   const sheets =
@@ -76,17 +78,25 @@ export async function buildPrintHtml(area: Element): Promise<string> {
   return (
     '<!DOCTYPE html><html lang="fr"><head><meta charset="utf-8"/>' +
     '<meta name="viewport" content="width=device-width, initial-scale=1"/>' +
-    `<style>${printDocumentCss}</style>${sheets}</head><body>${body}</body></html>`
+    `<style>${fontFaces}</style><style>${printDocumentCss}</style>${sheets}</head><body>${body}</body></html>`
   );
 }
 
 export const printTimeoutMs = 120_000;
 const settleMs = 400;
 
-// Prints the HTML through an invisible frame and answers once printing is over: at the frame's
-// "afterprint", when its print() returns (WebKitGTK fires no "afterprint" when the dialog is
-// cancelled, but its print() returns once the dialog has closed), or after two minutes at most,
-// whichever comes first; the ending runs once.
+// The frame's own faces (those of the print HTML), loaded: an engine may print a text whose face is
+// still loading in another font, or leave it out. A face that fails prints in the fallback.
+function facesLoaded(frameDocument: Document): Promise<unknown> {
+  const fonts = frameDocument.fonts as FontFaceSet | undefined;
+  if (!fonts) return Promise.resolve();
+  return Promise.all(Array.from(fonts, (face) => face.load().catch(() => undefined)));
+}
+
+// Prints the HTML through an invisible frame, once its faces are loaded, and answers once printing
+// is over: at the frame's "afterprint", when its print() returns (WebKitGTK fires no "afterprint"
+// when the dialog is cancelled, but its print() returns once the dialog has closed), or after two
+// minutes at most, whichever comes first; the ending runs once.
 export function printHtmlInHiddenFrame(html: string): Promise<void> {
   const frame = document.createElement("iframe");
   frame.setAttribute("aria-hidden", "true");
@@ -130,7 +140,7 @@ export function printHtmlInHiddenFrame(html: string): Promise<void> {
       }
       end();
     };
-    const afterSettle = () => setTimeout(print, settleMs);
+    const afterSettle = () => setTimeout(() => void facesLoaded(frameDocument).then(print), settleMs);
     if (frameDocument.readyState === "complete") afterSettle();
     else frame.addEventListener("load", afterSettle, { once: true });
   });

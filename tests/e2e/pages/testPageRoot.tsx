@@ -1,7 +1,7 @@
-// The shared start of the journeys' test pages: the service hooks, the databases brought up to
-// date, then the page under test inside the access provider, optionally with two buttons standing
-// in for the modification grant and its withdrawal; and the checks the journeys run through the
-// page that owns the databases (tests/support/journey.ts reads them).
+// The shared start of the journeys' test pages: the shipped font, the service hooks, the databases
+// brought up to date, then the page under test inside the access provider, optionally with two
+// buttons standing in for the modification grant and its withdrawal; and the checks the journeys
+// run through the page that owns the databases (tests/support/journey.ts reads them).
 import type { ReactNode } from "react";
 import { createRoot } from "react-dom/client";
 import "../../../ui/styles.css";
@@ -10,6 +10,7 @@ import { installServiceHooks } from "../../../ui/app/startServices";
 import { findStockInvariantViolations } from "../../../ui/articles/services/testing/stockInvariants";
 import { getDatabase } from "../../../ui/data/handles";
 import { initDatabase } from "../../../ui/data/init";
+import { registerShippedFont } from "../../../ui/kit/shippedFont";
 import { findTreasuryViolations } from "../../../ui/treasury/testing/treasuryInvariants";
 
 const checks = {
@@ -41,6 +42,7 @@ function AccessButtons() {
 }
 
 export function mountTestPage(content: ReactNode, options: { accessButtons?: boolean } = {}): void {
+  registerShippedFont();
   installServiceHooks();
   void initDatabase().then(() =>
     createRoot(document.getElementById("root")!).render(

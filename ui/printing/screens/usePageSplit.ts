@@ -2,11 +2,13 @@
 // of its blocks, each page held on its A4 sheet. The copy is measured after layout and before
 // paint, and again whenever an image of the copy or of the pages has loaded: an image has no width
 // until then, and a wide logo narrows the company identity beside it, which makes the header
-// taller. `settle` waits for every image of the document, then measures and fits once more, so
-// that what is printed, saved or sent is the split the preview shows.
-import { useCallback, useLayoutEffect, useMemo, useRef, useState, type RefObject } from "react";
+// taller. The same once the documents' faces have loaded, since a text laid out in a stand-in font
+// has other heights. `settle` waits for those faces and every image of the document, then measures
+// and fits once more, so that what is printed, saved or sent is the split the preview shows.
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type RefObject } from "react";
 import { flushSync } from "react-dom";
 import type { CompanySettings } from "../../data/companySettings";
+import { documentFacesLoaded } from "../documentFont";
 import { measureBlockHeights, measureRowHeights } from "../layout/MeasuredBlocks";
 import { fitPagesToSheet } from "../layout/sheetFit";
 import { computeRowsPerPage, defaultRowsPerPage, paginateLines, rowUnitsOf, type PageSlice, type RowsPerPage } from "../pagination";
@@ -76,6 +78,10 @@ export function usePageSplit({ open, company, doc, kind, logo, hasRemise }: Page
 
   useLayoutEffect(fit, [pages, doc, company, kind, logo, fit]);
 
+  useEffect(() => {
+    if (open) void documentFacesLoaded().then(relayout);
+  }, [open, relayout]);
+
   // Load and error events do not bubble, so they are caught on their way down. Attached after
   // every commit, before any image of it can have loaded.
   useLayoutEffect(() => {
@@ -94,7 +100,7 @@ export function usePageSplit({ open, company, doc, kind, logo, hasRemise }: Page
 
   const settle = useCallback(async () => {
     const roots = [measureRef.current, printAreaRef.current].filter((root) => root !== null);
-    await Promise.all(roots.flatMap((root) => Array.from(root.querySelectorAll("img"), imageSettled)));
+    await Promise.all([documentFacesLoaded(), ...roots.flatMap((root) => Array.from(root.querySelectorAll("img"), imageSettled))]);
     relayout();
   }, [relayout]);
 

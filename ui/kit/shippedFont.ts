@@ -1,0 +1,55 @@
+// The faces of the shipped font (DejaVu Sans, whose faces hold Latin with its accents, œ, «», …,
+// and Arabic), bundled as files of the build and given to the page's font set, which loads a face
+// the first time a text needs it.
+import regular from "@fontsource/dejavu-sans/files/dejavu-sans-latin-400-normal.woff2?url";
+import bold from "@fontsource/dejavu-sans/files/dejavu-sans-latin-700-normal.woff2?url";
+import italic from "@fontsource/dejavu-sans/files/dejavu-sans-latin-400-italic.woff2?url";
+import boldItalic from "@fontsource/dejavu-sans/files/dejavu-sans-latin-700-italic.woff2?url";
+import { shippedFontFamily } from "./fontFamily";
+
+export interface ShippedFace {
+  weight: "400" | "700";
+  style: "normal" | "italic";
+  url: string;
+}
+
+export const shippedFaces: readonly ShippedFace[] = [
+  { weight: "400", style: "normal", url: regular },
+  { weight: "700", style: "normal", url: bold },
+  { weight: "400", style: "italic", url: italic },
+  { weight: "700", style: "italic", url: boldItalic },
+];
+
+// Text waits for its face rather than showing another font first (the faces are read from the
+// executable, in a moment).
+export const shippedFontDisplay = "block";
+
+// Gives the page's font set the shipped faces; where the engine has no font loading (a test's
+// simulated document), the page keeps its fallback families.
+export function registerShippedFont(target: Document = document): void {
+  const fonts = target.fonts as FontFaceSet | undefined;
+  if (!fonts || typeof FontFace === "undefined") return;
+  for (const face of shippedFaces) {
+    fonts.add(
+      new FontFace(shippedFontFamily, `url("${face.url}") format("woff2")`, {
+        weight: face.weight,
+        style: face.style,
+        display: shippedFontDisplay,
+      }),
+    );
+  }
+}
+
+// Resolves once the given faces are loaded in the page, so that what is measured is laid out in
+// them; a face that fails to load leaves its text in the fallback families, as the page shows it.
+export async function loadShippedFaces(faces: readonly ShippedFace[], target: Document = document): Promise<void> {
+  const fonts = target.fonts as FontFaceSet | undefined;
+  if (!fonts) return;
+  await Promise.all(
+    faces.map((face) =>
+      fonts.load(`${face.style} ${face.weight} 16px "${shippedFontFamily}"`).catch((error: unknown) => {
+        console.warn(`shipped font face ${face.style} ${face.weight}:`, error);
+      }),
+    ),
+  );
+}
