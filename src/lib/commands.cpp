@@ -245,7 +245,7 @@ bool generate_pdf(webshell::Invocation& invocation, webshell::Responder& respond
     responder.reject("Command generate_pdf received no application handle");
     return true;
   }
-  pdf::generate_pdf(*invocation.app, std::move(args), std::move(responder));
+  pdf::generate_pdf(*invocation.app, invocation.page, std::move(args), std::move(responder));
   return true;
 }
 

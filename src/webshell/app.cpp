@@ -17,6 +17,7 @@
 #include "src/webshell/http_server.hpp"
 #include "src/webshell/runtime.hpp"
 #include "src/webshell/services/app_service.hpp"
+#include "src/webshell/services/dialogs.hpp"
 #include "src/webshell/services/path_service.hpp"
 #include "src/webshell/window_gtk.hpp"
 
@@ -105,6 +106,12 @@ std::optional<std::string> App::restart() {
   // After the current answers are on their way.
   post_to_main([this] { exit(0); });
   return std::nullopt;
+}
+
+uint64_t App::begin_page() {
+  const uint64_t page = router_.begin_page();
+  dialogs::close_superseded(page);
+  return page;
 }
 
 void App::invoke(Invocation invocation, Responder responder) {

@@ -62,8 +62,9 @@ class App {
   // a restart runs what is there then.
   const std::filesystem::path& executable_path() const { return executable_; }
 
-  // Used by the transports: a new page load takes over.
-  uint64_t begin_page() { return router_.begin_page(); }
+  // Used by the transports: a new page load takes over, or the page is gone (its web process ended).
+  // What earlier pages left is dropped, the dialogs they asked for included.
+  uint64_t begin_page();
   void invoke(Invocation invocation, Responder responder);
 
   int run_loop();

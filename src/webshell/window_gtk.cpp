@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -14,7 +15,9 @@
 #include "src/webshell/gobject_ptr.hpp"
 #include "src/webshell/json_text.hpp"
 #include "src/webshell/print_gtk.hpp"
+#include "src/webshell/reload_guard.hpp"
 #include "src/webshell/runtime.hpp"
+#include "src/webshell/services/dialogs.hpp"
 
 namespace webshell {
 
@@ -104,11 +107,9 @@ std::string start_address(const WindowConfig& config, const char* fragment = nul
   return std::string(kAppOrigin) + url;
 }
 
-// An end of the web process that the window loaded the page again for, before that page had loaded
-// or within this time of its load, means that reloading does not help: the window then says so
-// and stops, rather than loop. Counted from the end of the load, so that a slow reload on a busy
-// machine cannot pass for a page that lasted.
-constexpr gint64 kReloadSurvivalSeconds = 30;
+// How long a page loaded again after its web process ended must last, from the last sign of its
+// load (reload_guard.hpp), for a later end to be loaded again rather than stop the window.
+constexpr std::chrono::seconds kReloadSurvival(30);
 
 const char* termination_reason_text(WebKitWebProcessTerminationReason reason) {
   switch (reason) {
@@ -171,11 +172,10 @@ struct WebWindow::Impl {
   GObjectPtr<WebKitUserContentManager> content;
   std::string frame_key = random_secret();
   bool closing = false;
-  // Where the window stands after its page's web process ended: loading the page again, and when
-  // that page finished loading.
-  enum class Recovery { None, Reloading, Reloaded, Stopped };
-  Recovery recovery = Recovery::None;
-  gint64 reloaded_at = 0;
+  // The page load the view shows, from its commit on: what the view sends comes from it.
+  uint64_t page = 0;
+  // Whether the page is loaded again when its web process ends.
+  ReloadGuard reload_guard{kReloadSurvival};
   // Cleared when the window goes: channel messages still queued then are dropped.
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
@@ -227,7 +227,7 @@ struct WebWindow::Impl {
     invocation.origin.url = uri ? uri : "";
     invocation.origin.kind =
         invocation.origin.url.starts_with(std::string(kAppOrigin) + "/") ? OriginKind::Local : OriginKind::Remote;
-    invocation.page = app.router().current_page();
+    invocation.page = page;
     invocation.command = request["cmd"].get<std::string>();
     if (request.contains("args")) invocation.args = request["args"];
     invocation.channel_sink = [self = this, alive = alive, page = invocation.page](uint64_t id, const json& message) {
@@ -249,12 +249,11 @@ struct WebWindow::Impl {
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* self = static_cast<Impl*>(data);
     // A new page owns the host from its commit on: the services drop what the page before left
-    // (the SQL service rolls back its open transaction).
-    if (event == WEBKIT_LOAD_COMMITTED) guarded("the page-load handler", [self] { self->app.begin_page(); });
-    if (event == WEBKIT_LOAD_FINISHED && self->recovery == Recovery::Reloading) {
-      self->recovery = Recovery::Reloaded;
-      self->reloaded_at = g_get_monotonic_time();
-    }
+    // (the SQL service rolls back its open transaction, the dialogs it asked for close).
+    if (event == WEBKIT_LOAD_COMMITTED)
+      guarded("the page-load handler", [self] { self->page = self->app.begin_page(); });
+    // Every event of a load counts (a failed load ends with one too), not one foreseen sequence.
+    self->reload_guard.page_loading(std::chrono::steady_clock::now());
   }
 
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
@@ -264,17 +263,19 @@ struct WebWindow::Impl {
   // The page is gone with its process and the window would keep its last frame for good: it loads
   // the start page again, unless the page it loaded again the last time did not last.
   void web_process_ended(WebKitWebProcessTerminationReason reason) {
-    const bool again = recovery == Recovery::Reloading ||
-                       (recovery == Recovery::Reloaded &&
-                        g_get_monotonic_time() - reloaded_at < kReloadSurvivalSeconds * G_TIME_SPAN_SECOND);
+    const bool again = !reload_guard.reload_after_end(std::chrono::steady_clock::now());
     std::cerr << "[webshell] the web process of window \"" << config.label << "\" " << termination_reason_text(reason)
               << (again ? "; it ended again soon after the page was loaded again, so the window stops reloading it"
                         : "; loading the page again")
               << std::endl;
-    recovery = again ? Recovery::Stopped : Recovery::Reloading;
     // Not from inside the view's own handling of the end.
     post_to_main([this, alive = alive, again] {
       if (!*alive || closing) return;
+      // The page is gone with its process: what it asked for (a dialog on screen, or one still to be
+      // shown) and what it left open go now, whether a page follows it or not. WebKit's print dialog
+      // too, which would otherwise stay over the page loaded again until answered.
+      app.begin_page();
+      dialogs::close_dialogs_over(window);
       if (again) {
         show_display_stopped();
       } else {

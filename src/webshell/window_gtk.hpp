@@ -1,8 +1,9 @@
 // The desktop window: a GTK 3 window holding a WebKitGTK web view that loads the embedded front end
 // from the shell's own scheme and carries invocations through a script message handler. When the
-// web process that draws the page ends (a crash, the memory limit), the window loads its start page
-// again, with kWebProcessEndedMarker in the address's fragment so that the page can tell the user;
-// when the new one ends too, soon after, the window shows the host's own message instead and stops.
+// web process that draws the page ends (a crash, the memory limit), the window closes the dialogs
+// that page asked for and loads its start page again, with kWebProcessEndedMarker in the address's
+// fragment so that the page can tell the user; when the new one ends too, before it lasted, the
+// window shows the host's own message instead and stops.
 #pragma once
 
 #include <memory>

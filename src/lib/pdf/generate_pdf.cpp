@@ -36,7 +36,7 @@ std::optional<std::string> write_pdf(const std::filesystem::path& path, const st
 
 }  // namespace
 
-void generate_pdf(webshell::App& app, GeneratePdfArgs args, webshell::Responder responder) {
+void generate_pdf(webshell::App& app, uint64_t page, GeneratePdfArgs args, webshell::Responder responder) {
   if (auto refusal = webshell::control_character_refusal(args.filename, webshell::ReceivedText::Name)) {
     responder.reject(*refusal);
     return;
@@ -48,7 +48,7 @@ void generate_pdf(webshell::App& app, GeneratePdfArgs args, webshell::Responder 
   // The dialog comes first: a cancelled dialog costs no conversion.
   auto pending = std::make_shared<webshell::Responder>(std::move(responder));
   webshell::dialogs::save_file(
-      app, std::move(options),
+      app, page, std::move(options),
       [html = std::move(args.html), pending,
        open_files = app.open_database_files()](std::optional<std::filesystem::path> chosen) mutable {
         if (!chosen) {

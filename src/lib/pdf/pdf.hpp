@@ -38,8 +38,8 @@ struct GeneratePdfArgs {
 
 // A file name holding a control character refused first, then the save dialog (a cancelled dialog
 // costs no conversion), then the conversion on the blocking pool, then the file write; answers null. A failed task is
-// answered "Tache PDF: " + its description.
-void generate_pdf(webshell::App& app, GeneratePdfArgs args, webshell::Responder responder);
+// answered "Tache PDF: " + its description. The save dialog is that of the page load `page`.
+void generate_pdf(webshell::App& app, uint64_t page, GeneratePdfArgs args, webshell::Responder responder);
 
 // The conversion alone, on the blocking pool; answers the PDF's bytes (browser mode downloads them).
 void render_pdf(std::string html, webshell::Responder responder);

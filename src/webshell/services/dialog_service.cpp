@@ -64,13 +64,13 @@ class DialogService : public Service {
       // The options are read before the responder is taken, so a refusal of them reaches the page.
       const auto options = file_options(invocation.args, command);
       auto shared = std::make_shared<Responder>(std::move(responder));
-      save_file(*app_, options, [shared](std::optional<std::filesystem::path> path) {
+      save_file(*app_, invocation.page, options, [shared](std::optional<std::filesystem::path> path) {
         shared->resolve(path ? json(path->string()) : json());
       });
     } else if (command == "open") {
       const auto options = file_options(invocation.args, command);
       auto shared = std::make_shared<Responder>(std::move(responder));
-      open_files(*app_, options, [shared, multiple = options.multiple](auto paths) {
+      open_files(*app_, invocation.page, options, [shared, multiple = options.multiple](auto paths) {
         if (!paths) return shared->resolve(nullptr);
         if (!multiple) return shared->resolve(paths->front().string());
         json list = json::array();
@@ -89,7 +89,7 @@ class DialogService : public Service {
       message.ok_label = optional_string(options, command, "okButtonLabel");
       message.cancel_label = optional_string(options, command, "cancelButtonLabel");
       auto shared = std::make_shared<Responder>(std::move(responder));
-      show_message(*app_, std::move(message), [shared](bool yes) { shared->resolve(yes); });
+      show_message(*app_, invocation.page, std::move(message), [shared](bool yes) { shared->resolve(yes); });
     } else {
       return false;
     }

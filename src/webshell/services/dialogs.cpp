@@ -22,6 +22,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kScriptVariable = "VELMORA_DIALOG_SCRIPT";
+// The object data of a GTK dialog that names the page load it was asked for.
+constexpr const char* kPageKey = "webshell-dialog-page";
 
 using PathsDone = std::function<void(std::vector<fs::path>)>;
 
@@ -108,6 +110,21 @@ bool display_available(const char* what) {
 
 GtkWindow* parent_window(App& app) { return app.native_window() ? GTK_WINDOW(app.native_window()) : nullptr; }
 
+// Whether the page that asked for a dialog still owns the host; the dialog of one that is gone is
+// not shown.
+bool page_still_current(App& app, uint64_t page, const std::string& kind) {
+  if (app.router().current_page() == page) return true;
+  std::cerr << "[dialog] the page that asked for the " << kind << " dialog is gone; not shown" << std::endl;
+  return false;
+}
+
+// Shows a dialog on behalf of `page`, so that close_superseded finds it.
+void show_for_page(GtkWidget* dialog, uint64_t page) {
+  g_object_set_data_full(G_OBJECT(dialog), kPageKey, new uint64_t(page),
+                         [](gpointer data) { delete static_cast<uint64_t*>(data); });
+  gtk_widget_show(dialog);
+}
+
 struct FileDialogState {
   PathsDone done;
   bool save = false;
@@ -139,7 +156,7 @@ void on_file_response(GtkDialog* dialog, gint response, gpointer data) {
   if (done) guarded("a file dialog answer", [&] { done(std::move(picked)); });
 }
 
-void show_file_chooser(App& app, bool save, const FileDialogOptions& options, PathsDone done) {
+void show_file_chooser(App& app, uint64_t page, bool save, const FileDialogOptions& options, PathsDone done) {
   const GtkFileChooserAction action = save                ? GTK_FILE_CHOOSER_ACTION_SAVE
                                       : options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                           : GTK_FILE_CHOOSER_ACTION_OPEN;
@@ -184,13 +201,17 @@ void show_file_chooser(App& app, bool save, const FileDialogOptions& options, Pa
   g_signal_connect_data(
       dialog, "response", G_CALLBACK(on_file_response), state,
       [](gpointer data, GClosure*) { delete static_cast<FileDialogState*>(data); }, static_cast<GConnectFlags>(0));
-  gtk_widget_show(dialog);
+  show_for_page(dialog, page);
 }
 
 // Runs a file dialog (or its scripted stand-in) on the main thread; `done` gets the picked paths,
 // empty when cancelled.
-void run_file_dialog(App& app, bool save, FileDialogOptions options, PathsDone done) {
+void run_file_dialog(App& app, uint64_t page, bool save, FileDialogOptions options, PathsDone done) {
   const std::string kind = save ? "save" : "open";
+  if (!page_still_current(app, page, kind)) {
+    done({});
+    return;
+  }
   if (auto script = script_file()) {
     log_request(*script, describe(options, kind));
     const json answer = take_scripted_answer(*script, kind);
@@ -211,7 +232,7 @@ void run_file_dialog(App& app, bool save, FileDialogOptions options, PathsDone d
     done({});
     return;
   }
-  show_file_chooser(app, save, options, std::move(done));
+  show_file_chooser(app, page, save, options, std::move(done));
 }
 
 // Adds picked paths to the application's allowance: saved and opened files alone, picked folders
@@ -240,7 +261,7 @@ void on_message_response(GtkDialog* dialog, gint response, gpointer data) {
     guarded("a message dialog answer", [&] { done(response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES); });
 }
 
-void show_message_box(App& app, const MessageOptions& options, std::function<void(bool)> done) {
+void show_message_box(App& app, uint64_t page, const MessageOptions& options, std::function<void(bool)> done) {
   const GtkMessageType type = options.kind == MessageKind::Warning    ? GTK_MESSAGE_WARNING
                               : options.kind == MessageKind::Error    ? GTK_MESSAGE_ERROR
                               : options.buttons == MessageButtons::Ok ? GTK_MESSAGE_INFO
@@ -266,16 +287,31 @@ void show_message_box(App& app, const MessageOptions& options, std::function<voi
   g_signal_connect_data(
       dialog, "response", G_CALLBACK(on_message_response), state,
       [](gpointer data, GClosure*) { delete static_cast<MessageState*>(data); }, static_cast<GConnectFlags>(0));
-  gtk_widget_show(dialog);
+  show_for_page(dialog, page);
+}
+
+// Answers as cancelled every dialog on screen that `which` names; its response handler (ours, or the
+// loop that runs it) then closes it.
+void close_dialogs(const std::function<bool(GtkWidget*)>& which) {
+  // Answering a dialog destroys it, which may drop the list's last hold on others: each is held.
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* window = windows; window; window = window->next) g_object_ref(window->data);
+  for (GList* window = windows; window; window = window->next) {
+    auto* widget = GTK_WIDGET(window->data);
+    if (GTK_IS_DIALOG(widget) && gtk_widget_get_visible(widget) && which(widget)) {
+      gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_DELETE_EVENT);
+    }
+  }
+  g_list_free_full(windows, g_object_unref);
 }
 
 }  // namespace
 
 bool scripted() { return script_file().has_value(); }
 
-void save_file(App& app, FileDialogOptions options, SavePathCallback done) {
-  on_main([&app, options = std::move(options), done = std::move(done)]() mutable {
-    run_file_dialog(app, true, std::move(options), [&app, done = std::move(done)](std::vector<fs::path> picked) {
+void save_file(App& app, uint64_t page, FileDialogOptions options, SavePathCallback done) {
+  on_main([&app, page, options = std::move(options), done = std::move(done)]() mutable {
+    run_file_dialog(app, page, true, std::move(options), [&app, done = std::move(done)](std::vector<fs::path> picked) {
       if (picked.size() != 1) {
         done(std::nullopt);
         return;
@@ -286,11 +322,11 @@ void save_file(App& app, FileDialogOptions options, SavePathCallback done) {
   });
 }
 
-void open_files(App& app, FileDialogOptions options, OpenPathsCallback done) {
-  on_main([&app, options = std::move(options), done = std::move(done)]() mutable {
+void open_files(App& app, uint64_t page, FileDialogOptions options, OpenPathsCallback done) {
+  on_main([&app, page, options = std::move(options), done = std::move(done)]() mutable {
     const bool folders = options.directory;
     const bool multiple = options.multiple;
-    run_file_dialog(app, false, std::move(options),
+    run_file_dialog(app, page, false, std::move(options),
                     [&app, folders, multiple, done = std::move(done)](std::vector<fs::path> picked) {
                       if (picked.empty()) {
                         done(std::nullopt);
@@ -303,9 +339,13 @@ void open_files(App& app, FileDialogOptions options, OpenPathsCallback done) {
   });
 }
 
-void show_message(App& app, MessageOptions options, std::function<void(bool)> done) {
-  on_main([&app, options = std::move(options), done = std::move(done)]() mutable {
+void show_message(App& app, uint64_t page, MessageOptions options, std::function<void(bool)> done) {
+  on_main([&app, page, options = std::move(options), done = std::move(done)]() mutable {
     const std::string kind = kind_name(options.buttons);
+    if (!page_still_current(app, page, kind)) {
+      done(false);
+      return;
+    }
     if (auto script = script_file()) {
       log_request(*script, {{"dialog", kind},
                             {"title", options.title},
@@ -320,7 +360,20 @@ void show_message(App& app, MessageOptions options, std::function<void(bool)> do
       done(false);
       return;
     }
-    show_message_box(app, options, std::move(done));
+    show_message_box(app, page, options, std::move(done));
+  });
+}
+
+void close_superseded(uint64_t current_page) {
+  close_dialogs([current_page](GtkWidget* dialog) {
+    const auto* page = static_cast<const uint64_t*>(g_object_get_data(G_OBJECT(dialog), kPageKey));
+    return page && *page != current_page;
+  });
+}
+
+void close_dialogs_over(void* parent) {
+  close_dialogs([parent](GtkWidget* dialog) {
+    return parent && gtk_window_get_transient_for(GTK_WINDOW(dialog)) == static_cast<GtkWindow*>(parent);
   });
 }
 

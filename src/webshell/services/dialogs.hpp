@@ -5,6 +5,11 @@
 // called there, exactly once. A path picked in a file dialog joins the application's path
 // allowance, so the file-system service then admits it for the rest of the run.
 //
+// A dialog is asked for one page load (`page`, the invocation's): once another page owns the host
+// (App::begin_page), a dialog of an earlier page is closed, and one whose showing was still to come
+// is never shown nor answered from the script; either is answered as cancelled, to a page that is
+// gone. So nothing an ended page asked for stays on screen over the page that followed it.
+//
 // Scripted stand-in. It is used only when the environment variable VELMORA_DIALOG_SCRIPT names a
 // file; it never activates by itself. That file holds a JSON array of answers; each dialog takes
 // (and removes from the file) the first one, so a test may append answers while the host runs:
@@ -17,6 +22,7 @@
 // "filters": [{"name", "extensions"}], "directory", "multiple"} (members that apply).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -52,10 +58,10 @@ bool scripted();
 
 // The save dialog: the chosen path, or std::nullopt when the user cancelled (or no dialog can be
 // shown: no display and no script; a line on standard error says so).
-void save_file(App& app, FileDialogOptions options, SavePathCallback done);
+void save_file(App& app, uint64_t page, FileDialogOptions options, SavePathCallback done);
 
 // The open dialog: the picked files or folders (one unless `multiple`), or std::nullopt.
-void open_files(App& app, FileDialogOptions options, OpenPathsCallback done);
+void open_files(App& app, uint64_t page, FileDialogOptions options, OpenPathsCallback done);
 
 enum class MessageKind { Info, Warning, Error };
 enum class MessageButtons {
@@ -75,7 +81,15 @@ struct MessageOptions {
 
 // A message box: true when the user chose the first (confirming) button, false otherwise (the other
 // button, closing the box, or no dialog could be shown).
-void show_message(App& app, MessageOptions options, std::function<void(bool)> done);
+void show_message(App& app, uint64_t page, MessageOptions options, std::function<void(bool)> done);
+
+// Closes, as cancelled, every dialog on screen that a page other than `current_page` asked for.
+// Main thread only.
+void close_superseded(uint64_t current_page);
+
+// Closes, as cancelled, every dialog on screen over `parent` (a GTK window), whoever opened it: the
+// ones above, and the web view's own (its print dialog). Main thread only.
+void close_dialogs_over(void* parent);
 
 }  // namespace dialogs
 }  // namespace webshell
