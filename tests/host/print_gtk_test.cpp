@@ -5,7 +5,7 @@
 // PDF conversion of the same HTML gives it: the same sheets, nothing cut at the edge, the same
 // glyph size. And in the real application in the window, on a desktop whose fonts differ from
 // engine to engine, an invoice's print and its PDF hold the pages, lines and glyph sizes its
-// preview shows, as findable text.
+// preview shows, where it shows them, as findable text.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -450,8 +450,12 @@ TEST(WindowPrint, AMultiPageInvoiceOfTheApplicationPrintsAsItsPreviewShowsItAndI
   EXPECT_EQ(saved.size(), preview_pages);
   expect_printed_as_converted(printed, saved);
 
-  // The lines the preview shows on each page, where it shows them (within what the engines' rounding
-  // of row heights adds up to over a page) and as high: the same on the sheets of both.
+  // The lines the preview shows on each page, where it shows them and as high: the same on the sheets
+  // of both. The PDF is laid out by Chromium, the preview by WebKitGTK; each line within a point of
+  // where the preview has it, down to the page's last, so that both engines give the document's
+  // lines the same heights (a fraction of a pixel per text line, rounded by one engine and not the
+  // other, adds up to several points over a page), and browser mode, which measures the page split
+  // in Chromium, splits it as the window does.
   for (const auto& sheets : {printed, saved}) {
     const auto codes = line_codes(sheets);
     ASSERT_EQ(codes.size(), preview_pages);
@@ -464,7 +468,7 @@ TEST(WindowPrint, AMultiPageInvoiceOfTheApplicationPrintsAsItsPreviewShowsItAndI
         ASSERT_EQ(word.text, seen["text"].get<std::string>());
         const double top = seen["top"].get<double>() + kMarginPt,
                      height = seen["bottom"].get<double>() - seen["top"].get<double>();
-        EXPECT_NEAR(word.y_min, top, 4.0) << word.text;
+        EXPECT_NEAR(word.y_min, top, 1.0) << word.text;
         EXPECT_NEAR((word.y_max - word.y_min) / height, 1.0, 0.03) << word.text;
       }
     }

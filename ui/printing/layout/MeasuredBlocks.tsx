@@ -7,6 +7,7 @@ import { isStockDocumentKind, isSupplierDocumentKind, type PrintDocument, type P
 import { ContinuationHeader } from "./ContinuationHeader";
 import { DocumentHeader } from "./DocumentHeader";
 import { DocumentTitleBlock } from "./DocumentTitleBlock";
+import { documentText } from "./format";
 import { DocumentClosing, LinesTable, tableHeaderClass } from "./LinesTable";
 import { SignatureFooter } from "./SignatureFooter";
 
@@ -25,7 +26,7 @@ export function MeasuredBlocks({ doc, kind, company, logoDataUrl, hasRemise }: M
     <div
       aria-hidden="true"
       data-testid="measure-copy"
-      className="pointer-events-none invisible fixed left-0 top-0 z-[-1] box-border w-[210mm] bg-white p-[8mm] text-[13px] leading-[1.25] text-black"
+      className={`pointer-events-none invisible fixed left-0 top-0 z-[-1] box-border w-[210mm] bg-white p-[8mm] ${documentText}`}
     >
       <div data-measure="header" className="flow-root">
         <DocumentHeader

@@ -6,13 +6,13 @@ import { isSupplierDocumentKind, type PrintDocument, type PrintDocumentKind, typ
 import { ContinuationHeader } from "./ContinuationHeader";
 import { DocumentHeader } from "./DocumentHeader";
 import { DocumentTitleBlock } from "./DocumentTitleBlock";
+import { documentText } from "./format";
 import { LinesTable } from "./LinesTable";
 import { SignatureFooter } from "./SignatureFooter";
 
 // The page geometry; on screen the page also has a frame, a shadow and a gap below, which the
 // print HTML takes off (the gap is dropped below the last page here already).
-export const printPageClass =
-  "print-page box-border flex w-[210mm] min-h-[277mm] flex-col bg-white p-[8mm] text-[13px] leading-[1.25] text-black border border-black shadow-sm";
+export const printPageClass = `print-page box-border flex w-[210mm] min-h-[277mm] flex-col bg-white p-[8mm] ${documentText} border border-black shadow-sm`;
 
 // A page's content in one box, which is drawn smaller when it does not fit on its sheet
 // (sheetFit.ts).

@@ -13,6 +13,10 @@ export function quantityText(value: number | null | undefined): string {
   return Number.isFinite(n) ? String(n) : "0";
 }
 
+// The text of a document's page and of its measured copy, so that both lay their lines out alike
+// (ui/styles.css: whole-pixel lines).
+export const documentText = "document-text text-[13px] text-black";
+
 export const greyBand = "bg-[rgb(243_244_246)]";
 export const rule = "border-black";
 export const softRule = "border-black/30";
