@@ -8,9 +8,10 @@ import { loadShippedFaces, shippedFaces, shippedFontDisplay, type ShippedFace } 
 
 export const documentFaces: readonly ShippedFace[] = shippedFaces.filter((face) => !(face.weight === "700" && face.style === "italic"));
 
-// Resolves once the page has the documents' faces, so that the preview measures its pages in them.
-export function documentFacesLoaded(): Promise<void> {
-  return loadShippedFaces(documentFaces);
+// Resolves once `target` (the page, or the frame a document is printed from) has the documents'
+// faces, so that what is measured or printed is laid out in them.
+export function documentFacesLoaded(target: Document = document): Promise<void> {
+  return loadShippedFaces(documentFaces, target);
 }
 
 async function faceBytes(face: ShippedFace): Promise<string> {
@@ -19,8 +20,20 @@ async function faceBytes(face: ShippedFace): Promise<string> {
   return bytesToBase64(new Uint8Array(await response.arrayBuffer()));
 }
 
-// The @font-face rules of the documents' faces, their files inline.
-export async function documentFontCss(): Promise<string> {
+// The @font-face rules of the documents' faces, their files inline: the same text for every
+// document of the run (the faces are files of the build), made once; a failed read is tried again
+// by the next document.
+let fontCss: Promise<string> | undefined;
+
+export function documentFontCss(): Promise<string> {
+  fontCss ??= buildFontCss().catch((error: unknown) => {
+    fontCss = undefined;
+    throw error;
+  });
+  return fontCss;
+}
+
+async function buildFontCss(): Promise<string> {
   const rules = await Promise.all(
     documentFaces.map(
       async (face) =>

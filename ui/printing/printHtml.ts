@@ -3,7 +3,7 @@
 // the e-mail.
 import { bytesToBase64 } from "../host/bytes";
 import { readImageAsDataUrl } from "../settings/services/companyLogo";
-import { documentFontCss } from "./documentFont";
+import { documentFacesLoaded, documentFontCss } from "./documentFont";
 import { sanitizeFileName, stripDocumentPrefix } from "./printHelpers";
 import type { PrintDocument } from "./printDocument";
 
@@ -85,14 +85,6 @@ export async function buildPrintHtml(area: Element): Promise<string> {
 export const printTimeoutMs = 120_000;
 const settleMs = 400;
 
-// The frame's own faces (those of the print HTML), loaded: an engine may print a text whose face is
-// still loading in another font, or leave it out. A face that fails prints in the fallback.
-function facesLoaded(frameDocument: Document): Promise<unknown> {
-  const fonts = frameDocument.fonts as FontFaceSet | undefined;
-  if (!fonts) return Promise.resolve();
-  return Promise.all(Array.from(fonts, (face) => face.load().catch(() => undefined)));
-}
-
 // Prints the HTML through an invisible frame, once its faces are loaded, and answers once printing
 // is over: at the frame's "afterprint", when its print() returns (WebKitGTK fires no "afterprint"
 // when the dialog is cancelled, but its print() returns once the dialog has closed), or after two
@@ -140,7 +132,9 @@ export function printHtmlInHiddenFrame(html: string): Promise<void> {
       }
       end();
     };
-    const afterSettle = () => setTimeout(() => void facesLoaded(frameDocument).then(print), settleMs);
+    // The frame's own faces (those of the print HTML) loaded first: an engine may print a text whose
+    // face is still loading in another font, or leave it out. A face that fails prints in the fallback.
+    const afterSettle = () => setTimeout(() => void documentFacesLoaded(frameDocument).then(print), settleMs);
     if (frameDocument.readyState === "complete") afterSettle();
     else frame.addEventListener("load", afterSettle, { once: true });
   });
