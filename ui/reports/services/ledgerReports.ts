@@ -254,7 +254,7 @@ async function getClientLedgerTotals(filters: ReportFilters, db: Executor) {
     const query = ledgerQueries[index];
     for (const row of rows) {
       const texts = row.texts ? (JSON.parse(row.texts) as string[]) : [];
-      const amount = texts.reduce((sum, value) => sum + toMillimes(amountOf(value)), Number(row.numeric) || 0);
+      const amount = texts.reduce((sum, value) => sum + toMillimes(value), Number(row.numeric) || 0);
       const cut = row.first.lastIndexOf("\u0001");
       const first: FirstEntry = [row.first.slice(0, cut), query.rank, Number(row.first.slice(cut + 1)), index];
       const key = String(row.client_id ?? null);
