@@ -4,7 +4,7 @@
 import type { Executor } from "../../data/database";
 import type { SqlCondition } from "../../data/listQuery";
 import { getConsumablesDatabase, getDatabase } from "../../data/handles";
-import { movementInsert, removeMovement, setMovementQuantity } from "./ledgerPrimitives";
+import { bookMovements, movementInsert, removeMovement, setMovementQuantity, type MovementSetRow } from "./ledgerPrimitives";
 import { idSlices, movementOrderSql, movementSliceSql, placeholders, signedQuantity, sortMovementRows } from "./movementRows";
 import { isAdvancedStockMode, listWarehouses, warehouseNames } from "./stockMode";
 import type { MovementSlice, StockMovementFilters, StockMovementInput, StockMovementRow, WarehouseStockRow } from "./types";
@@ -46,6 +46,17 @@ export async function addConsumableMovement(
 ): Promise<number> {
   const advanced = await isAdvancedStockMode(main);
   return db.transaction((tx) => writeConsumableMovement(tx, input, advanced));
+}
+
+/** The twin of `addStockMovements` (./stockLedger.ts): the movements by the set, in one consumables transaction. */
+export async function addConsumableMovements(
+  inputs: readonly MovementSetRow[],
+  db: Executor = getConsumablesDatabase(),
+  main: Executor = getDatabase(),
+): Promise<number[]> {
+  if (inputs.length === 0) return [];
+  const advanced = await isAdvancedStockMode(main);
+  return db.transaction((tx) => bookMovements("consumable_stock_movements", "consumable_articles", inputs, advanced, tx));
 }
 
 /**

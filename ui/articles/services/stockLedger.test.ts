@@ -1,14 +1,17 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import {
   addConsumableMovement,
+  addConsumableMovements,
   correctConsumableStock,
   deleteConsumableMovement,
   getConsumableStock,
   listConsumableMovements,
   updateConsumableMovementQuantity,
 } from "./consumableLedger";
+import { removeMovements, setMovementQuantities } from "./ledgerPrimitives";
 import {
   addStockMovement,
+  addStockMovements,
   changeDeliveryNoteWarehouse,
   correctProductStock,
   deleteStockMovement,
@@ -131,6 +134,56 @@ describe("article movements", () => {
 
     await expect(deleteStockMovement(999)).rejects.toThrow("Mouvement #999 introuvable.");
     await expect(updateConsumableMovementQuantity(999, 1)).rejects.toThrow("Mouvement #999 introuvable.");
+  });
+});
+
+describe("movements by the set", () => {
+  const sameFields = (rows: Record<string, unknown>[]) => rows.map(({ id: _id, created_at, ...row }) => ({ ...row, dated: String(created_at).includes("T") }));
+
+  it("write the rows and stocks a movement-by-movement booking writes, in either file, and undo them whole", async () => {
+    const [w1] = await useWarehouses(env.db, 1);
+    const products = [await addProduct(env.db, "Vis"), await addProduct(env.db, "Écrou")];
+    const consumables = [await addConsumable(env.cdb, "Gants"), await addConsumable(env.cdb, "Scotch")];
+    const inputs = (ids: number[]) => [
+      { product_id: ids[0], type: "IN" as const, quantity: 4.5, source: "manual", warehouse_id: w1, notes: "n", group_id: 7 },
+      { product_id: ids[1], type: "OUT" as const, quantity: 2, source: "bl", reference_id: 3 },
+      { product_id: ids[0], type: "OUT" as const, quantity: 1.25, source: "bl", created_at: "2024-03-01T10:00:00" },
+    ];
+    const sides = [
+      { db: env.db, table: "stock_movements", articles: "products" as const, ids: products,
+        one: (input: ReturnType<typeof inputs>[number]) => addStockMovement(input), set: (rows: ReturnType<typeof inputs>) => addStockMovements(rows) },
+      { db: env.cdb, table: "consumable_stock_movements", articles: "consumable_articles" as const, ids: consumables,
+        one: (input: ReturnType<typeof inputs>[number]) => addConsumableMovement(input), set: (rows: ReturnType<typeof inputs>) => addConsumableMovements(rows) },
+    ];
+    for (const side of sides) {
+      const read = () => side.db.select<Record<string, unknown>>(`SELECT * FROM ${side.table} ORDER BY id`, []);
+      const stocks = () => Promise.all(side.ids.map((id) => stockOf(side.db, side.articles, id)));
+      for (const input of inputs(side.ids)) await side.one(input);
+      const byLine = { rows: sameFields(await read()), stocks: await stocks() };
+      const ids = await side.set(inputs(side.ids));
+      const all = await read();
+      expect(all.slice(3).map((row) => row.id)).toEqual(ids);
+      expect(sameFields(all.slice(3))).toEqual(byLine.rows);
+      expect(await stocks()).toEqual(byLine.stocks.map((stock) => stock * 2));
+
+      await side.db.transaction((tx) => setMovementQuantities(side.table as never, side.articles, [{ id: ids[0], quantity: 1 }, { id: ids[1], quantity: 5 }], tx));
+      expect(await stocks()).toEqual([byLine.stocks[0] * 2 - 3.5, byLine.stocks[1] * 2 - 3]);
+      await side.db.transaction((tx) => removeMovements(side.table as never, side.articles, ids, tx));
+      expect(sameFields(await read())).toEqual(byLine.rows);
+      expect(await stocks()).toEqual(byLine.stocks);
+    }
+  });
+
+  it("write nothing when one row is refused", async () => {
+    const product = await addProduct(env.db, "Vis");
+    const before = await stockSnapshot(env);
+    await expect(
+      addStockMovements([
+        { product_id: product, type: "IN", quantity: 1, source: "manual" },
+        { product_id: product + 100, type: "IN", quantity: 1, source: "manual" },
+      ]),
+    ).rejects.toThrow();
+    expect(await stockSnapshot(env)).toEqual(before);
   });
 });
 

@@ -4,7 +4,7 @@ import type { Executor } from "../../data/database";
 import type { SqlCondition } from "../../data/listQuery";
 import { getConsumablesDatabase, getDatabase } from "../../data/handles";
 import { listConsumableMovements } from "./consumableLedger";
-import { movementInsert, removeMovement, setMovementQuantity } from "./ledgerPrimitives";
+import { bookMovements, movementInsert, removeMovement, setMovementQuantity, type MovementSetRow } from "./ledgerPrimitives";
 import { movementOrderSql, movementSliceSql, signedQuantity, sortMovementRows } from "./movementRows";
 import { isAdvancedStockMode } from "./stockMode";
 import type { MovementSlice, StockMovementFilters, StockMovementInput, StockMovementRow, WarehouseStockRow } from "./types";
@@ -20,6 +20,16 @@ export async function addStockMovement(input: StockMovementInput, db: Executor =
     ]);
     return result.lastInsertId;
   });
+}
+
+/**
+ * The movements of a document's lines, in the given order, each as `addStockMovement` writes one, and
+ * their stock effect: one transaction of three statements (the mode, the rows, the cached stocks)
+ * however many lines. Answers the new ids in order.
+ */
+export async function addStockMovements(inputs: readonly MovementSetRow[], db: Executor = getDatabase()): Promise<number[]> {
+  if (inputs.length === 0) return [];
+  return db.transaction(async (tx) => bookMovements("stock_movements", "products", inputs, await isAdvancedStockMode(tx), tx));
 }
 
 const SIGNED_SUM = "COALESCE(SUM(CASE WHEN type = 'IN' THEN quantity ELSE -quantity END), 0)";
