@@ -5,7 +5,8 @@
 // the preview does: enough to break a row whose line ends at its cell's edge at another word, and
 // so to change the height its page was measured with.
 
-import { measuredRowsSelector } from "./MeasuredBlocks";
+import { rowHeightPx } from "../pagination";
+import { layoutHeight, measuredRowsSelector } from "./MeasuredBlocks";
 
 // A cell's text cut where it goes on to a new line.
 export type CellLines = readonly string[];
@@ -30,38 +31,65 @@ function isTrailingSurrogate(code: number): boolean {
   return code >= 0xdc00 && code <= 0xdfff;
 }
 
-// The offsets in `text` where a new line begins, or null when it has no box (not laid out).
+// The offsets in `text` where a new line begins ([] when it is one line), or null when it has no
+// box (not laid out). Boxes only go down along the text, so each line's start is searched for by
+// halves, first among the words' starts, then inside the word before (a long word, or one broken
+// after a hyphen).
 function lineStarts(text: Text, range: Range): number[] | null {
-  const starts: number[] = [];
-  let line: Box | undefined;
-  for (const word of text.data.matchAll(/\S+/g)) {
-    const start = word.index;
-    const end = start + word[0].length;
-    range.setStart(text, start);
-    range.setEnd(text, end);
-    const boxes = boxesOf(range);
-    if (boxes.length === 0) continue;
-    if (line && startsBelow(boxes[0], line)) starts.push(start);
-    line = boxes[0];
-    if (!boxes.some((box) => startsBelow(box, boxes[0]))) continue;
-    // Broken inside the word (a long word, or after a hyphen): the characters that begin a line.
-    for (let offset = start + 1; offset < end; offset++) {
-      if (isTrailingSurrogate(text.data.charCodeAt(offset))) continue;
-      range.setStart(text, offset);
-      range.setEnd(text, offset + 1);
-      const box = boxesOf(range)[0] as DOMRect | undefined;
-      if (!box || !startsBelow(box, line)) continue;
-      starts.push(offset);
-      line = box;
+  const boxAt = (offset: number): Box | undefined => {
+    range.setStart(text, offset);
+    range.setEnd(text, offset + 1);
+    return boxesOf(range)[0];
+  };
+  const below = (offset: number, line: Box) => {
+    const box = boxAt(offset);
+    return box !== undefined && startsBelow(box, line);
+  };
+  // The first offset in [from, to) whose character starts below `line`, or `to`.
+  const firstBelow = (from: number, to: number, line: Box, offsetOf: (index: number) => number) => {
+    while (from < to) {
+      const middle = Math.floor((from + to) / 2);
+      if (below(offsetOf(middle), line)) to = middle;
+      else from = middle + 1;
     }
+    return from;
+  };
+
+  range.selectNodeContents(text);
+  const whole = boxesOf(range);
+  if (whole.length === 0) return null;
+  if (!whole.some((box) => startsBelow(box, whole[0]))) return [];
+  const words = Array.from(text.data.matchAll(/\S+/g), (word) => ({ start: word.index, end: word.index + word[0].length }));
+  let line = words.length > 0 ? boxAt(words[0].start) : undefined;
+  if (!line) return [];
+  const starts: number[] = [];
+  let lineStart = words[0].start;
+  let next = 1; // the first word that may begin a line
+  for (;;) {
+    const found = firstBelow(next, words.length, line, (index) => words[index].start);
+    const before = words[found - 1];
+    const from = Math.max(before.start, lineStart) + 1;
+    let start = below(before.end - 1, line) ? firstBelow(from, before.end - 1, line, (offset) => offset) : -1;
+    if (start >= 0 && isTrailingSurrogate(text.data.charCodeAt(start))) start -= 1;
+    if (start < 0) {
+      if (found === words.length) return starts;
+      start = words[found].start;
+      next = found + 1;
+    }
+    const box = boxAt(start);
+    if (!box || start <= lineStart) return starts;
+    starts.push(start);
+    line = box;
+    lineStart = start;
   }
-  return line ? starts : null;
 }
 
-function cellLines(cell: Element, range: Range): CellLines | null {
+// A row no taller than a row of one line has every cell on one line, which needs no reading.
+function cellLines(cell: Element, range: Range, oneLine: boolean): CellLines | null {
   const nodes = Array.from(cell.childNodes);
   const text = nodes[0];
   if (nodes.length !== 1 || !(text instanceof Text)) return null;
+  if (oneLine) return [text.data];
   const starts = lineStarts(text, range);
   if (!starts) return null;
   return [0, ...starts].map((from, index) => text.data.slice(from, starts[index]));
@@ -72,8 +100,12 @@ function cellLines(cell: Element, range: Range): CellLines | null {
 export function measureRowLines(copy: HTMLElement): RowLines[] {
   const range = copy.ownerDocument.createRange();
   if (typeof range.getClientRects !== "function") return [];
-  const rows = copy.querySelectorAll(measuredRowsSelector);
-  return Array.from(rows, (row) => Array.from(row.children, (cell) => cellLines(cell, range)));
+  const rows = copy.querySelectorAll<HTMLElement>(measuredRowsSelector);
+  return Array.from(rows, (row) => {
+    const height = layoutHeight(row);
+    const oneLine = height > 0 && height <= rowHeightPx;
+    return Array.from(row.children, (cell) => cellLines(cell, range, oneLine));
+  });
 }
 
 export function sameRowLines(a: readonly RowLines[], b: readonly RowLines[]): boolean {
