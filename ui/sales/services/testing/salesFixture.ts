@@ -5,6 +5,7 @@ import { startHost, type TestHost } from "../../../../tests/support/host";
 import { assertStockInvariants } from "../../../articles/services/testing/stockInvariants";
 import type { Executor } from "../../../data/database";
 import { getDatabase } from "../../../data/handles";
+import { setTransport } from "../../../host/invoke";
 import { initDatabase } from "../../../data/init";
 import { dumpDatabase } from "../../../data/testing/snapshot";
 import { loadDeliveryNoteForEdit, updateDeliveryNote } from "../deliveryNotes";
@@ -18,8 +19,9 @@ export const db: Executor = {
   transaction: (fn) => getDatabase().transaction(fn),
 };
 
+let host: TestHost | undefined;
+
 export function withSalesHost(): void {
-  let host: TestHost | undefined;
   beforeAll(async () => {
     host = await startHost();
     await initDatabase();
@@ -27,6 +29,25 @@ export function withSalesHost(): void {
   afterAll(async () => host?.stop());
   beforeEach(async () => resetSales(db));
   afterEach(async () => assertStockInvariants());
+}
+
+// Runs `work` on the host of `withSalesHost` and answers how many statements it sent.
+export async function countStatements(work: () => Promise<unknown>): Promise<number> {
+  const page = host?.transport;
+  if (!page) throw new Error("No host is running.");
+  let sent = 0;
+  setTransport({
+    send(cmd, args, streamed) {
+      if (cmd === "plugin:sql|execute" || cmd === "plugin:sql|select") sent += 1;
+      return page.send(cmd, args, streamed);
+    },
+  });
+  try {
+    await work();
+  } finally {
+    setTransport(page);
+  }
+  return sent;
 }
 
 const RESET_TABLES = [
