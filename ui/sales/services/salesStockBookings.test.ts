@@ -4,7 +4,7 @@
 // cached stock must be the same. Also: the statements of every save and stock question do not grow
 // with the lines.
 import { describe, expect, it } from "vitest";
-import { changeDeliveryNoteWarehouse, addStockMovement, checkStockSufficiency, getProductStockByWarehouse } from "../../articles/services/stockLedger";
+import { addStockMovement, changeDeliveryNoteWarehouse, checkStockSufficiency, getProductStockByWarehouse } from "../../articles/services/stockLedger";
 import type { StockMovementInput } from "../../articles/services/types";
 import type { Executor } from "../../data/database";
 import { createCreditNote, deleteCreditNote, updateCreditNote } from "./creditNotes";
@@ -26,18 +26,12 @@ import { addClient, addProduct, countStatements, db, one, orderOf, rows, withSal
 
 withSalesHost();
 
-interface Articles {
-  a: number;
-  b: number;
-  service: number;
-  c: number;
-}
-
-// Advanced mode with two warehouses (the first the default one), or the simple mode with none.
+// Two warehouses, the first the default one, used in the advanced mode; the simple mode ignores
+// them, the warehouses a caller passes included.
 async function useMode(advanced: boolean): Promise<number[]> {
-  if (!advanced) return [];
   const ids: number[] = [];
   for (const name of ["Dépôt Nord", "Dépôt Sud"]) ids.push((await db.execute("INSERT INTO warehouses (name) VALUES (?)", [name])).lastInsertId);
+  if (!advanced) return ids;
   await db.execute(
     "INSERT INTO company_settings (key, value) VALUES ('number_of_warehouses', '2'), ('default_warehouse_id', ?) " +
       "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
@@ -167,16 +161,13 @@ describe.each([
   ["the simple mode", false],
 ])("the sales roads in %s", (_mode, advanced) => {
   it("book what a line-by-line booking books, and ask the stock questions as it asked them", async () => {
-    const [north = null, south = null] = await useMode(advanced);
+    const [north, south] = await useMode(advanced);
     const client = await addClient();
-    const articles: Articles = {
-      a: await addProduct("Vis"),
-      b: await addProduct("Écrou"),
-      service: await addProduct("Pose", { isService: true }),
-      c: await addProduct("Rondelle"),
-    };
-    const { a, b, service, c } = articles;
-    // Opening stock in either warehouse: a leaves the north one, b the south one, and c has none.
+    const a = await addProduct("Vis");
+    const b = await addProduct("Écrou");
+    const service = await addProduct("Pose", { isService: true });
+    const c = await addProduct("Rondelle");
+    // Opening stock: of a in both warehouses, of b in the south one, of c none.
     await addStockMovement({ product_id: a, type: "IN", quantity: 5, source: "manual", warehouse_id: north });
     await addStockMovement({ product_id: b, type: "IN", quantity: 2, source: "manual", warehouse_id: south });
     await addStockMovement({ product_id: a, type: "IN", quantity: 1, source: "manual", warehouse_id: south });
@@ -188,7 +179,7 @@ describe.each([
       [order],
     );
     const asked = await checkOrderStockShortfall(order, north);
-    expect(asked).toEqual(await shortfallsLineByLine(orderLines, advanced ? north : null));
+    expect(asked).toEqual(await shortfallsLineByLine(orderLines, north));
     expect(asked.map((shortfall) => shortfall.product_id)).toEqual(advanced ? [b, a, c] : [b, c]);
     let full = 0;
     await expectAsLineByLine(
@@ -200,7 +191,7 @@ describe.each([
     const other = await orderOf(client, [[a, 4], [b, 2], [service, 1]]);
     const quantities = new Map([[b, 2], [a, 1], [service, 1], [9999, 1]]);
     expect(await checkStockShortfall(quantities, south)).toEqual(
-      await shortfallsLineByLine([a, b, service, 9999].map((id) => ({ product_id: id, quantity: quantities.get(id) ?? 0 })), advanced ? south : null),
+      await shortfallsLineByLine([a, b, service, 9999].map((id) => ({ product_id: id, quantity: quantities.get(id) ?? 0 })), south),
     );
     quantities.delete(9999);
     let partial = 0;
@@ -256,7 +247,7 @@ describe.each([
       lines.map(([productId, quantity, back]) => ({ invoice_item_id: lineOf(productId), quantity, return_to_stock: back }));
     let creditId = 0;
     const numberOf = async () => (await one<{ document_number: string }>("SELECT document_number FROM credit_notes WHERE id = ?", [creditId])).document_number;
-    const returnWarehouse = advanced ? north : null;
+    const returnWarehouse = north;
     await expectAsLineByLine(
       async () => (creditId = await createCreditNote({ invoiceId: invoice, lines: credit([[a, 1, true], [b, 2, true], [service, 1, true], [c, 1, false], [a, 2, true]]) })),
       async () => perLine(await creditReturnLines(creditId), creditMovements(creditId, "IN", returnWarehouse, `Retour suite à ${await numberOf()}`)),
