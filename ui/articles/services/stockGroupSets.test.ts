@@ -177,14 +177,21 @@ describe("a failure during a group's save", () => {
     edit: (groupId, db, cdb, undo) => updateStockMovementGroup(groupId, EDIT_LINES, EDIT_OPTIONS, db, cdb, undo),
     delete: (groupId, db, cdb, undo) => deleteStockMovementGroup(groupId, db, cdb, undo),
   };
-  const main = (table: string, event: "INSERT" | "UPDATE" | "DELETE", condition = "1") => ({ file: "main" as const, table, event, condition });
-  const other = (table: string, event: "INSERT" | "UPDATE" | "DELETE", condition = "1") => ({ file: "consumables" as const, table, event, condition });
+  type Event = "INSERT" | "UPDATE" | "DELETE";
+  interface Injected {
+    file: "main" | "consumables";
+    table: string;
+    event: Event;
+    condition: string;
+  }
+  const main = (table: string, event: Event, condition = "1"): Injected => ({ file: "main", table, event, condition });
+  const other = (table: string, event: Event, condition = "1"): Injected => ({ file: "consumables", table, event, condition });
   const notesChange = "NEW.notes IS NOT OLD.notes";
   const stampChange = "NEW.created_at IS NOT OLD.created_at";
   const quantityChange = "NEW.quantity <> OLD.quantity";
   // Each set write of each operation, in both files; "after" fails the caller's transaction once the
   // operation has succeeded, so that the consumables file is put back by the recorded undo step.
-  const failures: [keyof typeof operations, string, ReturnType<typeof main> | "after"][] = [
+  const failures: [keyof typeof operations, string, Injected | "after"][] = [
     ["create", "the article lines", main("stock_movements", "INSERT")],
     ["create", "the article stocks", main("products", "UPDATE")],
     ["create", "the consumable lines", other("consumable_stock_movements", "INSERT")],
