@@ -14,7 +14,7 @@ import {
   type StockGroupLineInput,
   type StockGroupUpdateOptions,
 } from "./stockGroups";
-import { byLine, countingExecutor, ledgerFigures, seedLedgers, type GroupHead } from "./testing/lineByLine";
+import { byLine, callCounter, ledgerFigures, type CallCounts, seedLedgers, type GroupHead } from "./testing/lineByLine";
 import { injectFailure, resetStockData, startStockHost, stockSnapshot, type StockTestEnv } from "./testing/stockFixture";
 import { assertStockInvariants } from "./testing/stockInvariants";
 
@@ -132,23 +132,14 @@ describe("the bridge calls of a group's save", () => {
 
   // Per file, the calls of a creation, of an edit that changes every kind of thing on a third of
   // the lines each, and of a deletion.
-  async function callsOf(count: number): Promise<Record<string, { main: number; consumables: number }>> {
+  async function callsOf(count: number): Promise<CallCounts> {
     await resetStockData(env);
     await env.db.execute("INSERT INTO warehouses (id, name) VALUES (1, 'W1'), (2, 'W2')", []);
     await env.db.execute("UPDATE company_settings SET value = '2' WHERE key = 'number_of_warehouses'", []);
     const series = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)";
     await env.db.execute(`${series} INSERT INTO products (id, name, buy_price, sell_price) SELECT i, 'P' || i, 1, 2 FROM n`, [2 * count]);
     await env.cdb.execute(`${series} INSERT INTO consumable_articles (id, name, buy_price) SELECT i, 'C' || i, 1 FROM n`, [2 * count]);
-    const main = { calls: 0 };
-    const consumables = { calls: 0 };
-    const [db, cdb] = [countingExecutor(env.db, main), countingExecutor(env.cdb, consumables)];
-    const counted: Record<string, { main: number; consumables: number }> = {};
-    const measure = async <T>(label: string, save: (db: Executor, cdb: Executor) => Promise<T>): Promise<T> => {
-      [main.calls, consumables.calls] = [0, 0];
-      const answer = await save(db, cdb);
-      counted[label] = { main: main.calls, consumables: consumables.calls };
-      return answer;
-    };
+    const { counted, measure } = callCounter(env);
     const first = lines(count);
     const groupId = await measure("create", (db, cdb) =>
       createStockMovementGroup({ type: "IN", source: "manual", created_at: "2024-03-01T10:15:00", warehouse_id: 1, lines: first }, db, cdb),

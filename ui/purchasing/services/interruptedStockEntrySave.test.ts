@@ -8,6 +8,7 @@
 import { afterAll, afterEach, expect, it } from "vitest";
 import type { TestHost } from "../../../tests/support/host";
 import { freshStart, newHome, removeHome } from "../../data/testing/dataLayer";
+import { countStatements, killDuring } from "../../data/testing/killedSave";
 
 const LINES = 300;
 const HALF = LINES / 2;
@@ -105,47 +106,6 @@ const roads: Road[] = [
   },
 ];
 
-const isStatement = (cmd: string) => cmd === "plugin:sql|execute" || cmd === "plugin:sql|select";
-
-// Runs `save` and answers how many statements it sent and which of them committed the consumables file.
-async function countStatements(layer: Layer, save: () => Promise<unknown>): Promise<{ total: number; consumablesCommit: number }> {
-  const transport = layer.host.transport;
-  let total = 0;
-  let consumablesCommit = 0;
-  layer.setTransport({
-    send(cmd, args, streamed) {
-      if (isStatement(cmd)) total += 1;
-      if (args.db === layer.handles.CONSUMABLES_DATABASE_PATH && args.query === "COMMIT") consumablesCommit = total;
-      return transport.send(cmd, args, streamed);
-    },
-  });
-  await save();
-  layer.setTransport(transport);
-  return { total, consumablesCommit };
-}
-
-// Runs `save` and kills the program at its `at`th statement, right after sending it or once it is
-// answered. Nothing reaches the program after that statement.
-async function killDuring(layer: Layer, save: () => Promise<unknown>, at: number, answered: boolean): Promise<void> {
-  const { transport, process } = layer.host;
-  const exited = new Promise((resolve) => process.once("exit", resolve));
-  let sent = 0;
-  layer.setTransport({
-    async send(cmd, args, streamed) {
-      if (sent >= at) return new Promise<string>(() => undefined);
-      if (isStatement(cmd)) sent += 1;
-      if (sent < at) return transport.send(cmd, args, streamed);
-      const answer = transport.send(cmd, args, streamed).catch(() => undefined);
-      if (answered) await answer;
-      process.kill("SIGKILL");
-      return new Promise<string>(() => undefined);
-    },
-  });
-  void save().catch(() => undefined);
-  await exited;
-  host = undefined;
-}
-
 // After the start's tidy: every entry has all of its lines in both files and no line is left
 // outside an entry, the cached stocks agree with the movements, the entries are numbered 1 to n
 // without a hole with the counter at n, and the road's documents are whole. Answers n.
@@ -188,7 +148,11 @@ it.each(roads)("leaves $name of 300 lines whole in both files, or absent, wherev
   await seed(layer);
   let attempt = 1;
   // One save run through gives the number of statements a save sends.
-  const { total, consumablesCommit } = await countStatements(layer, () => road.save(layer, attempt++));
+  const { total, marked: consumablesCommit } = await countStatements(
+    layer,
+    () => road.save(layer, attempt++),
+    (args) => args.db === layer.handles.CONSUMABLES_DATABASE_PATH && args.query === "COMMIT",
+  );
   expect(consumablesCommit).toBeGreaterThan(0);
   expect(await expectWhole(layer, road)).toBe(1);
 
@@ -198,6 +162,7 @@ it.each(roads)("leaves $name of 300 lines whole in both files, or absent, wherev
   for (const at of points) {
     for (const answered of [false, true]) {
       await killDuring(layer, () => road.save(layer, attempt++), at, answered);
+      host = undefined;
       layer = await start(home);
       const after = await expectWhole(layer, road);
       outcomes.add(after > count ? "kept" : "dropped");

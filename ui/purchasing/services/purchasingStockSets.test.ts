@@ -2,12 +2,11 @@
 // a booking line by line books, their bridge calls must not grow with the lines, and a failure after
 // the consumables file has committed must leave both files exactly as they were.
 import { describe, expect, it } from "vitest";
-import type { Executor } from "../../data/database";
 import { addConsumableMovement, deleteConsumableMovement } from "../../articles/services/consumableLedger";
 import { restampMovementDate } from "../../articles/services/movementTimestamp";
 import { addStockMovement, deleteStockMovement } from "../../articles/services/stockLedger";
 import type { StockGroupLineInput } from "../../articles/services/stockGroups";
-import { byLine, countingExecutor, ledgerFigures, seedLedgers, type GroupHead } from "../../articles/services/testing/lineByLine";
+import { byLine, callCounter, ledgerFigures, type CallCounts, seedLedgers, type GroupHead } from "../../articles/services/testing/lineByLine";
 import { addProduct, injectFailure, resetStockData, type StockTestEnv } from "../../articles/services/testing/stockFixture";
 import { createGoodsReceipt, deleteGoodsReceipt, updateGoodsReceipt } from "./goodsReceipts";
 import type { SupplierDocumentLine } from "./supplierDocumentLines";
@@ -152,7 +151,7 @@ describe("the stock entry of a supplier document", () => {
 describe("the bridge calls of a supplier document's save", () => {
   // Per file, the calls of each save of a receipt and of an invoice whose lines are half products,
   // half consumables; the edit removes a third of the lines, changes a third and adds as many.
-  async function callsOf(count: number): Promise<Record<string, { main: number; consumables: number }>> {
+  async function callsOf(count: number): Promise<CallCounts> {
     await resetStockData(env);
     await env.db.execute("INSERT INTO warehouses (id, name) VALUES (1, 'W1')", []);
     await env.db.execute("UPDATE company_settings SET value = '1' WHERE key = 'number_of_warehouses'", []);
@@ -167,16 +166,7 @@ describe("the bridge calls of a supplier document's save", () => {
       ...first.filter((_line, i) => i % 3 !== 0).map((line, i) => (i % 2 === 0 ? invoiceLine(line.product_id, 5) : line)),
       ...lines(Math.ceil(count / 3), count + 1),
     ];
-    const main = { calls: 0 };
-    const consumables = { calls: 0 };
-    const [db, cdb] = [countingExecutor(env.db, main), countingExecutor(env.cdb, consumables)];
-    const counted: Record<string, { main: number; consumables: number }> = {};
-    const measure = async <T>(label: string, save: (db: Executor, cdb: Executor) => Promise<T>): Promise<T> => {
-      [main.calls, consumables.calls] = [0, 0];
-      const answer = await save(db, cdb);
-      counted[label] = { main: main.calls, consumables: consumables.calls };
-      return answer;
-    };
+    const { counted, measure } = callCounter(env);
     const receipt = await measure("receipt: create", (db, cdb) => createGoodsReceipt(documentInput(supplier, first), db, cdb));
     await measure("receipt: edit", (db, cdb) => updateGoodsReceipt(receipt, documentInput(supplier, edited, { date: "2024-05-12" }), db, cdb));
     await measure("receipt: delete", (db, cdb) => deleteGoodsReceipt(receipt, db, cdb));

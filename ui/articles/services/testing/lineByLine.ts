@@ -1,7 +1,7 @@
 // The reference that the stock documents' set writes are measured against: the same documents booked
 // one ledger call per line (`addStockMovement` / `addConsumableMovement` and their twins), the way
 // the groups were written before they wrote by the set. Also the figures both are compared on, the
-// seed they start from, and an executor that counts the bridge calls sent through it.
+// seed they start from, and a counter of the bridge calls of saves in each file.
 import type { Executor } from "../../../data/database";
 import {
   addConsumableMovement,
@@ -9,7 +9,7 @@ import {
   updateConsumableMovementQuantity,
 } from "../consumableLedger";
 import { addStockMovement, deleteStockMovement, updateStockMovementQuantity } from "../stockLedger";
-import { stockLineKey, validateStockGroupLines, type StockGroupLineInput } from "../stockGroups";
+import { stockLineKey, validateStockGroupLines, type StockGroupLineInput, type ValidatedStockGroupLine } from "../stockGroups";
 import type { StockMovementType } from "../types";
 import { addConsumable, addProduct, resetStockData, setSetting, type StockTestEnv } from "./stockFixture";
 
@@ -44,25 +44,26 @@ async function heldLines(env: StockTestEnv, groupId: number): Promise<HeldLine[]
   return [...(await read(env.db, "stock_movements", false)), ...(await read(env.cdb, "consumable_stock_movements", true))];
 }
 
-const addLine = (env: StockTestEnv, isConsumable: boolean, input: Parameters<typeof addStockMovement>[0]) =>
-  isConsumable ? addConsumableMovement(input, env.cdb, env.db) : addStockMovement(input, env.db);
+// One line of the group written by its own ledger call, under the group's fields.
+const addLine = (env: StockTestEnv, head: GroupHead, line: ValidatedStockGroupLine, referenceId: number | null) => {
+  const input = {
+    product_id: line.product_id,
+    type: head.type,
+    quantity: line.quantity,
+    source: head.source,
+    notes: head.notes,
+    created_at: head.created_at,
+    warehouse_id: head.warehouse_id,
+    group_id: head.id,
+    reference_id: referenceId,
+  };
+  return line.is_consumable ? addConsumableMovement(input, env.cdb, env.db) : addStockMovement(input, env.db);
+};
 
 export const byLine = {
   /** The group's lines, merged as a group merges them, one movement call each. */
   async book(env: StockTestEnv, head: GroupHead, lines: StockGroupLineInput[]): Promise<void> {
-    for (const line of await validateStockGroupLines(lines, env.db, env.cdb)) {
-      await addLine(env, line.is_consumable, {
-        product_id: line.product_id,
-        type: head.type,
-        quantity: line.quantity,
-        source: head.source,
-        notes: head.notes,
-        created_at: head.created_at,
-        warehouse_id: head.warehouse_id,
-        group_id: head.id,
-        reference_id: head.reference_id,
-      });
-    }
+    for (const line of await validateStockGroupLines(lines, env.db, env.cdb)) await addLine(env, head, line, head.reference_id);
   },
 
   /**
@@ -99,18 +100,7 @@ export const byLine = {
     }
     const heldKeys = new Set(held.map(stockLineKey));
     for (const [key, line] of wanted) {
-      if (heldKeys.has(key)) continue;
-      await addLine(env, line.is_consumable, {
-        product_id: line.product_id,
-        type: head.type,
-        quantity: line.quantity,
-        source: head.source,
-        notes: head.notes,
-        created_at: head.created_at,
-        warehouse_id: head.warehouse_id,
-        group_id: head.id,
-        reference_id: null,
-      });
+      if (!heldKeys.has(key)) await addLine(env, head, line, null);
     }
   },
 
@@ -174,10 +164,30 @@ export async function ledgerFigures(env: StockTestEnv): Promise<unknown> {
 }
 
 /** An executor that adds to `count.calls` one per statement and two per transaction (its start and end), nested ones included. */
-export function countingExecutor(executor: Executor, count: { calls: number }): Executor {
+function countingExecutor(executor: Executor, count: { calls: number }): Executor {
   return {
     execute: (sql, params) => ((count.calls += 1), executor.execute(sql, params)),
     select: <T>(sql: string, params?: unknown[]) => ((count.calls += 1), executor.select<T>(sql, params)),
     transaction: (fn) => ((count.calls += 2), executor.transaction((tx) => fn(countingExecutor(tx, count)))),
   };
+}
+
+export type CallCounts = Record<string, { main: number; consumables: number }>;
+
+/**
+ * Counts the bridge calls of saves, per file: `measure` runs a save with counting executors of both
+ * files and records its counts under the label in `counted`.
+ */
+export function callCounter(env: StockTestEnv) {
+  const main = { calls: 0 };
+  const consumables = { calls: 0 };
+  const [db, cdb] = [countingExecutor(env.db, main), countingExecutor(env.cdb, consumables)];
+  const counted: CallCounts = {};
+  const measure = async <T>(label: string, save: (db: Executor, cdb: Executor) => Promise<T>): Promise<T> => {
+    [main.calls, consumables.calls] = [0, 0];
+    const answer = await save(db, cdb);
+    counted[label] = { main: main.calls, consumables: consumables.calls };
+    return answer;
+  };
+  return { counted, measure };
 }
