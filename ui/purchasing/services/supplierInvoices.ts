@@ -132,18 +132,19 @@ export async function revertSupplierInvoiceStock(
         groupIds.add(Number(row.group_id));
       }
       if (groupIds.size > 0) {
-        const existing = await tx.select<{ id: number }>("SELECT id FROM stock_movement_groups WHERE id IN (SELECT value FROM json_each(?))", [
-          JSON.stringify([...groupIds]),
-        ]);
+        const existing = await tx.select<{ id: number }>(
+          "SELECT id FROM stock_movement_groups WHERE id IN (SELECT value FROM json_each(?))",
+          [JSON.stringify([...groupIds])],
+        );
         const found = new Set(existing.map((row) => Number(row.id)));
         // In the order found: the numbers are given back one after the other.
         for (const groupId of groupIds) if (found.has(groupId)) await deleteStockMovementGroup(groupId, tx, cdb, undo);
       }
       // What is left of the invoice's source and reference, outside any group, removed by the set.
-      const strays = (rows: { id: number }[]) => removalOf(rows.map((row) => Number(row.id)));
-      await changeLines(MAIN_LEDGER, strays(await tx.select(`SELECT id FROM stock_movements ${byInvoice}`, [SOURCE, invoiceId])), false, tx);
-      const consumables = await cdb.select<{ id: number }>(`SELECT id FROM consumable_stock_movements ${byInvoice}`, [SOURCE, invoiceId]);
-      await changeConsumableLines(strays(consumables), false, cdb, undo);
+      const strays = async (executor: Executor, table: string) =>
+        removalOf((await executor.select<{ id: number }>(`SELECT id FROM ${table} ${byInvoice}`, [SOURCE, invoiceId])).map((row) => Number(row.id)));
+      await changeLines(MAIN_LEDGER, await strays(tx, "stock_movements"), false, tx);
+      await changeConsumableLines(await strays(cdb, "consumable_stock_movements"), false, cdb, undo);
     },
     callerUndo,
   );
