@@ -43,7 +43,7 @@ const started = performance.now();
 function referenceDist(): string {
   const folder = referenceTree(reference, []);
   if (!existsSync(join(folder, "dist", "index.html"))) {
-    execFileSync("npx", ["vite", "build", "--logLevel", "warn"], { cwd: folder, stdio: ["ignore", "inherit", "inherit"] });
+    execFileSync("npx", ["vite", "build", "--logLevel", "error"], { cwd: folder, stdio: ["ignore", "inherit", "inherit"] });
   }
   return join(folder, "dist");
 }
