@@ -101,17 +101,26 @@ const timeCell = (tree: string, lines: number, save: string) => {
 };
 const callsOf = (tree: string, lines: number, save: string) => figuresOf(tree, lines, save).at(-1)?.calls ?? NaN;
 
-// What differs between the rows both trees left (first round), or "yes".
+// Where the rows both trees left (first round) differ: each part that differs, with its first rows
+// that differ, beneath the table.
+const differences: string[] = [];
+const shown = (row: unknown) => (typeof row === "string" ? row : JSON.stringify(row));
 function sameRows(lines: number, save: string): string {
   const [mine, theirs] = [current, earlier].map((tree) => figuresOf(tree, lines, save)[0]);
   if (!mine || !theirs) return "–";
   const parts = (figure: SaveFigure) => {
     const rows = figure.rows as Record<string, Record<string, unknown[]>>;
-    const named: [string, unknown][] = Object.entries(rows).flatMap(([file, ledger]) => Object.entries(ledger).map(([part, value]): [string, unknown] => [`${file} ${part}`, value]));
-    return new Map([...named, ["answer", figure.answer]]);
+    const named = Object.entries(rows).flatMap(([file, ledger]) => Object.entries(ledger).map(([part, value]): [string, unknown[]] => [`${file} ${part}`, value]));
+    return new Map([...named, ["answer", [figure.answer]]]);
   };
   const [a, b] = [parts(mine), parts(theirs)];
   const differing = [...a.keys()].filter((name) => !isDeepStrictEqual(a.get(name), b.get(name)));
+  for (const name of differing) {
+    const [x, y] = [a.get(name) ?? [], b.get(name) ?? []];
+    const found = x.findIndex((row, index) => !isDeepStrictEqual(row, y[index]));
+    const at = found < 0 ? x.length : found;
+    differences.push(`${SAVES[save]}, ${lines} lines, ${name}: ${x.length} rows against ${y.length}; first: ${shown(x[at])} against ${shown(y[at])}`);
+  }
   return differing.length === 0 ? "yes" : `no: ${differing.join(", ")}`;
 }
 
@@ -142,6 +151,7 @@ if (smallest < largest) {
     console.log(`${tree}: bridge calls that grow from ${smallest} to ${largest} lines: ${listed.join(", ") || "none"}`);
   }
 }
-console.log(unequal === 0 ? "every save left the same rows in both trees" : `${unequal} save(s) left other rows than the reference`);
+console.log(unequal === 0 ? "every save left the same rows in both trees" : `${unequal} save(s) left other rows than the reference:`);
+for (const difference of differences) console.log(`  ${difference}`);
 if (unequal > 0) process.exitCode = 1;
 console.log(`the bench took ${((performance.now() - started) / 60_000).toFixed(1)} min`);

@@ -27,7 +27,7 @@ export interface StockBooks {
   consumables: number[];
 }
 
-export function booksOf(lines: number): StockBooks {
+function booksOf(lines: number): StockBooks {
   const products = Array.from({ length: 2 * lines }, (_, at) => at + 1);
   return {
     lines,
