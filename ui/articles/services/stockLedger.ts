@@ -176,8 +176,8 @@ export async function listStockMovements(
 
 /**
  * Moves a delivery note's goods from its warehouse to another: all of its article lines or none,
- * in a set of statements that does not grow with the lines. The note's current warehouse is read in the transaction that moves it, so a repeated call finds
- * the goods already moved and writes nothing.
+ * in statements that do not grow with the lines. The note's current warehouse is read in the
+ * transaction that moves it, so a repeated call finds the goods already moved and writes nothing.
  */
 export async function changeDeliveryNoteWarehouse(
   deliveryNoteId: number,

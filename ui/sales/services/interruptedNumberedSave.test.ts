@@ -8,6 +8,7 @@
 import { afterAll, afterEach, expect, it } from "vitest";
 import type { TestHost } from "../../../tests/support/host";
 import { freshStart, newHome, removeHome } from "../../data/testing/dataLayer";
+import { countStatements, killDuring } from "../../data/testing/killedSave";
 
 const LINES = 300;
 
@@ -246,45 +247,6 @@ const roads: Road[] = [
   },
 ];
 
-const isStatement = (cmd: string) => cmd === "plugin:sql|execute" || cmd === "plugin:sql|select";
-
-// Runs `save` and answers how many statements it sent.
-async function countStatements(layer: Layer, save: () => Promise<unknown>): Promise<number> {
-  const transport = layer.host.transport;
-  let sent = 0;
-  layer.setTransport({
-    send(cmd, args, streamed) {
-      if (isStatement(cmd)) sent += 1;
-      return transport.send(cmd, args, streamed);
-    },
-  });
-  await save();
-  layer.setTransport(transport);
-  return sent;
-}
-
-// Runs `save` and kills the program at its `at`th statement: right after sending it, or once it is
-// answered. Nothing reaches the program after that statement.
-async function killDuring(layer: Layer, save: () => Promise<unknown>, at: number, answered: boolean): Promise<void> {
-  const { transport, process } = layer.host;
-  const exited = new Promise((resolve) => process.once("exit", resolve));
-  let sent = 0;
-  layer.setTransport({
-    async send(cmd, args, streamed) {
-      if (sent >= at) return new Promise<string>(() => undefined);
-      if (isStatement(cmd)) sent += 1;
-      if (sent < at) return transport.send(cmd, args, streamed);
-      const answer = transport.send(cmd, args, streamed).catch(() => undefined);
-      if (answered) await answer;
-      process.kill("SIGKILL");
-      return new Promise<string>(() => undefined);
-    },
-  });
-  void save().catch(() => undefined);
-  await exited;
-  host = undefined;
-}
-
 const numberOf = (kind: string, value: number) => `${kind}-${String(value).padStart(5, "0")}`;
 
 // The documents of the kind are numbered 1 to n without a hole, each whole, and the counter is n.
@@ -307,7 +269,7 @@ it.each(roads)("leaves $name whole, or not begun, wherever the program is killed
   let layer = await start(home);
   await seed(layer);
   // One save run through gives the number of statements a save sends.
-  const statements = await countStatements(layer, await road.prepare(layer));
+  const { total: statements } = await countStatements(layer, await road.prepare(layer));
   expect(await road.settled(layer)).toBe(1);
 
   // Points spread over the whole save, its first and last statements included.
@@ -320,6 +282,7 @@ it.each(roads)("leaves $name whole, or not begun, wherever the program is killed
   const outcomes = new Set<string>();
   for (const { at, answered } of kills) {
     await killDuring(layer, await road.prepare(layer), at, answered);
+    host = undefined;
     layer = await start(home);
     const after = await road.settled(layer);
     outcomes.add(after > count ? "kept" : "dropped");

@@ -22,7 +22,7 @@ import {
 import { invoiceDeliveryNote } from "./invoicing";
 import { createQuotation, ensureSalesOrderForQuotation } from "./quotations";
 import { generateDocumentNumber } from "./salesNumbers";
-import { addClient, addProduct, countStatements, db, one, orderOf, rows, withSalesHost } from "./testing/salesFixture";
+import { addClient, addProduct, db, one, orderOf, rows, statementsOf, withSalesHost } from "./testing/salesFixture";
 
 withSalesHost();
 
@@ -356,7 +356,7 @@ describe("the statements of the sales roads", () => {
     );
     const articles = (await rows<{ id: number }>("SELECT id FROM products ORDER BY id")).map((row) => row.id);
     const counts = [];
-    for (const count of [10, 300]) counts.push(await countStatements(await road({ client, articles, warehouse }, count)));
+    for (const count of [10, 300]) counts.push(await statementsOf(await road({ client, articles, warehouse }, count)));
     expect(counts[1]).toBe(counts[0]);
   });
 });

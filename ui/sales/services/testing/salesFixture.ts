@@ -7,6 +7,7 @@ import type { Executor } from "../../../data/database";
 import { getDatabase } from "../../../data/handles";
 import { setTransport } from "../../../host/invoke";
 import { initDatabase } from "../../../data/init";
+import { countStatements } from "../../../data/testing/killedSave";
 import { dumpDatabase } from "../../../data/testing/snapshot";
 import { loadDeliveryNoteForEdit, updateDeliveryNote } from "../deliveryNotes";
 import { convertQuotationToSalesOrder, createQuotation } from "../quotations";
@@ -32,22 +33,9 @@ export function withSalesHost(): void {
 }
 
 // Runs `work` on the host of `withSalesHost` and answers how many statements it sent.
-export async function countStatements(work: () => Promise<unknown>): Promise<number> {
-  const page = host?.transport;
-  if (!page) throw new Error("No host is running.");
-  let sent = 0;
-  setTransport({
-    send(cmd, args, streamed) {
-      if (cmd === "plugin:sql|execute" || cmd === "plugin:sql|select") sent += 1;
-      return page.send(cmd, args, streamed);
-    },
-  });
-  try {
-    await work();
-  } finally {
-    setTransport(page);
-  }
-  return sent;
+export async function statementsOf(work: () => Promise<unknown>): Promise<number> {
+  if (!host) throw new Error("No host is running.");
+  return (await countStatements({ host, setTransport }, work)).total;
 }
 
 const RESET_TABLES = [
