@@ -1,6 +1,6 @@
 import type { Config } from "tailwindcss";
 import defaultTheme from "tailwindcss/defaultTheme";
-import { shippedFontFamily } from "./ui/kit/fontFamily";
+import { shippedFontFamily, shippedMonoFontFamily } from "./ui/kit/fontFamily";
 
 // Colours are theme tokens: CSS custom properties holding HSL triples (see ui/styles.css).
 const token = (name: string) => `hsl(var(--${name}))`;
@@ -9,8 +9,11 @@ export default {
   content: ["./ui/index.html", "./ui/**/*.{ts,tsx}"],
   theme: {
     extend: {
-      // The shipped font first, on the page and in every document (ui/kit/fontFamily.ts).
-      fontFamily: { sans: [`"${shippedFontFamily}"`, ...defaultTheme.fontFamily.sans] },
+      // The shipped fonts first, on the page and in every document (ui/kit/fontFamily.ts).
+      fontFamily: {
+        sans: [`"${shippedFontFamily}"`, ...defaultTheme.fontFamily.sans],
+        mono: [`"${shippedMonoFontFamily}"`, ...defaultTheme.fontFamily.mono],
+      },
       colors: {
         border: token("border"),
         input: token("input"),

@@ -16,9 +16,8 @@
 // bench/support/reportRuns.ts added and this tree's node_modules; its builders run on the same host.
 // BENCH_PARTS picks the parts ("painted,costs,equal,workbook" by default). BENCH_KINDS limits the reports.
 // Run: bench/run.sh reports
-import { execFileSync, spawnSync } from "node:child_process";
-import { copyFileSync, existsSync, mkdirSync, readFileSync, rmSync, symlinkSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { spawnSync } from "node:child_process";
+import { readFileSync, rmSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { isDeepStrictEqual } from "node:util";
 import { performance } from "node:perf_hooks";
@@ -28,6 +27,7 @@ import { busyShop, busyShopFacts, checkShopStart } from "./support/busyShop";
 import { loadAverage } from "./support/load";
 import { median } from "./support/stats";
 import type { ReportCase, ReportCosts } from "./support/reportRuns";
+import { referenceTree } from "./support/referenceTree";
 import { medianRun, sizeLabel, stepRange, stepTime, walkInBrowser, walkInWindow, type Run } from "./support/walkRuns";
 import { buildAppBench } from "./window/benchBuilds";
 import type { ReportWalkSettings } from "./window/reportWalk";
@@ -117,20 +117,6 @@ if (parts.has("painted")) {
   }
 }
 
-// The reference commit out of git, with this tree's report runner and node_modules.
-function referenceTree(): string {
-  const commit = execFileSync("git", ["rev-parse", "--short", reference], { cwd: root, encoding: "utf8" }).trim();
-  const folder = join(tmpdir(), `velmora-reports-reference-${commit}`);
-  if (!existsSync(join(folder, "package.json"))) {
-    rmSync(folder, { recursive: true, force: true });
-    mkdirSync(folder, { recursive: true });
-    execFileSync("sh", ["-c", `git archive ${commit} | tar -x -C "${folder}"`], { cwd: root });
-    symlinkSync(join(root, "node_modules"), join(folder, "node_modules"));
-  }
-  copyFileSync(join(__dirname, "support", "reportRuns.ts"), join(folder, "bench", "support", "reportRuns.ts"));
-  return folder;
-}
-
 // Every report built in a process of its own, from the tree at `cwd`, on a fresh copy of the books.
 function reportCases(cwd: string, years: number, title: string): ReportCase[] {
   const shop = busyShop(years);
@@ -150,7 +136,7 @@ function reportCases(cwd: string, years: number, title: string): ReportCase[] {
 }
 
 if (parts.has("costs") || parts.has("equal") || parts.has("workbook")) {
-  const tree = parts.has("costs") || parts.has("equal") ? referenceTree() : "";
+  const tree = parts.has("costs") || parts.has("equal") ? referenceTree(reference, ["support/reportRuns.ts"]) : "";
   const costsRow = (costs: ReportCosts) => {
     const transfer = Math.max(0, costs.bridgeMs - costs.sqliteMs);
     return `${ms(costs.totalMs)}: SQL ${ms(costs.sqliteMs)}, transfer ${ms(transfer)} (${(costs.bytes / 1e6).toFixed(2)} MB, ${costs.statements} st.), page ${ms(costs.totalMs - costs.bridgeMs)}`;

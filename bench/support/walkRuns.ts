@@ -73,7 +73,10 @@ function commandLine(pid: number): string {
   }
 }
 
-export async function walkInBrowser(executable: string, shop: BusyShop, title: string, settings: PaintSettings): Promise<Run> {
+// The books walked: a busy shop's, or any data folder's HOME.
+type Books = Pick<BusyShop, "home">;
+
+export async function walkInBrowser(executable: string, shop: Books, title: string, settings: PaintSettings): Promise<Run> {
   const browser = await launchBrowser();
   const host = await startHost({ home: shop.home, executable, keepFolder: true });
   try {
@@ -95,9 +98,10 @@ export async function walkInBrowser(executable: string, shop: BusyShop, title: s
   }
 }
 
-export async function walkInWindow(executable: string, shop: BusyShop, title: string, settings: PaintSettings): Promise<Run> {
+// `env` is added to the window's environment (a dialog script, for one).
+export async function walkInWindow(executable: string, shop: Books, title: string, settings: PaintSettings, env: Record<string, string> = {}): Promise<Run> {
   writeFileSync(join(dataDir(shop.home), "bench-walk.json"), JSON.stringify(settings));
-  const host = startWindow(executable, shop.home);
+  const host = startWindow(executable, shop.home, env);
   const pid = host.process.pid!;
   try {
     const stop = followProgress(shop.home, title, settings.capMs);

@@ -144,6 +144,17 @@ function pdfInfo(path: string): { pages: number; size: string } {
 }
 
 const pdfText = (path: string) => execFileSync("pdftotext", ["-layout", path, "-"], { encoding: "utf8" });
+// The fonts a PDF embeds, by name without their subset prefix, sorted.
+const pdfFontNames = (path: string) =>
+  [
+    ...new Set(
+      execFileSync("pdffonts", [path], { encoding: "utf8" })
+        .split("\n")
+        .slice(2)
+        .filter((line) => line.trim() !== "")
+        .map((line) => line.split(/\s+/)[0].replace(/^[A-Z]{6}\+/, "")),
+    ),
+  ].sort();
 
 // The HTML of the last generate_pdf invocation the page posted.
 function captureGeneratePdf(page: Page): () => string {
@@ -269,19 +280,22 @@ describe("the print preview", () => {
     expect(errors).toEqual([]);
   });
 
-  it.each<[string, string, () => number, number, RegExp[]]>([
-    // A receipt is never split: its 21 items, amount and signature line hold on its one page.
-    ["a receipt of 21 items", "reglement", () => 1, 1, [/Article 21/, /49\.980 TND/, /Cachet et signature de l'entreprise/]],
+  const shippedFonts = ["DejaVuSans", "DejaVuSans-Bold"];
+  it.each<[string, string, () => number, number, RegExp[], string[]]>([
+    // A receipt is never split: its 21 items, amount and signature line hold on its one page; its
+    // order number is in the shipped monospaced face.
+    ["a receipt of 21 items", "reglement", () => 1, 1, [/Article 21/, /49\.980 TND/, /Cachet et signature de l'entreprise/], [...shippedFonts, "DejaVuSansMono"]],
     // The note is whole in the title block of the first page, taller than a sheet on its own.
-    ["a stock entry with a note of 2,000 characters", "entree-stock", () => longNoteGroup, 2, [/ZZFIN\./, /Nombre d'articles : 3/]],
-    ["an invoice of the largest totals", "facture-client", () => 2, 1, [/Total HT :\s+999999999\.999\n/, /Total TTC :\s+2189998001\.000\n/]],
-  ])("prints %s on the pages its preview shows, nothing cut", async (name, kind, id, pages, texts) => {
+    ["a stock entry with a note of 2,000 characters", "entree-stock", () => longNoteGroup, 2, [/ZZFIN\./, /Nombre d'articles : 3/], shippedFonts],
+    ["an invoice of the largest totals", "facture-client", () => 2, 1, [/Total HT :\s+999999999\.999\n/, /Total TTC :\s+2189998001\.000\n/], shippedFonts],
+  ])("prints %s on the pages its preview shows, nothing cut, in the shipped faces", async (name, kind, id, pages, texts, fonts) => {
     await show(kind, id());
     const { out, previewPages, info } = await savePdf(name);
     expect(info.pages).toBe(previewPages);
     expect(previewPages).toBe(pages);
     const text = pdfText(out);
     for (const expected of texts) expect(text).toMatch(expected);
+    expect(pdfFontNames(out)).toEqual(fonts);
     await page.keyboard.press("Escape");
   });
 
@@ -354,7 +368,10 @@ it("opens a stock entry from the history's eye in the application, drawn in the 
           .sort(),
       })),
     )
-    .toEqual({ family: '"DejaVu Sans"', loaded: ["DejaVu Sans italic 400 loaded", "DejaVu Sans normal 400 loaded", "DejaVu Sans normal 700 loaded"] });
+    .toEqual({
+      family: '"DejaVu Sans"',
+      loaded: ["DejaVu Sans Mono normal 400 loaded", "DejaVu Sans italic 400 loaded", "DejaVu Sans normal 400 loaded", "DejaVu Sans normal 700 loaded"],
+    });
 
   const out = join(journey.host.home, "entree.pdf");
   answerSaveDialog(out);
@@ -370,6 +387,8 @@ it("opens a stock entry from the history's eye in the application, drawn in the 
   const fonts = execFileSync("pdffonts", [out], { encoding: "utf8" }).split("\n").slice(2).filter((line) => line.trim() !== "");
   expect(fonts.length).toBeGreaterThan(0);
   for (const font of fonts) expect(font).toMatch(/^[A-Z]{6}\+DejaVuSans(-Bold)?\s+CID TrueType\s/);
+  // The history's monospaced text is in the shipped monospaced face too.
+  expect(await page.evaluate(() => getComputedStyle(document.querySelector(".font-mono")!).fontFamily.split(",")[0])).toBe('"DejaVu Sans Mono"');
   expect(pdfText(out)).toMatch(/Nombre d'articles : 2/);
   expect(errors).toEqual([]);
 });

@@ -74,7 +74,10 @@ std::string document_font_css() {
   std::string css;
   for (const auto& [key, packed] : webshell::embedded_assets().files) {
     const bool bold = key.find("-700-normal") != std::string::npos;
-    if (!key.ends_with(".woff2") || (!bold && key.find("-400-normal") == std::string::npos)) continue;
+    if (!key.ends_with(".woff2") || key.find("dejavu-sans-latin") == std::string::npos ||
+        (!bold && key.find("-400-normal") == std::string::npos)) {
+      continue;
+    }
     const auto bytes = webshell::brotli_unpack(packed).value();
     webshell::GCharPtr base64(g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size()));
     css += std::string("@font-face{font-family:\"DejaVu Sans\";font-style:normal;font-display:block;font-weight:") +
@@ -487,8 +490,8 @@ InvoiceRoads print_and_save_in_window(const SeededInvoice& invoice, const Env& e
                                        "return Array.from(document.fonts, (face) => `${face.family.replaceAll('\"', "
                                        "'')} ${face.style} ${face.weight} ${face.status}`)"
                                        ".filter((face) => face.endsWith(' loaded')).sort().join(', ');",
-                                       "DejaVu Sans italic 400 loaded, DejaVu Sans normal 400 loaded, DejaVu Sans "
-                                       "normal 700 loaded"))
+                                       "DejaVu Sans Mono normal 400 loaded, DejaVu Sans italic 400 loaded, "
+                                       "DejaVu Sans normal 400 loaded, DejaVu Sans normal 700 loaded"))
             << in_page(app, "return Array.from(document.fonts, (f) => f.family + ' ' + f.status).join(', ');")
                    .value_or("");
 

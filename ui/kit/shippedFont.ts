@@ -1,23 +1,28 @@
-// The faces of the shipped font (DejaVu Sans, whose faces hold Latin with its accents, œ, «», …,
-// and Arabic), bundled as files of the build and given to the page's font set, which loads a face
-// the first time a text needs it.
+// The faces of the shipped fonts (DejaVu Sans, whose faces hold Latin with its accents, œ, «», …,
+// and Arabic, and DejaVu Sans Mono for monospaced text), bundled as files of the build and given to
+// the page's font set, which loads a face the first time a text needs it.
 import regular from "@fontsource/dejavu-sans/files/dejavu-sans-latin-400-normal.woff2?url";
 import bold from "@fontsource/dejavu-sans/files/dejavu-sans-latin-700-normal.woff2?url";
 import italic from "@fontsource/dejavu-sans/files/dejavu-sans-latin-400-italic.woff2?url";
 import boldItalic from "@fontsource/dejavu-sans/files/dejavu-sans-latin-700-italic.woff2?url";
-import { shippedFontFamily } from "./fontFamily";
+import monoRegular from "@fontsource/dejavu-mono/files/dejavu-mono-latin-400-normal.woff2?url";
+import monoBold from "@fontsource/dejavu-mono/files/dejavu-mono-latin-700-normal.woff2?url";
+import { shippedFontFamily, shippedMonoFontFamily } from "./fontFamily";
 
 export interface ShippedFace {
+  family: string;
   weight: "400" | "700";
   style: "normal" | "italic";
   url: string;
 }
 
 export const shippedFaces: readonly ShippedFace[] = [
-  { weight: "400", style: "normal", url: regular },
-  { weight: "700", style: "normal", url: bold },
-  { weight: "400", style: "italic", url: italic },
-  { weight: "700", style: "italic", url: boldItalic },
+  { family: shippedFontFamily, weight: "400", style: "normal", url: regular },
+  { family: shippedFontFamily, weight: "700", style: "normal", url: bold },
+  { family: shippedFontFamily, weight: "400", style: "italic", url: italic },
+  { family: shippedFontFamily, weight: "700", style: "italic", url: boldItalic },
+  { family: shippedMonoFontFamily, weight: "400", style: "normal", url: monoRegular },
+  { family: shippedMonoFontFamily, weight: "700", style: "normal", url: monoBold },
 ];
 
 // Text waits for its face rather than showing another font first (the faces are read from the
@@ -31,7 +36,7 @@ export function registerShippedFont(target: Document = document): void {
   if (!fonts || typeof FontFace === "undefined") return;
   for (const face of shippedFaces) {
     fonts.add(
-      new FontFace(shippedFontFamily, `url("${face.url}") format("woff2")`, {
+      new FontFace(face.family, `url("${face.url}") format("woff2")`, {
         weight: face.weight,
         style: face.style,
         display: shippedFontDisplay,
@@ -47,8 +52,8 @@ export async function loadShippedFaces(faces: readonly ShippedFace[], target: Do
   if (!fonts) return;
   await Promise.all(
     faces.map((face) =>
-      fonts.load(`${face.style} ${face.weight} 16px "${shippedFontFamily}"`).catch((error: unknown) => {
-        console.warn(`shipped font face ${face.style} ${face.weight}:`, error);
+      fonts.load(`${face.style} ${face.weight} 16px "${face.family}"`).catch((error: unknown) => {
+        console.warn(`shipped font face ${face.family} ${face.style} ${face.weight}:`, error);
       }),
     ),
   );

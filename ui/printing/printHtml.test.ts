@@ -75,14 +75,20 @@ describe("buildPrintHtml", () => {
     expect(html.match(/<\/style>/gi)).toHaveLength(3);
   });
 
-  it("carries the faces of the shipped font that documents use, their files inline", async () => {
-    const html = await buildPrintHtml(printArea());
+  it.each([
+    ["without monospaced text", "", []],
+    ["with monospaced text", '<span class="font-mono">FC-00001</span>', [["DejaVu Sans Mono", "normal", "400"]]],
+  ])("carries the faces of the shipped fonts that a document %s uses, their files inline", async (_name, extra, mono) => {
+    const area = printArea();
+    area.firstElementChild!.insertAdjacentHTML("beforeend", extra);
+    const html = await buildPrintHtml(area);
     const faces = Array.from(html.matchAll(/@font-face\{([^}]*)\}/g), ([, rule]) => rule);
-    const described = faces.map((rule) => /font-family:"DejaVu Sans";font-style:(\w+);font-weight:(\d+);font-display:block;/.exec(rule)?.slice(1));
+    const described = faces.map((rule) => /font-family:"([^"]+)";font-style:(\w+);font-weight:(\d+);font-display:block;/.exec(rule)?.slice(1));
     expect(described).toEqual([
-      ["normal", "400"],
-      ["normal", "700"],
-      ["italic", "400"],
+      ["DejaVu Sans", "normal", "400"],
+      ["DejaVu Sans", "normal", "700"],
+      ["DejaVu Sans", "italic", "400"],
+      ...mono,
     ]);
     for (const rule of faces) {
       const bytes = atob(/src:url\(data:font\/woff2;base64,([^)]+)\) format\("woff2"\)/.exec(rule)![1]);

@@ -3,7 +3,7 @@
 // the e-mail.
 import { bytesToBase64 } from "../host/bytes";
 import { readImageAsDataUrl } from "../settings/services/companyLogo";
-import { documentFacesLoaded, documentFontCss } from "./documentFont";
+import { documentFacesLoaded, documentFontCss, documentUsesMono } from "./documentFont";
 import { sanitizeFileName, stripDocumentPrefix } from "./printHelpers";
 import type { PrintDocument } from "./printDocument";
 
@@ -68,7 +68,7 @@ export function clonePrintArea(area: Element): string {
 }
 
 export async function buildPrintHtml(area: Element): Promise<string> {
-  const [styles, fontFaces] = await Promise.all([collectStylesheets(), documentFontCss()]);
+  const [styles, fontFaces] = await Promise.all([collectStylesheets(), documentFontCss(documentUsesMono(area))]);
   const body = clonePrintArea(area);
   const url = cssDataUrl(styles);
   const sheets =

@@ -10,13 +10,8 @@ import { isAdvancedStockMode, listWarehouses, warehouseNames } from "./stockMode
 import type { MovementSlice, StockMovementFilters, StockMovementInput, StockMovementRow, WarehouseStockRow } from "./types";
 
 /** One movement and its signed change of the cached stock, through `tx` (a consumables transaction). */
-async function writeConsumableMovement(
-  tx: Executor,
-  input: StockMovementInput,
-  advanced: boolean,
-  id?: number,
-): Promise<number> {
-  const insert = movementInsert("consumable_stock_movements", input, advanced, id);
+async function writeConsumableMovement(tx: Executor, input: StockMovementInput, advanced: boolean): Promise<number> {
+  const insert = movementInsert("consumable_stock_movements", input, advanced);
   const result = await tx.execute(insert.sql, insert.values);
   await tx.execute("UPDATE consumable_articles SET stock = stock + ? WHERE id = ?", [
     signedQuantity(input.type, input.quantity),
@@ -57,18 +52,6 @@ export async function addConsumableMovements(
   if (inputs.length === 0) return [];
   const advanced = await isAdvancedStockMode(main);
   return db.transaction((tx) => bookMovements("consumable_stock_movements", "consumable_articles", inputs, advanced, tx));
-}
-
-/**
- * Writes a removed movement back as it was stored, under its former id and with its warehouse kept
- * as is. Undo steps use it: they may run once the main file's transaction has ended, so they cannot
- * read the stock mode there.
- */
-export async function restoreConsumableMovement(
-  input: StockMovementInput & { id: number },
-  db: Executor = getConsumablesDatabase(),
-): Promise<number> {
-  return db.transaction((tx) => writeConsumableMovement(tx, input, true, input.id));
 }
 
 export async function getConsumableStock(

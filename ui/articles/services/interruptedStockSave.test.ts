@@ -1,7 +1,7 @@
 // A stock entry of 25 lines killed in the middle of its save, on the real host: the program is
-// killed (SIGKILL) once the consumables file has committed a line of it while the main file's
-// transaction is still open. The files then hold no group, and the next start removes the
-// consumable line left behind and gives the number back.
+// killed (SIGKILL) once the consumables file has committed its consumable lines while the main
+// file's transaction is still open. The files then hold no group, and the next start removes the
+// consumable lines left behind and gives the number back.
 import { join } from "node:path";
 import { afterAll, afterEach, expect, it } from "vitest";
 import type { TestHost } from "../../../tests/support/host";
@@ -37,7 +37,7 @@ const entry = (lines: { product_id: number; is_consumable: boolean; quantity: nu
   lines,
 });
 
-it("leaves no empty group after a kill mid-save; the next start tidies its consumable line and gives the number back", async () => {
+it("leaves no empty group after a kill mid-save; the next start tidies its consumable lines and gives the number back", async () => {
   const first = await start();
   const lines = [];
   for (let i = 0; i < 25; i++) {
@@ -51,8 +51,8 @@ it("leaves no empty group after a kill mid-save; the next start tidies its consu
   const transport = first.host.transport;
   const exited = new Promise((resolve) => first.host.process.once("exit", resolve));
   let killed = false;
-  // The first call after the consumables file committed a line never leaves the page: the program
-  // is killed there.
+  // The first call after the consumables file committed never leaves the page: the program is
+  // killed there.
   first.setTransport({
     async send(cmd, args) {
       if (killed) return new Promise<string>(() => undefined);
@@ -75,15 +75,15 @@ it("leaves no empty group after a kill mid-save; the next start tidies its consu
     [[0]],
     [[0]],
   ]);
-  // One consumable line was committed, with its stock.
+  // The twelve consumable lines were committed together, with their stock.
   expect(readOutside(consumables, "SELECT COUNT(*) FROM consumable_stock_movements", "SELECT SUM(stock) FROM consumable_articles")).toEqual([
-    [[1]],
-    [[3]],
+    [[12]],
+    [[36]],
   ]);
 
   // The next start: what the application runs once the files are judged whole.
   const next = await start();
-  expect(await next.tidyInterruptedStockSaves()).toBe(1);
+  expect(await next.tidyInterruptedStockSaves()).toBe(12);
   expect(await next.cdb.select("SELECT COUNT(*) AS n FROM consumable_stock_movements")).toEqual([{ n: 0 }]);
   expect(await next.cdb.select("SELECT SUM(stock) AS stock FROM consumable_articles")).toEqual([{ stock: 0 }]);
   const again = await next.createStockMovementGroup(entry(lines.slice(0, 3)));

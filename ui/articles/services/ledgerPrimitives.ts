@@ -13,7 +13,6 @@ export function movementInsert(
   table: MovementTable,
   input: StockMovementInput,
   advanced: boolean,
-  id?: number,
 ): { sql: string; values: unknown[] } {
   const columns = ["product_id", "type", "quantity", "source", "reference_id", "warehouse_id", "notes"];
   const values: unknown[] = [
@@ -32,11 +31,6 @@ export function movementInsert(
   if (input.group_id !== undefined && input.group_id !== null) {
     columns.push("group_id");
     values.push(input.group_id);
-  }
-  // An undo step writes a removed row back under its former id.
-  if (id !== undefined) {
-    columns.push("id");
-    values.push(id);
   }
   return {
     sql: `INSERT INTO ${table} (${columns.join(", ")}) VALUES (${columns.map(() => "?").join(", ")})`,

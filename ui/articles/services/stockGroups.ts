@@ -1,9 +1,10 @@
 // Stock movement groups: numbered entry (ENT) and exit (SOR) documents whose lines are movements of
 // both ledgers. The main file's writes of one operation run in one transaction; the consumables file
 // cannot join it, so every consumable write records the step that undoes it, and a failure runs those
-// steps last first before the main transaction's rollback reaches the caller. What a creation
-// stopped before its main commit leaves in the consumables file is removed at the next start or
-// creation (`tidyInterruptedStockSaves`).
+// steps last first before the main transaction's rollback reaches the caller. Lines are written by
+// the set, a fixed number of statements per file whatever their number (./groupLineChanges.ts).
+// What a creation stopped before its main commit leaves in the consumables file is removed at the
+// next start or creation (`tidyInterruptedStockSaves`).
 //
 // A caller that writes a group inside its own main-file transaction passes that transaction's `tx`
 // as `db` and its own undo list as `callerUndo`: once the group succeeded, the undo steps of its
@@ -12,25 +13,24 @@
 import type { Executor } from "../../data/database";
 import { nextStockDocumentNumber, releaseStockDocumentNumber } from "../../data/counters";
 import { getConsumablesDatabase, getDatabase } from "../../data/handles";
+import { listConsumableMovements } from "./consumableLedger";
 import {
-  addConsumableMovement,
-  deleteConsumableMovement,
-  listConsumableMovements,
-  restoreConsumableMovement,
-  updateConsumableMovementQuantity,
-} from "./consumableLedger";
-import { getConsumableArticle } from "./consumables";
+  changeConsumableLines,
+  changeLines,
+  CONSUMABLE_LEDGER,
+  MAIN_LEDGER,
+  removalOf,
+  type LineChanges,
+  type RollbackStep,
+} from "./groupLineChanges";
+import { removeMovements, type MovementSetRow } from "./ledgerPrimitives";
 import { restampMovementDate } from "./movementTimestamp";
 import { idSlices, placeholders, sortMovementRows } from "./movementRows";
-import {
-  addStockMovement,
-  deleteStockMovement,
-  listProductMovements,
-  productMovementGroupIds,
-  updateStockMovementQuantity,
-} from "./stockLedger";
+import { listProductMovements, productMovementGroupIds } from "./stockLedger";
 import { isAdvancedStockMode, warehouseNames } from "./stockMode";
 import type { StockMovementFilters, StockMovementRow, StockMovementSource, StockMovementType } from "./types";
+
+export type { RollbackStep } from "./groupLineChanges";
 
 export type StockDocumentKind = "ENT" | "SOR";
 
@@ -68,7 +68,7 @@ export interface StockGroupLine {
   barcode: string;
   unite: string | null;
   is_consumable: boolean;
-  /** Kept so that a line removed and written back by an undo step keeps its document. */
+  /** The document the line belongs to, when it names one. */
   reference_id: number | null;
   created_at: string | null;
 }
@@ -91,8 +91,6 @@ export interface StockGroupUpdateOptions {
   notes?: string | null;
   warehouse_id?: number | null;
 }
-
-export type RollbackStep = () => Promise<unknown>;
 
 interface GroupRow {
   id: number;
@@ -129,17 +127,26 @@ export async function runRollbackSteps(steps: RollbackStep[]): Promise<void> {
   }
 }
 
-async function findStockLineArticle(
-  line: { product_id: number; is_consumable: boolean },
+// The name of every article the lines name, keyed by `stockLineKey`: one read per file.
+async function stockLineArticleNames(
+  lines: readonly { product_id: number; is_consumable: boolean }[],
   db: Executor,
   cdb: Executor,
-): Promise<{ name: string; barcode: string | null; unite: string | null } | null> {
-  if (line.is_consumable) return getConsumableArticle(line.product_id, cdb);
-  const rows = await db.select<{ name: string; barcode: string | null; unite: string | null }>(
-    "SELECT name, barcode, unite FROM products WHERE id = ?",
-    [line.product_id],
-  );
-  return rows[0] ?? null;
+): Promise<Map<string, string>> {
+  const names = new Map<string, string>();
+  for (const [isConsumable, executor, table] of [
+    [false, db, "products"],
+    [true, cdb, "consumable_articles"],
+  ] as const) {
+    const ids = lines.filter((line) => line.is_consumable === isConsumable).map((line) => Number(line.product_id));
+    if (ids.length === 0) continue;
+    const rows = await executor.select<{ id: number; name: string }>(
+      `SELECT id, name FROM ${table} WHERE id IN (SELECT value FROM json_each(?))`,
+      [JSON.stringify(ids)],
+    );
+    for (const row of rows) names.set(stockLineKey({ product_id: Number(row.id), is_consumable: isConsumable }), row.name);
+  }
+  return names;
 }
 
 export async function validateStockGroupLines(
@@ -160,65 +167,22 @@ export async function validateStockGroupLines(
       });
   }
   if (merged.size === 0) throw new Error("Ajoutez au moins un article au mouvement.");
+  const names = await stockLineArticleNames([...merged.values()], db, cdb);
   const notes: string[] = [];
   const kept: ValidatedStockGroupLine[] = [];
-  for (const line of merged.values()) {
-    const article = await findStockLineArticle(line, db, cdb);
-    if (!article) notes.push(`Article #${line.product_id} introuvable.`);
-    else if (!Number.isFinite(line.quantity) || line.quantity <= 0)
-      notes.push(`${article.name} : la quantité doit être supérieure à 0.`);
-    else kept.push({ ...line, name: article.name });
+  for (const [key, line] of merged) {
+    const name = names.get(key);
+    if (name === undefined) notes.push(`Article #${line.product_id} introuvable.`);
+    else if (!Number.isFinite(line.quantity) || line.quantity <= 0) notes.push(`${name} : la quantité doit être supérieure à 0.`);
+    else kept.push({ ...line, name });
   }
   if (notes.length > 0) throw new Error(notes.join("\n"));
   return kept;
 }
 
-interface LineWrite {
-  product_id: number;
-  is_consumable: boolean;
-  quantity: number;
-  type: StockMovementType;
-  source: string;
-  notes: string | null;
-  created_at: string | null;
-  warehouse_id: number | null;
-  group_id: number;
-  reference_id: number | null;
-}
-
-/** Writes one line in its own file and answers its movement id. */
-async function writeStockGroupLine(line: LineWrite, db: Executor, cdb: Executor): Promise<number> {
-  const input = {
-    product_id: line.product_id,
-    type: line.type,
-    quantity: line.quantity,
-    source: line.source,
-    notes: line.notes,
-    created_at: line.created_at,
-    warehouse_id: line.warehouse_id,
-    group_id: line.group_id,
-    reference_id: line.reference_id,
-  };
-  return line.is_consumable ? addConsumableMovement(input, cdb, db) : addStockMovement(input, db);
-}
-
-async function deleteStockGroupLine(
-  line: { id: number; is_consumable: boolean },
-  db: Executor,
-  cdb: Executor,
-): Promise<void> {
-  if (line.is_consumable) await deleteConsumableMovement(line.id, cdb);
-  else await deleteStockMovement(line.id, db);
-}
-
-async function setStockGroupLineQuantity(
-  line: { id: number; is_consumable: boolean },
-  quantity: number,
-  db: Executor,
-  cdb: Executor,
-): Promise<void> {
-  if (line.is_consumable) await updateConsumableMovementQuantity(line.id, quantity, cdb);
-  else await updateStockMovementQuantity(line.id, quantity, db);
+// The lines of each file: the article lines, then the consumable lines, each in the given order.
+function byFile<T extends { is_consumable: boolean }>(lines: readonly T[]): [T[], T[]] {
+  return [lines.filter((line) => !line.is_consumable), lines.filter((line) => line.is_consumable)];
 }
 
 /**
@@ -243,26 +207,6 @@ export async function withGroupTransaction<T>(
   }
 }
 
-/** The undo step of a removed consumable line: the movement written back as it was. */
-function restoreConsumableLine(line: StockGroupLine, group: StockMovementGroupView, cdb: Executor): RollbackStep {
-  return () =>
-    restoreConsumableMovement(
-      {
-        id: line.id,
-        product_id: line.product_id,
-        type: group.type,
-        quantity: line.quantity,
-        source: group.source,
-        reference_id: line.reference_id,
-        warehouse_id: line.warehouse_id,
-        notes: group.notes,
-        created_at: line.created_at ?? group.created_at,
-        group_id: group.id,
-      },
-      cdb,
-    );
-}
-
 // The consumable lines under a group id above every id the main file has given out, read through
 // `db` (the main file) and `cdb`.
 async function linesOfUnsavedGroups(db: Executor, cdb: Executor): Promise<{ id: number }[]> {
@@ -284,8 +228,9 @@ async function linesOfUnsavedGroups(db: Executor, cdb: Executor): Promise<{ id: 
  */
 async function removeInterruptedLines(tx: Executor, cdb: Executor): Promise<number> {
   const lines = await linesOfUnsavedGroups(tx, cdb);
-  for (const line of lines) await deleteConsumableMovement(line.id, cdb);
   if (lines.length > 0) {
+    const ids = lines.map((line) => Number(line.id));
+    await cdb.transaction((ctx) => removeMovements(CONSUMABLE_LEDGER.movements, CONSUMABLE_LEDGER.articles, ids, ctx));
     console.warn(`[stock] removed ${lines.length} consumable line(s) of a stock document whose save was interrupted`);
   }
   return lines.length;
@@ -307,12 +252,13 @@ export async function tidyInterruptedStockSaves(
 
 /**
  * Creates a numbered group and its lines. The number, the group row and the article lines are
- * written in one transaction of the main file; the consumables file cannot join it and commits each
- * of its lines at once, under the group's id, with the step that undoes it recorded. A failure rolls
- * the main file back (the number is given back with it) and undoes the consumable lines. A program
- * that stops before the main commit leaves no group and no number used, only consumable lines under
- * an id the main file never gave out: every creation first removes such lines, before its group can
- * take that id, and so does the start (`tidyInterruptedStockSaves`).
+ * written in one transaction of the main file; the consumables file cannot join it and commits its
+ * lines in one transaction of its own, under the group's id, just before the main commit, with the
+ * step that removes them recorded. A failure rolls the main file back (the number is given back
+ * with it) and undoes the consumable lines. A program that stops before the main commit leaves no
+ * group and no number used, only consumable lines under an id the main file never gave out: every
+ * creation first removes such lines, before its group can take that id, and so does the start
+ * (`tidyInterruptedStockSaves`).
  */
 export async function createStockMovementGroup(
   input: StockGroupInput,
@@ -333,24 +279,21 @@ export async function createStockMovementGroup(
         [input.type, number, input.source, notes, input.created_at],
       );
       const groupId = inserted.lastInsertId;
-      const warehouseId = (await isAdvancedStockMode(tx)) ? (input.warehouse_id ?? null) : null;
-      for (const line of lines) {
-        const movementId = await writeStockGroupLine(
-          {
-            ...line,
-            type: input.type,
-            source: input.source,
-            notes,
-            created_at: input.created_at,
-            warehouse_id: warehouseId,
-            group_id: groupId,
-            reference_id: input.reference_id ?? null,
-          },
-          tx,
-          cdb,
-        );
-        if (line.is_consumable) undo.push(() => deleteConsumableMovement(movementId, cdb));
-      }
+      const advanced = await isAdvancedStockMode(tx);
+      const movement = (line: ValidatedStockGroupLine): MovementSetRow => ({
+        product_id: line.product_id,
+        type: input.type,
+        quantity: line.quantity,
+        source: input.source,
+        notes,
+        created_at: input.created_at,
+        warehouse_id: input.warehouse_id ?? null,
+        group_id: groupId,
+        reference_id: input.reference_id ?? null,
+      });
+      const [articles, consumables] = byFile(lines);
+      await changeLines(MAIN_LEDGER, { current: [], add: articles.map(movement) }, advanced, tx);
+      await changeConsumableLines({ current: [], add: consumables.map(movement) }, advanced, cdb, undo);
       return groupId;
     },
     callerUndo,
@@ -565,6 +508,12 @@ export async function listStockMovementsGrouped(
   ]);
 }
 
+/**
+ * Brings the group's notes, date, warehouse and lines to the given ones: on the article lines in the
+ * main file's transaction, on the consumable lines in one transaction of the consumables file with
+ * its undo step recorded. The group is read inside the main transaction, so a second save of the
+ * same edit finds it made and writes nothing.
+ */
 export async function updateStockMovementGroup(
   groupId: number,
   newLines: StockGroupLineInput[],
@@ -573,13 +522,13 @@ export async function updateStockMovementGroup(
   cdb: Executor = getConsumablesDatabase(),
   callerUndo?: RollbackStep[],
 ): Promise<void> {
-  const group = await getStockMovementGroup(groupId, db, cdb);
-  if (!group) throw new Error("Mouvement introuvable.");
-  const lines = await validateStockGroupLines(newLines, db, cdb);
-  const current = new Map(group.lines.map((line) => [stockLineKey(line), line]));
-  const wanted = new Map(lines.map((line) => [stockLineKey(line), line]));
-
   await withGroupTransaction(db, async (tx, undo) => {
+    const group = await getStockMovementGroup(groupId, tx, cdb);
+    if (!group) throw new Error("Mouvement introuvable.");
+    const lines = await validateStockGroupLines(newLines, tx, cdb);
+    const current = new Set(group.lines.map(stockLineKey));
+    const wanted = new Map(lines.map((line) => [stockLineKey(line), line]));
+
     const advanced = await isAdvancedStockMode(tx);
     const targetWarehouse = advanced
       ? "warehouse_id" in options && options.warehouse_id !== undefined
@@ -591,76 +540,55 @@ export async function updateStockMovementGroup(
     const dateOrWarehouseChanged = stamp !== group.created_at || warehouseChanged;
     const notes = options.notes === undefined ? group.notes : trimmedOrNull(options.notes);
 
-    if (notes !== group.notes) {
-      await tx.execute("UPDATE stock_movement_groups SET notes = ? WHERE id = ?", [notes, groupId]);
-      await tx.execute("UPDATE stock_movements SET notes = ? WHERE group_id = ?", [notes, groupId]);
-      await cdb.execute("UPDATE consumable_stock_movements SET notes = ? WHERE group_id = ?", [notes, groupId]);
-      undo.push(() =>
-        cdb.execute("UPDATE consumable_stock_movements SET notes = ? WHERE group_id = ?", [group.notes, groupId]),
-      );
-    }
+    if (notes !== group.notes) await tx.execute("UPDATE stock_movement_groups SET notes = ? WHERE id = ?", [notes, groupId]);
+    if (dateOrWarehouseChanged) await tx.execute("UPDATE stock_movement_groups SET created_at = ? WHERE id = ?", [stamp, groupId]);
 
-    if (dateOrWarehouseChanged) {
-      await tx.execute("UPDATE stock_movement_groups SET created_at = ? WHERE id = ?", [stamp, groupId]);
-      for (const line of group.lines) {
-        const table = line.is_consumable ? "consumable_stock_movements" : "stock_movements";
-        const sql = `UPDATE ${table} SET created_at = ?, warehouse_id = ? WHERE id = ?`;
-        if (line.is_consumable) {
-          await cdb.execute(sql, [stamp, targetWarehouse, line.id]);
-          undo.push(() => cdb.execute(sql, [line.created_at, line.warehouse_id, line.id]));
-        } else {
-          await tx.execute(sql, [stamp, targetWarehouse, line.id]);
-        }
-      }
-    }
-
-    for (const [key, line] of current) {
-      if (wanted.has(key)) continue;
-      await deleteStockGroupLine(line, tx, cdb);
-      if (line.is_consumable) undo.push(restoreConsumableLine(line, group, cdb));
-    }
-
-    for (const [key, line] of current) {
-      const next = wanted.get(key);
-      if (!next || next.quantity === line.quantity) continue;
-      await setStockGroupLineQuantity(line, next.quantity, tx, cdb);
-      if (line.is_consumable) undo.push(() => setStockGroupLineQuantity(line, line.quantity, db, cdb));
-    }
-
-    for (const [key, line] of wanted) {
-      if (current.has(key)) continue;
-      const movementId = await writeStockGroupLine(
-        {
-          ...line,
+    const changesOf = (held: StockGroupLine[], given: ValidatedStockGroupLine[]): LineChanges => ({
+      current: held.map((line) => line.id),
+      notes: notes !== group.notes ? { value: notes } : undefined,
+      stamp: dateOrWarehouseChanged ? { created_at: stamp, warehouse_id: targetWarehouse } : undefined,
+      remove: held.filter((line) => !wanted.has(stockLineKey(line))).map((line) => line.id),
+      quantities: held.flatMap((line) => {
+        const next = wanted.get(stockLineKey(line));
+        return next && next.quantity !== line.quantity ? [{ id: line.id, quantity: next.quantity }] : [];
+      }),
+      add: given
+        .filter((line) => !current.has(stockLineKey(line)))
+        .map((line) => ({
+          product_id: line.product_id,
           type: group.type,
+          quantity: line.quantity,
           source: group.source,
           notes,
           created_at: stamp,
           warehouse_id: targetWarehouse,
           group_id: groupId,
           reference_id: null,
-        },
-        tx,
-        cdb,
-      );
-      if (line.is_consumable) undo.push(() => deleteConsumableMovement(movementId, cdb));
-    }
+        })),
+    });
+    const [heldArticles, heldConsumables] = byFile(group.lines);
+    const [givenArticles, givenConsumables] = byFile(lines);
+    await changeLines(MAIN_LEDGER, changesOf(heldArticles, givenArticles), advanced, tx);
+    await changeConsumableLines(changesOf(heldConsumables, givenConsumables), advanced, cdb, undo);
   }, callerUndo);
 }
 
+/**
+ * Removes the group's lines with their stock effect, then its row, and gives its number back when
+ * it is the last one drawn. Read inside the main transaction, so a second click finds no group.
+ */
 export async function deleteStockMovementGroup(
   groupId: number,
   db: Executor = getDatabase(),
   cdb: Executor = getConsumablesDatabase(),
   callerUndo?: RollbackStep[],
 ): Promise<void> {
-  const group = await getStockMovementGroup(groupId, db, cdb);
-  if (!group) throw new Error("Mouvement introuvable.");
   await withGroupTransaction(db, async (tx, undo) => {
-    for (const line of group.lines) {
-      await deleteStockGroupLine(line, tx, cdb);
-      if (line.is_consumable) undo.push(restoreConsumableLine(line, group, cdb));
-    }
+    const group = await getStockMovementGroup(groupId, tx, cdb);
+    if (!group) throw new Error("Mouvement introuvable.");
+    const [articles, consumables] = byFile(group.lines);
+    await changeLines(MAIN_LEDGER, removalOf(articles.map((line) => line.id)), false, tx);
+    await changeConsumableLines(removalOf(consumables.map((line) => line.id)), false, cdb, undo);
     await tx.execute("DELETE FROM stock_movement_groups WHERE id = ?", [groupId]);
     await releaseStockDocumentNumber(stockDocumentKind(group.type), group.doc_number, tx);
   }, callerUndo);

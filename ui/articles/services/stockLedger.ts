@@ -34,6 +34,15 @@ export async function addStockMovements(inputs: readonly MovementSetRow[], db: E
 
 const SIGNED_SUM = "COALESCE(SUM(CASE WHEN type = 'IN' THEN quantity ELSE -quantity END), 0)";
 
+/**
+ * The stock of the article that the SQL `article` names (a column or a "?"), from its movements:
+ * a scalar subquery, with a "?" of the warehouse after the article's when `inWarehouse`. What
+ * `getProductStock` answers for one article, for many articles in one read.
+ */
+export function productStockSql(article: string, inWarehouse: boolean): string {
+  return `(SELECT ${SIGNED_SUM} FROM stock_movements WHERE product_id = ${article}${inWarehouse ? " AND warehouse_id = ?" : ""})`;
+}
+
 export async function getProductStock(
   productId: number,
   warehouseId?: number | null,
@@ -41,8 +50,7 @@ export async function getProductStock(
 ): Promise<number> {
   const byWarehouse = warehouseId !== undefined && warehouseId !== null && (await isAdvancedStockMode(db));
   const rows = await db.select<{ stock: number }>(
-    `SELECT ${SIGNED_SUM} AS stock FROM stock_movements WHERE product_id = ?` +
-      (byWarehouse ? " AND warehouse_id = ?" : ""),
+    `SELECT ${productStockSql("?", byWarehouse)} AS stock`,
     byWarehouse ? [productId, warehouseId] : [productId],
   );
   return Number(rows[0]?.stock ?? 0);
@@ -167,9 +175,9 @@ export async function listStockMovements(
 }
 
 /**
- * Moves a delivery note's goods from its warehouse to another: all of its article lines or none.
- * The note's current warehouse is read in the transaction that moves it, so a repeated call finds
- * the goods already moved and writes nothing.
+ * Moves a delivery note's goods from its warehouse to another: all of its article lines or none,
+ * in statements that do not grow with the lines. The note's current warehouse is read in the
+ * transaction that moves it, so a repeated call finds the goods already moved and writes nothing.
  */
 export async function changeDeliveryNoteWarehouse(
   deliveryNoteId: number,
@@ -193,12 +201,18 @@ export async function changeDeliveryNoteWarehouse(
         "WHERE dni.delivery_note_id = ? ORDER BY dni.id ASC",
       [deliveryNoteId],
     );
-    for (const line of lines) {
-      if (Number(line.is_service) === 1) continue;
-      const common = { product_id: line.product_id, quantity: line.quantity, reference_id: deliveryNoteId };
-      await addStockMovement({ ...common, type: "IN", source: "correction", warehouse_id: oldWarehouseId }, tx);
-      await addStockMovement({ ...common, type: "OUT", source: "bl", warehouse_id: newWarehouseId }, tx);
-    }
+    // Per article line, in line order, its entry back into the old warehouse, then its exit from the
+    // new one; both warehouses are stored, the mode being the advanced one (checked above).
+    const moves = lines
+      .filter((line) => Number(line.is_service) !== 1)
+      .flatMap((line): MovementSetRow[] => {
+        const common = { product_id: line.product_id, quantity: line.quantity, reference_id: deliveryNoteId };
+        return [
+          { ...common, type: "IN", source: "correction", warehouse_id: oldWarehouseId },
+          { ...common, type: "OUT", source: "bl", warehouse_id: newWarehouseId },
+        ];
+      });
+    await bookMovements("stock_movements", "products", moves, true, tx);
     await tx.execute("UPDATE delivery_notes SET warehouse_id = ? WHERE id = ?", [newWarehouseId, deliveryNoteId]);
   });
 }

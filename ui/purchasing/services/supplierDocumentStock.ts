@@ -5,7 +5,6 @@
 // first, as for the names). One query per file, whatever the number of lines.
 import type { Executor } from "../../data/database";
 import { getConsumablesDatabase, getDatabase } from "../../data/handles";
-import { idSlices, placeholders } from "../../articles/services/movementRows";
 import type { StockGroupLineInput } from "../../articles/services/stockGroups";
 import { isFreeLine, readEntryNumber } from "./supplierDocumentLines";
 
@@ -17,21 +16,16 @@ export async function stockLinesFromDocumentLines(
   const candidates = lines
     .filter((line) => !isFreeLine(line) && readEntryNumber(line.quantity) > 0)
     .map((line) => ({ product_id: Number(line.product_id), quantity: readEntryNumber(line.quantity) }));
-  const ids = [...new Set(candidates.map((line) => line.product_id))];
-  const consumables = new Set<number>();
-  const services = new Set<number>();
-  for (const slice of idSlices(ids)) {
-    const marks = placeholders(slice.length);
-    for (const row of await cdb.select<{ id: number }>(`SELECT id FROM consumable_articles WHERE id IN (${marks})`, slice)) {
-      consumables.add(Number(row.id));
-    }
-    for (const row of await db.select<{ id: number }>(
-      `SELECT id FROM products WHERE id IN (${marks}) AND COALESCE(is_service, 0) = 1`,
-      slice,
-    )) {
-      services.add(Number(row.id));
-    }
-  }
+  if (candidates.length === 0) return [];
+  const ids = JSON.stringify([...new Set(candidates.map((line) => line.product_id))]);
+  const idsOf = (rows: { id: number }[]) => new Set(rows.map((row) => Number(row.id)));
+  const consumables = idsOf(await cdb.select<{ id: number }>("SELECT id FROM consumable_articles WHERE id IN (SELECT value FROM json_each(?))", [ids]));
+  const services = idsOf(
+    await db.select<{ id: number }>(
+      "SELECT id FROM products WHERE id IN (SELECT value FROM json_each(?)) AND COALESCE(is_service, 0) = 1",
+      [ids],
+    ),
+  );
   const answer: StockGroupLineInput[] = [];
   for (const line of candidates) {
     if (consumables.has(line.product_id)) answer.push({ ...line, is_consumable: true });

@@ -23,30 +23,31 @@ type StoredLine = Pick<SupplierDocumentLine, "product_id" | "quantity" | "unit_p
   remise?: number | null;
 };
 
-/** One item row per line, in the list's order; a hundred rows per statement. */
+/** One item row per line, in the list's order: one statement whatever the number of lines. */
 export async function insertSupplierDocumentItems(
   kind: SupplierDocumentKind,
   documentId: number,
   lines: readonly StoredLine[],
   tx: Executor,
 ): Promise<void> {
+  if (lines.length === 0) return;
   const { table, parent } = SUPPLIER_ITEM_TABLES[kind];
-  for (const slice of idSlices([...lines], 100)) {
-    await tx.execute(
-      `INSERT INTO ${table} (${parent}, product_id, quantity, unit_price, tva_rate, total, free_label, remise) VALUES ` +
-        slice.map(() => "(?, ?, ?, ?, ?, ?, ?, ?)").join(", "),
-      slice.flatMap((line) => [
-        documentId,
-        line.product_id,
-        line.quantity,
-        line.unit_price,
-        line.tva_rate,
-        line.total,
-        line.free_label ?? null,
-        line.remise ?? 0,
-      ]),
-    );
-  }
+  const rows = lines.map((line) => [
+    documentId,
+    line.product_id,
+    line.quantity,
+    line.unit_price,
+    line.tva_rate,
+    line.total,
+    line.free_label ?? null,
+    line.remise ?? 0,
+  ]);
+  const fields = rows[0].map((_value, at) => `json_extract(value, '$[${at}]')`).join(", ");
+  await tx.execute(
+    `INSERT INTO ${table} (${parent}, product_id, quantity, unit_price, tva_rate, total, free_label, remise) ` +
+      `SELECT ${fields} FROM json_each(?) ORDER BY key`,
+    [JSON.stringify(rows)],
+  );
 }
 
 interface ItemRow {

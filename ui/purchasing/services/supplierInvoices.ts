@@ -8,9 +8,8 @@ import type { Executor } from "../../data/database";
 import { getConsumablesDatabase, getDatabase } from "../../data/handles";
 import { reaches, toMillimes } from "../../data/money";
 import { totalBelowPaidRefusal } from "../../data/invoiceStatus";
-import { restoreConsumableMovement, deleteConsumableMovement } from "../../articles/services/consumableLedger";
+import { changeConsumableLines, changeLines, MAIN_LEDGER, removalOf } from "../../articles/services/groupLineChanges";
 import { movementTimestampFromDate } from "../../articles/services/movementTimestamp";
-import { deleteStockMovement } from "../../articles/services/stockLedger";
 import {
   createStockMovementGroup,
   deleteStockMovementGroup,
@@ -132,31 +131,20 @@ export async function revertSupplierInvoiceStock(
       for (const row of await cdb.select<{ group_id: number }>(groupSql("consumable_stock_movements"), [SOURCE, invoiceId])) {
         groupIds.add(Number(row.group_id));
       }
-      for (const groupId of groupIds) {
-        const [exists] = await tx.select("SELECT id FROM stock_movement_groups WHERE id = ?", [groupId]);
-        if (exists) await deleteStockMovementGroup(groupId, tx, cdb, undo);
+      if (groupIds.size > 0) {
+        const existing = await tx.select<{ id: number }>(
+          "SELECT id FROM stock_movement_groups WHERE id IN (SELECT value FROM json_each(?))",
+          [JSON.stringify([...groupIds])],
+        );
+        const found = new Set(existing.map((row) => Number(row.id)));
+        // In the order found: the numbers are given back one after the other.
+        for (const groupId of groupIds) if (found.has(groupId)) await deleteStockMovementGroup(groupId, tx, cdb, undo);
       }
-      for (const row of await tx.select<{ id: number }>(`SELECT id FROM stock_movements ${byInvoice}`, [SOURCE, invoiceId])) {
-        await deleteStockMovement(row.id, tx);
-      }
-      const strays = await cdb.select<{
-        id: number;
-        product_id: number;
-        type: "IN" | "OUT";
-        quantity: number;
-        warehouse_id: number | null;
-        notes: string | null;
-        created_at: string | null;
-        group_id: number | null;
-      }>(
-        "SELECT id, product_id, type, quantity, warehouse_id, notes, created_at, group_id " +
-          `FROM consumable_stock_movements ${byInvoice}`,
-        [SOURCE, invoiceId],
-      );
-      for (const stray of strays) {
-        await deleteConsumableMovement(stray.id, cdb);
-        undo.push(() => restoreConsumableMovement({ ...stray, source: SOURCE, reference_id: invoiceId }, cdb));
-      }
+      // What is left of the invoice's source and reference, outside any group, removed by the set.
+      const strays = async (executor: Executor, table: string) =>
+        removalOf((await executor.select<{ id: number }>(`SELECT id FROM ${table} ${byInvoice}`, [SOURCE, invoiceId])).map((row) => Number(row.id)));
+      await changeLines(MAIN_LEDGER, await strays(tx, "stock_movements"), false, tx);
+      await changeConsumableLines(await strays(cdb, "consumable_stock_movements"), false, cdb, undo);
     },
     callerUndo,
   );

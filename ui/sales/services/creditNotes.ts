@@ -2,7 +2,7 @@
 // what remains to credit on each line, optionally taking goods back into stock, never more than
 // left the stock for the invoice. Every write runs in one transaction, so the credit note, its
 // lines and its stock returns go in or out together.
-import { addStockMovement } from "../../articles/services/stockLedger";
+import { addStockMovements } from "../../articles/services/stockLedger";
 import { getDefaultWarehouseId } from "../../articles/services/stockMode";
 import type { Executor } from "../../data/database";
 import { clientDisplayNameSql } from "../../data/clientName";
@@ -20,6 +20,7 @@ import {
   type CreditNoteStatus,
 } from "./creditNoteStatus";
 import { returnsWithinRoom, roomToReturn, spreadOverLines, type CreditedQuantity } from "./creditedLines";
+import { insertLineSet } from "./documentLines";
 import { stockLeftForInvoice } from "./invoicedNotes";
 import { clampPercent, computeDocumentTotals } from "./totals";
 import { joinIdenticalCall } from "./identicalCalls";
@@ -478,14 +479,11 @@ async function readInvoiceLines(invoiceId: number, executor: Executor): Promise<
   );
 }
 
+const LINE_COLUMNS = ["product_id", "quantity", "unit_price", "tva_rate", "remise", "return_to_stock", "total"] as const;
+
 async function insertLines(creditNoteId: number, lines: NewLine[], executor: Executor): Promise<void> {
-  for (const line of lines) {
-    await executor.execute(
-      `INSERT INTO credit_note_items (credit_note_id, product_id, quantity, unit_price, tva_rate, remise, return_to_stock, total)
-       VALUES (?, ?, ?, ?, ?, ?, ?, ?)`,
-      [creditNoteId, line.product_id, line.quantity, line.unit_price, line.tva_rate, line.remise, line.return_to_stock, line.total],
-    );
-  }
+  const rows = lines.map((line) => LINE_COLUMNS.map((column) => line[column]));
+  await insertLineSet("credit_note_items", creditNoteId, LINE_COLUMNS, rows, executor);
 }
 
 // ---- Stock returns -----------------------------------------------------------------------------
@@ -494,30 +492,29 @@ async function returnWarehouse(executor: Executor): Promise<number | null> {
   return resolveWarehouseId(await getDefaultWarehouseId(executor), executor);
 }
 
+// One entry per line that takes units back, in line order, all in one set.
 async function bookReturns(creditNoteId: number, documentNumber: string, lines: NewLine[], executor: Executor) {
+  const returned = lines.filter((line) => line.returned > 0);
+  if (returned.length === 0) return;
   const warehouseId = await returnWarehouse(executor);
-  for (const line of lines) {
-    if (line.returned <= 0) continue;
-    await addStockMovement(
-      {
-        product_id: line.product_id,
-        type: "IN",
-        quantity: line.returned,
-        source: "avoir",
-        reference_id: creditNoteId,
-        warehouse_id: warehouseId,
-        notes: `Retour suite à ${documentNumber}`,
-      },
-      executor,
-    );
-  }
+  await addStockMovements(
+    returned.map((line) => ({
+      product_id: line.product_id,
+      type: "IN",
+      quantity: line.returned,
+      source: "avoir",
+      reference_id: creditNoteId,
+      warehouse_id: warehouseId,
+      notes: `Retour suite à ${documentNumber}`,
+    })),
+    executor,
+  );
 }
 
 // Takes back out what the credit note took back into stock (its net returns in the ledger), one
 // exit per stored line with a return, each up to its quantity in line order (lines of service
-// articles never returned any).
+// articles never returned any), all in one set.
 async function reverseReturns(creditNoteId: number, note: string, executor: Executor): Promise<void> {
-  const warehouseId = await returnWarehouse(executor);
   const stored = await executor.select<{ product_id: number; quantity: number }>(
     `SELECT cni.product_id, cni.quantity FROM credit_note_items cni LEFT JOIN products p ON p.id = cni.product_id
      WHERE cni.credit_note_id = ? AND cni.return_to_stock = 1 AND COALESCE(p.is_service, 0) = 0 ORDER BY cni.id`,
@@ -525,25 +522,21 @@ async function reverseReturns(creditNoteId: number, note: string, executor: Exec
   );
   const toTakeBack = new Map<number, number>();
   for (const line of await netReturns("cn.id = ?", [creditNoteId], executor)) toTakeBack.set(line.productId, line.quantity);
+  const exits: { product_id: number; quantity: number }[] = [];
   for (const [at, line] of stored.entries()) {
     const left = toTakeBack.get(line.product_id) ?? 0;
     const lastOfArticle = !stored.slice(at + 1).some((later) => later.product_id === line.product_id);
     const quantity = lastOfArticle ? left : Math.min(left, Number(line.quantity) || 0);
     if (quantity <= 0) continue;
     toTakeBack.set(line.product_id, left - quantity);
-    await addStockMovement(
-      {
-        product_id: line.product_id,
-        type: "OUT",
-        quantity,
-        source: "avoir",
-        reference_id: creditNoteId,
-        warehouse_id: warehouseId,
-        notes: note,
-      },
-      executor,
-    );
+    exits.push({ product_id: line.product_id, quantity });
   }
+  if (exits.length === 0) return;
+  const warehouseId = await returnWarehouse(executor);
+  await addStockMovements(
+    exits.map((exit) => ({ ...exit, type: "OUT", source: "avoir", reference_id: creditNoteId, warehouse_id: warehouseId, notes: note })),
+    executor,
+  );
 }
 
 // ---- Writes ------------------------------------------------------------------------------------

@@ -1,15 +1,16 @@
 // Delivery notes (BL-NNNNN): the document that takes goods out of stock. Every creator finalizes the
 // note at once (one stock exit per non-service line); a rewrite reverses and books the stock again
 // and, when it changed what the note bills, rebuilds the invoice that bills it; a delete gives the
-// stock back.
-import { addStockMovement, checkStockSufficiency } from "../../articles/services/stockLedger";
+// stock back. A note's lines, its stock movements and the stock questions before a delivery are
+// written and read by the set: their statements do not grow with the lines.
+import { addStockMovements, productStockSql } from "../../articles/services/stockLedger";
 import type { Executor } from "../../data/database";
 import { releaseSalesDocumentNumber } from "../../data/counters";
 import { toLocalIsoDate } from "../../data/dates";
 import { getDatabase } from "../../data/handles";
 import { roundMoney } from "../../data/money";
 import { billedNoteLines, priceDeliveryNoteLines, sameBilledLines, type PricedNoteLine } from "./deliveryLinePrices";
-import { HEADER_CLIENT_COLUMNS, positiveId } from "./documentLines";
+import { HEADER_CLIENT_COLUMNS, insertLineSet, positiveId } from "./documentLines";
 import { rebuildInvoiceFromDeliveryNotes } from "./invoiceChanges";
 import { returnsAboveStockLeft } from "./creditNotes";
 import { findInvoiceBillingNote, invoiceBillsWholeOrder, stockLeftForInvoice } from "./invoicedNotes";
@@ -88,35 +89,30 @@ function wholeQuantity(value: unknown): number {
   return Math.floor(readNumber(value, NaN));
 }
 
+// Inserts the pending note under its number, unless another note already holds that number (a
+// counter behind the notes): that is refused in French, and the number stays drawn.
 async function insertNote(
   values: { number: string; clientId: number; orderId: number | null; date: string; notes: string; warehouseId: number | null },
   tx: Executor,
 ): Promise<number> {
   const inserted = await tx.execute(
     "INSERT INTO delivery_notes (document_number, client_id, sales_order_id, date, status, notes, warehouse_id, invoice_id) " +
-      "VALUES (?, ?, ?, ?, 'pending', ?, ?, NULL)",
-    [values.number, values.clientId, values.orderId, values.date, values.notes, values.warehouseId],
+      "SELECT ?, ?, ?, ?, 'pending', ?, ?, NULL WHERE NOT EXISTS (SELECT 1 FROM delivery_notes WHERE document_number = ?)",
+    [values.number, values.clientId, values.orderId, values.date, values.notes, values.warehouseId, values.number],
   );
+  if (inserted.rowsAffected !== 1) throw new Error(`Un bon de livraison ${values.number} existe déjà pour ce numéro.`);
   return inserted.lastInsertId;
 }
 
+// Lines taken from a sales order: article and quantity only.
 async function insertBareLines(noteId: number, lines: { product_id: number; quantity: number }[], tx: Executor): Promise<void> {
-  for (const line of lines) {
-    await tx.execute("INSERT INTO delivery_note_items (delivery_note_id, product_id, quantity) VALUES (?, ?, ?)", [
-      noteId,
-      line.product_id,
-      line.quantity,
-    ]);
-  }
+  const rows = lines.map((line) => [line.product_id, line.quantity]);
+  await insertLineSet("delivery_note_items", noteId, ["product_id", "quantity"], rows, tx);
 }
 
 async function insertPricedLines(noteId: number, lines: PricedDeliveryLine[], tx: Executor): Promise<void> {
-  for (const line of lines) {
-    await tx.execute(
-      "INSERT INTO delivery_note_items (delivery_note_id, product_id, quantity, unit_price, tva_rate, remise) VALUES (?, ?, ?, ?, ?, ?)",
-      [noteId, line.product_id, line.quantity, line.unit_price, line.tva_rate, line.remise],
-    );
-  }
+  const rows = lines.map((line) => [line.product_id, line.quantity, line.unit_price, line.tva_rate, line.remise]);
+  await insertLineSet("delivery_note_items", noteId, ["product_id", "quantity", "unit_price", "tva_rate", "remise"], rows, tx);
 }
 
 // A price left empty counts as 0; one that is given must read as a number of 0 or more.
@@ -146,6 +142,15 @@ export function createDeliveryNote(
   );
 }
 
+// The ids of the lines' articles that exist, in one read.
+async function existingProducts(lines: DeliveryLineInput[], executor: Executor): Promise<Set<number>> {
+  const ids = lines.map((line) => positiveId(line.product_id)).filter((id) => id !== null);
+  const found = await executor.select<{ id: number }>("SELECT id FROM products WHERE id IN (SELECT value FROM json_each(?))", [
+    JSON.stringify(ids),
+  ]);
+  return new Set(found.map((row) => Number(row.id)));
+}
+
 async function storeManualNote(
   clientId: number,
   lines: DeliveryLineInput[],
@@ -155,13 +160,13 @@ async function storeManualNote(
   const client = positiveId(clientId);
   if (client === null) throw new Error("Client invalide.");
   if (!lines || lines.length === 0) throw new Error("Veuillez ajouter au moins un produit.");
+  const existing = await existingProducts(lines, executor);
   const priced: PricedDeliveryLine[] = [];
   for (const line of lines) {
     if (positiveId(line.product_id) === null) throw new Error("Produit invalide dans la liste.");
     const quantity = wholeQuantity(line.quantity);
     if (!(quantity > 0)) throw new Error("Quantité invalide : utilisez un entier strictement positif.");
-    const found = await executor.select("SELECT id FROM products WHERE id = ?", [Number(line.product_id)]);
-    if (found.length === 0) throw new Error(`Produit introuvable (id ${line.product_id}).`);
+    if (!existing.has(Number(line.product_id))) throw new Error(`Produit introuvable (id ${line.product_id}).`);
     priced.push(priceLine(line, quantity));
   }
   return createWithNumber("BL", executor, async (number, tx): Promise<GuardedOutcome<number>> => {
@@ -288,6 +293,7 @@ function noteStockLines(noteId: number, executor: Executor): Promise<StockLine[]
   );
 }
 
+// One movement per non-service line of the note as stored, in line order, all in one set.
 async function bookNoteStock(
   noteId: number,
   type: "IN" | "OUT",
@@ -295,13 +301,11 @@ async function bookNoteStock(
   notes: string | null,
   executor: Executor,
 ): Promise<void> {
-  for (const line of await noteStockLines(noteId, executor)) {
-    if (Number(line.is_service) === 1) continue;
-    await addStockMovement(
-      { product_id: line.product_id, type, quantity: line.quantity, source: "bl", reference_id: noteId, warehouse_id: warehouseId, notes },
-      executor,
-    );
-  }
+  const lines = (await noteStockLines(noteId, executor)).filter((line) => Number(line.is_service) !== 1);
+  await addStockMovements(
+    lines.map((line) => ({ product_id: line.product_id, type, quantity: line.quantity, source: "bl", reference_id: noteId, warehouse_id: warehouseId, notes })),
+    executor,
+  );
 }
 
 // Books one exit per non-service line, then marks the note finalized; stock may go below 0. A note
@@ -336,69 +340,56 @@ export async function reverseDeliveryNoteStock(
   });
 }
 
-async function currentStock(productId: number, warehouseId: number | null, executor: Executor): Promise<number> {
-  return (await checkStockSufficiency(productId, 0, warehouseId, executor)).currentStock;
+function shortfallOf(productId: number, name: string, requested: number, stock: number): StockShortfall | null {
+  const resulting = stock - requested;
+  if (resulting >= 0) return null;
+  return { product_id: productId, product_name: name, requested_quantity: requested, current_stock: stock, resulting_stock: resulting };
 }
 
-// One record per order line whose delivery alone would leave the stock below 0.
+// One record per order line whose delivery alone would leave the stock below 0: each line against
+// its article's whole stock (of the warehouse, in the advanced mode), two lines of one article
+// not added together. Lines of articles gone are left out. One read of the lines with their stocks.
 export async function checkOrderStockShortfall(
   orderId: number,
   warehouseId?: number | null,
   executor: Executor = getDatabase(),
 ): Promise<StockShortfall[]> {
   const warehouse = await resolveWarehouseId(warehouseId, executor);
-  const lines = await executor.select<{ product_id: number; quantity: number; name: string; is_service: number }>(
-    "SELECT soi.product_id, soi.quantity, p.name, p.is_service FROM sales_order_items soi " +
-      "JOIN products p ON p.id = soi.product_id WHERE soi.sales_order_id = ? ORDER BY soi.id ASC",
-    [orderId],
+  const lines = await executor.select<{ product_id: number; quantity: number; name: string; is_service: number; stock: number }>(
+    `SELECT soi.product_id, soi.quantity, p.name, p.is_service, ${productStockSql("soi.product_id", warehouse !== null)} AS stock ` +
+      "FROM sales_order_items soi JOIN products p ON p.id = soi.product_id WHERE soi.sales_order_id = ? ORDER BY soi.id ASC",
+    warehouse !== null ? [warehouse, orderId] : [orderId],
   );
-  const shortfalls: StockShortfall[] = [];
-  for (const line of lines) {
-    if (Number(line.is_service) === 1) continue;
-    const stock = await currentStock(line.product_id, warehouse, executor);
-    const resulting = stock - Number(line.quantity);
-    if (resulting < 0) {
-      shortfalls.push({
-        product_id: line.product_id,
-        product_name: line.name,
-        requested_quantity: Number(line.quantity),
-        current_stock: stock,
-        resulting_stock: resulting,
-      });
-    }
-  }
-  return shortfalls;
+  return lines
+    .filter((line) => Number(line.is_service) !== 1)
+    .map((line) => shortfallOf(line.product_id, line.name, Number(line.quantity), Number(line.stock ?? 0)))
+    .filter((shortfall) => shortfall !== null);
 }
 
-// One record per article whose requested quantity would leave the stock below 0.
+// One record per article whose requested quantity would leave the stock below 0, in ascending
+// article id; an article that cannot be found is named by its id. One read of the articles with
+// their stocks.
 export async function checkStockShortfall(
   quantities: QuantityMap,
   warehouseId?: number | null,
   executor: Executor = getDatabase(),
 ): Promise<StockShortfall[]> {
   const warehouse = await resolveWarehouseId(warehouseId, executor);
-  const shortfalls: StockShortfall[] = [];
-  for (const [id, value] of sortedEntries(quantities)) {
-    const quantity = wholeQuantity(value);
-    if (!(quantity > 0) || !Number.isInteger(id)) continue;
-    const [article] = await executor.select<{ name: string; is_service: number }>(
-      "SELECT name, is_service FROM products WHERE id = ?",
-      [id],
-    );
-    if (article && Number(article.is_service) === 1) continue;
-    const stock = await currentStock(id, warehouse, executor);
-    const resulting = stock - quantity;
-    if (resulting < 0) {
-      shortfalls.push({
-        product_id: id,
-        product_name: article?.name ?? `Produit ${id}`,
-        requested_quantity: quantity,
-        current_stock: stock,
-        resulting_stock: resulting,
-      });
-    }
-  }
-  return shortfalls;
+  const asked = sortedEntries(quantities)
+    .map(([id, value]) => ({ id, quantity: wholeQuantity(value) }))
+    .filter(({ id, quantity }) => quantity > 0 && Number.isInteger(id));
+  if (asked.length === 0) return [];
+  // One row per asked entry, in the entries' order (an id asked twice is read twice).
+  const articles = await executor.select<{ name: string | null; is_service: number | null; stock: number }>(
+    `SELECT p.name, p.is_service, ${productStockSql("a.value", warehouse !== null)} AS stock ` +
+      "FROM json_each(?) a LEFT JOIN products p ON p.id = a.value ORDER BY a.key",
+    warehouse !== null ? [warehouse, JSON.stringify(asked.map(({ id }) => id))] : [JSON.stringify(asked.map(({ id }) => id))],
+  );
+  return asked
+    .map(({ id, quantity }, at) => ({ id, quantity, article: articles[at] }))
+    .filter(({ article }) => Number(article.is_service) !== 1)
+    .map(({ id, quantity, article }) => shortfallOf(id, article.name ?? `Produit ${id}`, quantity, Number(article.stock ?? 0)))
+    .filter((shortfall) => shortfall !== null);
 }
 
 // Rewrites the note's header and lines; a finalized note gets its stock reversed from the stored

@@ -59,26 +59,44 @@ const parentColumns: Record<LineTable, ParentColumn> = {
   invoice_items: "invoice_id",
 };
 
-// Rows per multi-row insert: 7 values each stays far below SQLite's limit of bound values.
-const LINES_PER_INSERT = 100;
+// Every table of document lines, with the column naming the line's document.
+const lineParents = {
+  ...parentColumns,
+  delivery_note_items: "delivery_note_id",
+  credit_note_items: "credit_note_id",
+} as const;
 
-// Inserts the lines in the given order, many rows per statement. Table and column names come from
-// the fixed map above.
+export type LineSetTable = keyof typeof lineParents;
+
+// Inserts lines of one document in the given order, in one statement whatever their number: an
+// INSERT … SELECT over the JSON array of the rows (each the values of `columns`, in that order),
+// read in list order, so the new ids follow it. The column names are fixed text of the callers.
+export async function insertLineSet(
+  table: LineSetTable,
+  parentId: number,
+  columns: readonly string[],
+  rows: readonly unknown[][],
+  executor: Executor,
+): Promise<void> {
+  if (rows.length === 0) return;
+  const fields = columns.map((_column, at) => `json_extract(value, '$[${at}]')`);
+  await executor.execute(
+    `INSERT INTO ${table} (${lineParents[table]}, ${columns.join(", ")}) SELECT ?, ${fields.join(", ")} FROM json_each(?) ORDER BY key`,
+    [parentId, JSON.stringify(rows)],
+  );
+}
+
+const PRICED_COLUMNS = ["product_id", "quantity", "unit_price", "tva_rate", "remise", "total"] as const;
+
+// Inserts the priced lines in the given order, in one statement.
 export async function insertPricedLines(
   table: LineTable,
   parentId: number,
   lines: PricedLine[],
   executor: Executor,
 ): Promise<void> {
-  const parent = parentColumns[table];
-  for (let start = 0; start < lines.length; start += LINES_PER_INSERT) {
-    const slice = lines.slice(start, start + LINES_PER_INSERT);
-    await executor.execute(
-      `INSERT INTO ${table} (${parent}, product_id, quantity, unit_price, tva_rate, remise, total) VALUES ` +
-        slice.map(() => "(?, ?, ?, ?, ?, ?, ?)").join(", "),
-      slice.flatMap((line) => [parentId, line.product_id, line.quantity, line.unit_price, line.tva_rate, line.remise, line.total]),
-    );
-  }
+  const rows = lines.map((line) => PRICED_COLUMNS.map((column) => line[column]));
+  await insertLineSet(table, parentId, PRICED_COLUMNS, rows, executor);
 }
 
 // The lines of a document with the article name, in stored order.

@@ -56,7 +56,7 @@ const roads: [string, Road][] = [
       counter: "bl_document_counter",
       kind: "BL",
       prepare: async (client, product) => () => createDeliveryNote(client, [line(product)]),
-      taken: UNIQUE,
+      taken: "Un bon de livraison BL-00001 existe déjà pour ce numéro.",
     },
   ],
   [

@@ -8,8 +8,9 @@ export async function resolveWarehouseId(
   warehouseId: number | null | undefined,
   executor: Executor = getDatabase(),
 ): Promise<number | null> {
-  if (!(await isAdvancedStockMode(executor))) return null;
-  return warehouseId === undefined || warehouseId === null || (warehouseId as unknown) === "" ? null : warehouseId;
+  // No warehouse given is none in either mode, so the mode is read only for one that is given.
+  if (warehouseId === undefined || warehouseId === null || (warehouseId as unknown) === "") return null;
+  return (await isAdvancedStockMode(executor)) ? warehouseId : null;
 }
 
 // The warehouse a delivery made from the orders page takes: in the advanced stock mode the default

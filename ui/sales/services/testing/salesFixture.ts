@@ -5,7 +5,9 @@ import { startHost, type TestHost } from "../../../../tests/support/host";
 import { assertStockInvariants } from "../../../articles/services/testing/stockInvariants";
 import type { Executor } from "../../../data/database";
 import { getDatabase } from "../../../data/handles";
+import { setTransport } from "../../../host/invoke";
 import { initDatabase } from "../../../data/init";
+import { countStatements } from "../../../data/testing/killedSave";
 import { dumpDatabase } from "../../../data/testing/snapshot";
 import { loadDeliveryNoteForEdit, updateDeliveryNote } from "../deliveryNotes";
 import { convertQuotationToSalesOrder, createQuotation } from "../quotations";
@@ -18,8 +20,9 @@ export const db: Executor = {
   transaction: (fn) => getDatabase().transaction(fn),
 };
 
+let host: TestHost | undefined;
+
 export function withSalesHost(): void {
-  let host: TestHost | undefined;
   beforeAll(async () => {
     host = await startHost();
     await initDatabase();
@@ -27,6 +30,12 @@ export function withSalesHost(): void {
   afterAll(async () => host?.stop());
   beforeEach(async () => resetSales(db));
   afterEach(async () => assertStockInvariants());
+}
+
+// Runs `work` on the host of `withSalesHost` and answers how many statements it sent.
+export async function statementsOf(work: () => Promise<unknown>): Promise<number> {
+  if (!host) throw new Error("No host is running.");
+  return (await countStatements({ host, setTransport }, work)).total;
 }
 
 const RESET_TABLES = [
