@@ -31,7 +31,7 @@
 #include "src/webshell/assets.hpp"
 #include "src/webshell/gobject_ptr.hpp"
 #include "src/webshell/print_gtk.hpp"
-#include "support/desktop_font_settings.hpp"
+#include "support/private_desktop.hpp"
 #include "support/test_support.hpp"
 #include "support/window_run.hpp"
 
@@ -730,7 +730,7 @@ std::filesystem::path monochrome_fontconfig(const std::filesystem::path& folder)
 // of the PDF holds the rows its preview measured for it, whatever the desktop's font settings: the
 // test display's own (no settings manager: antialiased, hinted at medium), and a desktop whose
 // settings manager asks for monochrome, fully hinted text at 120 dpi, over a system fontconfig that
-// does too. Each desktop in a test of its own, so that the display is opened under its settings.
+// does too. That desktop has a display of its own, opened by the window of its test alone.
 TEST(WindowPrint, RowsNearTheirWrapPointBreakAtTheSameWordsOnEveryRoad) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (the test script runs this under Xvfb)";
   const SeededInvoice invoice{80, designations_near_their_wrap_point()};
@@ -742,10 +742,10 @@ TEST(WindowPrint, RowsNearTheirWrapPointBreakAtTheSameWordsOnAMonochromeFullyHin
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (the test script runs this under Xvfb)";
   const SeededInvoice invoice{80, designations_near_their_wrap_point()};
   TempDir folder;
-  const DesktopFontSettings desktop({.antialias = false, .hinting = true, .hint_style = "hintfull", .dpi = 120});
+  const PrivateDesktop desktop({.antialias = false, .hinting = true, .hint_style = "hintfull", .dpi = 120});
   const auto roads =
       print_and_save_in_window(invoice, {{"FONTCONFIG_FILE", monochrome_fontconfig(folder.path()).string()}});
-  ASSERT_EQ(roads.desktop_hint_style, "hintfull") << "the desktop's settings did not reach the display";
+  ASSERT_EQ(roads.desktop_hint_style, "hintfull") << "the window did not open on the desktop's display";
   // At a font DPI of 120 the window draws a 1 px border 0.8 px thick (the font's pixel grid), so the
   // first page's rows, under the header's boxes, sit up to 2 pt higher on screen than on paper.
   expect_roads_agree(roads, invoice, 2.0);
