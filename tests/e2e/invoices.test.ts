@@ -445,6 +445,8 @@ describe("a list of thousands of invoices", () => {
     const app = await openAppWithAccess(journey.browser, journey.host.url);
     await goTo(app.page, ["Vente"], "Facture client");
     await app.page.locator("main tbody tr[data-index]:not([aria-busy])").first().waitFor();
+    // Measured in the faces the rows are drawn in, once every face they asked for has arrived.
+    await app.page.evaluate(() => document.fonts.ready);
     const columns = (number: string) =>
       app.page.evaluate((wanted) => {
         const table = document.querySelector("main table")!;

@@ -35,13 +35,17 @@ export function registerShippedFont(target: Document = document): void {
   const fonts = target.fonts as FontFaceSet | undefined;
   if (!fonts || typeof FontFace === "undefined") return;
   for (const face of shippedFaces) {
-    fonts.add(
-      new FontFace(face.family, `url("${face.url}") format("woff2")`, {
-        weight: face.weight,
-        style: face.style,
-        display: shippedFontDisplay,
-      }),
-    );
+    const fontFace = new FontFace(face.family, `url("${face.url}") format("woff2")`, {
+      weight: face.weight,
+      style: face.style,
+      display: shippedFontDisplay,
+    });
+    fonts.add(fontFace);
+    // The monospaced regular is first needed by the lists' numbers and codes, whose columns would be
+    // laid out once in a fallback face and again when it arrives: it loads at start, beside the page.
+    if (face.family === shippedMonoFontFamily && face.weight === "400") {
+      fontFace.load().catch((error: unknown) => console.warn(`shipped font face ${face.family} ${face.weight}:`, error));
+    }
   }
 }
 
