@@ -1,5 +1,6 @@
-// Text laid out with the advances of its font's outlines, in the window as in the Chromium of the
-// PDF conversion, whatever font rendering the desktop asks for.
+// Text laid out with the advances of its font's outlines, as Chromium lays it out, whatever font
+// rendering the desktop asks for, so that a page breaks its lines alike in the window and in a PDF
+// that Chromium makes of it.
 //
 // WebKitGTK renders fonts as the process's GTK settings say (which follow the desktop's settings
 // manager). Antialiased and hinted at most slightly, it places every glyph at the advance the font's

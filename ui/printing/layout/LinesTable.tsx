@@ -1,7 +1,7 @@
 // The lines table of a page, filled up with empty rows on the last page, and the closing rows of
 // the document under it.
-import { isStockDocumentKind, type PrintDocument, type PrintDocumentKind, type PrintLine } from "../printDocument";
 import { Fragment } from "react";
+import { isStockDocumentKind, type PrintDocument, type PrintDocumentKind, type PrintLine } from "../printDocument";
 import { amount3, greyBand, quantityText } from "./format";
 import type { CellLines, RowLines } from "./rowLines";
 import { AmountInWordsLine, TotalsBlock } from "./TotalsBlock";
