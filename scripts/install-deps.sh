@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake pkg-config git ca-certificates
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libsqlite3-dev libcurl4-openssl-dev
-  libsecret-1-dev libsodium-dev libbrotli-dev nlohmann-json3-dev libgtest-dev googletest
+  libsecret-1-dev libsodium-dev libbrotli-dev libfontconfig-dev libx11-dev nlohmann-json3-dev libgtest-dev
+  googletest
   clang-format
   xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools
   chromium poppler-utils python3 python3-aiosmtpd python3-openpyxl openssl minisign

@@ -18,6 +18,7 @@
 #include "src/webshell/reload_guard.hpp"
 #include "src/webshell/runtime.hpp"
 #include "src/webshell/services/dialogs.hpp"
+#include "src/webshell/text_layout_gtk.hpp"
 
 namespace webshell {
 
@@ -343,6 +344,8 @@ WebWindow::WebWindow(App& app, const WindowConfig& config) : impl_(std::make_uni
     webkit_user_content_manager_add_script(s.content.get(), user_script.get());
   }
 
+  // Before the view exists, so that its first layout already has it.
+  use_outline_advances();
   s.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", s.context.get(), "user-content-manager",
                                         s.content.get(), nullptr));
   auto* settings = webkit_web_view_get_settings(s.view);

@@ -5,20 +5,25 @@
 // PDF conversion of the same HTML gives it: the same sheets, nothing cut at the edge, the same
 // glyph size. And in the real application in the window, on a desktop whose fonts differ from
 // engine to engine, an invoice's print and its PDF hold the pages, lines and glyph sizes its
-// preview shows, where it shows them, as findable text.
+// preview shows, where it shows them, as findable text, every row broken at the same words as in
+// the preview whatever the desktop's font rendering settings.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -26,6 +31,7 @@
 #include "src/webshell/assets.hpp"
 #include "src/webshell/gobject_ptr.hpp"
 #include "src/webshell/print_gtk.hpp"
+#include "support/private_desktop.hpp"
 #include "support/test_support.hpp"
 #include "support/window_run.hpp"
 
@@ -134,6 +140,18 @@ struct Sheet {
   std::vector<Word> words;
 };
 
+// A word's letters: the print's PDF names the glyph of a ligature ("fi") by its ligature character,
+// the PDF conversion's by the letters it stands for.
+std::string letters(std::string word) {
+  static const std::pair<const char*, const char*> kLigatures[] = {
+      {"\uFB00", "ff"}, {"\uFB01", "fi"}, {"\uFB02", "fl"}, {"\uFB03", "ffi"}, {"\uFB04", "ffl"}};
+  for (const auto& [ligature, spelled] : kLigatures) {
+    for (auto at = word.find(ligature); at != std::string::npos; at = word.find(ligature, at))
+      word.replace(at, std::string_view(ligature).size(), spelled);
+  }
+  return word;
+}
+
 // The sheets of a PDF file with their words' boxes in points, as poppler reads them.
 std::vector<Sheet> read_sheets(const std::filesystem::path& pdf) {
   const auto boxes = run_process({"/usr/bin/pdftotext", "-bbox", pdf.string(), "-"}).out;
@@ -148,7 +166,7 @@ std::vector<Sheet> read_sheets(const std::filesystem::path& pdf) {
       sheets.push_back({std::stod(match[1]), std::stod(match[2]), {}});
     } else if (std::regex_search(line, match, word) && !sheets.empty()) {
       sheets.back().words.push_back(
-          {std::stod(match[1]), std::stod(match[2]), std::stod(match[3]), std::stod(match[4]), match[5]});
+          {std::stod(match[1]), std::stod(match[2]), std::stod(match[3]), std::stod(match[4]), letters(match[5])});
     }
   }
   return sheets;
@@ -303,24 +321,43 @@ TEST_F(PrintHandler, AMultiPageInvoicePrintsAsItsPdfDoes) {
 
 namespace {
 
-// The real application in the window: a 45-line invoice, every fifth line's designation long
-// enough to wrap, whose preview, print and PDF are compared.
-constexpr int kInvoiceLines = 45;
+// An invoice of the application: line N bills one article coded B(1000 + N), designated as given,
+// at 2.000 HT with 19 % TVA.
+struct SeededInvoice {
+  int id;
+  std::vector<std::string> designations;
 
-void seed_invoice(webshell::App& app) {
+  std::string number() const {
+    const std::string digits = std::to_string(id);
+    return "FC-" + std::string(5 - std::min<std::size_t>(5, digits.size()), '0') + digits;
+  }
+  double subtotal() const { return 2.0 * static_cast<double>(designations.size()); }
+  double tva() const { return subtotal() * 0.19; }
+  double total() const { return subtotal() + tva() + 1.0; }
+};
+
+std::string three_decimals(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", value);
+  return text;
+}
+
+void seed_invoice(webshell::App& app, const SeededInvoice& invoice) {
+  const std::string id = std::to_string(invoice.id);
   std::vector<std::string> statements = {
       "INSERT INTO clients (id, societe, nom, ville) VALUES (1, 'Client Nord', 'Sami', 'Tunis')",
       "INSERT INTO invoices (id, document_number, client_id, date, subtotal, tva_amount, timbre_fiscal, total_amount) "
-      "VALUES (45, 'FC-00045', 1, '2024-05-02', 90, 17.1, 1, 108.1)"};
-  for (int line = 1; line <= kInvoiceLines; ++line) {
-    const std::string id = std::to_string(line);
-    const std::string name =
-        line % 5 == 0 ? "Désignation très longue qui passe sur deux lignes du tableau, article " + id : "Article " + id;
-    statements.push_back("INSERT INTO products (id, name, barcode, buy_price, sell_price) VALUES (" + id + ", '" +
-                         name + "', 'B" + std::to_string(1000 + line) + "', 1, 2)");
+      "VALUES (" +
+          id + ", '" + invoice.number() + "', 1, '2024-05-02', " + three_decimals(invoice.subtotal()) + ", " +
+          three_decimals(invoice.tva()) + ", 1, " + three_decimals(invoice.total()) + ")"};
+  for (std::size_t index = 0; index < invoice.designations.size(); ++index) {
+    const std::string line = std::to_string(index + 1);
+    statements.push_back("INSERT INTO products (id, name, barcode, buy_price, sell_price) VALUES (" + line + ", '" +
+                         invoice.designations[index] + "', 'B" + std::to_string(1001 + index) + "', 1, 2)");
     statements.push_back(
-        "INSERT INTO invoice_items (invoice_id, product_id, quantity, unit_price, total, tva_rate) VALUES (45, " + id +
-        ", 1, 2, 2, 19)");
+        "INSERT INTO invoice_items (invoice_id, product_id, quantity, unit_price, total, tva_rate) "
+        "VALUES (" +
+        id + ", " + line + ", 1, 2, 2, 19)");
   }
   for (const auto& statement : statements) {
     const auto answer = sql(app, "plugin:sql|execute", statement);
@@ -342,54 +379,78 @@ std::string click_script(const std::string& selector, const std::string& text) {
          " && !e.disabled); if (!found) return 'waiting'; found.click(); return 'done';";
 }
 
-// The preview's sheets as the PDF's are read: each line code's box in points from the sheet's top
-// edge, the page's own top (the print HTML's 3 mm margin) added.
-constexpr const char* kPreviewCodes = R"js(
+// The words of the preview's pages as the PDF's are read: [xMin, yMin, xMax, yMax, text], in points
+// from the page's top left corner (the print HTML's 3 mm margin not yet added).
+constexpr const char* kPreviewWords = R"js(
   const pages = [...document.querySelectorAll('[data-testid="print-area"] [data-testid="print-page"]')];
   const toPt = 0.75;
   return JSON.stringify(pages.map((page) => {
     const box = page.getBoundingClientRect();
     const scale = box.width / page.offsetWidth;
+    const x = (value) => ((value - box.left) / scale - page.clientLeft) * toPt;
+    const y = (value) => ((value - box.top) / scale - page.clientTop) * toPt;
     const words = [];
     const walker = document.createTreeWalker(page, NodeFilter.SHOW_TEXT);
     for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-      const text = node.textContent.trim();
-      if (!/^B\d{4}$/.test(text)) continue;
-      const range = document.createRange();
-      range.selectNodeContents(node);
-      const rect = range.getBoundingClientRect();
-      const top = ((rect.top - box.top) / scale - page.clientTop) * toPt;
-      words.push({ text, top, bottom: top + (rect.height / scale) * toPt });
+      // As drawn: a capitalised text's letters are the PDF's.
+      const upper = getComputedStyle(node.parentElement).textTransform === 'uppercase';
+      for (const match of node.textContent.matchAll(/\S+/g)) {
+        const range = document.createRange();
+        range.setStart(node, match.index);
+        range.setEnd(node, match.index + match[0].length);
+        const rect = range.getBoundingClientRect();
+        const text = upper ? match[0].toUpperCase() : match[0];
+        if (rect.width > 0) words.push([x(rect.left), y(rect.top), x(rect.right), y(rect.bottom), text]);
+      }
     }
     return words;
   }));
 )js";
 
-// The line codes of each sheet, with their boxes.
-std::vector<std::vector<Word>> line_codes(const std::vector<Sheet>& sheets) {
-  static const std::regex code(R"(B\d{4})");
-  std::vector<std::vector<Word>> codes;
-  for (const auto& sheet : sheets) {
-    auto& kept = codes.emplace_back();
-    for (const auto& word : sheet.words)
-      if (std::regex_match(word.text, code)) kept.push_back(word);
+std::vector<Sheet> preview_sheets(const std::string& answer) {
+  std::vector<Sheet> sheets;
+  for (const auto& page : nlohmann::json::parse(answer)) {
+    auto& sheet = sheets.emplace_back(Sheet{595.28, 841.89, {}});
+    for (const auto& word : page) {
+      sheet.words.push_back({word[0].get<double>() + kMarginPt, word[1].get<double>() + kMarginPt,
+                             word[2].get<double>() + kMarginPt, word[3].get<double>() + kMarginPt,
+                             word[4].get<std::string>()});
+    }
   }
-  return codes;
+  return sheets;
 }
 
-}  // namespace
+// What the window made of an invoice: the sheets it printed, the PDF it saved ("Télécharger PDF")
+// and its preview's pages; and the hint style the desktop gives the display.
+struct InvoiceRoads {
+  std::unique_ptr<TempDir> folder = std::make_unique<TempDir>();
+  std::filesystem::path printed_file = folder->path() / "printed.pdf", saved_file = folder->path() / "facture.pdf";
+  std::vector<Sheet> printed, saved, preview;
+  std::string desktop_hint_style;
+  std::string err;
+};
 
-TEST(WindowPrint, AMultiPageInvoiceOfTheApplicationPrintsAsItsPreviewShowsItAndItsPdfHoldsIt) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (the test script runs this under Xvfb)";
-  TempDir folder;
-  const auto printed_file = folder.path() / "printed.pdf";
-  const auto saved_file = folder.path() / "facture.pdf";
-  const auto script = folder.path() / "dialogs.json";
+// The real application in the window, in a HOME of its own with `env` added: the invoice seeded,
+// opened in its preview, printed ("Imprimer") and saved as PDF.
+InvoiceRoads print_and_save_in_window(const SeededInvoice& invoice, const Env& env = {}) {
+  InvoiceRoads roads;
+  const auto& printed_file = roads.printed_file;
+  const auto& saved_file = roads.saved_file;
+  const auto script = roads.folder->path() / "dialogs.json";
   std::ofstream(script) << nlohmann::json::array({{{"dialog", "save"}, {"answer", saved_file.string()}}}).dump();
 
   std::string preview;
+  Env run_env = env;
+  run_env[webshell::kPrintOutputVariable] = printed_file.string();
+  run_env["VELMORA_DIALOG_SCRIPT"] = script.string();
   const WindowRun run = run_window(
       [&](webshell::App& app) {
+        GValue style = G_VALUE_INIT;
+        g_value_init(&style, G_TYPE_STRING);
+        if (gdk_screen_get_setting(gdk_screen_get_default(), "gtk-xft-hintstyle", &style))
+          roads.desktop_hint_style = g_value_get_string(&style) ? g_value_get_string(&style) : "";
+        g_value_unset(&style);
+
         ASSERT_TRUE(spin_until([&] { return lock_screen_shown(app); })) << "the page never showed the lock screen";
         ASSERT_EQ(in_page(app,
                           "const input = document.getElementById('app-password');"
@@ -403,7 +464,7 @@ TEST(WindowPrint, AMultiPageInvoiceOfTheApplicationPrintsAsItsPreviewShowsItAndI
             "return String([...document.querySelectorAll('h1')].some((h) => h.textContent === 'Tableau de bord'));",
             "true"))
             << in_page(app, "return document.body.innerText;").value_or("");
-        ASSERT_NO_FATAL_FAILURE(seed_invoice(app));
+        ASSERT_NO_FATAL_FAILURE(seed_invoice(app, invoice));
         // The sales group of the sidebar opened, if it is not, and its invoices' entry.
         ASSERT_TRUE(
             until_page_answers(app,
@@ -411,10 +472,11 @@ TEST(WindowPrint, AMultiPageInvoiceOfTheApplicationPrintsAsItsPreviewShowsItAndI
                                ".find((b) => b.textContent.trim() === 'Vente'); group?.click(); return 'done';"));
         ASSERT_TRUE(until_page_answers(app, click_script("button", "Facture client")));
         ASSERT_TRUE(until_page_answers(
-            app,
-            "const row = [...document.querySelectorAll('tr')].find((r) => r.textContent.includes('FC-00045'));"
-            "const button = row?.querySelector('button[aria-label=\"Voir / Imprimer\"]');"
-            "if (!button) return 'waiting'; button.click(); return 'done';"))
+            app, "const row = [...document.querySelectorAll('tr')].find((r) => r.textContent.includes(" +
+                     nlohmann::json(invoice.number()).dump() +
+                     "));"
+                     "const button = row?.querySelector('button[aria-label=\"Voir / Imprimer\"]');"
+                     "if (!button) return 'waiting'; button.click(); return 'done';"))
             << "the invoice is not listed";
         // The preview is ready once its buttons are.
         ASSERT_TRUE(until_page_answers(
@@ -438,53 +500,253 @@ TEST(WindowPrint, AMultiPageInvoiceOfTheApplicationPrintsAsItsPreviewShowsItAndI
         ASSERT_TRUE(until_page_answers(app, click_script("button", "Télécharger PDF")));
         ASSERT_FALSE(wait_for_pdf(saved_file).empty()) << "no PDF saved";
         // Read once both are made, so that the preview is the one they were made from.
-        preview = in_page(app, kPreviewCodes).value_or("");
+        preview = in_page(app, kPreviewWords).value_or("");
       },
-      {{webshell::kPrintOutputVariable, printed_file.string()}, {"VELMORA_DIALOG_SCRIPT", script.string()}});
-  unsetenv(webshell::kPrintOutputVariable);
-  ASSERT_EQ(run.exit_code, 0) << run.err;
-  ASSERT_FALSE(preview.empty()) << run.err;
+      run_env);
+  for (const auto& [name, value] : run_env) unsetenv(name.c_str());
+  roads.err = run.err;
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  if (preview.empty()) return roads;
+  roads.printed = read_sheets(printed_file);
+  roads.saved = read_sheets(saved_file);
+  roads.preview = preview_sheets(preview);
+  return roads;
+}
 
-  const auto printed = read_sheets(printed_file);
-  const auto saved = read_sheets(saved_file);
-  const auto shown = nlohmann::json::parse(preview);
-  const std::size_t preview_pages = shown.size();
-  ASSERT_GT(preview_pages, 1u) << preview;
-  EXPECT_EQ(saved.size(), preview_pages);
-  expect_printed_as_converted(printed, saved);
+// The lines of a sheet's words, top to bottom, each left to right: a word belongs to the line above
+// it when its middle lies within that line's first word.
+std::vector<std::vector<Word>> word_lines(std::vector<Word> words) {
+  std::stable_sort(words.begin(), words.end(), [](const Word& a, const Word& b) { return a.y_min < b.y_min; });
+  std::vector<std::vector<Word>> lines;
+  for (const auto& word : words) {
+    const double middle = (word.y_min + word.y_max) / 2;
+    if (lines.empty() || middle > lines.back().front().y_max) lines.emplace_back();
+    lines.back().push_back(word);
+  }
+  for (auto& line : lines)
+    std::stable_sort(line.begin(), line.end(), [](const Word& a, const Word& b) { return a.x_min < b.x_min; });
+  return lines;
+}
 
-  // The lines the preview shows on each page, where it shows them and as high: the same on the sheets
-  // of both. The PDF is laid out by Chromium, the preview by WebKitGTK; each line within a point of
-  // where the preview has it, down to the page's last, so that both engines give the document's
-  // lines the same heights (a fraction of a pixel per text line, rounded by one engine and not the
-  // other, adds up to several points over a page), and browser mode, which measures the page split
-  // in Chromium, splits it as the window does.
-  for (const auto& sheets : {printed, saved}) {
-    const auto codes = line_codes(sheets);
-    ASSERT_EQ(codes.size(), preview_pages);
-    for (std::size_t page = 0; page < preview_pages; ++page) {
+// Each line's words joined without spaces, so that only where lines break counts, not where each
+// engine ends a word.
+std::vector<std::string> text_lines(const std::vector<Word>& words) {
+  std::vector<std::string> texts;
+  for (const auto& line : word_lines(words)) {
+    auto& text = texts.emplace_back();
+    for (const auto& word : line) text += word.text;
+  }
+  return texts;
+}
+
+// Empty when both sheets break their text into the same lines; otherwise how many lines differ,
+// and the first that does.
+std::string line_differences(const Sheet& ours, const Sheet& theirs) {
+  const auto a = text_lines(ours.words), b = text_lines(theirs.words);
+  std::size_t differing = 0, first = 0;
+  for (std::size_t line = 0; line < std::max(a.size(), b.size()); ++line) {
+    if (line < a.size() && line < b.size() && a[line] == b[line]) continue;
+    if (differing++ == 0) first = line;
+  }
+  if (differing == 0) return "";
+  const auto at = [first](const std::vector<std::string>& lines) {
+    return first < lines.size() ? "\"" + lines[first] + "\"" : std::string("nothing");
+  };
+  return std::to_string(differing) + " of " + std::to_string(std::max(a.size(), b.size())) + " lines differ (" +
+         std::to_string(a.size()) + " against " + std::to_string(b.size()) + "), the first at line " +
+         std::to_string(first + 1) + ": " + at(a) + " against " + at(b);
+}
+
+// A line's runs of text, as wide as they are drawn: words closer than a cell's padding and rule
+// (4 px on either side, 6 pt) belong to one run, a space apart (3 pt).
+struct Run {
+  std::string text;
+  double width;
+};
+
+std::vector<Run> runs(const std::vector<Word>& line) {
+  std::vector<Run> found;
+  double start = 0, end = 0;
+  for (const auto& word : line) {
+    if (found.empty() || word.x_min - end > 4.5) {
+      if (!found.empty()) found.back().width = end - start;
+      found.push_back({"", 0});
+      start = word.x_min;
+    } else {
+      found.back().text += ' ';
+    }
+    found.back().text += word.text;
+    end = word.x_max;
+  }
+  if (!found.empty()) found.back().width = end - start;
+  return found;
+}
+
+// Empty when every run of text that both sheets hold on the same line is as wide on both, within
+// `tolerance_pt`: the engines give its letters the same widths, so that no line of the preview is
+// drawn longer or shorter on paper. Otherwise how many runs differ, and the first.
+std::string width_differences(const Sheet& ours, const Sheet& theirs, double tolerance_pt) {
+  const auto a = word_lines(ours.words), b = word_lines(theirs.words);
+  std::size_t differing = 0, compared = 0;
+  std::string first;
+  for (std::size_t line = 0; line < std::min(a.size(), b.size()); ++line) {
+    const auto x = runs(a[line]), y = runs(b[line]);
+    for (std::size_t run = 0; run < std::min(x.size(), y.size()); ++run) {
+      if (x[run].text != y[run].text) continue;
+      ++compared;
+      if (std::abs(x[run].width - y[run].width) <= tolerance_pt) continue;
+      if (differing++ == 0) {
+        first = "\"" + x[run].text + "\" (line " + std::to_string(line + 1) + "), " + std::to_string(x[run].width) +
+                " pt against " + std::to_string(y[run].width);
+      }
+    }
+  }
+  if (differing == 0) return "";
+  return std::to_string(differing) + " of " + std::to_string(compared) + " runs of text differ in width, the first " +
+         first;
+}
+
+// The line codes of each sheet, with their boxes.
+std::vector<std::vector<Word>> line_codes(const std::vector<Sheet>& sheets) {
+  static const std::regex code(R"(B\d{4})");
+  std::vector<std::vector<Word>> codes;
+  for (const auto& sheet : sheets) {
+    auto& kept = codes.emplace_back();
+    for (const auto& word : sheet.words)
+      if (std::regex_match(word.text, code)) kept.push_back(word);
+  }
+  return codes;
+}
+
+// The print and the PDF hold the preview's pages: every word on the same sheet and line as the
+// preview has it, each row of the invoice within `row_offset_pt` of where the preview has it and as
+// high, as real text in the documents' font.
+void expect_roads_agree(const InvoiceRoads& roads, const SeededInvoice& invoice, double row_offset_pt = 1.0) {
+  ASSERT_GT(roads.preview.size(), 1u) << roads.err;
+  ASSERT_EQ(roads.saved.size(), roads.preview.size());
+  expect_printed_as_converted(roads.printed, roads.saved);
+  for (std::size_t page = 0; page < roads.preview.size(); ++page) {
+    SCOPED_TRACE("page " + std::to_string(page + 1));
+    EXPECT_EQ(line_differences(roads.printed[page], roads.saved[page]), "") << "the print against the PDF";
+    EXPECT_EQ(line_differences(roads.preview[page], roads.saved[page]), "") << "the preview against the PDF";
+    // The preview's boxes are read in whole pixels (0.75 pt) at either end.
+    EXPECT_EQ(width_differences(roads.printed[page], roads.saved[page], 1.0), "") << "the print against the PDF";
+    EXPECT_EQ(width_differences(roads.preview[page], roads.saved[page], 1.5), "") << "the preview against the PDF";
+  }
+
+  // The PDF is laid out by Chromium, the preview by WebKitGTK; each line within a point of where
+  // the preview has it, down to the page's last, so that both engines give the document's lines the
+  // same heights (a fraction of a pixel per text line, rounded by one engine and not the other, adds
+  // up to several points over a page), and browser mode, which measures the page split in
+  // Chromium, splits it as the window does.
+  const auto shown = line_codes(roads.preview);
+  for (const auto* sheets : {&roads.printed, &roads.saved}) {
+    SCOPED_TRACE(sheets == &roads.printed ? "the print" : "the PDF");
+    const auto codes = line_codes(*sheets);
+    for (std::size_t page = 0; page < shown.size(); ++page) {
       SCOPED_TRACE("page " + std::to_string(page + 1));
-      ASSERT_EQ(codes[page].size(), shown[page].size()) << preview;
+      ASSERT_EQ(codes[page].size(), shown[page].size());
       for (std::size_t line = 0; line < codes[page].size(); ++line) {
         const auto& word = codes[page][line];
         const auto& seen = shown[page][line];
-        ASSERT_EQ(word.text, seen["text"].get<std::string>());
-        const double top = seen["top"].get<double>() + kMarginPt,
-                     height = seen["bottom"].get<double>() - seen["top"].get<double>();
-        EXPECT_NEAR(word.y_min, top, 1.0) << word.text;
-        EXPECT_NEAR((word.y_max - word.y_min) / height, 1.0, 0.03) << word.text;
+        ASSERT_EQ(word.text, seen.text);
+        EXPECT_NEAR(word.y_min, seen.y_min, row_offset_pt) << word.text;
+        EXPECT_NEAR((word.y_max - word.y_min) / (seen.y_max - seen.y_min), 1.0, 0.03) << word.text;
       }
     }
   }
 
   // Real text in both, its figures findable.
-  for (const auto& file : {printed_file, saved_file}) {
+  const auto figure = [](const char* label, double value) {
+    return std::string(label) + " : +" + std::regex_replace(three_decimals(value), std::regex("\\."), "\\.");
+  };
+  const std::string patterns[] = {figure("Total HT", invoice.subtotal()), figure("Total TTC", invoice.total()),
+                                  "B" + std::to_string(1000 + invoice.designations.size())};
+  for (const auto& file : {roads.printed_file, roads.saved_file}) {
     SCOPED_TRACE(file.filename().string());
     const auto fonts = run_process({"/usr/bin/pdffonts", file.string()}).out;
     EXPECT_EQ(fonts.find("Type 3"), std::string::npos) << fonts;
     EXPECT_NE(fonts.find("DejaVuSans"), std::string::npos) << fonts;
     const auto text = run_process({"/usr/bin/pdftotext", "-layout", file.string(), "-"}).out;
-    for (const char* figure : {"Total HT : +90\\.000", "B1045", "Total TTC : +108\\.100"})
-      EXPECT_TRUE(std::regex_search(text, std::regex(figure))) << figure << "\n" << text;
+    for (const auto& pattern : patterns)
+      EXPECT_TRUE(std::regex_search(text, std::regex(pattern))) << pattern << "\n" << text;
   }
+}
+
+}  // namespace
+
+TEST(WindowPrint, AMultiPageInvoiceOfTheApplicationPrintsAsItsPreviewShowsItAndItsPdfHoldsIt) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (the test script runs this under Xvfb)";
+  // 45 lines, every fifth line's designation long enough to wrap.
+  SeededInvoice invoice{45, {}};
+  for (int line = 1; line <= 45; ++line) {
+    invoice.designations.push_back(
+        line % 5 == 0 ? "Désignation très longue qui passe sur deux lignes du tableau, article " + std::to_string(line)
+                      : "Article " + std::to_string(line));
+  }
+  const auto roads = print_and_save_in_window(invoice);
+  expect_roads_agree(roads, invoice);
+}
+
+namespace {
+
+// Designations of 40 to 198 characters, each two longer than the one before, so that some row of
+// the invoice ends near its cell's edge whatever the width of a letter, and each page is filled
+// with rows of one and two lines.
+std::vector<std::string> designations_near_their_wrap_point() {
+  const std::string words =
+      "Carton de douze bouteilles en verre teinté avec bouchon liège naturel, étiquette imprimée en deux "
+      "couleurs, notice de conservation, palette filmée sous garantie du fabricant pour une livraison au "
+      "dépôt central de la société cliente à Sfax";
+  std::vector<std::string> designations;
+  for (std::size_t length = 40; length < 200; length += 2) {
+    std::string text = "L" + std::to_string(designations.size() + 1) + " " + words;
+    // Cut at `length` letters (the accented ones are two bytes), never ending on a space.
+    std::size_t bytes = 0;
+    for (std::size_t letters = 0; letters < length; ++letters) bytes += (text[bytes] & 0xE0) == 0xC0 ? 2 : 1;
+    text.resize(bytes);
+    if (text.back() == ' ') text.back() = '.';
+    designations.push_back(text);
+  }
+  return designations;
+}
+
+// A fontconfig file that reads the system's and then draws every font in monochrome, fully hinted,
+// as some desktops and system set-ups have it.
+std::filesystem::path monochrome_fontconfig(const std::filesystem::path& folder) {
+  const auto file = folder / "fonts.conf";
+  std::ofstream(file) << R"(<?xml version="1.0"?><!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig><include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+<match target="font"><edit name="antialias" mode="assign"><bool>false</bool></edit>
+<edit name="hinting" mode="assign"><bool>true</bool></edit>
+<edit name="hintstyle" mode="assign"><const>hintfull</const></edit></match></fontconfig>
+)";
+  return file;
+}
+
+}  // namespace
+
+// The window's preview, its print and its PDF break every row at the same words, and every sheet
+// of the PDF holds the rows its preview measured for it, whatever the desktop's font settings: the
+// test display's own (no settings manager: antialiased, hinted at medium), and a desktop whose
+// settings manager asks for monochrome, fully hinted text at 120 dpi, over a system fontconfig that
+// does too. That desktop has a display of its own, opened by the window of its test alone.
+TEST(WindowPrint, RowsNearTheirWrapPointBreakAtTheSameWordsOnEveryRoad) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (the test script runs this under Xvfb)";
+  const SeededInvoice invoice{80, designations_near_their_wrap_point()};
+  const auto roads = print_and_save_in_window(invoice);
+  expect_roads_agree(roads, invoice);
+}
+
+TEST(WindowPrint, RowsNearTheirWrapPointBreakAtTheSameWordsOnAMonochromeFullyHintedDesktop) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (the test script runs this under Xvfb)";
+  const SeededInvoice invoice{80, designations_near_their_wrap_point()};
+  TempDir folder;
+  const PrivateDesktop desktop({.antialias = false, .hinting = true, .hint_style = "hintfull", .dpi = 120});
+  const auto roads =
+      print_and_save_in_window(invoice, {{"FONTCONFIG_FILE", monochrome_fontconfig(folder.path()).string()}});
+  ASSERT_EQ(roads.desktop_hint_style, "hintfull") << "the window did not open on the desktop's display";
+  // At a font DPI of 120 the window draws a 1 px border 0.8 px thick (the font's pixel grid), so the
+  // first page's rows, under the header's boxes, sit up to 2 pt higher on screen than on paper.
+  expect_roads_agree(roads, invoice, 2.0);
 }

@@ -29,7 +29,7 @@ function printArea(): HTMLElement {
   const area = document.createElement("div");
   area.className = "print-area";
   area.innerHTML = [1, 2, 3]
-    .map((n) => `<div class="print-page box-border mb-4 shadow-sm border border-black" data-n="${n}">Page ${n}</div>`)
+    .map((n) => `<div class="print-page box-border mb-4 shadow-sm outline outline-1 outline-black" data-n="${n}">Page ${n}</div>`)
     .join("");
   document.body.appendChild(area);
   return area;

@@ -27,7 +27,7 @@ export const previewPrintCss =
   "overflow:visible!important;padding:0!important;margin:0 auto!important;box-shadow:none!important;border:none!important;" +
   "-webkit-print-color-adjust:exact!important;print-color-adjust:exact!important}" +
   ".print-page{position:relative!important;width:210mm!important;min-height:277mm!important;padding:8mm!important;" +
-  "margin:0!important;box-shadow:none!important;border:none!important;page-break-after:always!important;overflow:visible!important}" +
+  "margin:0!important;box-shadow:none!important;border:none!important;outline:none!important;page-break-after:always!important;overflow:visible!important}" +
   ".print-page:last-child{page-break-after:auto!important}" +
   ".print\\:hidden{display:none!important}" +
   "}";
@@ -59,7 +59,7 @@ export async function collectStylesheets(): Promise<string> {
 }
 
 // The on-screen gap, shadow and frame of the pages, which paper does not have.
-const screenOnlyPageClasses = ["mb-4", "shadow-sm", "border", "border-black"];
+const screenOnlyPageClasses = ["mb-4", "shadow-sm", "outline", "outline-1", "outline-black"];
 
 export function clonePrintArea(area: Element): string {
   const copy = area.cloneNode(true) as Element;

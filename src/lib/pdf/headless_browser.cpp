@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "src/lib/os_error.hpp"
+#include "src/lib/pdf/font_rendering.hpp"
 #include "src/lib/pdf/private_folders.hpp"
 
 extern char** environ;
@@ -25,6 +26,7 @@ using json = nlohmann::json;
 
 namespace {
 
+constexpr const char* kFontConfigName = "fonts.conf";
 constexpr auto kCloseGrace = std::chrono::seconds(3);
 constexpr auto kExitPoll = std::chrono::milliseconds(10);
 
@@ -112,11 +114,12 @@ std::vector<std::string> browser_arguments(const fs::path& executable, const fs:
 // else and it all goes with the profile. --user-data-dir alone does not do it: the crash handler's
 // database ("Crash Reports") goes in the default profile under XDG_CONFIG_HOME (or HOME/.config),
 // and GLib's settings client writes into the runtime or cache folder. The user's data folder stays
-// named, so the fonts installed for this user are still found; the browser only reads there.
+// named, so the fonts installed for this user are still found; the browser only reads there. Its
+// fontconfig file is the profile's (font_rendering.hpp).
 std::vector<std::string> browser_environment(const fs::path& profile) {
   constexpr std::string_view kReplaced[] = {
-      "TMPDIR",          "HOME",          "XDG_CONFIG_HOME",   "XDG_CACHE_HOME", "XDG_STATE_HOME",
-      "XDG_RUNTIME_DIR", "XDG_DATA_HOME", "CHROME_CONFIG_HOME"};
+      "TMPDIR",          "HOME",          "XDG_CONFIG_HOME",    "XDG_CACHE_HOME", "XDG_STATE_HOME",
+      "XDG_RUNTIME_DIR", "XDG_DATA_HOME", "CHROME_CONFIG_HOME", "FONTCONFIG_FILE"};
   auto replaced = [&](std::string_view entry) {
     for (auto name : kReplaced) {
       if (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=') return true;
@@ -138,6 +141,7 @@ std::vector<std::string> browser_environment(const fs::path& profile) {
   // the cache.
   env.push_back("HOME=" + profile.string());
   env.push_back("TMPDIR=" + profile.string());
+  env.push_back("FONTCONFIG_FILE=" + (profile / kFontConfigName).string());
   return env;
 }
 
@@ -149,6 +153,7 @@ std::optional<std::string> HeadlessBrowser::launch(const fs::path& executable) {
   auto made = make_private_folder("profile");
   if (auto* error = std::get_if<std::string>(&made)) return *error;
   profile_ = std::get<fs::path>(std::move(made));
+  if (auto error = write_file(profile_ / kFontConfigName, font_rendering_config())) return *error;
 
   int to_child[2], from_child[2];
   if (pipe2(to_child, O_CLOEXEC) != 0) return os_error_text(errno);

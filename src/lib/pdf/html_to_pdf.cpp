@@ -55,16 +55,6 @@ class ConversionFolder {
   fs::path path_;
 };
 
-std::optional<std::string> write_file(const fs::path& path, const std::string& content) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
-  if (!file) return os_error_text(errno);
-  if (!content.empty() && std::fwrite(content.data(), 1, content.size(), file.get()) != content.size()) {
-    return os_error_text(errno);
-  }
-  if (std::fflush(file.get()) != 0) return os_error_text(errno);
-  return std::nullopt;
-}
-
 PdfFailure failure(const std::string& prefix, const std::string& detail) { return PdfFailure{prefix + detail}; }
 
 // The print HTML carries user data (names, addresses, notes): one value left unescaped must not let

@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <iostream>
+#include <memory>
 
 #include "src/lib/os_error.hpp"
 
@@ -75,6 +77,16 @@ void remove_abandoned_folders() {
   if (const int removed = remove_abandoned_folders(temp); removed > 0) {
     std::cerr << "[pdf] removed " << removed << " temporary folder(s) left by an earlier run" << std::endl;
   }
+}
+
+std::optional<std::string> write_file(const fs::path& path, const std::string& content) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
+  if (!file) return os_error_text(errno);
+  if (!content.empty() && std::fwrite(content.data(), 1, content.size(), file.get()) != content.size()) {
+    return os_error_text(errno);
+  }
+  if (std::fflush(file.get()) != 0) return os_error_text(errno);
+  return std::nullopt;
 }
 
 }  // namespace velmora::pdf

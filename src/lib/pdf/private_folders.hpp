@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -20,5 +21,9 @@ int remove_abandoned_folders(const std::filesystem::path& temp_folder);
 
 // The same in the system's temporary folder; never fails.
 void remove_abandoned_folders();
+
+// Writes `content` as the whole of the file at `path` (a file of one of these folders); answers the
+// system's error text when it cannot.
+std::optional<std::string> write_file(const std::filesystem::path& path, const std::string& content);
 
 }  // namespace velmora::pdf

@@ -57,26 +57,6 @@ std::vector<std::string> merged_env(const Env& extra) {
   return out;
 }
 
-pid_t spawn(const std::vector<std::string>& argv, const Env& env, int out_fd, int err_fd) {
-  auto env_strings = merged_env(env);
-  pid_t pid = fork();
-  if (pid == 0) {
-    setpgid(0, 0);
-    dup2(out_fd, 1);
-    dup2(err_fd, 2);
-    int null_fd = open("/dev/null", O_RDONLY);
-    dup2(null_fd, 0);
-    std::vector<char*> args, envp;
-    for (auto& a : const_cast<std::vector<std::string>&>(argv)) args.push_back(a.data());
-    args.push_back(nullptr);
-    for (auto& e : env_strings) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    execve(args[0], args.data(), envp.data());
-    _exit(127);
-  }
-  return pid;
-}
-
 void drain(int fd, std::string& into) {
   char buffer[4096];
   for (;;) {
@@ -106,6 +86,26 @@ size_t collect_header(char* data, size_t size, size_t count, void* target) {
 }
 
 }  // namespace
+
+pid_t spawn(const std::vector<std::string>& argv, const Env& env, int out_fd, int err_fd) {
+  auto env_strings = merged_env(env);
+  pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    dup2(out_fd, 1);
+    dup2(err_fd, 2);
+    int null_fd = open("/dev/null", O_RDONLY);
+    dup2(null_fd, 0);
+    std::vector<char*> args, envp;
+    for (auto& a : const_cast<std::vector<std::string>&>(argv)) args.push_back(a.data());
+    args.push_back(nullptr);
+    for (auto& e : env_strings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    execve(args[0], args.data(), envp.data());
+    _exit(127);
+  }
+  return pid;
+}
 
 std::string file_bytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -42,6 +42,10 @@ std::string file_bytes(const std::filesystem::path& path);
 // A TCP socket listening on 127.0.0.1 at a free port, which is stored in `port`; -1 on failure.
 int listen_on_loopback(uint16_t& port, int backlog);
 
+// Starts a program in a process group of its own, with `env` added to the current environment, its
+// output and errors on the given descriptors and its input from /dev/null; answers its process id.
+pid_t spawn(const std::vector<std::string>& argv, const Env& env, int out_fd, int err_fd);
+
 // Runs a program to its end (killed after `timeout`), with `env` added to the current environment.
 ProcessResult run_process(const std::vector<std::string>& argv, const Env& env = {},
                           std::chrono::milliseconds timeout = std::chrono::seconds(30));

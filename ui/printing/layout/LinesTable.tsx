@@ -1,7 +1,9 @@
 // The lines table of a page, filled up with empty rows on the last page, and the closing rows of
 // the document under it.
+import { Fragment } from "react";
 import { isStockDocumentKind, type PrintDocument, type PrintDocumentKind, type PrintLine } from "../printDocument";
 import { amount3, greyBand, quantityText } from "./format";
+import type { CellLines, RowLines } from "./rowLines";
 import { AmountInWordsLine, TotalsBlock } from "./TotalsBlock";
 
 export interface LinesTableProps {
@@ -12,6 +14,8 @@ export interface LinesTableProps {
   showTotals: boolean;
   fillEmptyRows: boolean;
   hasRemise: boolean;
+  // The lines each row's cells were measured with (rowLines.ts); a row without them wraps by itself.
+  rowLines?: (line: PrintLine) => RowLines | undefined;
 }
 
 interface Column {
@@ -92,7 +96,17 @@ export function DocumentClosing({ doc, kind }: { doc: PrintDocument; kind: Print
   );
 }
 
-export function LinesTable({ doc, kind, lines, padToRows, showTotals, fillEmptyRows, hasRemise }: LinesTableProps) {
+// A cell's text as it was measured: its lines, each but the last ended by a forced break.
+function MeasuredCellText({ lines }: { lines: CellLines }) {
+  return lines.map((text, index) => (
+    <Fragment key={index}>
+      {index > 0 ? <br /> : null}
+      {text}
+    </Fragment>
+  ));
+}
+
+export function LinesTable({ doc, kind, lines, padToRows, showTotals, fillEmptyRows, hasRemise, rowLines }: LinesTableProps) {
   const columns = columnsFor(kind, hasRemise);
   const emptyRows = fillEmptyRows ? Math.max(0, padToRows - lines.length) : 0;
   return (
@@ -118,11 +132,19 @@ export function LinesTable({ doc, kind, lines, padToRows, showTotals, fillEmptyR
         <tbody>
           {lines.map((line, row) => (
             <tr key={row} className="h-[25px] break-inside-avoid align-top" data-testid="print-line">
-              {columns.map((column, index) => (
-                <td key={column.header} className={`break-words p-[4px] ${column.align} ${cellRule(index, columns.length)}`}>
-                  {column.cell(line)}
-                </td>
-              ))}
+              {columns.map((column, index) => {
+                const text = column.cell(line);
+                const measured = rowLines?.(line)?.[index];
+                const kept = measured && measured.join("") === text ? measured : null;
+                return (
+                  <td
+                    key={column.header}
+                    className={`break-words p-[4px] ${column.align} ${cellRule(index, columns.length)} ${kept ? "whitespace-nowrap" : ""}`}
+                  >
+                    {kept ? <MeasuredCellText lines={kept} /> : text}
+                  </td>
+                );
+              })}
             </tr>
           ))}
           {Array.from({ length: emptyRows }, (_, row) => (

@@ -85,8 +85,11 @@ export function measureBlockHeights(copy: HTMLElement): MeasuredBlockHeights {
   return heights;
 }
 
+// The rows of the copy's table, one per line of the document.
+export const measuredRowsSelector = '[data-measure-rows] [data-testid="print-line"]';
+
 // The height of each line's row in the copy's table, in document order.
 export function measureRowHeights(copy: HTMLElement): number[] {
-  const rows = copy.querySelectorAll<HTMLElement>('[data-measure-rows] [data-testid="print-line"]');
+  const rows = copy.querySelectorAll<HTMLElement>(measuredRowsSelector);
   return Array.from(rows, layoutHeight);
 }

@@ -7,12 +7,14 @@ import { ContinuationHeader } from "./ContinuationHeader";
 import { DocumentHeader } from "./DocumentHeader";
 import { DocumentTitleBlock } from "./DocumentTitleBlock";
 import { documentText } from "./format";
-import { LinesTable } from "./LinesTable";
+import { LinesTable, type LinesTableProps } from "./LinesTable";
 import { SignatureFooter } from "./SignatureFooter";
 
 // The page geometry; on screen the page also has a frame, a shadow and a gap below, which the
-// print HTML takes off (the gap is dropped below the last page here already).
-export const printPageClass = `print-page box-border flex w-[210mm] min-h-[277mm] flex-col bg-white p-[8mm] ${documentText} border border-black shadow-sm`;
+// print HTML takes off (the gap is dropped below the last page here already). The frame is an
+// outline, drawn outside the page: a border would take its width from the page's content, whose
+// lines would then wrap earlier than on paper and in the measured copy.
+export const printPageClass = `print-page box-border flex w-[210mm] min-h-[277mm] flex-col bg-white p-[8mm] ${documentText} outline outline-1 outline-black shadow-sm`;
 
 // A page's content in one box, which is drawn smaller when it does not fit on its sheet
 // (sheetFit.ts).
@@ -31,9 +33,10 @@ export interface PrintPageProps {
   company: CompanySettings;
   logoDataUrl: string | null;
   hasRemise: boolean;
+  rowLines?: LinesTableProps["rowLines"];
 }
 
-export function PrintPage({ pageSlice, doc, kind, company, logoDataUrl, hasRemise }: PrintPageProps) {
+export function PrintPage({ pageSlice, doc, kind, company, logoDataUrl, hasRemise, rowLines }: PrintPageProps) {
   const { lines, padToRows, isLastPage, pageIndex } = pageSlice;
   return (
     <div className={`${printPageClass} ${isLastPage ? "" : "mb-4"}`} data-testid="print-page">
@@ -60,6 +63,7 @@ export function PrintPage({ pageSlice, doc, kind, company, logoDataUrl, hasRemis
             showTotals={isLastPage}
             fillEmptyRows={isLastPage}
             hasRemise={hasRemise}
+            rowLines={rowLines}
           />
         </div>
         {isLastPage ? (

@@ -9,6 +9,7 @@ import { DocumentHeader } from "./DocumentHeader";
 import { PaymentReceipt } from "./PaymentReceipt";
 import { PrintPage } from "./PrintPage";
 import { receiptPaymentMethodLabel } from "./receiptLabels";
+import type { RowLines } from "./rowLines";
 
 const company = (fields: Partial<CompanySettings> = {}): CompanySettings => ({
   ...defaultCompanySettings,
@@ -140,6 +141,29 @@ describe("page layout", () => {
     expect(second).not.toContain("MOUVEMENT DE STOCK");
     expect(second).toContain("Nombre d'articles : 20");
     expect(first).not.toContain("Signature et cachet");
+  });
+});
+
+describe("measured row lines", () => {
+  const designation = "Carton de douze bouteilles en verre teinté";
+  const rowCells = () => screen.getAllByTestId("print-line").map((row) => Array.from(row.children) as HTMLElement[]);
+
+  it("draws a cell as the lines it was measured with, each ended by a forced break, and one measured for another text as it is", () => {
+    const lines = [line(1, { designation }), line(2, { designation })];
+    const measured = new Map<PrintLine, RowLines>([
+      [lines[0], [null, ["Carton de douze ", "bouteilles en verre ", "teinté"]]],
+      [lines[1], [null, ["Carton de douze ", "bouteilles"]]],
+    ]);
+    const document = doc({ lines });
+    const [slice] = paginateLines(document.lines, defaultRowsPerPage);
+    render(
+      <PrintPage pageSlice={slice} doc={document} kind="facture-client" company={company()} logoDataUrl={null} hasRemise={false} rowLines={(l) => measured.get(l)} />,
+    );
+    const [[code, kept], [, stale]] = rowCells();
+    expect(kept.innerHTML).toBe("Carton de douze <br>bouteilles en verre <br>teinté");
+    expect(kept.className).toContain("whitespace-nowrap");
+    expect([code.innerHTML, code.className.includes("whitespace-nowrap")]).toEqual(["C1", false]);
+    expect([stale.innerHTML, stale.className.includes("whitespace-nowrap")]).toEqual([designation, false]);
   });
 });
 

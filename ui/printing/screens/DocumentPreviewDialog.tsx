@@ -81,7 +81,7 @@ export function DocumentPreviewDialog({ open, onOpenChange, kind, id }: Document
 
   const receipt = kind === "reglement";
   const hasRemise = useMemo(() => documentHasRemise(doc), [doc]);
-  const { pages, measureRef, printAreaRef, settle } = usePageSplit({ open, company, doc, kind, logo, hasRemise });
+  const { pages, rowLines, measureRef, printAreaRef, settle } = usePageSplit({ open, company, doc, kind, logo, hasRemise });
 
   const busy = loading || generatingPdf || printing;
   const title = doc?.title ?? "Aperçu document";
@@ -197,6 +197,7 @@ export function DocumentPreviewDialog({ open, onOpenChange, kind, id }: Document
                         company={company}
                         logoDataUrl={logo}
                         hasRemise={hasRemise}
+                        rowLines={rowLines}
                       />
                     ))
                   )}

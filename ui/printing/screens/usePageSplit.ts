@@ -10,6 +10,7 @@ import { flushSync } from "react-dom";
 import type { CompanySettings } from "../../data/companySettings";
 import { documentFacesLoaded } from "../documentFont";
 import { measureBlockHeights, measureRowHeights } from "../layout/MeasuredBlocks";
+import { measureRowLines, sameRowLines, type RowLines } from "../layout/rowLines";
 import { fitPagesToSheet } from "../layout/sheetFit";
 import { computeRowsPerPage, defaultRowsPerPage, paginateLines, rowUnitsOf, type PageSlice, type RowsPerPage } from "../pagination";
 import type { PrintDocument, PrintDocumentKind, PrintLine } from "../printDocument";
@@ -26,6 +27,8 @@ export interface PageSplitInputs {
 export interface PageSplit {
   // No pages for a receipt, which is one page of its own.
   pages: PageSlice<PrintLine>[];
+  // The lines each row was measured with, which its page draws as they are.
+  rowLines: (line: PrintLine) => RowLines | undefined;
   measureRef: RefObject<HTMLDivElement | null>;
   printAreaRef: RefObject<HTMLDivElement | null>;
   settle: () => Promise<void>;
@@ -46,6 +49,7 @@ function imageSettled(image: HTMLImageElement): Promise<void> {
 export function usePageSplit({ open, company, doc, kind, logo, hasRemise }: PageSplitInputs): PageSplit {
   const [rowsPerPage, setRowsPerPage] = useState<RowsPerPage>(defaultRowsPerPage);
   const [rowUnits, setRowUnits] = useState<number[]>([]);
+  const [measuredLines, setMeasuredLines] = useState<RowLines[]>([]);
   const measureRef = useRef<HTMLDivElement>(null);
   const printAreaRef = useRef<HTMLDivElement>(null);
 
@@ -61,7 +65,16 @@ export function usePageSplit({ open, company, doc, kind, logo, hasRemise }: Page
     setRowsPerPage((current) => (sameRowsPerPage(current, measured) ? current : measured));
     const units = rowUnitsOf(measureRowHeights(copy));
     setRowUnits((current) => (current.length === units.length && current.every((u, i) => u === units[i]) ? current : units));
+    const lines = measureRowLines(copy);
+    setMeasuredLines((current) => (sameRowLines(current, lines) ? current : lines));
   }, []);
+  const rowLines = useMemo(() => {
+    const byLine = new Map<PrintLine, RowLines>();
+    doc?.lines.forEach((line, index) => {
+      if (measuredLines[index]) byLine.set(line, measuredLines[index]);
+    });
+    return (line: PrintLine) => byLine.get(line);
+  }, [doc, measuredLines]);
 
   const fit = useCallback(() => {
     if (printAreaRef.current) fitPagesToSheet(printAreaRef.current);
@@ -104,5 +117,5 @@ export function usePageSplit({ open, company, doc, kind, logo, hasRemise }: Page
     relayout();
   }, [relayout]);
 
-  return { pages, measureRef, printAreaRef, settle };
+  return { pages, rowLines, measureRef, printAreaRef, settle };
 }
